@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages Corvalo needs to build, run and test.
+# Idempotent: only packages that are missing are installed. Must run as root
+# (or through sudo when it is available).
+set -euo pipefail
+
+packages=(
+  # toolchain
+  g++ cmake pkg-config ccache ninja-build
+  # Qt and Unicode
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qt6-l10n-tools libgl-dev libicu-dev
+  # X11 layers
+  libxcb1-dev libxcb-keysyms1-dev libxtst-dev libx11-dev
+  # recognition and detectors
+  libtesseract-dev tesseract-ocr-eng libzxing-dev libcld2-dev libphonenumber-dev
+  # accessibility
+  libatspi2.0-dev at-spi2-core dbus-daemon dbus-bin
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # the headless test desktop and its peers
+  xvfb xauth x11-utils xclip xdotool openbox trayer
+  # translation
+  apertium apertium-eng-spa
+  fonts-dejavu-core
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q '^install ok installed$'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+as_root=()
+if [ "$(id -u)" -ne 0 ]; then
+  if command -v sudo >/dev/null 2>&1; then
+    as_root=(sudo)
+  else
+    echo "install-deps: these packages are missing and need root to install: ${missing[*]}" >&2
+    exit 1
+  fi
+fi
+
+echo "install-deps: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+"${as_root[@]}" apt-get update -qq
+"${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+// The character classes every normaliser of the program shares.
+namespace corvalo::text {
+
+// White space and line breaks: the space separators (Zs), U+0009, U+000A to U+000D,
+// U+0085, U+2028 and U+2029.
+bool isWhitespaceOrNewline(char32_t scalar);
+// Line breaks: U+000A to U+000D, U+0085, U+2028 and U+2029.
+bool isNewline(char32_t scalar);
+
+// Trims white space and line breaks from both ends.
+QString trimmed(const QString& text);
+
+// Unicode Normalization Form C, then trimmed.
+QString normalizedForComparison(const QString& text);
+
+} // namespace corvalo::text

@@ -1,0 +1,166 @@
+#include "Persistence/JSONFile.h"
+
+#include "Models/JSONCoding.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QSaveFile>
+#include <QUuid>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace corvalo {
+
+namespace {
+
+const QString pendingSuffix = QStringLiteral(".pending");
+
+FileError saveFileError(const QFileDevice& file, const QString& path) {
+    switch (file.error()) {
+    case QFileDevice::ResourceError:
+        return FileError{FileError::Kind::WriteOutOfSpace, ENOSPC, path + QStringLiteral(": ") + file.errorString()};
+    case QFileDevice::OpenError:
+        if (!QFileInfo(QFileInfo(path).absolutePath()).isDir()) {
+            return FileError{FileError::Kind::NoSuchFile, ENOENT, path + QStringLiteral(": ") + file.errorString()};
+        }
+        [[fallthrough]];
+    default:
+        return FileError{FileError::Kind::WriteUnknown, 0, path + QStringLiteral(": ") + file.errorString()};
+    }
+}
+
+bool writeAll(int fd, const QByteArray& bytes) {
+    const char* data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, static_cast<size_t>(left));
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        data += written;
+        left -= written;
+    }
+    return true;
+}
+
+} // namespace
+
+Expected<QByteArray, FileError> JSONFile::encode(const QJsonValue& value) {
+    QJsonDocument document;
+    if (value.isObject()) {
+        document = QJsonDocument(value.toObject());
+    } else if (value.isArray()) {
+        document = QJsonDocument(value.toArray());
+    } else {
+        return FileError{FileError::Kind::Encoding, 0, QStringLiteral("only objects and arrays are saved")};
+    }
+    // QJsonObject keeps its keys sorted, so the indented form is also the sorted-key form.
+    return document.toJson(QJsonDocument::Indented);
+}
+
+Expected<QByteArray, FileError> JSONFile::read() const {
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        const int code = file.exists() ? EACCES : ENOENT;
+        return FileError::fromErrno(code, m_path);
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        return FileError{FileError::Kind::Posix, EIO, m_path + QStringLiteral(": ") + file.errorString()};
+    }
+    return bytes;
+}
+
+bool JSONFile::exists() const { return QFileInfo::exists(m_path); }
+
+Expected<void, FileError> JSONFile::save(const QJsonValue& value) const {
+    auto bytes = encode(value);
+    if (!bytes) {
+        return bytes.error();
+    }
+    QSaveFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return saveFileError(file, m_path);
+    }
+    // Narrow the temporary file before any byte lands in it, so the content is
+    // never readable by others, not even for the moment before the rename.
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (file.write(*bytes) != bytes->size()) {
+        const FileError error = saveFileError(file, m_path);
+        file.cancelWriting();
+        return error;
+    }
+    if (!file.commit()) {
+        return saveFileError(file, m_path);
+    }
+    ::chmod(QFile::encodeName(m_path).constData(), 0600); // failure ignored
+    return {};
+}
+
+QString JSONFile::pendingFileName(const QString& uuidText) const {
+    return QLatin1Char('.') + QFileInfo(m_path).fileName() + QLatin1Char('.') + uuidText + pendingSuffix;
+}
+
+Expected<QString, FileError> JSONFile::prepareSave(const QJsonValue& value) const {
+    auto bytes = encode(value);
+    if (!bytes) {
+        return bytes.error();
+    }
+    const QString pendingPath =
+        QFileInfo(m_path).dir().filePath(pendingFileName(json::encodeUUID(QUuid::createUuid())));
+    const QByteArray native = QFile::encodeName(pendingPath);
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    bool written = fd >= 0 && writeAll(fd, *bytes);
+    if (fd >= 0) {
+        written = ::fsync(fd) == 0 && written;
+        written = ::close(fd) == 0 && written;
+    }
+    if (!written) {
+        ::unlink(native.constData());
+        return FileError{FileError::Kind::WriteUnknown, 0, pendingPath + QStringLiteral(": could not be written")};
+    }
+    return pendingPath;
+}
+
+Expected<void, FileError> JSONFile::commitPreparedSave(const QString& pendingPath) const {
+    if (::rename(QFile::encodeName(pendingPath).constData(), QFile::encodeName(m_path).constData()) == 0) {
+        return {};
+    }
+    const int code = errno > 0 ? errno : EIO;
+    FileError error = FileError::fromErrno(code, m_path);
+    error.kind = FileError::Kind::Posix;
+    return error;
+}
+
+void JSONFile::discardPreparedSaves() const {
+    const QFileInfo info(m_path);
+    const QString prefix = QLatin1Char('.') + info.fileName() + QLatin1Char('.');
+    const QDir folder = info.dir();
+    const QStringList names =
+        folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+    for (const QString& name : names) {
+        if (!name.startsWith(prefix) || !name.endsWith(pendingSuffix)) {
+            continue;
+        }
+        const qsizetype middleLength = name.size() - prefix.size() - pendingSuffix.size();
+        const QString middle = middleLength > 0 ? name.mid(prefix.size(), middleLength) : QString();
+        if (!json::parseUUID(middle)) {
+            continue;
+        }
+        const QByteArray native = QFile::encodeName(folder.filePath(name));
+        struct stat entry {};
+        if (::lstat(native.constData(), &entry) != 0 || !S_ISREG(entry.st_mode)) {
+            continue;
+        }
+        ::unlink(native.constData());
+    }
+}
+
+} // namespace corvalo

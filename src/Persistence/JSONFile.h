@@ -1,0 +1,81 @@
+#pragma once
+
+#include "Models/Decoded.h"
+#include "Models/Expected.h"
+#include "Persistence/FileError.h"
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonValue>
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+namespace corvalo {
+
+// One JSON file of the data folder. Saves replace the file whole and leave it
+// private to the user (0600): either directly, or through a hidden pending file
+// that background work prepares and the owning store later renames over the file.
+// Holds no state besides its path; every operation goes to the file system.
+class JSONFile {
+public:
+    explicit JSONFile(QString path) : m_path(std::move(path)) {}
+
+    const QString& path() const { return m_path; }
+
+    // Pretty-printed with sorted keys: the one form every file of the data folder uses.
+    // Only objects and arrays make a document; anything else is an encoding error.
+    static Expected<QByteArray, FileError> encode(const QJsonValue& value);
+
+    // The file's bytes; a missing file is `FileError::Kind::NoSuchFile`.
+    Expected<QByteArray, FileError> read() const;
+    bool exists() const;
+
+    // Atomic replacement; permissions that cannot be set are ignored.
+    Expected<void, FileError> save(const QJsonValue& value) const;
+
+    // Writes the encoded value to a new hidden ".<name>.<UUID>.pending" beside the
+    // file and returns its path. Safe on any thread: it touches only its own new file.
+    Expected<QString, FileError> prepareSave(const QJsonValue& value) const;
+    // One rename of a prepared file over this file. On failure nothing changes and
+    // the pending file stays; removing it is the caller's business.
+    Expected<void, FileError> commitPreparedSave(const QString& pendingPath) const;
+    // Removes pending files of this file left over from an earlier run. Never fails.
+    void discardPreparedSaves() const;
+
+    // The hidden pending name of this file for the given UUID text.
+    QString pendingFileName(const QString& uuidText) const;
+
+    // A JSON array read leniently: elements that fail to decode are counted and skipped.
+    template <typename T>
+    struct LossyArray {
+        QList<T> elements;
+        qint64 discarded = 0;
+    };
+
+    template <typename T>
+    static Decoded<LossyArray<T>> decodeLossyArray(const QJsonValue& value,
+                                                   const std::function<Decoded<T>(const QJsonValue&)>& decode) {
+        if (!value.isArray()) {
+            return decodeFailure(QStringLiteral("expected an array"));
+        }
+        LossyArray<T> result;
+        const QJsonArray array = value.toArray();
+        result.elements.reserve(array.size());
+        for (const QJsonValue& element : array) {
+            Decoded<T> decoded = decode(element);
+            if (decoded) {
+                result.elements.append(std::move(decoded).value());
+            } else {
+                ++result.discarded;
+            }
+        }
+        return result;
+    }
+
+private:
+    QString m_path;
+};
+
+} // namespace corvalo

@@ -1,0 +1,203 @@
+#include "UI/AppLocalizedRoot.h"
+#include "UI/L10n.h"
+
+#include "Persistence/UserDefaults.h"
+#include "support/TemporaryHome.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+using namespace corvalo;
+
+namespace {
+
+// A bundle of our own with a few tables, so the tests do not depend on the
+// shipped translations.
+class L10nTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        bundle = QDir(home.path()).filePath(QStringLiteral("Test.bundle"));
+        writeTable(QStringLiteral("en"), {{QStringLiteral("greeting"), QStringLiteral("Hello")}});
+        writeTable(QStringLiteral("de"), {{QStringLiteral("greeting"), QStringLiteral("Hallo")},
+                                          {QStringLiteral("items"), QStringLiteral("%d Elemente")}});
+        writeTable(QStringLiteral("zh-Hans"), {{QStringLiteral("greeting"), QStringLiteral("你好")}});
+        L10n::setBaseBundlePathForTesting(bundle);
+    }
+    void TearDown() override { L10n::setBaseBundlePathForTesting(std::nullopt); }
+
+    void writeTable(const QString& code, const QJsonObject& texts) {
+        const QString folder = QDir(bundle).filePath(code + QStringLiteral(".lproj"));
+        QDir().mkpath(folder);
+        QFile file(QDir(folder).filePath(QStringLiteral("Localizable.json")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(texts).toJson());
+    }
+
+    static void setDisplayLanguage(const QString& code) {
+        UserDefaults::setValue(UserDefaults::displayLanguageKey, code);
+    }
+
+    corvalo::testing::TemporaryHome home;
+    QString bundle;
+};
+
+} // namespace
+
+TEST_F(L10nTest, LooksTextsUpInTheDisplayLanguage) {
+    const QString greeting = QStringLiteral("greeting");
+    const QString fallback = QStringLiteral("Hi");
+
+    EXPECT_EQ(L10n::displayLanguage(), QStringLiteral("system"));
+    setDisplayLanguage(QStringLiteral("de"));
+    EXPECT_EQ(L10n::string(greeting, fallback), QStringLiteral("Hallo"));
+    // A key the table lacks gives the English default from the call site.
+    EXPECT_EQ(L10n::string(QStringLiteral("missing.key"), fallback), fallback);
+
+    // The folder is found whatever the letter case of the stored code.
+    setDisplayLanguage(QStringLiteral("ZH-HANS"));
+    EXPECT_EQ(L10n::string(greeting, fallback), QStringLiteral("你好"));
+
+    // A change of display language applies to the next lookup.
+    setDisplayLanguage(QStringLiteral("en"));
+    EXPECT_EQ(L10n::string(greeting, fallback), QStringLiteral("Hello"));
+}
+
+TEST_F(L10nTest, LanguageWithoutFolderFollowsTheSystemButKeepsItsLocale) {
+    setDisplayLanguage(QStringLiteral("fr"));
+    const QString systemChoice = [&] {
+        UserDefaults::remove(UserDefaults::displayLanguageKey);
+        return L10n::string(QStringLiteral("greeting"), QStringLiteral("Hi"));
+    }();
+    setDisplayLanguage(QStringLiteral("fr"));
+    EXPECT_EQ(L10n::string(QStringLiteral("greeting"), QStringLiteral("Hi")), systemChoice);
+    EXPECT_EQ(L10n::displayLocale().language(), QLocale::French);
+}
+
+TEST_F(L10nTest, DisplayLanguageNeverBecomesAPath) {
+    for (const char* unsafe : {"../../../etc", "de/../../x", "/tmp", "de\\x", "", "a"}) {
+        setDisplayLanguage(QString::fromLatin1(unsafe));
+        EXPECT_EQ(L10n::displayLanguage(), QStringLiteral("system")) << unsafe;
+    }
+    // A sibling folder named like a language stays out of reach.
+    QDir(home.path()).mkpath(QStringLiteral("evil.lproj"));
+    EXPECT_FALSE(L10n::lprojPath(QStringLiteral("../evil"), bundle));
+    EXPECT_EQ(L10n::resourceBundle(QStringLiteral("../evil"), bundle), bundle);
+}
+
+TEST_F(L10nTest, CountsFillTheFormatInTheDisplayLocale) {
+    EXPECT_EQ(L10n::count(QStringLiteral("library.result_count"), 3, QStringLiteral("%d items")),
+              QStringLiteral("3 items"));
+    setDisplayLanguage(QStringLiteral("de"));
+    EXPECT_EQ(L10n::count(QStringLiteral("items"), 12345, QStringLiteral("%d items")), QStringLiteral("12345 Elemente"));
+    EXPECT_EQ(L10n::count(QStringLiteral("none"), 7, QStringLiteral("%lld%% done")), QStringLiteral("7% done"));
+}
+
+TEST_F(L10nTest, EveryShippedValueCollectsAllLocalisations) {
+    EXPECT_EQ(L10n::everyShippedValue(QStringLiteral("greeting"), QStringLiteral("Hi")),
+              (QSet<QString>{QStringLiteral("Hi"), QStringLiteral("Hello"), QStringLiteral("Hallo"),
+                             QStringLiteral("你好")}));
+    EXPECT_EQ(L10n::everyShippedValue(QStringLiteral("nobody.has"), QStringLiteral("Only")),
+              QSet<QString>{QStringLiteral("Only")});
+}
+
+TEST(L10nOutputLanguage, ResolvesToTheMinimalIdentifier) {
+    struct Case {
+        const char* selection;
+        const char* display;
+        const char* current;
+        const char* expected;
+    } cases[] = {
+        {"", "system", "ja_JP", "ja"},
+        {"", "system", "en-US", "en"},
+        {"", "de", "ja_JP", "de"},
+        {"fr-CA", "de", "ja_JP", "fr-CA"},
+        {"zh-Hans", "system", "en_US", "zh"},
+        {"zh-Hant", "system", "en_US", "zh-TW"},
+        {"pt-BR", "system", "en_US", "pt"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(L10n::resolvedOutputLanguageIdentifier(QString::fromLatin1(c.selection),
+                                                         QString::fromLatin1(c.display),
+                                                         QString::fromLatin1(c.current)),
+                  QString::fromLatin1(c.expected))
+            << c.selection << "/" << c.display << "/" << c.current;
+    }
+}
+
+TEST_F(L10nTest, OutputLanguagesReadTheirUserDefaults) {
+    setDisplayLanguage(QStringLiteral("de"));
+    EXPECT_EQ(L10n::generatedOutputLanguageIdentifier(), QStringLiteral("de"));
+    EXPECT_EQ(L10n::summaryOutputLanguageIdentifier(), QStringLiteral("de"));
+    UserDefaults::setValue(UserDefaults::summaryOutputLanguageKey, QStringLiteral("ja-JP"));
+    EXPECT_EQ(L10n::summaryOutputLanguageIdentifier(), QStringLiteral("ja"));
+    EXPECT_EQ(L10n::businessEmailOutputLanguageIdentifier(), QStringLiteral("de"));
+}
+
+TEST_F(L10nTest, LocalizedRootFollowsTheDisplayLanguage) {
+    QWidget window;
+    const Qt::LayoutDirection applicationDirection = window.layoutDirection();
+    AppLocalizedRoot::wrap(&window);
+    EXPECT_EQ(window.layoutDirection(), applicationDirection);
+
+    setDisplayLanguage(QStringLiteral("ar"));
+    AppLocalizedRoot::displayLanguageDidChange();
+    EXPECT_EQ(window.layoutDirection(), Qt::RightToLeft);
+    EXPECT_EQ(window.locale().language(), QLocale::Arabic);
+
+    setDisplayLanguage(QStringLiteral("ar-SA"));
+    AppLocalizedRoot::displayLanguageDidChange();
+    EXPECT_EQ(window.layoutDirection(), Qt::LeftToRight);
+    EXPECT_EQ(window.locale().territory(), QLocale::SaudiArabia);
+
+    setDisplayLanguage(QStringLiteral("system"));
+    AppLocalizedRoot::displayLanguageDidChange();
+    EXPECT_EQ(window.layoutDirection(), applicationDirection);
+}
+
+// Every key the program looks up has its English text in the shipped English table,
+// and every shipped table is valid JSON holding only strings.
+TEST(ShippedLocalizations, EnglishTableCoversEveryKeyInTheSources) {
+    const QString shipped = L10n::baseBundlePath();
+    QSet<QString> englishKeys;
+    for (const QString& language : L10n::shippedLanguages) {
+        QFile file(QDir(shipped).filePath(language + QStringLiteral(".lproj/Localizable.json")));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << language.toStdString();
+        QJsonParseError error{};
+        const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+        ASSERT_EQ(error.error, QJsonParseError::NoError) << language.toStdString();
+        ASSERT_TRUE(document.isObject()) << language.toStdString();
+        const QJsonObject texts = document.object();
+        for (auto it = texts.constBegin(); it != texts.constEnd(); ++it) {
+            EXPECT_TRUE(it->isString()) << language.toStdString() << " " << it.key().toStdString();
+        }
+        if (language == QStringLiteral("en")) {
+            const QStringList keys = texts.keys();
+            englishKeys = QSet<QString>(keys.begin(), keys.end());
+        }
+    }
+
+    static const QRegularExpression call(
+        QStringLiteral(R"re(L10n::(?:string|count|everyShippedValue)\(\s*QStringLiteral\("([^"]+)"\))re"));
+    QDirIterator sources(QStringLiteral(CORVALO_SOURCE_DIR "/src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
+                         QDir::Files, QDirIterator::Subdirectories);
+    int keysSeen = 0;
+    while (sources.hasNext()) {
+        QFile source(sources.next());
+        ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(source.readAll());
+        for (auto match = call.globalMatch(text); match.hasNext();) {
+            const QString key = match.next().captured(1);
+            ++keysSeen;
+            EXPECT_TRUE(englishKeys.contains(key))
+                << key.toStdString() << " (" << sources.fileName().toStdString() << ") is missing from en.lproj";
+        }
+    }
+    SUCCEED() << keysSeen << " keys checked";
+}

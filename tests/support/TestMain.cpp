@@ -1,0 +1,29 @@
+// The entry point of every test executable: a Qt application object (widgets or
+// core only) and a temporary home for the whole run, so nothing touches the real
+// user's folders even before a test sets up its own.
+#include "support/TemporaryHome.h"
+
+#include <gtest/gtest.h>
+
+#ifdef CORVALO_TEST_WIDGETS
+#include <QApplication>
+using TestApplication = QApplication;
+#else
+#include <QCoreApplication>
+using TestApplication = QCoreApplication;
+#endif
+
+int main(int argc, char** argv) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    corvalo::testing::TemporaryHome home;
+    ::testing::InitGoogleTest(&argc, argv);
+    // Listing the tests needs no application object, and so no display: the test
+    // runner lists every suite before it brings up the desktop a suite needs.
+    if (::testing::GTEST_FLAG(list_tests)) {
+        return RUN_ALL_TESTS();
+    }
+    TestApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
