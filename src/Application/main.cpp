@@ -1,6 +1,7 @@
 // Corvalo's entry point. For now it opens the data folder and the settings and
 // keeps running until it is asked to quit; the tray and the panels attach here.
 #include "Persistence/AppPaths.h"
+#include "Persistence/SettingsStore.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -50,5 +51,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "corvalo: the data folder is not available (%s); settings stay in memory\n",
                      qPrintable(root.error().message));
     }
+    corvalo::SettingsStore settings;
     return app.exec();
 }

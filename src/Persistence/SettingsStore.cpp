@@ -1,0 +1,131 @@
+#include "Persistence/SettingsStore.h"
+
+#include "Models/TextRules.h"
+#include "Persistence/AppPaths.h"
+#include "UI/L10n.h"
+
+#include <QDir>
+#include <QJsonDocument>
+
+#include <algorithm>
+
+namespace corvalo {
+
+namespace {
+
+const QString settingsFileName = QStringLiteral("settings.json");
+
+// The settings of an existing file, or none when it cannot be read or decoded.
+std::optional<AppSettings> readSettings(const JSONFile& file) {
+    const auto bytes = file.read();
+    if (!bytes) {
+        return std::nullopt;
+    }
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(*bytes, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
+        return std::nullopt;
+    }
+    auto settings = AppSettings::fromJSON(document.object());
+    if (!settings) {
+        return std::nullopt;
+    }
+    return std::move(settings).value();
+}
+
+// Schema 1 shipped a default "Turn into bullets" action on the key L; the built-in
+// bullet-list transform replaced it.
+bool isRetiredBulletsDefault(const CustomTransformAction& action, const QSet<QString>& shippedBulletNames) {
+    return action.keyEquivalent &&
+           action.keyEquivalent->compare(QLatin1String("l"), Qt::CaseInsensitive) == 0 &&
+           shippedBulletNames.contains(action.name);
+}
+
+} // namespace
+
+SettingsStore::SettingsStore(QObject* parent)
+    : QObject(parent), m_sourceContextGeneration(QUuid::createUuid()) {
+    const auto root = AppPaths::root();
+    if (!root) {
+        // No data folder: the defaults live in memory for the run.
+        return;
+    }
+    JSONFile file(QDir(*root).filePath(settingsFileName));
+    AppSettings loaded;
+    if (file.exists()) {
+        if (auto read = readSettings(file)) {
+            loaded = std::move(*read);
+            m_file = file;
+        }
+        // Otherwise the file stays as it is for the whole run: whatever the user
+        // had there is not replaced by defaults.
+    } else {
+        m_file = file;
+    }
+    m_settings = migrated(std::move(loaded));
+    save();
+}
+
+void SettingsStore::setSettings(const AppSettings& settings) {
+    const bool sourceContextChanged = settings.captureSourceContext != m_settings.captureSourceContext;
+    m_settings = settings;
+    // Renewed before observers hear of the change, so that work they start on the
+    // new settings already carries the new generation.
+    if (sourceContextChanged) {
+        m_sourceContextGeneration = QUuid::createUuid();
+    }
+    Q_EMIT settingsChanged(m_settings);
+    save();
+}
+
+void SettingsStore::save() const {
+    if (m_file) {
+        m_file->save(m_settings.toJSON()); // a failure is dropped; the next change tries again
+    }
+}
+
+AppSettings SettingsStore::migrated(AppSettings settings) {
+    settings.clipboardRetentionDays = std::clamp<qint64>(settings.clipboardRetentionDays, 1, 365);
+    settings.screenshotRetentionDays = std::clamp<qint64>(settings.screenshotRetentionDays, 1, 90);
+    settings.onboardingProgress = settings.onboardingProgress.restartedIfStale();
+
+    for (const auto& [action, descriptor] : ShortcutDescriptor::defaults()) {
+        settings.shortcuts.try_emplace(action, descriptor);
+    }
+
+    if (settings.schemaVersion < 2) {
+        const QSet<QString> shippedBulletNames = L10n::everyShippedValue(
+            QStringLiteral("default_action.bullets"), QStringLiteral("Turn into bullets"));
+        settings.customActions.removeIf([&](const CustomTransformAction& action) {
+            return isRetiredBulletsDefault(action, shippedBulletNames);
+        });
+        settings.schemaVersion = 3;
+    } else if (settings.schemaVersion == 2) {
+        settings.schemaVersion = 3;
+    }
+
+    for (CustomTransformAction& action : settings.customActions) {
+        action = adoptingBuiltInDefault(std::move(action));
+    }
+
+    settings.schemaVersion = std::max(settings.schemaVersion, AppSettings::currentSchemaVersion);
+    return settings;
+}
+
+CustomTransformAction SettingsStore::adoptingBuiltInDefault(CustomTransformAction action) {
+    if (action.builtInDefaultID) {
+        return action;
+    }
+    const QString name = text::normalizedForComparison(action.name);
+    const QString instructions = text::normalizedForComparison(action.instructions);
+    if (name.isEmpty() || instructions.isEmpty()) {
+        return action;
+    }
+    if (DefaultTransformAction::comparableShippedNames().contains(name) &&
+        DefaultTransformAction::comparableShippedInstructions().contains(instructions)) {
+        action.builtInDefaultID = CustomTransformAction::typosDefaultID;
+    }
+    return action;
+}
+
+} // namespace corvalo

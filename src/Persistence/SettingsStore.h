@@ -1,0 +1,52 @@
+#pragma once
+
+#include "Models/AppSettings.h"
+#include "Persistence/JSONFile.h"
+
+#include <QObject>
+#include <QUuid>
+
+#include <optional>
+
+namespace corvalo {
+
+// Owns the settings for the whole run. Loads settings.json once at creation, brings
+// it to the current schema and writes it back at once; after that every assignment
+// publishes and saves. A file that exists but cannot be read or decoded is never
+// overwritten: the run then keeps the defaults in memory only. Main thread only.
+class SettingsStore : public QObject {
+    Q_OBJECT
+
+public:
+    explicit SettingsStore(QObject* parent = nullptr);
+
+    const AppSettings& settings() const { return m_settings; }
+    // Every change is a whole record: read settings(), change a copy, assign it back.
+    // Observers are told even when nothing changed. A failed save is dropped; the
+    // next change tries again.
+    void setSettings(const AppSettings& settings);
+
+    // Renewed whenever captureSourceContext changes. Background reading of a source
+    // window copies it when it starts and applies its result only while it is unchanged.
+    QUuid sourceContextGeneration() const { return m_sourceContextGeneration; }
+
+    // A copy brought to the current schema; retention days clamped, a stale tutorial
+    // reset, missing hot keys added, old default actions removed or recognised.
+    static AppSettings migrated(AppSettings settings);
+    // The action marked as the shipped default when its texts, normalised, are the
+    // default's texts in some shipped localisation; otherwise unchanged.
+    static CustomTransformAction adoptingBuiltInDefault(CustomTransformAction action);
+
+Q_SIGNALS:
+    void settingsChanged(const corvalo::AppSettings& settings);
+
+private:
+    void save() const;
+
+    AppSettings m_settings;
+    QUuid m_sourceContextGeneration;
+    // Absent when there is no data folder or the file on disk could not be used.
+    std::optional<JSONFile> m_file;
+};
+
+} // namespace corvalo
