@@ -16,8 +16,8 @@ QString encodeDate(const QDateTime& date) {
 
 std::optional<QDateTime> parseDate(const QString& text) {
     // Internet date-time: whole seconds, "Z" or a numeric offset.
-    static const QRegularExpression shape(
-        QStringLiteral(R"(^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}(Z|[+-]\d{2}:\d{2})$)"));
+    static const QRegularExpression shape(QRegularExpression::anchoredPattern(
+        QStringLiteral(R"(\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}(Z|[+-]\d{2}:\d{2}))")));
     if (!shape.match(text).hasMatch()) {
         return std::nullopt;
     }
@@ -31,8 +31,8 @@ std::optional<QDateTime> parseDate(const QString& text) {
 QString encodeUUID(const QUuid& uuid) { return uuid.toString(QUuid::WithoutBraces).toUpper(); }
 
 std::optional<QUuid> parseUUID(const QString& text) {
-    static const QRegularExpression shape(QStringLiteral(
-        "^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
+    static const QRegularExpression shape(QRegularExpression::anchoredPattern(
+        QStringLiteral("[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}")));
     if (!shape.match(text).hasMatch()) {
         return std::nullopt;
     }

@@ -144,7 +144,8 @@ QString currentLocaleIdentifier() { return QLocale::system().name(); }
 } // namespace
 
 bool L10n::isPlainLanguageTag(const QString& text) {
-    static const QRegularExpression tag(QStringLiteral("^[A-Za-z]{2,8}(?:[-_][A-Za-z0-9]{1,8})*$"));
+    static const QRegularExpression tag(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z]{2,8}(?:[-_][A-Za-z0-9]{1,8})*")));
     return text.size() <= 64 && tag.match(text).hasMatch();
 }
 

@@ -13,7 +13,7 @@ TEST(JSONCoding, DatesAreWholeSecondsInUTC) {
     EXPECT_EQ(json::parseDate(text), QDateTime(QDate(2025, 3, 1), QTime(9, 30, 0), Qt::UTC));
     EXPECT_EQ(json::parseDate(QStringLiteral("2025-03-01T18:30:00+09:00")),
               QDateTime(QDate(2025, 3, 1), QTime(9, 30, 0), Qt::UTC));
-    for (const char* bad : {"2025-03-01", "2025-03-01T09:30:00.5Z", "2025-03-01 09:30:00Z", "2025-13-01T09:30:00Z",
+    for (const char* bad : {"2025-03-01", "2025-03-01T09:30:00.5Z", "2025-03-01T09:30:00Z\n", "2025-03-01 09:30:00Z", "2025-13-01T09:30:00Z",
                             "yesterday", ""}) {
         EXPECT_FALSE(json::parseDate(QString::fromLatin1(bad))) << bad;
     }
@@ -26,6 +26,7 @@ TEST(JSONCoding, UUIDsAreCanonicalUpperCase) {
     EXPECT_EQ(text.size(), 36);
     EXPECT_EQ(json::parseUUID(text), uuid);
     EXPECT_EQ(json::parseUUID(text.toLower()), uuid);
+    EXPECT_FALSE(json::parseUUID(text + QStringLiteral("\n")));
     for (const char* bad : {"{00000000-0000-0000-0000-000000000001}", "not-a-uuid",
                             "0000000000000000000000000000000000001", ""}) {
         EXPECT_FALSE(json::parseUUID(QString::fromLatin1(bad))) << bad;

@@ -81,7 +81,7 @@ TEST_F(L10nTest, LanguageWithoutFolderFollowsTheSystemButKeepsItsLocale) {
 }
 
 TEST_F(L10nTest, DisplayLanguageNeverBecomesAPath) {
-    for (const char* unsafe : {"../../../etc", "de/../../x", "/tmp", "de\\x", "", "a"}) {
+    for (const char* unsafe : {"../../../etc", "de/../../x", "/tmp", "de\\x", "de\n", "", "a"}) {
         setDisplayLanguage(QString::fromLatin1(unsafe));
         EXPECT_EQ(L10n::displayLanguage(), QStringLiteral("system")) << unsafe;
     }

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "Models/ClipboardSemanticMetadata.h"
+#include "Models/ClipboardSourceContext.h"
+#include "Models/Decoded.h"
+#include "Models/DetectedBarcode.h"
+#include "Models/RawValue.h"
+#include "Models/SemanticCatalog.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QMap>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QUuid>
+
+#include <array>
+#include <optional>
+#include <utility>
+
+namespace corvalo {
+
+enum class ClipboardEntryKind { text, image, files };
+
+template <> struct RawValues<ClipboardEntryKind> {
+    static constexpr std::array cases{std::pair{ClipboardEntryKind::text, "text"},
+                                      std::pair{ClipboardEntryKind::image, "image"},
+                                      std::pair{ClipboardEntryKind::files, "files"}};
+};
+
+// One item of the clipboard history: a copied text with its rich representations, a
+// copied image kept as a PNG in the clipboard image folder, or a set of file references,
+// with where it came from, what the program learned about it later and what the user
+// added. A plain value; the clipboard store creates and replaces it.
+struct ClipboardEntry {
+    QUuid id;
+    ClipboardEntryKind kind = ClipboardEntryKind::text;
+    QString contentHash; // lower-case hex SHA-256 of the content; equal hashes, same content
+    QDateTime createdAt;
+    std::optional<QString> sourceApplicationName;
+    std::optional<QString> sourceBundleIdentifier;
+    std::optional<QString> text;
+    std::optional<QString> recognizedText;                            // absent until recognition has run
+    std::optional<QMap<QString, QByteArray>> richTextRepresentations; // by pasteboard type
+    // A bare name inside the clipboard image folder; a name read from the file that is
+    // not of the form the program writes is dropped (see ImageFileName).
+    std::optional<QString> imageFilename;
+    QList<QUrl> fileURLs;
+    qint64 storageBytes = 0;         // -1 when unknown
+    qint64 semanticStorageBytes = 0; // the kept metadata's encodedByteCount, 0 without
+    std::optional<QString> transformName;
+    std::optional<ClipboardSemanticMetadata> semanticMetadata;
+    std::optional<ClipboardSourceContext> sourceContext;
+    std::optional<QList<DetectedBarcode>> detectedBarcodes; // absent until detection has run
+    std::optional<QString> name;
+    std::optional<QStringList> tags;
+    std::optional<QString> note;
+
+    friend bool operator==(const ClipboardEntry&, const ClipboardEntry&) = default;
+
+    // Optional fields are written only when present. Reading fails the whole record only
+    // for a malformed core field (identity, kind, hash, date, plain texts, rich
+    // representations, file references, transform name); "storageBytes" falls back to -1,
+    // every other field to absent, and name, tags, note, barcodes, source context and
+    // semantic metadata pass their normalisers and checks again.
+    QJsonObject toJson() const;
+    static Decoded<ClipboardEntry> fromJson(const QJsonValue& value);
+
+    // The record's size for the history storage budget; absent when a stored size is
+    // negative, a nested value has no JSON form, or the sum overflows.
+    std::optional<qint64> totalStorageBytes() const;
+
+    // The row title in the library: "Image", a file's name or "N files", or the text on
+    // one line ("Empty text" when nothing is left). Fixed English texts.
+    QString displayTitle() const;
+
+    // The texts the library search looks at, in order.
+    QStringList searchFields() const;
+
+    // The semantic entities of the wanted categories, in a fixed order; empty when the
+    // metadata is missing, of another version or inconsistent.
+    QList<ClipboardSemanticEntity> semanticSearchEntities(const QSet<SemanticCategoryID>& categories) const;
+    // At most two values for the record's row, at most one per category.
+    QStringList semanticSearchDisplayValues(const QSet<SemanticCategoryID>& categories) const;
+    // Every distinct value the user can copy, in order.
+    QStringList semanticSearchCopyValues(const QSet<SemanticCategoryID>& categories) const;
+
+    // The last path component of a URL's path, as file names are shown ("/" for the root).
+    static QString lastPathComponent(const QUrl& url);
+};
+
+size_t qHash(const ClipboardEntry& entry, size_t seed = 0);
+
+} // namespace corvalo

@@ -1,0 +1,401 @@
+#include "Models/ClipboardEntry.h"
+#include "Models/ImageFileName.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <limits>
+
+using namespace corvalo;
+
+namespace {
+
+using ID = SemanticCategoryID;
+
+const QString imageHash = QStringLiteral("9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08");
+
+ClipboardEntry minimalEntry(ClipboardEntryKind kind = ClipboardEntryKind::text) {
+    ClipboardEntry entry;
+    entry.id = QUuid::createUuid();
+    entry.kind = kind;
+    entry.contentHash = imageHash;
+    entry.createdAt = QDateTime(QDate(2025, 3, 1), QTime(9, 30, 0), Qt::UTC);
+    entry.storageBytes = 12;
+    return entry;
+}
+
+ClipboardSemanticMetadata phoneMetadata() {
+    return {
+        1,
+        QStringLiteral("1"),
+        QStringLiteral("analyzer"),
+        QDateTime(QDate(2025, 3, 1), QTime(9, 31, 0), Qt::UTC),
+        {ID::phone},
+        {{QStringLiteral("p1"), ID::phone, QStringLiteral("03-1234"), QStringLiteral("call 03-1234"), 0.75}}};
+}
+
+// A text record with every field set, the way the library records an edited text.
+ClipboardEntry fullEntry() {
+    ClipboardEntry entry = minimalEntry();
+    entry.sourceApplicationName = QStringLiteral("Editor");
+    entry.sourceBundleIdentifier = QStringLiteral("org.example.Editor");
+    entry.text = QStringLiteral("please call 03-1234 today");
+    entry.recognizedText = QStringLiteral("");
+    entry.richTextRepresentations =
+        QMap<QString, QByteArray>{{QStringLiteral("text/html"), "<b>call</b>"},
+                                  {QStringLiteral("text/rtf"), QByteArray("\x00\xff", 2)}};
+    entry.imageFilename = imageHash + QStringLiteral(".png");
+    entry.fileURLs = {QUrl::fromLocalFile(QStringLiteral("/tmp/a b.txt"))};
+    entry.transformName = QStringLiteral("Summarize");
+    entry.semanticMetadata = phoneMetadata();
+    entry.semanticStorageBytes = *entry.semanticMetadata->encodedByteCount();
+    entry.sourceContext =
+        ClipboardSourceContext::normalized(QStringLiteral("Doc"), QStringLiteral("https://x.y/d"));
+    entry.detectedBarcodes =
+        QList<DetectedBarcode>{{QStringLiteral("4901234567894"), QStringLiteral("EAN-13")}};
+    entry.name = QStringLiteral("Call list");
+    entry.tags = QStringList{QStringLiteral("work"), QStringLiteral("phone")};
+    entry.note = QStringLiteral("line one\nline two");
+    return entry;
+}
+
+// The record as it would come back from "clipboard.json".
+Decoded<ClipboardEntry> throughFile(const QJsonObject& object) {
+    const QByteArray file = QJsonDocument(QJsonArray{object}).toJson();
+    return ClipboardEntry::fromJson(QJsonDocument::fromJson(file).array().at(0));
+}
+
+QJsonObject changed(QJsonObject object, const QString& key, const QJsonValue& value) {
+    if (value.isUndefined()) {
+        object.remove(key);
+    } else {
+        object.insert(key, value);
+    }
+    return object;
+}
+
+} // namespace
+
+TEST(ClipboardEntryJSON, RecordsReadBackEqualToTheWholeSecond) {
+    ClipboardEntry entry = fullEntry();
+    entry.createdAt = entry.createdAt.addMSecs(640);
+    const auto decoded = throughFile(entry.toJson());
+    ASSERT_TRUE(decoded) << decoded.error().message.toStdString();
+
+    ClipboardEntry expected = entry;
+    expected.createdAt = entry.createdAt.addMSecs(-640);
+    EXPECT_EQ(*decoded, expected);
+    EXPECT_EQ(qHash(*decoded), qHash(expected));
+
+    for (const ClipboardEntryKind kind : allCases<ClipboardEntryKind>()) {
+        const ClipboardEntry minimal = minimalEntry(kind);
+        EXPECT_EQ(*throughFile(minimal.toJson()), minimal) << rawValue(kind).toStdString();
+    }
+}
+
+TEST(ClipboardEntryJSON, ARecordWithoutOptionalValuesWritesExactlyTheCoreKeys) {
+    const QJsonObject object = minimalEntry().toJson();
+    EXPECT_EQ(object.keys(), (QStringList{"contentHash", "createdAt", "fileURLs", "id", "kind",
+                                          "semanticStorageBytes", "storageBytes"}));
+    EXPECT_EQ(object.value(QStringLiteral("createdAt")), QJsonValue(QStringLiteral("2025-03-01T09:30:00Z")));
+    EXPECT_EQ(object.value(QStringLiteral("fileURLs")), QJsonValue(QJsonArray()));
+    EXPECT_EQ(object.value(QStringLiteral("id")).toString(),
+              object.value(QStringLiteral("id")).toString().toUpper());
+    EXPECT_EQ(fullEntry().toJson().size(), 20);
+}
+
+TEST(ClipboardEntryJSON, MalformedCoreFieldsDropTheRecord) {
+    const QJsonObject valid = fullEntry().toJson();
+    ASSERT_TRUE(throughFile(valid));
+    const struct {
+        const char* key;
+        QJsonValue value; // Undefined removes the key
+    } cases[] = {
+        {"id", QJsonValue::Undefined},
+        {"id", QStringLiteral("not-a-uuid")},
+        {"kind", QStringLiteral("video")},
+        {"kind", QStringLiteral("Text")},
+        {"kind", QJsonValue::Undefined},
+        {"contentHash", 5},
+        {"createdAt", QStringLiteral("2025-03-01 09:30")},
+        {"createdAt", QJsonValue()},
+        {"sourceApplicationName", true},
+        {"sourceBundleIdentifier", 1},
+        {"text", QJsonArray{QStringLiteral("a")}},
+        {"recognizedText", 0},
+        {"richTextRepresentations", QStringLiteral("PGI+")},
+        {"richTextRepresentations",
+         QJsonObject{{QStringLiteral("text/html"), QStringLiteral("not base64!")}}},
+        {"richTextRepresentations", QJsonObject{{QStringLiteral("text/html"), 3}}},
+        {"imageFilename", 7},
+        {"fileURLs", QJsonValue::Undefined},
+        {"fileURLs", QJsonValue()},
+        {"fileURLs", QJsonArray{QStringLiteral("")}},
+        {"fileURLs", QJsonArray{QStringLiteral("file:///a b")}},
+        {"fileURLs", QJsonArray{1}},
+        {"transformName", QJsonObject{}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(throughFile(changed(valid, QString::fromLatin1(c.key), c.value))) << c.key;
+    }
+    EXPECT_FALSE(ClipboardEntry::fromJson(QJsonArray{valid}));
+}
+
+TEST(ClipboardEntryJSON, MalformedOptionalPlainTextsReadAsAbsentWhenNull) {
+    const QJsonObject valid = fullEntry().toJson();
+    for (const char* key : {"sourceApplicationName", "sourceBundleIdentifier", "text", "recognizedText",
+                            "richTextRepresentations", "imageFilename", "transformName"}) {
+        EXPECT_TRUE(throughFile(changed(valid, QString::fromLatin1(key), QJsonValue()))) << key;
+    }
+}
+
+TEST(ClipboardEntryJSON, MalformedDerivedAndUserFieldsCostOnlyThatField) {
+    const ClipboardEntry original = fullEntry();
+    const QJsonObject valid = original.toJson();
+    const struct {
+        const char* key;
+        QJsonValue value;
+        std::function<void(ClipboardEntry&)> expectedChange;
+    } cases[] = {
+        {"tags", 5, [](auto& e) { e.tags.reset(); }},
+        {"tags", QJsonArray{QStringLiteral("a"), 1}, [](auto& e) { e.tags.reset(); }},
+        {"name", QJsonArray{}, [](auto& e) { e.name.reset(); }},
+        {"note", false, [](auto& e) { e.note.reset(); }},
+        {"detectedBarcodes", QJsonArray{QJsonObject{{QStringLiteral("payload"), QStringLiteral("x")}}},
+         [](auto& e) { e.detectedBarcodes.reset(); }},
+        {"detectedBarcodes", QStringLiteral("x"), [](auto& e) { e.detectedBarcodes.reset(); }},
+        {"sourceContext", QJsonObject{}, [](auto& e) { e.sourceContext.reset(); }},
+        {"sourceContext", QJsonObject{{QStringLiteral("url"), QStringLiteral("ftp://x.y")}},
+         [](auto& e) { e.sourceContext.reset(); }},
+        {"sourceContext", 1, [](auto& e) { e.sourceContext.reset(); }},
+        {"semanticMetadata", QJsonObject{},
+         [](auto& e) {
+             e.semanticMetadata.reset();
+             e.semanticStorageBytes = 0;
+         }},
+        {"storageBytes", QStringLiteral("12"), [](auto& e) { e.storageBytes = -1; }},
+        {"storageBytes", 12.5, [](auto& e) { e.storageBytes = -1; }},
+        {"storageBytes", 1e30, [](auto& e) { e.storageBytes = -1; }},
+        {"storageBytes", QJsonValue(), [](auto& e) { e.storageBytes = -1; }},
+        {"storageBytes", QJsonValue::Undefined, [](auto& e) { e.storageBytes = -1; }},
+        {"semanticStorageBytes", 999999, [](auto&) {}},
+        {"semanticStorageBytes", QStringLiteral("x"), [](auto&) {}},
+        {"semanticStorageBytes", QJsonValue::Undefined, [](auto&) {}},
+    };
+    for (const auto& c : cases) {
+        const auto decoded = throughFile(changed(valid, QString::fromLatin1(c.key), c.value));
+        ASSERT_TRUE(decoded) << c.key;
+        ClipboardEntry expected = original;
+        c.expectedChange(expected);
+        EXPECT_EQ(*decoded, expected) << c.key;
+    }
+}
+
+TEST(ClipboardEntryJSON, AMissingStorageSizeLeavesNoTotal) {
+    const auto decoded =
+        throughFile(changed(minimalEntry().toJson(), QStringLiteral("storageBytes"), QJsonValue::Undefined));
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->storageBytes, -1);
+    EXPECT_FALSE(decoded->totalStorageBytes());
+}
+
+TEST(ClipboardEntryJSON, UserFieldsAndBarcodesAreNormalisedOnLoad) {
+    QJsonObject object = minimalEntry().toJson();
+    object.insert(QStringLiteral("name"), QStringLiteral("  first line\nsecond line  "));
+    object.insert(QStringLiteral("tags"),
+                  QJsonArray{QStringLiteral("a, b"), QStringLiteral("A"), QStringLiteral(" ")});
+    object.insert(QStringLiteral("note"), QStringLiteral("\n  keep\ninner  \n"));
+    QJsonArray barcodes;
+    for (int i = 0; i < 12; ++i) {
+        barcodes.append(QJsonObject{{QStringLiteral("payload"), QStringLiteral(" code%1 ").arg(i % 11)},
+                                    {QStringLiteral("symbology"), QStringLiteral("QR")}});
+    }
+    object.insert(QStringLiteral("detectedBarcodes"), barcodes);
+
+    const auto decoded = throughFile(object);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->name, QStringLiteral("first line second line"));
+    EXPECT_EQ(decoded->tags, (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_EQ(decoded->note, QStringLiteral("keep\ninner"));
+    ASSERT_TRUE(decoded->detectedBarcodes);
+    ASSERT_EQ(decoded->detectedBarcodes->size(), 10);
+    EXPECT_EQ(decoded->detectedBarcodes->at(9).payload, QStringLiteral("code9"));
+
+    object.insert(QStringLiteral("name"), QStringLiteral(" \n "));
+    object.insert(QStringLiteral("tags"), QJsonArray{QStringLiteral(" , ")});
+    object.insert(QStringLiteral("detectedBarcodes"), QJsonArray{});
+    const auto blank = throughFile(object);
+    ASSERT_TRUE(blank);
+    EXPECT_EQ(blank->name, std::nullopt);
+    EXPECT_EQ(blank->tags, std::nullopt);
+    EXPECT_EQ(blank->detectedBarcodes, QList<DetectedBarcode>{}); // scanned, nothing found
+}
+
+TEST(ClipboardEntryJSON, SemanticMetadataIsKeptOnlyWhenItFitsTheRecordAndSetsItsSize) {
+    ClipboardEntry entry = minimalEntry();
+    entry.text = QStringLiteral("call 03-1234");
+    QJsonObject object = entry.toJson();
+    object.insert(QStringLiteral("semanticMetadata"), phoneMetadata().toJson());
+    object.insert(QStringLiteral("semanticStorageBytes"), 1);
+
+    const auto kept = throughFile(object);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->semanticMetadata, phoneMetadata());
+    EXPECT_EQ(kept->semanticStorageBytes, *phoneMetadata().encodedByteCount());
+
+    // The same metadata on a record whose text does not hold the value.
+    object.insert(QStringLiteral("text"), QStringLiteral("call later"));
+    const auto dropped = throughFile(object);
+    ASSERT_TRUE(dropped);
+    EXPECT_EQ(dropped->semanticMetadata, std::nullopt);
+    EXPECT_EQ(dropped->semanticStorageBytes, 0);
+
+    // Found in the recognised text instead.
+    object.insert(QStringLiteral("recognizedText"), QStringLiteral("please call 03-1234"));
+    EXPECT_TRUE(throughFile(object)->semanticMetadata);
+}
+
+TEST(ImageFileName, OnlyNamesTheProgramWritesAreSafe) {
+    const struct {
+        QString name;
+        bool safe;
+    } cases[] = {
+        {imageHash + QStringLiteral(".png"), true},
+        {QStringLiteral("0F8FAD5B-D9CB-469F-A165-70867728950E.png"), true},
+        {QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e.png"), true},
+        {imageHash.toUpper() + QStringLiteral(".png"), false},
+        {imageHash + QStringLiteral(".PNG"), false},
+        {imageHash, false},
+        {imageHash.left(63) + QStringLiteral(".png"), false},
+        {QStringLiteral("../") + imageHash + QStringLiteral(".png"), false},
+        {QStringLiteral("/tmp/") + imageHash + QStringLiteral(".png"), false},
+        {QStringLiteral("sub/") + imageHash + QStringLiteral(".png"), false},
+        {QStringLiteral("..png"), false},
+        {QStringLiteral(".."), false},
+        {QStringLiteral("picture.png"), false},
+        {imageHash + QStringLiteral(".png\n"), false},
+        {imageHash + QStringLiteral(".png/.."), false},
+        {QString(), false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ImageFileName::isSafe(c.name), c.safe) << c.name.toStdString();
+
+        QJsonObject object = minimalEntry(ClipboardEntryKind::image).toJson();
+        object.insert(QStringLiteral("imageFilename"), c.name);
+        const auto decoded = throughFile(object);
+        ASSERT_TRUE(decoded) << "an unsafe name costs only the name";
+        EXPECT_EQ(decoded->imageFilename, c.safe ? std::optional(c.name) : std::nullopt)
+            << c.name.toStdString();
+    }
+}
+
+TEST(ClipboardEntry, DisplayTitleFollowsTheKind) {
+    const auto withText = [](std::optional<QString> text) {
+        ClipboardEntry entry = minimalEntry();
+        entry.text = std::move(text);
+        return entry;
+    };
+    const auto withFiles = [](QStringList paths) {
+        ClipboardEntry entry = minimalEntry(ClipboardEntryKind::files);
+        for (const QString& path : paths) {
+            entry.fileURLs.append(QUrl::fromLocalFile(path));
+        }
+        return entry;
+    };
+    ClipboardEntry imageWithText = minimalEntry(ClipboardEntryKind::image);
+    imageWithText.text = QStringLiteral("ignored");
+    const struct {
+        ClipboardEntry entry;
+        QString title;
+    } cases[] = {
+        {withText(QStringLiteral("  first\nsecond\n")), QStringLiteral("first second")},
+        {withText(QStringLiteral("tab\tstays\r\nCR too")), QStringLiteral("tab\tstays\r CR too")},
+        {withText(QStringLiteral("\n \n  ")), QStringLiteral("Empty text")},
+        {withText(QString()), QStringLiteral("Empty text")},
+        {withText(std::nullopt), QStringLiteral("Empty text")},
+        {imageWithText, QStringLiteral("Image")},
+        {withFiles({QStringLiteral("/home/u/Report 2025.pdf")}), QStringLiteral("Report 2025.pdf")},
+        {withFiles({QStringLiteral("/home/u/folder/")}), QStringLiteral("folder")},
+        {withFiles({QStringLiteral("/a"), QStringLiteral("/b")}), QStringLiteral("2 files")},
+        {withFiles({}), QStringLiteral("0 files")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.entry.displayTitle(), c.title);
+    }
+}
+
+TEST(ClipboardEntry, SearchFieldsListPresentTextsThenTagsFilesAndBarcodes) {
+    ClipboardEntry entry = fullEntry();
+    entry.fileURLs.append(QUrl::fromLocalFile(QStringLiteral("/tmp/second.txt")));
+    EXPECT_EQ(entry.searchFields(),
+              (QStringList{"Call list", "line one\nline two", "please call 03-1234 today", "", "Editor",
+                           "Summarize", "Doc", "https://x.y/d", "work", "phone", "a b.txt", "second.txt",
+                           "4901234567894"}));
+
+    const ClipboardEntry bare = minimalEntry();
+    EXPECT_TRUE(bare.searchFields().isEmpty());
+}
+
+TEST(ClipboardEntry, TotalStorageBytesAddsEveryCountedPart) {
+    ClipboardEntry entry = minimalEntry();
+    entry.storageBytes = 100;
+    EXPECT_EQ(entry.totalStorageBytes(), 100);
+
+    entry.detectedBarcodes = QList<DetectedBarcode>{};
+    EXPECT_EQ(entry.totalStorageBytes(), 102); // "[]"
+
+    entry.semanticStorageBytes = 50;
+    entry.sourceContext = ClipboardSourceContext::normalized(QStringLiteral("ab"), std::nullopt); // 14
+    entry.name = QStringLiteral("名");                                                            // 3
+    entry.tags = QStringList{QStringLiteral("ab"), QStringLiteral("é")};                          // 2 + 2
+    entry.note = QStringLiteral("xyz");                                                           // 3
+    EXPECT_EQ(entry.totalStorageBytes(), 100 + 50 + 2 + 14 + 3 + 4 + 3);
+
+    ClipboardEntry unknownSize = entry;
+    unknownSize.storageBytes = -1;
+    EXPECT_FALSE(unknownSize.totalStorageBytes());
+    ClipboardEntry negativeSemantic = entry;
+    negativeSemantic.semanticStorageBytes = -5;
+    EXPECT_FALSE(negativeSemantic.totalStorageBytes());
+    ClipboardEntry overflowing = entry;
+    overflowing.storageBytes = std::numeric_limits<qint64>::max() - 10;
+    EXPECT_FALSE(overflowing.totalStorageBytes());
+}
+
+TEST(ClipboardEntry, EqualityCoversEveryField) {
+    const ClipboardEntry entry = fullEntry();
+    const std::function<void(ClipboardEntry&)> changes[] = {
+        [](auto& e) { e.tags->append(QStringLiteral("more")); },
+        [](auto& e) { e.createdAt = e.createdAt.addSecs(1); },
+        [](auto& e) { (*e.richTextRepresentations)[QStringLiteral("text/html")] = "<i>call</i>"; },
+        [](auto& e) { e.fileURLs.clear(); },
+        [](auto& e) { e.semanticStorageBytes += 1; },
+        [](auto& e) { e.detectedBarcodes->clear(); },
+        [](auto& e) { e.semanticMetadata->extractedEntities[0].confidence = 0.5; },
+        [](auto& e) { e.recognizedText.reset(); },
+    };
+    for (const auto& change : changes) {
+        ClipboardEntry other = entry;
+        change(other);
+        EXPECT_NE(other, entry);
+    }
+}
+
+TEST(ClipboardEntry, LastPathComponentIsTheDecodedFileName) {
+    const struct {
+        QUrl url;
+        QString name;
+    } cases[] = {
+        {QUrl(QStringLiteral("file:///tmp/a%20b.txt")), QStringLiteral("a b.txt")},
+        {QUrl(QStringLiteral("file:///tmp/dir/")), QStringLiteral("dir")},
+        {QUrl(QStringLiteral("file:///")), QStringLiteral("/")},
+        {QUrl(QStringLiteral("https://x.y")), QString()},
+        {QUrl(QStringLiteral("relative/name.txt")), QStringLiteral("name.txt")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ClipboardEntry::lastPathComponent(c.url), c.name) << c.url.toString().toStdString();
+    }
+}
