@@ -1,0 +1,200 @@
+#include "Models/ScreenshotEntry.h"
+
+#include "Models/CompactJSONWriter.h"
+#include "Models/ImageFileName.h"
+#include "Models/ItemRules.h"
+#include "Models/JSONCoding.h"
+
+#include <QHashFunctions>
+
+namespace corvalo {
+
+namespace {
+const QString idKey = QStringLiteral("id");
+const QString createdAtKey = QStringLiteral("createdAt");
+const QString imageFilenameKey = QStringLiteral("imageFilename");
+const QString pixelWidthKey = QStringLiteral("pixelWidth");
+const QString pixelHeightKey = QStringLiteral("pixelHeight");
+const QString storageBytesKey = QStringLiteral("storageBytes");
+const QString recognizedTextKey = QStringLiteral("recognizedText");
+const QString tableKey = QStringLiteral("table");
+const QString detectedBarcodesKey = QStringLiteral("detectedBarcodes");
+const QString nameKey = QStringLiteral("name");
+const QString tagsKey = QStringLiteral("tags");
+const QString noteKey = QStringLiteral("note");
+
+// The stores later read and delete the file a record names, so a name that could
+// point outside the screenshot folder ("../…", an absolute path) refuses the record.
+Decoded<QString> decodeImageFilename(const QJsonValue& value) {
+    auto name = json::decodeString(value);
+    if (name && !ImageFileName::isSafe(*name)) {
+        return decodeFailure(QStringLiteral("not a screenshot file name the program writes"));
+    }
+    return name;
+}
+
+// A present value that fails to decode, or that its normaliser empties, is absent.
+template <typename Value, typename Decoder, typename Normaliser>
+std::optional<Value> lenient(const QJsonObject& object, const QString& key, Decoder decode,
+                             Normaliser normalise) {
+    if (json::isAbsent(object, key)) {
+        return std::nullopt;
+    }
+    auto decoded = decode(object.value(key));
+    if (!decoded) {
+        return std::nullopt;
+    }
+    return normalise(*decoded);
+}
+
+bool addChecked(qint64& sum, qint64 value) {
+    return !__builtin_add_overflow(sum, value, &sum);
+}
+
+qint64 utf8Length(const std::optional<QString>& text) {
+    return text ? text->toUtf8().size() : 0;
+}
+} // namespace
+
+QString ScreenshotEntry::imageFilenameFor(const QUuid& id) {
+    return json::encodeUUID(id) + QStringLiteral(".png");
+}
+
+QJsonObject ScreenshotEntry::toJson() const {
+    QJsonObject object{
+        {idKey, json::encodeUUID(id)},     {createdAtKey, json::encodeDate(createdAt)},
+        {imageFilenameKey, imageFilename}, {pixelWidthKey, pixelWidth},
+        {pixelHeightKey, pixelHeight},     {storageBytesKey, storageBytes},
+    };
+    if (recognizedText) {
+        object.insert(recognizedTextKey, *recognizedText);
+    }
+    if (table) {
+        object.insert(tableKey, table->toJson());
+    }
+    if (detectedBarcodes) {
+        object.insert(detectedBarcodesKey, DetectedBarcode::listToJson(*detectedBarcodes));
+    }
+    if (name) {
+        object.insert(nameKey, *name);
+    }
+    if (tags) {
+        object.insert(tagsKey, json::toArray(*tags));
+    }
+    if (note) {
+        object.insert(noteKey, *note);
+    }
+    return object;
+}
+
+Decoded<ScreenshotEntry> ScreenshotEntry::fromJson(const QJsonValue& value) {
+    if (!value.isObject()) {
+        return decodeFailure(QStringLiteral("expected a screenshot object"));
+    }
+    const QJsonObject object = value.toObject();
+    ScreenshotEntry entry;
+
+    auto id = json::required(object, idKey, json::decodeUUID);
+    if (!id) {
+        return id.error();
+    }
+    entry.id = *id;
+    auto createdAt = json::required(object, createdAtKey, json::decodeDate);
+    if (!createdAt) {
+        return createdAt.error();
+    }
+    entry.createdAt = *createdAt;
+    auto imageFilename = json::required(object, imageFilenameKey, decodeImageFilename);
+    if (!imageFilename) {
+        return imageFilename.error();
+    }
+    entry.imageFilename = *imageFilename;
+    // Sizes are taken as stored, without checks of sign or plausibility.
+    for (const auto& [key, field] :
+         {std::pair{&pixelWidthKey, &entry.pixelWidth}, std::pair{&pixelHeightKey, &entry.pixelHeight},
+          std::pair{&storageBytesKey, &entry.storageBytes}}) {
+        auto size = json::required(object, *key, json::decodeInt64);
+        if (!size) {
+            return size.error();
+        }
+        *field = *size;
+    }
+
+    auto recognizedText = json::optional(object, recognizedTextKey, json::decodeString);
+    if (!recognizedText) {
+        return recognizedText.error();
+    }
+    entry.recognizedText = *recognizedText;
+    auto table = json::optional(object, tableKey, RecognizedTable::fromJson);
+    if (!table) {
+        return table.error();
+    }
+    entry.table = *table;
+
+    entry.detectedBarcodes = lenient<QList<DetectedBarcode>>(
+        object, detectedBarcodesKey, DetectedBarcode::listFromJson,
+        [](const QList<DetectedBarcode>& barcodes) { return DetectedBarcode::normalized(barcodes); });
+    entry.name = lenient<QString>(object, nameKey, json::decodeString, ItemName::normalized);
+    entry.tags = lenient<QStringList>(object, tagsKey, json::decodeStringArray, ItemTags::normalized);
+    entry.note = lenient<QString>(object, noteKey, json::decodeString, ItemNote::normalized);
+    return entry;
+}
+
+std::optional<qint64> ScreenshotEntry::totalStorageBytes() const {
+    qint64 total = storageBytes;
+    if (detectedBarcodes) {
+        const auto barcodeBytes =
+            CompactJSONWriter::byteCount(DetectedBarcode::listToJson(*detectedBarcodes));
+        if (!barcodeBytes || !addChecked(total, *barcodeBytes)) {
+            return std::nullopt;
+        }
+    }
+    if (!addChecked(total, utf8Length(name)) || !addChecked(total, ItemTags::byteCount(tags)) ||
+        !addChecked(total, utf8Length(note))) {
+        return std::nullopt;
+    }
+    return total;
+}
+
+QStringList ScreenshotEntry::searchFields() const {
+    QStringList fields;
+    if (name) {
+        fields.append(*name);
+    }
+    if (note) {
+        fields.append(*note);
+    }
+    if (tags) {
+        fields.append(*tags);
+    }
+    if (recognizedText) {
+        fields.append(*recognizedText);
+    }
+    if (detectedBarcodes) {
+        for (const DetectedBarcode& barcode : *detectedBarcodes) {
+            fields.append(barcode.payload);
+        }
+    }
+    return fields;
+}
+
+namespace {
+template <typename T> size_t hashOptional(const std::optional<T>& value, size_t seed) {
+    return value ? qHashMulti(seed, true, *value) : qHashMulti(seed, false);
+}
+} // namespace
+
+size_t qHash(const ScreenshotEntry& entry, size_t seed) {
+    seed = qHashMulti(seed, entry.id, entry.createdAt, entry.imageFilename, entry.pixelWidth,
+                      entry.pixelHeight, entry.storageBytes);
+    seed = hashOptional(entry.recognizedText, seed);
+    seed = hashOptional(entry.table, seed);
+    seed = entry.detectedBarcodes ? qHashRange(entry.detectedBarcodes->begin(), entry.detectedBarcodes->end(),
+                                               qHashMulti(seed, true))
+                                  : qHashMulti(seed, false);
+    seed = hashOptional(entry.name, seed);
+    seed = hashOptional(entry.tags, seed);
+    return hashOptional(entry.note, seed);
+}
+
+} // namespace corvalo
