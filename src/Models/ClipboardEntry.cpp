@@ -5,6 +5,7 @@
 #include "Models/ItemRules.h"
 #include "Models/JSONArrayDecoding.h"
 #include "Models/JSONCoding.h"
+#include "Models/StorageBytes.h"
 #include "Models/TextRules.h"
 
 #include <QJsonArray>
@@ -67,26 +68,6 @@ Decoded<QUrl> decodeURL(const QJsonValue& value) {
 
 Decoded<QList<QUrl>> decodeURLs(const QJsonValue& value) {
     return json::decodeArray(value, decodeURL);
-}
-
-// A field that falls back to absent: any failure of the decoder gives absent.
-template <typename Decoder> auto lenient(const QJsonObject& object, const QString& name, Decoder decode) {
-    auto decoded = json::optional(object, name, decode);
-    return decoded ? *std::move(decoded) : std::nullopt;
-}
-
-// Adds to a running total; absent once either is absent or the sum overflows.
-void accumulate(std::optional<qint64>& total, std::optional<qint64> amount) {
-    qint64 sum = 0;
-    if (!total || !amount || __builtin_add_overflow(*total, *amount, &sum)) {
-        total = std::nullopt;
-        return;
-    }
-    total = sum;
-}
-
-qint64 utf8Length(const std::optional<QString>& text) {
-    return text ? text->toUtf8().size() : 0;
 }
 
 } // namespace
@@ -208,24 +189,24 @@ Decoded<ClipboardEntry> ClipboardEntry::fromJson(const QJsonValue& value) {
     entry.transformName = *std::move(transformName);
 
     // Derived and user fields: a failure costs only the field.
-    if (auto metadata = lenient(object, key::semanticMetadata, ClipboardSemanticMetadata::fromJson)) {
+    if (auto metadata = json::lenient(object, key::semanticMetadata, ClipboardSemanticMetadata::fromJson)) {
         const auto byteCount = metadata->encodedByteCount();
         if (byteCount && metadata->structurallySafeForLoad(entry)) {
             entry.semanticMetadata = std::move(metadata);
             entry.semanticStorageBytes = *byteCount;
         }
     }
-    entry.sourceContext = lenient(object, key::sourceContext, ClipboardSourceContext::fromJson);
-    if (const auto barcodes = lenient(object, key::detectedBarcodes, DetectedBarcode::listFromJson)) {
+    entry.sourceContext = json::lenient(object, key::sourceContext, ClipboardSourceContext::fromJson);
+    if (const auto barcodes = json::lenient(object, key::detectedBarcodes, DetectedBarcode::listFromJson)) {
         entry.detectedBarcodes = DetectedBarcode::normalized(*barcodes);
     }
-    if (const auto name = lenient(object, key::name, json::decodeString)) {
+    if (const auto name = json::lenient(object, key::name, json::decodeString)) {
         entry.name = ItemName::normalized(*name);
     }
-    if (const auto tags = lenient(object, key::tags, json::decodeStringArray)) {
+    if (const auto tags = json::lenient(object, key::tags, json::decodeStringArray)) {
         entry.tags = ItemTags::normalized(*tags);
     }
-    if (const auto note = lenient(object, key::note, json::decodeString)) {
+    if (const auto note = json::lenient(object, key::note, json::decodeString)) {
         entry.note = ItemNote::normalized(*note);
     }
     return entry;
@@ -236,14 +217,12 @@ std::optional<qint64> ClipboardEntry::totalStorageBytes() const {
         return std::nullopt;
     }
     std::optional<qint64> total = storageBytes;
-    accumulate(total, semanticStorageBytes);
-    accumulate(total, sourceContext ? sourceContext->encodedByteCount() : std::optional<qint64>(0));
-    accumulate(total, detectedBarcodes
-                          ? CompactJSONWriter::byteCount(DetectedBarcode::listToJson(*detectedBarcodes))
-                          : std::optional<qint64>(0));
-    accumulate(total, utf8Length(name));
-    accumulate(total, ItemTags::byteCount(tags));
-    accumulate(total, utf8Length(note));
+    storage::accumulate(total, semanticStorageBytes);
+    storage::accumulate(total, sourceContext ? sourceContext->encodedByteCount() : std::optional<qint64>(0));
+    storage::accumulate(
+        total, detectedBarcodes ? CompactJSONWriter::byteCount(DetectedBarcode::listToJson(*detectedBarcodes))
+                                : std::optional<qint64>(0));
+    storage::accumulate(total, storage::userFieldsByteCount(name, tags, note));
     return total;
 }
 

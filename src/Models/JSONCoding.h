@@ -82,6 +82,13 @@ auto orDefault(const QJsonObject& object, const QString& key, Decoder decode, Va
     return result;
 }
 
+// Decodes a key that falls back to absent: missing, null or undecodable all read as absent.
+template <typename Decoder>
+auto lenient(const QJsonObject& object, const QString& key, Decoder decode) {
+    auto decoded = optional(object, key, decode);
+    return decoded ? *std::move(decoded) : std::nullopt;
+}
+
 QJsonArray toArray(const QStringList& strings);
 
 } // namespace corvalo::json

@@ -4,6 +4,7 @@
 #include "Models/ImageFileName.h"
 #include "Models/ItemRules.h"
 #include "Models/JSONCoding.h"
+#include "Models/StorageBytes.h"
 
 #include <QHashFunctions>
 
@@ -34,26 +35,15 @@ Decoded<QString> decodeImageFilename(const QJsonValue& value) {
 }
 
 // A present value that fails to decode, or that its normaliser empties, is absent.
-template <typename Value, typename Decoder, typename Normaliser>
-std::optional<Value> lenient(const QJsonObject& object, const QString& key, Decoder decode,
-                             Normaliser normalise) {
-    if (json::isAbsent(object, key)) {
-        return std::nullopt;
+template <typename Decoder, typename Normaliser>
+auto normalizedLenient(const QJsonObject& object, const QString& key, Decoder decode, Normaliser normalise)
+    -> decltype(normalise(*json::lenient(object, key, decode))) {
+    if (auto value = json::lenient(object, key, decode)) {
+        return normalise(*value);
     }
-    auto decoded = decode(object.value(key));
-    if (!decoded) {
-        return std::nullopt;
-    }
-    return normalise(*decoded);
+    return std::nullopt;
 }
 
-bool addChecked(qint64& sum, qint64 value) {
-    return !__builtin_add_overflow(sum, value, &sum);
-}
-
-qint64 utf8Length(const std::optional<QString>& text) {
-    return text ? text->toUtf8().size() : 0;
-}
 } // namespace
 
 QString ScreenshotEntry::imageFilenameFor(const QUuid& id) {
@@ -131,28 +121,22 @@ Decoded<ScreenshotEntry> ScreenshotEntry::fromJson(const QJsonValue& value) {
     }
     entry.table = *table;
 
-    entry.detectedBarcodes = lenient<QList<DetectedBarcode>>(
+    entry.detectedBarcodes = normalizedLenient(
         object, detectedBarcodesKey, DetectedBarcode::listFromJson,
         [](const QList<DetectedBarcode>& barcodes) { return DetectedBarcode::normalized(barcodes); });
-    entry.name = lenient<QString>(object, nameKey, json::decodeString, ItemName::normalized);
-    entry.tags = lenient<QStringList>(object, tagsKey, json::decodeStringArray, ItemTags::normalized);
-    entry.note = lenient<QString>(object, noteKey, json::decodeString, ItemNote::normalized);
+    entry.name = normalizedLenient(object, nameKey, json::decodeString, ItemName::normalized);
+    entry.tags = normalizedLenient(object, tagsKey, json::decodeStringArray, ItemTags::normalized);
+    entry.note = normalizedLenient(object, noteKey, json::decodeString, ItemNote::normalized);
     return entry;
 }
 
 std::optional<qint64> ScreenshotEntry::totalStorageBytes() const {
-    qint64 total = storageBytes;
+    std::optional<qint64> total = storageBytes;
     if (detectedBarcodes) {
-        const auto barcodeBytes =
-            CompactJSONWriter::byteCount(DetectedBarcode::listToJson(*detectedBarcodes));
-        if (!barcodeBytes || !addChecked(total, *barcodeBytes)) {
-            return std::nullopt;
-        }
+        storage::accumulate(total,
+                            CompactJSONWriter::byteCount(DetectedBarcode::listToJson(*detectedBarcodes)));
     }
-    if (!addChecked(total, utf8Length(name)) || !addChecked(total, ItemTags::byteCount(tags)) ||
-        !addChecked(total, utf8Length(note))) {
-        return std::nullopt;
-    }
+    storage::accumulate(total, storage::userFieldsByteCount(name, tags, note));
     return total;
 }
 
