@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace corvalo {
+
+// One application window the user works in, as the window manager reports it.
+struct RunningApplication {
+    // The X11 client window (an opaque number to everyone but the X11 layer).
+    quint64 window = 0;
+    // _NET_WM_PID; absent when the window does not say, or comes from another machine.
+    std::optional<qint32> processIdentifier;
+    // The two halves of WM_CLASS ("gnome-terminal-server", "Gnome-terminal").
+    QString windowInstance;
+    QString windowClass;
+    std::optional<QString> windowTitle;
+    // The application's name: its .desktop file's Name, else the WM_CLASS class.
+    std::optional<QString> localizedName;
+    // Its .desktop file id without ".desktop", else the WM_CLASS class.
+    std::optional<QString> bundleIdentifier;
+    bool isTerminal = false;
+    // The window is one of this program's own.
+    bool isThisProcess = false;
+
+    friend bool operator==(const RunningApplication&, const RunningApplication&) = default;
+};
+
+// The applications on the desktop, as far as the program needs them: which one is
+// in front, bringing one back to the front, and whether one has quit.
+class ApplicationWorkspace {
+public:
+    virtual ~ApplicationWorkspace() = default;
+
+    // The application whose window is active; nothing when no window is (no window
+    // manager, or the desktop itself has the focus).
+    virtual std::optional<RunningApplication> frontmostApplication() = 0;
+    // The window a process works in: its active window when it is in front, else its
+    // topmost one.
+    virtual std::optional<RunningApplication> frontWindowOfProcess(qint32 processIdentifier) = 0;
+    // Asks the window manager to make the application's window active; true when asked.
+    virtual bool activate(const RunningApplication& application) = 0;
+    // Whether the application has gone: its window no longer exists.
+    virtual bool isTerminated(const RunningApplication& application) = 0;
+
+    // The frontmost application, unless it is this program: the one to give the focus
+    // back to, or to attribute a copy to.
+    std::optional<RunningApplication> externalFrontmostApplication();
+};
+
+} // namespace corvalo

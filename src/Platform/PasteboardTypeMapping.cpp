@@ -1,0 +1,320 @@
+#include "Platform/PasteboardTypeMapping.h"
+
+#include "Platform/Pasteboard.h"
+
+#include <QImageReader>
+#include <QSet>
+#include <QStringDecoder>
+
+namespace corvalo {
+
+namespace {
+
+// Targets that belong to the transfer itself, or repeat another target under a
+// second name; none of them is content of its own.
+const QSet<QString>& protocolTargets() {
+    static const QSet<QString> targets{
+        QStringLiteral("TARGETS"),         QStringLiteral("MULTIPLE"),
+        QStringLiteral("TIMESTAMP"),       QStringLiteral("SAVE_TARGETS"),
+        QStringLiteral("DELETE"),          QStringLiteral("INSERT_SELECTION"),
+        QStringLiteral("INSERT_PROPERTY"), QStringLiteral("LENGTH"),
+        QStringLiteral("_NETSCAPE_URL"),   QStringLiteral("application/x-kde4-urilist"),
+        QStringLiteral("COMPOUND_TEXT"),   QStringLiteral("BITMAP"),
+        QStringLiteral("PIXMAP"),          QStringLiteral("DRAWABLE"),
+    };
+    return targets;
+}
+
+// Image targets Qt can read: the MIME types of its image plug-ins, and "image/" with a
+// format name, the way Qt programs offer their images ("image/jpg", "image/ico").
+bool isReadableImageType(const QString& type) {
+    static const QSet<QString> types = [] {
+        QSet<QString> result{QStringLiteral("application/x-qt-image")};
+        for (const QByteArray& type : QImageReader::supportedMimeTypes()) {
+            result.insert(QString::fromLatin1(type));
+        }
+        for (const QByteArray& format : QImageReader::supportedImageFormats()) {
+            result.insert(QStringLiteral("image/") + QString::fromLatin1(format).toLower());
+        }
+        return result;
+    }();
+    return types.contains(type);
+}
+
+// The charset parameter of a MIME type ("text/plain;charset=UTF-16" gives "utf-16").
+QString charsetOf(const QString& mimeType) {
+    const QStringList parts = mimeType.split(u';');
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const QString parameter = parts.at(i).trimmed();
+        if (parameter.startsWith(QLatin1String("charset="), Qt::CaseInsensitive)) {
+            QString value = parameter.mid(8).trimmed().toLower();
+            if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"')) {
+                value = value.mid(1, value.size() - 2);
+            }
+            return value;
+        }
+    }
+    return {};
+}
+
+QString baseTypeOf(const QString& mimeType) {
+    return mimeType.section(u';', 0, 0).trimmed().toLower();
+}
+
+// Lower is better; nothing for targets that are not text.
+std::optional<int> textRank(const QString& target) {
+    if (target == u"UTF8_STRING") {
+        return 0;
+    }
+    if (baseTypeOf(target) == u"text/plain") {
+        const QString charset = charsetOf(target);
+        if (charset == u"utf-8" || charset == u"utf8") {
+            return 0;
+        }
+        return charset.isEmpty() ? 1 : 2;
+    }
+    if (target == u"STRING") {
+        return 3;
+    }
+    if (target == u"TEXT") {
+        return 4;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> decodeWithCharset(const QByteArray& bytes, const QString& charset) {
+    if (charset.isEmpty() || charset == u"utf-8" || charset == u"utf8") {
+        return QString::fromUtf8(bytes);
+    }
+    QStringDecoder decoder(charset.toLatin1().constData());
+    if (!decoder.isValid()) {
+        return std::nullopt;
+    }
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError()) {
+        return std::nullopt;
+    }
+    return text;
+}
+
+// Owners sometimes end what they send with NUL characters; they are no part of it.
+QByteArray withoutTrailingNuls(QByteArray bytes) {
+    while (bytes.endsWith('\0')) {
+        bytes.chop(1);
+    }
+    return bytes;
+}
+
+bool looksLikeUTF16(const QByteArray& bytes) {
+    if (bytes.startsWith("\xff\xfe") || bytes.startsWith("\xfe\xff")) {
+        return true;
+    }
+    // ASCII text in UTF-16LE: every second byte is zero.
+    return bytes.size() >= 2 && bytes.size() % 2 == 0 && bytes.at(1) == '\0' && bytes.at(0) != '\0';
+}
+
+QString decodeUTF16(const QByteArray& bytes) {
+    QStringDecoder decoder(bytes.startsWith("\xfe\xff") ? QStringDecoder::Utf16BE : QStringDecoder::Utf16LE,
+                           QStringDecoder::Flag::ConvertInitialBom | QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (text.startsWith(QChar(0xfeff))) {
+        text.remove(0, 1);
+    }
+    return text;
+}
+
+QList<QUrl> urlLines(const QStringList& lines) {
+    QList<QUrl> urls;
+    for (const QString& rawLine : lines) {
+        const QString line = rawLine.trimmed();
+        if (line.isEmpty() || line.startsWith(u'#')) {
+            continue;
+        }
+        const QUrl url(line, QUrl::StrictMode);
+        if (url.isValid() && !url.scheme().isEmpty()) {
+            urls.append(url);
+        }
+    }
+    return urls;
+}
+
+std::optional<QString> decodeTextAsSent(const QByteArray& bytes, const QString& target,
+                                        const QString& replyType) {
+    if (target == u"UTF8_STRING") {
+        return QString::fromUtf8(bytes);
+    }
+    if (target == u"STRING") {
+        return QString::fromLatin1(bytes);
+    }
+    if (target == u"TEXT") {
+        // TEXT answers in an encoding of the owner's choice, named by the reply's type.
+        if (replyType == u"UTF8_STRING") {
+            return QString::fromUtf8(bytes);
+        }
+        if (replyType == u"STRING") {
+            return QString::fromLatin1(bytes);
+        }
+        return std::nullopt;
+    }
+    if (baseTypeOf(target) == u"text/plain") {
+        return decodeWithCharset(bytes, charsetOf(target));
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+SelectionTargetKind PasteboardTypeMapping::kindOf(const QString& target) {
+    if (protocolTargets().contains(target)) {
+        return SelectionTargetKind::protocol;
+    }
+    if (textRank(target)) {
+        return SelectionTargetKind::text;
+    }
+    const QString base = baseTypeOf(target);
+    if (base == u"text/html") {
+        return SelectionTargetKind::html;
+    }
+    if (base == u"text/rtf" || base == u"application/rtf") {
+        return SelectionTargetKind::rtf;
+    }
+    if (base == u"text/uri-list") {
+        return SelectionTargetKind::uriList;
+    }
+    if (base == u"text/x-moz-url") {
+        return SelectionTargetKind::mozillaURL;
+    }
+    if (base == u"x-special/gnome-copied-files") {
+        return SelectionTargetKind::gnomeCopiedFiles;
+    }
+    if (target == u"x-kde-passwordManagerHint") {
+        return SelectionTargetKind::passwordManagerHint;
+    }
+    if (isReadableImageType(base)) {
+        return SelectionTargetKind::image;
+    }
+    return SelectionTargetKind::other;
+}
+
+std::optional<QString> PasteboardTypeMapping::preferredTextTarget(const QStringList& targets) {
+    std::optional<QString> best;
+    int bestRank = 0;
+    for (const QString& target : targets) {
+        if (const auto rank = textRank(target); rank && (!best || *rank < bestRank)) {
+            best = target;
+            bestRank = *rank;
+        }
+    }
+    return best;
+}
+
+std::optional<QString> PasteboardTypeMapping::preferredImageTarget(const QStringList& targets) {
+    static const QStringList preferred{QStringLiteral("image/png"), QStringLiteral("application/x-qt-image"),
+                                       QStringLiteral("image/bmp"), QStringLiteral("image/tiff")};
+    for (const QString& type : preferred) {
+        if (targets.contains(type) && isReadableImageType(type)) {
+            return type;
+        }
+    }
+    return firstTarget(targets, SelectionTargetKind::image);
+}
+
+std::optional<QString> PasteboardTypeMapping::firstTarget(const QStringList& targets,
+                                                          SelectionTargetKind kind) {
+    for (const QString& target : targets) {
+        if (kindOf(target) == kind) {
+            return target;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> PasteboardTypeMapping::decodeText(const QByteArray& bytes, const QString& target,
+                                                         const QString& replyType) {
+    auto text = decodeTextAsSent(bytes, target, replyType);
+    // Owners sometimes end what they send with a NUL character; it is no part of the text.
+    while (text && text->endsWith(QChar(0))) {
+        text->chop(1);
+    }
+    return text;
+}
+
+QString PasteboardTypeMapping::decodeMarkup(const QByteArray& bytes) {
+    if (bytes.startsWith("\xff\xfe") || bytes.startsWith("\xfe\xff")) {
+        return decodeUTF16(bytes);
+    }
+    QString text = QString::fromUtf8(withoutTrailingNuls(bytes));
+    if (text.startsWith(QChar(0xfeff))) {
+        text.remove(0, 1);
+    }
+    return text;
+}
+
+QList<QUrl> PasteboardTypeMapping::parseURIList(const QByteArray& bytes) {
+    return urlLines(QString::fromUtf8(withoutTrailingNuls(bytes)).split(u'\n'));
+}
+
+QByteArray PasteboardTypeMapping::uriList(const QList<QUrl>& urls) {
+    QByteArray list;
+    for (const QUrl& url : urls) {
+        list += url.toEncoded() + "\r\n";
+    }
+    return list;
+}
+
+std::optional<QUrl> PasteboardTypeMapping::parseMozillaURL(const QByteArray& rawBytes) {
+    const QByteArray bytes = looksLikeUTF16(rawBytes) ? rawBytes : withoutTrailingNuls(rawBytes);
+    QString text = looksLikeUTF16(bytes) ? decodeUTF16(bytes) : QString::fromUtf8(bytes);
+    while (text.endsWith(QChar(0))) {
+        text.chop(1);
+    }
+    const QList<QUrl> urls = urlLines({text.section(u'\n', 0, 0)});
+    if (urls.isEmpty()) {
+        return std::nullopt;
+    }
+    return urls.first();
+}
+
+QList<QUrl> PasteboardTypeMapping::parseGnomeCopiedFiles(const QByteArray& bytes) {
+    QStringList lines = QString::fromUtf8(withoutTrailingNuls(bytes)).split(u'\n');
+    if (lines.isEmpty()) {
+        return {};
+    }
+    const QString action = lines.takeFirst().trimmed();
+    if (action != u"copy" && action != u"cut") {
+        return {};
+    }
+    QList<QUrl> files;
+    for (const QUrl& url : urlLines(lines)) {
+        if (url.isLocalFile()) {
+            files.append(url);
+        }
+    }
+    return files;
+}
+
+QByteArray PasteboardTypeMapping::gnomeCopiedFiles(const QList<QUrl>& urls) {
+    QByteArray text = "copy";
+    for (const QUrl& url : urls) {
+        text += '\n' + url.toEncoded();
+    }
+    return text;
+}
+
+QStringList PasteboardTypeMapping::mimeTypesForWriting(const QString& type) {
+    if (type == pasteboardtype::html) {
+        return {QStringLiteral("text/html")};
+    }
+    if (type == pasteboardtype::rtf) {
+        return {QStringLiteral("text/rtf"), QStringLiteral("application/rtf")};
+    }
+    if (type == pasteboardtype::url || type == pasteboardtype::fileURL) {
+        return {QStringLiteral("text/uri-list")};
+    }
+    if (type == pasteboardtype::png) {
+        return {QStringLiteral("image/png")};
+    }
+    return {type};
+}
+
+} // namespace corvalo

@@ -1,0 +1,221 @@
+#include "Platform/X11ApplicationWorkspace.h"
+
+#include "Platform/TerminalEmulators.h"
+#include "Platform/X11Connection.h"
+#include "Platform/X11Display.h"
+
+#include <QCoreApplication>
+#include <QMutexLocker>
+#include <QSysInfo>
+
+#include <xcb/xcb.h>
+
+#include <unistd.h>
+
+namespace corvalo {
+
+namespace {
+
+// _NET_ACTIVE_WINDOW's source indication for a pager: window managers follow it
+// without focus-stealing prevention, which is right for a focus the user asked back.
+constexpr uint32_t pagerSource = 2;
+
+} // namespace
+
+struct X11ApplicationWorkspace::Connection {
+    std::unique_ptr<X11Connection> display;
+    xcb_connection_t* connection = nullptr;
+    xcb_window_t root = XCB_NONE;
+    xcb_atom_t activeWindow = XCB_NONE;
+    xcb_atom_t clientListStacking = XCB_NONE;
+    xcb_atom_t wmPid = XCB_NONE;
+    xcb_atom_t wmName = XCB_NONE;
+    xcb_atom_t utf8String = XCB_NONE;
+
+    bool open(const QByteArray& displayName) {
+        display = X11Connection::open(displayName);
+        if (!display) {
+            return false;
+        }
+        connection = display->get();
+        root = display->root();
+        activeWindow = display->atom("_NET_ACTIVE_WINDOW");
+        clientListStacking = display->atom("_NET_CLIENT_LIST_STACKING");
+        wmPid = display->atom("_NET_WM_PID");
+        wmName = display->atom("_NET_WM_NAME");
+        utf8String = display->atom("UTF8_STRING");
+        return activeWindow != XCB_NONE && wmPid != XCB_NONE && utf8String != XCB_NONE;
+    }
+
+    // A property's bytes, or nothing when the window has no such property (or is gone).
+    std::optional<QByteArray> property(xcb_window_t window, xcb_atom_t name, xcb_atom_t type) {
+        const XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+            connection, xcb_get_property(connection, false, window, name, type, 0, 64 * 1024), nullptr));
+        if (!reply || reply->type == XCB_NONE || (type != XCB_GET_PROPERTY_TYPE_ANY && reply->type != type)) {
+            return std::nullopt;
+        }
+        return QByteArray(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                          xcb_get_property_value_length(reply.get()));
+    }
+
+    QList<quint32> cardinals(xcb_window_t window, xcb_atom_t name, xcb_atom_t type) {
+        QList<quint32> values;
+        if (const auto bytes = property(window, name, type)) {
+            const auto* numbers = reinterpret_cast<const quint32*>(bytes->constData());
+            for (qsizetype i = 0; i < bytes->size() / 4; ++i) {
+                values.append(numbers[i]);
+            }
+        }
+        return values;
+    }
+
+    bool exists(xcb_window_t window) {
+        const XcbReply<xcb_get_window_attributes_reply_t> reply(xcb_get_window_attributes_reply(
+            connection, xcb_get_window_attributes(connection, window), nullptr));
+        return reply != nullptr;
+    }
+
+    std::optional<quint32> activeClientWindow() {
+        const QList<quint32> windows = cardinals(root, activeWindow, XCB_ATOM_WINDOW);
+        if (windows.isEmpty() || windows.first() == XCB_NONE) {
+            return std::nullopt;
+        }
+        return windows.first();
+    }
+};
+
+X11ApplicationWorkspace::X11ApplicationWorkspace()
+    : X11ApplicationWorkspace(x11::displayName().value_or(QByteArray())) {}
+
+X11ApplicationWorkspace::X11ApplicationWorkspace(QByteArray displayName)
+    : m_displayName(std::move(displayName)) {}
+
+X11ApplicationWorkspace::~X11ApplicationWorkspace() = default;
+
+X11ApplicationWorkspace::Connection* X11ApplicationWorkspace::connection() {
+    return openedState(m_connection, m_displayName);
+}
+
+std::optional<RunningApplication> X11ApplicationWorkspace::describe(Connection& c, quint32 window) {
+    if (!c.exists(window)) {
+        return std::nullopt;
+    }
+    RunningApplication application;
+    application.window = window;
+
+    // A process number means something only on the machine that owns the process.
+    const auto machine = c.property(window, XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_STRING);
+    const QString machineName = machine ? QString::fromLatin1(*machine).section(QChar(0), 0, 0) : QString();
+    const bool isLocal = machineName.isEmpty() || machineName == u"localhost" ||
+                         machineName.compare(QSysInfo::machineHostName(), Qt::CaseInsensitive) == 0;
+    const QList<quint32> pids = c.cardinals(window, c.wmPid, XCB_ATOM_CARDINAL);
+    if (isLocal && !pids.isEmpty() && pids.first() > 0 && pids.first() <= quint32(INT32_MAX)) {
+        application.processIdentifier = qint32(pids.first());
+        application.isThisProcess = *application.processIdentifier == qint32(::getpid());
+    }
+
+    if (const auto wmClass = c.property(window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING)) {
+        const QList<QByteArray> parts = wmClass->split('\0');
+        application.windowInstance = QString::fromLatin1(parts.value(0));
+        application.windowClass = QString::fromLatin1(parts.value(1));
+    }
+
+    if (const auto name = c.property(window, c.wmName, c.utf8String)) {
+        application.windowTitle = QString::fromUtf8(*name);
+    } else if (const auto legacyName = c.property(window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING)) {
+        application.windowTitle = QString::fromLatin1(*legacyName);
+    } else if (const auto utf8Name = c.property(window, XCB_ATOM_WM_NAME, c.utf8String)) {
+        application.windowTitle = QString::fromUtf8(*utf8Name);
+    }
+
+    const QString fallbackName =
+        application.windowClass.isEmpty() ? application.windowInstance : application.windowClass;
+    if (const auto entry =
+            m_desktopEntries.entryForWindowClass(application.windowInstance, application.windowClass)) {
+        application.localizedName = entry->name;
+        application.bundleIdentifier = entry->id;
+    } else if (!fallbackName.isEmpty()) {
+        application.localizedName = fallbackName;
+        application.bundleIdentifier = fallbackName;
+    }
+    application.isTerminal =
+        TerminalEmulators::isTerminal(application.windowInstance, application.windowClass);
+    return application;
+}
+
+std::optional<RunningApplication> X11ApplicationWorkspace::frontmostApplication() {
+    QMutexLocker lock(&m_mutex);
+    Connection* c = connection();
+    if (c == nullptr) {
+        return std::nullopt;
+    }
+    const auto window = c->activeClientWindow();
+    return window ? describe(*c, *window) : std::nullopt;
+}
+
+std::optional<RunningApplication> X11ApplicationWorkspace::frontWindowOfProcess(qint32 processIdentifier) {
+    QMutexLocker lock(&m_mutex);
+    Connection* c = connection();
+    if (c == nullptr || processIdentifier < 1) {
+        return std::nullopt;
+    }
+    if (const auto active = c->activeClientWindow()) {
+        if (auto application = describe(*c, *active);
+            application && application->processIdentifier == processIdentifier) {
+            return application;
+        }
+    }
+    // Bottom to top: the last of the process's windows is its topmost.
+    QList<quint32> stacking = c->cardinals(c->root, c->clientListStacking, XCB_ATOM_WINDOW);
+    for (auto window = stacking.crbegin(); window != stacking.crend(); ++window) {
+        const QList<quint32> pids = c->cardinals(*window, c->wmPid, XCB_ATOM_CARDINAL);
+        if (!pids.isEmpty() && qint32(pids.first()) == processIdentifier) {
+            if (auto application = describe(*c, *window);
+                application && application->processIdentifier == processIdentifier) {
+                return application;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+bool X11ApplicationWorkspace::activate(const RunningApplication& application) {
+    QMutexLocker lock(&m_mutex);
+    Connection* c = connection();
+    if (c == nullptr || application.window == 0 || !c->exists(xcb_window_t(application.window))) {
+        return false;
+    }
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = xcb_window_t(application.window);
+    message.type = c->activeWindow;
+    message.data.data32[0] = pagerSource;
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    message.data.data32[2] = c->activeClientWindow().value_or(XCB_NONE);
+    xcb_send_event(c->connection, false, c->root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(c->connection);
+    return true;
+}
+
+bool X11ApplicationWorkspace::isTerminated(const RunningApplication& application) {
+    QMutexLocker lock(&m_mutex);
+    Connection* c = connection();
+    if (c == nullptr) {
+        return false;
+    }
+    const xcb_window_t window = xcb_window_t(application.window);
+    if (window == XCB_NONE || !c->exists(window)) {
+        return true;
+    }
+    // A window number the server handed out again belongs to someone else.
+    if (application.processIdentifier) {
+        const QList<quint32> pids = c->cardinals(window, c->wmPid, XCB_ATOM_CARDINAL);
+        return !pids.isEmpty() && qint32(pids.first()) != *application.processIdentifier;
+    }
+    return false;
+}
+
+} // namespace corvalo

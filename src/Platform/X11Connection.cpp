@@ -1,0 +1,41 @@
+#include "Platform/X11Connection.h"
+
+#include <xcb/xcb.h>
+
+namespace corvalo {
+
+std::unique_ptr<X11Connection> X11Connection::open(const QByteArray& displayName) {
+    int screenNumber = 0;
+    xcb_connection_t* connection =
+        xcb_connect(displayName.isEmpty() ? nullptr : displayName.constData(), &screenNumber);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        return nullptr;
+    }
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (int i = 0; i < screenNumber && screens.rem > 0; ++i) {
+        xcb_screen_next(&screens);
+    }
+    if (screens.rem == 0) {
+        xcb_disconnect(connection);
+        return nullptr;
+    }
+    return std::unique_ptr<X11Connection>(new X11Connection(connection, screens.data->root));
+}
+
+X11Connection::~X11Connection() {
+    xcb_disconnect(m_connection);
+}
+
+bool X11Connection::hasError() const {
+    return xcb_connection_has_error(m_connection) != 0;
+}
+
+quint32 X11Connection::atom(const QByteArray& name, bool onlyIfExists) const {
+    const XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+        m_connection, xcb_intern_atom(m_connection, onlyIfExists, uint16_t(name.size()), name.constData()),
+        nullptr));
+    return reply ? reply->atom : XCB_NONE;
+}
+
+} // namespace corvalo

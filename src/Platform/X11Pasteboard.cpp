@@ -1,0 +1,474 @@
+#include "Platform/X11Pasteboard.h"
+
+#include "Platform/PasteboardTypeMapping.h"
+#include "Platform/X11Display.h"
+
+#include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHash>
+#include <QImage>
+#include <QMimeData>
+
+#include <algorithm>
+
+namespace corvalo {
+
+namespace {
+
+QClipboard::Mode modeOf(X11Selection selection) {
+    return selection == X11Selection::clipboard ? QClipboard::Clipboard : QClipboard::Selection;
+}
+
+bool ownsSelection(X11Selection selection) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    return selection == X11Selection::clipboard ? clipboard->ownsClipboard() : clipboard->ownsSelection();
+}
+
+std::optional<QByteArray> encodedPNG(const QImage& image) {
+    if (image.isNull()) {
+        return std::nullopt;
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) {
+        return std::nullopt;
+    }
+    return png;
+}
+
+bool isPlainTextType(const QString& type) {
+    return type == pasteboardtype::utf8PlainText || type == pasteboardtype::plainText;
+}
+
+} // namespace
+
+// What one copy offers and the bytes of its targets, read once.
+class SelectionContent {
+public:
+    virtual ~SelectionContent() = default;
+    virtual QStringList targets() = 0;
+    virtual std::optional<SelectionData> read(const QString& target) = 0;
+};
+
+namespace {
+
+// Another client's copy, read through the program's own X connection. A time-out
+// marks the owner as unresponsive for the rest of this copy.
+class RemoteSelectionContent final : public SelectionContent {
+public:
+    RemoteSelectionContent(X11SelectionReader& reader, X11Selection selection, SelectionReadLimits limits)
+        : m_reader(reader), m_selection(selection), m_limits(limits) {}
+
+    QStringList targets() override {
+        if (!m_targets) {
+            m_targets = QStringList();
+            if (!m_unresponsive) {
+                auto targets = m_reader.targets(m_selection, m_limits);
+                if (targets) {
+                    m_targets = *targets;
+                } else {
+                    noteFailure(targets.error());
+                }
+            }
+        }
+        return *m_targets;
+    }
+
+    std::optional<SelectionData> read(const QString& target) override {
+        if (const auto cached = m_reads.constFind(target); cached != m_reads.constEnd()) {
+            return *cached;
+        }
+        std::optional<SelectionData> result;
+        if (!m_unresponsive && targets().contains(target)) {
+            auto data = m_reader.read(m_selection, target, m_limits);
+            if (data) {
+                result = *data;
+            } else {
+                noteFailure(data.error());
+            }
+        }
+        m_reads.insert(target, result);
+        return result;
+    }
+
+private:
+    void noteFailure(SelectionReadError error) {
+        if (error == SelectionReadError::timedOut || error == SelectionReadError::noConnection) {
+            m_unresponsive = true;
+        }
+    }
+
+    X11SelectionReader& m_reader;
+    const X11Selection m_selection;
+    const SelectionReadLimits m_limits;
+    bool m_unresponsive = false;
+    std::optional<QStringList> m_targets;
+    QHash<QString, std::optional<SelectionData>> m_reads;
+};
+
+// The program's own copy (or, off X11, the in-process clipboard): QClipboard answers
+// it without asking anyone.
+class LocalSelectionContent final : public SelectionContent {
+public:
+    explicit LocalSelectionContent(QClipboard::Mode mode) : m_mode(mode) {}
+
+    QStringList targets() override {
+        const QMimeData* mimeData = QGuiApplication::clipboard()->mimeData(m_mode);
+        return mimeData != nullptr ? mimeData->formats() : QStringList();
+    }
+
+    std::optional<SelectionData> read(const QString& target) override {
+        const QMimeData* mimeData = QGuiApplication::clipboard()->mimeData(m_mode);
+        if (mimeData == nullptr || !mimeData->hasFormat(target)) {
+            return std::nullopt;
+        }
+        if (target == u"application/x-qt-image") {
+            const auto png = encodedPNG(qvariant_cast<QImage>(mimeData->imageData()));
+            if (!png) {
+                return std::nullopt;
+            }
+            return SelectionData{*png, QStringLiteral("image/png")};
+        }
+        return SelectionData{mimeData->data(target), target};
+    }
+
+private:
+    const QClipboard::Mode m_mode;
+};
+
+} // namespace
+
+// The program's own copy: what was written since the last clear.
+struct X11Pasteboard::Written {
+    std::optional<QString> text;
+    QList<QUrl> urls;
+    std::optional<QByteArray> png;
+    QList<QPair<QString, QByteArray>> others;
+
+    bool add(const QString& type, const QByteArray& bytes) {
+        if (isPlainTextType(type)) {
+            text = QString::fromUtf8(bytes);
+            return true;
+        }
+        if (type == pasteboardtype::url || type == pasteboardtype::fileURL) {
+            const QUrl url(QString::fromUtf8(bytes).trimmed());
+            if (!url.isValid() || url.scheme().isEmpty()) {
+                return false;
+            }
+            urls.append(url);
+            return true;
+        }
+        if (type == pasteboardtype::png) {
+            // Whatever image format came in, what is offered is PNG.
+            const auto converted = encodedPNG(QImage::fromData(bytes));
+            if (!converted) {
+                return false;
+            }
+            png = *converted;
+            return true;
+        }
+        others.removeIf([&](const auto& other) { return other.first == type; });
+        others.append({type, bytes});
+        return true;
+    }
+
+    QMimeData* mimeData() const {
+        auto* mimeData = new QMimeData;
+        if (text) {
+            mimeData->setText(*text);
+        }
+        if (!urls.isEmpty()) {
+            mimeData->setData(QStringLiteral("text/uri-list"), PasteboardTypeMapping::uriList(urls));
+            if (std::all_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); })) {
+                // File managers paste files only from their own list.
+                mimeData->setData(QStringLiteral("x-special/gnome-copied-files"),
+                                  PasteboardTypeMapping::gnomeCopiedFiles(urls));
+            }
+        }
+        if (png) {
+            mimeData->setData(QStringLiteral("image/png"), *png);
+        }
+        for (const auto& [type, bytes] : others) {
+            for (const QString& mimeType : PasteboardTypeMapping::mimeTypesForWriting(type)) {
+                mimeData->setData(mimeType, bytes);
+            }
+        }
+        return mimeData;
+    }
+};
+
+X11Pasteboard::X11Pasteboard(X11Selection selection, SelectionReadLimits limits, QObject* parent)
+    : QObject(parent), m_selection(selection), m_limits(limits), m_written(std::make_unique<Written>()) {
+    if (const auto display = x11::displayName()) {
+        m_reader = std::make_unique<X11SelectionReader>(*display);
+    }
+    connect(QGuiApplication::clipboard(), &QClipboard::changed, this, [this](QClipboard::Mode mode) {
+        if (mode == modeOf(m_selection)) {
+            noteChange();
+        }
+    });
+}
+
+X11Pasteboard::~X11Pasteboard() = default;
+
+void X11Pasteboard::noteChange() {
+    ++m_changeCount;
+    m_content.reset();
+    if (m_reader && !ownsSelection(m_selection)) {
+        // Someone else's copy replaced ours: the next write starts afresh.
+        *m_written = Written{};
+    }
+    Q_EMIT changed();
+}
+
+SelectionContent& X11Pasteboard::content() {
+    if (!m_content) {
+        if (m_reader && !ownsSelection(m_selection)) {
+            m_content = std::make_unique<RemoteSelectionContent>(*m_reader, m_selection, m_limits);
+        } else {
+            m_content = std::make_unique<LocalSelectionContent>(modeOf(m_selection));
+        }
+    }
+    return *m_content;
+}
+
+QSet<QString> X11Pasteboard::types() {
+    QSet<QString> types;
+    SelectionContent& current = content();
+    const auto urlsOf = [&](const QString& target) {
+        const auto data = current.read(target);
+        return data ? PasteboardTypeMapping::parseURIList(data->bytes) : QList<QUrl>();
+    };
+    for (const QString& target : current.targets()) {
+        switch (PasteboardTypeMapping::kindOf(target)) {
+        case SelectionTargetKind::protocol:
+            break;
+        case SelectionTargetKind::text:
+            types.insert(pasteboardtype::utf8PlainText);
+            types.insert(pasteboardtype::plainText);
+            break;
+        case SelectionTargetKind::html:
+            types.insert(pasteboardtype::html);
+            break;
+        case SelectionTargetKind::rtf:
+            types.insert(pasteboardtype::rtf);
+            break;
+        case SelectionTargetKind::uriList:
+            for (const QUrl& url : urlsOf(target)) {
+                types.insert(url.isLocalFile() ? QString(pasteboardtype::fileURL)
+                                               : QString(pasteboardtype::url));
+            }
+            break;
+        case SelectionTargetKind::mozillaURL:
+            if (const auto data = current.read(target)) {
+                if (const auto url = PasteboardTypeMapping::parseMozillaURL(data->bytes)) {
+                    types.insert(url->isLocalFile() ? QString(pasteboardtype::fileURL)
+                                                    : QString(pasteboardtype::url));
+                }
+            }
+            break;
+        case SelectionTargetKind::gnomeCopiedFiles:
+            if (const auto data = current.read(target);
+                data && !PasteboardTypeMapping::parseGnomeCopiedFiles(data->bytes).isEmpty()) {
+                types.insert(pasteboardtype::fileURL);
+            }
+            break;
+        case SelectionTargetKind::image:
+            types.insert(pasteboardtype::png);
+            break;
+        case SelectionTargetKind::passwordManagerHint:
+            if (const auto data = current.read(target); data && data->bytes.trimmed() == "secret") {
+                types.insert(pasteboardtype::concealed);
+            }
+            break;
+        case SelectionTargetKind::other:
+            types.insert(target);
+            break;
+        }
+    }
+    return types;
+}
+
+std::optional<QString> X11Pasteboard::text() {
+    SelectionContent& current = content();
+    const QStringList targets = current.targets();
+    const auto target = PasteboardTypeMapping::preferredTextTarget(targets);
+    if (!target) {
+        return std::nullopt;
+    }
+    const auto data = current.read(*target);
+    if (!data) {
+        return std::nullopt;
+    }
+    return PasteboardTypeMapping::decodeText(data->bytes, *target, data->type);
+}
+
+std::optional<QUrl> X11Pasteboard::webURL() {
+    SelectionContent& current = content();
+    const QStringList targets = current.targets();
+    if (const auto target = PasteboardTypeMapping::firstTarget(targets, SelectionTargetKind::mozillaURL)) {
+        if (const auto data = current.read(*target)) {
+            if (const auto url = PasteboardTypeMapping::parseMozillaURL(data->bytes);
+                url && !url->isLocalFile()) {
+                return url;
+            }
+        }
+    }
+    if (const auto target = PasteboardTypeMapping::firstTarget(targets, SelectionTargetKind::uriList)) {
+        if (const auto data = current.read(*target)) {
+            for (const QUrl& url : PasteboardTypeMapping::parseURIList(data->bytes)) {
+                if (!url.isLocalFile()) {
+                    return url;
+                }
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+QList<QUrl> X11Pasteboard::fileURLs() {
+    SelectionContent& current = content();
+    const QStringList targets = current.targets();
+    if (const auto target = PasteboardTypeMapping::firstTarget(targets, SelectionTargetKind::uriList)) {
+        if (const auto data = current.read(*target)) {
+            QList<QUrl> files = PasteboardTypeMapping::parseURIList(data->bytes);
+            files.removeIf([](const QUrl& url) { return !url.isLocalFile(); });
+            if (!files.isEmpty()) {
+                return files;
+            }
+        }
+    }
+    if (const auto target =
+            PasteboardTypeMapping::firstTarget(targets, SelectionTargetKind::gnomeCopiedFiles)) {
+        if (const auto data = current.read(*target)) {
+            return PasteboardTypeMapping::parseGnomeCopiedFiles(data->bytes);
+        }
+    }
+    return {};
+}
+
+std::optional<QByteArray> X11Pasteboard::imagePNG() {
+    SelectionContent& current = content();
+    const auto target = PasteboardTypeMapping::preferredImageTarget(current.targets());
+    if (!target) {
+        return std::nullopt;
+    }
+    const auto data = current.read(*target);
+    if (!data) {
+        return std::nullopt;
+    }
+    return encodedPNG(QImage::fromData(data->bytes));
+}
+
+std::optional<QByteArray> X11Pasteboard::data(const QString& type) {
+    if (isPlainTextType(type)) {
+        const auto plainText = text();
+        return plainText ? std::optional(plainText->toUtf8()) : std::nullopt;
+    }
+    if (type == pasteboardtype::url) {
+        const auto url = webURL();
+        return url ? std::optional(url->toEncoded()) : std::nullopt;
+    }
+    if (type == pasteboardtype::fileURL) {
+        const QList<QUrl> files = fileURLs();
+        return files.isEmpty() ? std::nullopt : std::optional(files.first().toEncoded());
+    }
+    if (type == pasteboardtype::png) {
+        return imagePNG();
+    }
+    SelectionContent& current = content();
+    const QStringList targets = current.targets();
+    std::optional<QString> target;
+    if (type == pasteboardtype::html) {
+        target = PasteboardTypeMapping::firstTarget(targets, SelectionTargetKind::html);
+    } else if (type == pasteboardtype::rtf) {
+        target = PasteboardTypeMapping::firstTarget(targets, SelectionTargetKind::rtf);
+    } else if (type == pasteboardtype::concealed && !targets.contains(type)) {
+        if (types().contains(type)) {
+            target = PasteboardTypeMapping::firstTarget(targets, SelectionTargetKind::passwordManagerHint);
+        }
+    } else if (targets.contains(type) && PasteboardTypeMapping::kindOf(type) == SelectionTargetKind::other) {
+        target = type;
+    }
+    if (!target) {
+        return std::nullopt;
+    }
+    const auto data = current.read(*target);
+    return data ? std::optional(data->bytes) : std::nullopt;
+}
+
+std::optional<QString> X11Pasteboard::string(const QString& type) {
+    if (isPlainTextType(type)) {
+        return text();
+    }
+    if (type == pasteboardtype::url) {
+        const auto url = webURL();
+        return url ? std::optional(url->toString()) : std::nullopt;
+    }
+    if (type == pasteboardtype::fileURL) {
+        const QList<QUrl> files = fileURLs();
+        return files.isEmpty() ? std::nullopt : std::optional(files.first().toString());
+    }
+    if (type == pasteboardtype::png) {
+        return std::nullopt;
+    }
+    const auto bytes = data(type);
+    return bytes ? std::optional(PasteboardTypeMapping::decodeMarkup(*bytes)) : std::nullopt;
+}
+
+void X11Pasteboard::clearContents() {
+    publish(Written{});
+}
+
+bool X11Pasteboard::setString(const QString& text, const QString& type) {
+    Written written = *m_written;
+    if (!written.add(type, text.toUtf8())) {
+        return false;
+    }
+    return publish(written);
+}
+
+bool X11Pasteboard::writeObjects(const QList<PasteboardObject>& objects) {
+    Written written = *m_written;
+    int images = 0;
+    int items = 0;
+    for (const PasteboardObject& object : objects) {
+        if (const auto* image = std::get_if<QImage>(&object)) {
+            const auto png = encodedPNG(*image);
+            if (!png || ++images > 1) {
+                return false;
+            }
+            written.png = *png;
+        } else if (const auto* url = std::get_if<QUrl>(&object)) {
+            if (!url->isValid() || url->scheme().isEmpty()) {
+                return false;
+            }
+            written.urls.append(*url);
+        } else if (const auto* item = std::get_if<PasteboardItem>(&object)) {
+            if (++items > 1) {
+                return false;
+            }
+            for (const auto& [type, bytes] : item->representations) {
+                if (!written.add(type, bytes)) {
+                    return false;
+                }
+            }
+        }
+    }
+    return publish(written);
+}
+
+bool X11Pasteboard::publish(const Written& written) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const QClipboard::Mode mode = modeOf(m_selection);
+    if (!clipboard->supportsSelection() && mode == QClipboard::Selection) {
+        return false;
+    }
+    *m_written = written;
+    clipboard->setMimeData(written.mimeData(), mode);
+    // On X11 a write succeeds when the program became the selection's owner.
+    return !m_reader || ownsSelection(m_selection);
+}
+
+} // namespace corvalo

@@ -1,0 +1,270 @@
+#include "Platform/X11SelectionReader.h"
+
+#include "Platform/X11Connection.h"
+
+#include <QHash>
+#include <QMutexLocker>
+
+#include <poll.h>
+#include <xcb/xcb.h>
+
+namespace corvalo {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int millisecondsUntil(Clock::time_point deadline) {
+    const auto remaining = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return remaining > 0 ? static_cast<int>(remaining) : 0;
+}
+
+} // namespace
+
+struct X11SelectionReader::Connection {
+    std::unique_ptr<X11Connection> display;
+    xcb_connection_t* connection = nullptr;
+    xcb_window_t window = XCB_NONE;
+    xcb_atom_t clipboard = XCB_NONE;
+    xcb_atom_t targets = XCB_NONE;
+    xcb_atom_t incr = XCB_NONE;
+    xcb_atom_t property = XCB_NONE;
+    QHash<QString, xcb_atom_t> atomsByName;
+    QHash<xcb_atom_t, QString> namesByAtom;
+
+    bool open(const QByteArray& displayName) {
+        display = X11Connection::open(displayName);
+        if (!display) {
+            return false;
+        }
+        connection = display->get();
+        window = xcb_generate_id(connection);
+        const uint32_t eventMask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, display->root(), 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &eventMask);
+        clipboard = atom(QStringLiteral("CLIPBOARD"));
+        targets = atom(QStringLiteral("TARGETS"));
+        incr = atom(QStringLiteral("INCR"));
+        property = atom(QStringLiteral("CORVALO_SELECTION"));
+        return clipboard != XCB_NONE && targets != XCB_NONE && incr != XCB_NONE && property != XCB_NONE;
+    }
+
+    xcb_atom_t selectionAtom(X11Selection selection) const {
+        return selection == X11Selection::clipboard ? clipboard : xcb_atom_t(XCB_ATOM_PRIMARY);
+    }
+
+    xcb_atom_t atom(const QString& name) {
+        if (const auto found = atomsByName.constFind(name); found != atomsByName.constEnd()) {
+            return *found;
+        }
+        const xcb_atom_t interned = display->atom(name.toLatin1());
+        if (interned == XCB_NONE) {
+            return XCB_NONE;
+        }
+        atomsByName.insert(name, interned);
+        namesByAtom.insert(interned, name);
+        return interned;
+    }
+
+    QString atomName(xcb_atom_t atom) {
+        if (atom == XCB_NONE) {
+            return {};
+        }
+        if (const auto found = namesByAtom.constFind(atom); found != namesByAtom.constEnd()) {
+            return *found;
+        }
+        const XcbReply<xcb_get_atom_name_reply_t> reply(
+            xcb_get_atom_name_reply(connection, xcb_get_atom_name(connection, atom), nullptr));
+        if (!reply) {
+            return {};
+        }
+        const QString name = QString::fromLatin1(xcb_get_atom_name_name(reply.get()),
+                                                 xcb_get_atom_name_name_length(reply.get()));
+        namesByAtom.insert(atom, name);
+        atomsByName.insert(name, atom);
+        return name;
+    }
+
+    // Waits for the first event that `matches`, dropping the others, until the deadline.
+    template <typename Matches>
+    XcbReply<xcb_generic_event_t> waitForEvent(Clock::time_point deadline, Matches matches) {
+        for (;;) {
+            while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
+                XcbReply<xcb_generic_event_t> owned(event);
+                if (matches(owned.get())) {
+                    return owned;
+                }
+            }
+            if (xcb_connection_has_error(connection)) {
+                return nullptr;
+            }
+            const int timeout = millisecondsUntil(deadline);
+            if (timeout == 0) {
+                return nullptr;
+            }
+            pollfd descriptor{xcb_get_file_descriptor(connection), POLLIN, 0};
+            ::poll(&descriptor, 1, timeout);
+        }
+    }
+
+    struct Property {
+        QByteArray bytes;
+        xcb_atom_t type = XCB_NONE;
+    };
+
+    std::optional<Property> readProperty(bool deleteAfterwards) {
+        Property result;
+        uint32_t offset = 0; // in 32-bit units, as the protocol counts
+        for (;;) {
+            const XcbReply<xcb_get_property_reply_t> reply(
+                xcb_get_property_reply(connection,
+                                       xcb_get_property(connection, false, window, property,
+                                                        XCB_GET_PROPERTY_TYPE_ANY, offset, 1024 * 1024),
+                                       nullptr));
+            if (!reply) {
+                return std::nullopt;
+            }
+            const int length = xcb_get_property_value_length(reply.get());
+            result.type = reply->type;
+            result.bytes.append(static_cast<const char*>(xcb_get_property_value(reply.get())), length);
+            if (reply->bytes_after == 0) {
+                break;
+            }
+            offset += static_cast<uint32_t>(length) / 4;
+        }
+        if (deleteAfterwards) {
+            xcb_delete_property(connection, window, property);
+            xcb_flush(connection);
+        }
+        return result;
+    }
+};
+
+X11SelectionReader::X11SelectionReader(QByteArray displayName) : m_displayName(std::move(displayName)) {}
+
+X11SelectionReader::~X11SelectionReader() = default;
+
+X11SelectionReader::Connection* X11SelectionReader::connection() {
+    return openedState(m_connection, m_displayName);
+}
+
+std::optional<quint32> X11SelectionReader::owner(X11Selection selection) {
+    QMutexLocker lock(&m_mutex);
+    Connection* c = connection();
+    if (c == nullptr) {
+        return std::nullopt;
+    }
+    const XcbReply<xcb_get_selection_owner_reply_t> reply(xcb_get_selection_owner_reply(
+        c->connection, xcb_get_selection_owner(c->connection, c->selectionAtom(selection)), nullptr));
+    if (!reply) {
+        return std::nullopt;
+    }
+    return reply->owner;
+}
+
+Expected<QStringList, SelectionReadError> X11SelectionReader::targets(X11Selection selection,
+                                                                      const SelectionReadLimits& limits) {
+    auto data = read(selection, QStringLiteral("TARGETS"), limits);
+    if (!data) {
+        return data.error();
+    }
+    QMutexLocker lock(&m_mutex);
+    Connection* c = connection();
+    if (c == nullptr) {
+        return SelectionReadError::noConnection;
+    }
+    QStringList names;
+    const qsizetype count = data->bytes.size() / qsizetype(sizeof(xcb_atom_t));
+    const auto* atoms = reinterpret_cast<const xcb_atom_t*>(data->bytes.constData());
+    for (qsizetype i = 0; i < count; ++i) {
+        const QString name = c->atomName(atoms[i]);
+        if (!name.isEmpty() && !names.contains(name)) {
+            names.append(name);
+        }
+    }
+    return names;
+}
+
+Expected<SelectionData, SelectionReadError>
+X11SelectionReader::read(X11Selection selection, const QString& target, const SelectionReadLimits& limits) {
+    QMutexLocker lock(&m_mutex);
+    Connection* c = connection();
+    if (c == nullptr) {
+        return SelectionReadError::noConnection;
+    }
+    const auto start = Clock::now();
+    const auto transferDeadline = start + limits.transfer;
+    const auto replyDeadline = [&] { return std::min(Clock::now() + limits.reply, transferDeadline); };
+    // After a request was abandoned its owner may still answer into our property;
+    // a fresh connection (and window) keeps such a late answer away from the next read.
+    const auto abandon = [&](SelectionReadError error) {
+        m_connection.reset();
+        return error;
+    };
+
+    const xcb_atom_t targetAtom = c->atom(target);
+    const xcb_atom_t selectionAtom = c->selectionAtom(selection);
+    if (targetAtom == XCB_NONE) {
+        return abandon(SelectionReadError::noConnection);
+    }
+    xcb_delete_property(c->connection, c->window, c->property);
+    xcb_convert_selection(c->connection, c->window, selectionAtom, targetAtom, c->property, XCB_CURRENT_TIME);
+    xcb_flush(c->connection);
+
+    const auto notify = c->waitForEvent(replyDeadline(), [&](xcb_generic_event_t* event) {
+        if ((event->response_type & ~0x80) != XCB_SELECTION_NOTIFY) {
+            return false;
+        }
+        const auto* selectionNotify = reinterpret_cast<xcb_selection_notify_event_t*>(event);
+        return selectionNotify->requestor == c->window && selectionNotify->selection == selectionAtom &&
+               selectionNotify->target == targetAtom;
+    });
+    if (!notify) {
+        return abandon(SelectionReadError::timedOut);
+    }
+    if (reinterpret_cast<xcb_selection_notify_event_t*>(notify.get())->property == XCB_NONE) {
+        return SelectionReadError::refused;
+    }
+
+    auto first = c->readProperty(true);
+    if (!first) {
+        return abandon(SelectionReadError::noConnection);
+    }
+    if (first->type != c->incr) {
+        if (first->bytes.size() > limits.maximumBytes) {
+            return SelectionReadError::tooLarge;
+        }
+        return SelectionData{first->bytes, c->atomName(first->type)};
+    }
+
+    // INCR: deleting the property (done above) asks for the first part; each part
+    // arrives as a new value of the property, and an empty part ends the transfer.
+    SelectionData data;
+    for (;;) {
+        const auto newValue = c->waitForEvent(replyDeadline(), [&](xcb_generic_event_t* event) {
+            if ((event->response_type & ~0x80) != XCB_PROPERTY_NOTIFY) {
+                return false;
+            }
+            const auto* propertyNotify = reinterpret_cast<xcb_property_notify_event_t*>(event);
+            return propertyNotify->window == c->window && propertyNotify->atom == c->property &&
+                   propertyNotify->state == XCB_PROPERTY_NEW_VALUE;
+        });
+        if (!newValue) {
+            return abandon(SelectionReadError::timedOut);
+        }
+        auto part = c->readProperty(true);
+        if (!part) {
+            return abandon(SelectionReadError::noConnection);
+        }
+        if (part->bytes.isEmpty()) {
+            return data;
+        }
+        data.type = c->atomName(part->type);
+        data.bytes.append(part->bytes);
+        if (data.bytes.size() > limits.maximumBytes) {
+            return abandon(SelectionReadError::tooLarge);
+        }
+    }
+}
+
+} // namespace corvalo

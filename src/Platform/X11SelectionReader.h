@@ -1,0 +1,69 @@
+#pragma once
+
+#include "Models/Expected.h"
+
+#include <QByteArray>
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+namespace corvalo {
+
+enum class X11Selection { clipboard, primary };
+
+// How long and how much one read may take.
+struct SelectionReadLimits {
+    // The owner must answer each request (and each part of a long transfer) in this time.
+    std::chrono::milliseconds reply{500};
+    // A whole transfer, however it is cut up, ends after this time.
+    std::chrono::milliseconds transfer{2000};
+    qsizetype maximumBytes = 256 * 1024 * 1024;
+};
+
+struct SelectionData {
+    QByteArray bytes;
+    QString type; // the type the owner answered with (it tells the encoding of TEXT)
+};
+
+enum class SelectionReadError {
+    noConnection, // the display could not be reached
+    refused,      // the owner answered without data (no owner, or the target is not offered)
+    timedOut,     // the owner did not answer in time
+    tooLarge,     // the data went over the size limit
+};
+
+// Reads the X11 CLIPBOARD and PRIMARY selections through a connection of its own,
+// so a read can be bounded in time (Qt's own reads wait up to five seconds for an
+// owner that never answers) and can run on any thread. Follows ICCCM: a conversion
+// request into a property of a private window, then the property's content, in parts
+// (INCR) when the owner sends a large value that way. One read at a time.
+class X11SelectionReader {
+public:
+    explicit X11SelectionReader(QByteArray displayName);
+    ~X11SelectionReader();
+    X11SelectionReader(const X11SelectionReader&) = delete;
+    X11SelectionReader& operator=(const X11SelectionReader&) = delete;
+
+    // The window that owns the selection now (0 when nobody does), as the X server
+    // knows it; no owner is asked.
+    std::optional<quint32> owner(X11Selection selection);
+    // The targets the owner offers, in its order.
+    Expected<QStringList, SelectionReadError> targets(X11Selection selection,
+                                                      const SelectionReadLimits& limits);
+    Expected<SelectionData, SelectionReadError> read(X11Selection selection, const QString& target,
+                                                     const SelectionReadLimits& limits);
+
+private:
+    struct Connection;
+    Connection* connection();
+
+    const QByteArray m_displayName;
+    QMutex m_mutex;
+    std::unique_ptr<Connection> m_connection;
+};
+
+} // namespace corvalo

@@ -1,0 +1,111 @@
+// The translation between X11 selection targets and the records' type identifiers, in
+// the corners the X11 tests' peers do not reach.
+#include "Platform/PasteboardTypeMapping.h"
+
+#include "QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+using namespace corvalo;
+
+namespace {
+
+TEST(PasteboardTypeMapping, SortsTargetsByWhatTheyAreToTheProgram) {
+    const QList<QPair<QString, SelectionTargetKind>> cases{
+        {"TARGETS", SelectionTargetKind::protocol},
+        {"MULTIPLE", SelectionTargetKind::protocol},
+        {"TIMESTAMP", SelectionTargetKind::protocol},
+        {"SAVE_TARGETS", SelectionTargetKind::protocol},
+        {"_NETSCAPE_URL", SelectionTargetKind::protocol},
+        {"PIXMAP", SelectionTargetKind::protocol},
+        {"COMPOUND_TEXT", SelectionTargetKind::protocol},
+        {"UTF8_STRING", SelectionTargetKind::text},
+        {"STRING", SelectionTargetKind::text},
+        {"TEXT", SelectionTargetKind::text},
+        {"text/plain", SelectionTargetKind::text},
+        {"text/plain;charset=utf-8", SelectionTargetKind::text},
+        {"text/plain;charset=UTF-16", SelectionTargetKind::text},
+        {"text/html", SelectionTargetKind::html},
+        {"text/rtf", SelectionTargetKind::rtf},
+        {"application/rtf", SelectionTargetKind::rtf},
+        {"text/uri-list", SelectionTargetKind::uriList},
+        {"text/x-moz-url", SelectionTargetKind::mozillaURL},
+        {"x-special/gnome-copied-files", SelectionTargetKind::gnomeCopiedFiles},
+        {"image/png", SelectionTargetKind::image},
+        {"image/jpeg", SelectionTargetKind::image},
+        {"image/jpg", SelectionTargetKind::image},
+        {"application/x-qt-image", SelectionTargetKind::image},
+        {"x-kde-passwordManagerHint", SelectionTargetKind::passwordManagerHint},
+        {"org.nspasteboard.ConcealedType", SelectionTargetKind::other},
+        {"chromium/x-web-custom-data", SelectionTargetKind::other},
+        {"image/x-unknown-format", SelectionTargetKind::other},
+    };
+    for (const auto& [target, kind] : cases) {
+        EXPECT_EQ(PasteboardTypeMapping::kindOf(target), kind) << target.toStdString();
+    }
+}
+
+TEST(PasteboardTypeMapping, PrefersUTF8TextAndLosslessImages) {
+    EXPECT_EQ(PasteboardTypeMapping::preferredTextTarget({"TEXT", "STRING", "text/plain", "UTF8_STRING"}),
+              QStringLiteral("UTF8_STRING"));
+    EXPECT_EQ(PasteboardTypeMapping::preferredTextTarget({"TEXT", "STRING", "text/plain;charset=utf-16"}),
+              QStringLiteral("text/plain;charset=utf-16"));
+    EXPECT_EQ(PasteboardTypeMapping::preferredTextTarget({"TEXT", "STRING"}), QStringLiteral("STRING"));
+    EXPECT_FALSE(PasteboardTypeMapping::preferredTextTarget({"TARGETS", "image/png"}));
+
+    EXPECT_EQ(PasteboardTypeMapping::preferredImageTarget({"image/jpeg", "image/bmp", "image/png"}),
+              QStringLiteral("image/png"));
+    EXPECT_EQ(PasteboardTypeMapping::preferredImageTarget({"image/jpeg", "image/bmp"}),
+              QStringLiteral("image/bmp"));
+    EXPECT_EQ(PasteboardTypeMapping::preferredImageTarget({"text/plain", "image/jpeg"}),
+              QStringLiteral("image/jpeg"));
+}
+
+TEST(PasteboardTypeMapping, DecodesTextInTheEncodingItsTargetNames) {
+    EXPECT_EQ(PasteboardTypeMapping::decodeText("caf\xc3\xa9", "UTF8_STRING"), QStringLiteral("café"));
+    EXPECT_EQ(PasteboardTypeMapping::decodeText("caf\xe9", "STRING"), QStringLiteral("café"));
+    EXPECT_EQ(
+        PasteboardTypeMapping::decodeText(QByteArray("c\0a\0f\0\xe9\0", 8), "text/plain;charset=utf-16le"),
+        QStringLiteral("café"));
+    EXPECT_EQ(PasteboardTypeMapping::decodeText("caf\xe9", "TEXT", "STRING"), QStringLiteral("café"));
+    EXPECT_EQ(PasteboardTypeMapping::decodeText("caf\xc3\xa9", "TEXT", "UTF8_STRING"),
+              QStringLiteral("café"));
+    // TEXT in COMPOUND_TEXT, and charsets nobody knows, are not guessed at.
+    EXPECT_FALSE(PasteboardTypeMapping::decodeText("x", "TEXT", "COMPOUND_TEXT"));
+    EXPECT_FALSE(PasteboardTypeMapping::decodeText("x", "text/plain;charset=x-no-such-charset"));
+    // A NUL some owners put at the end is no part of the text.
+    EXPECT_EQ(PasteboardTypeMapping::decodeText(QByteArray("end\0", 4), "UTF8_STRING"),
+              QStringLiteral("end"));
+}
+
+TEST(PasteboardTypeMapping, ReadsTheURLListFormats) {
+    EXPECT_EQ(PasteboardTypeMapping::parseURIList(
+                  "# from a file manager\r\nfile:///a%20b\r\n\r\nhttps://x.org/\r\n"),
+              (QList<QUrl>{QUrl("file:///a%20b"), QUrl("https://x.org/")}));
+    EXPECT_EQ(PasteboardTypeMapping::parseURIList("not a url\nfile:///c"), QList<QUrl>{QUrl("file:///c")});
+
+    // Firefox writes UTF-16 with the page title on the second line.
+    const QString mozilla = QStringLiteral("https://example.org/ä\nTitle");
+    const QByteArray utf16(reinterpret_cast<const char*>(mozilla.utf16()), mozilla.size() * 2);
+    EXPECT_EQ(PasteboardTypeMapping::parseMozillaURL(utf16), QUrl(QStringLiteral("https://example.org/ä")));
+    EXPECT_EQ(PasteboardTypeMapping::parseMozillaURL("https://example.org/\ntitle"),
+              QUrl("https://example.org/"));
+    EXPECT_FALSE(PasteboardTypeMapping::parseMozillaURL(""));
+
+    const QList<QUrl> files{QUrl("file:///a"), QUrl("file:///b%20c")};
+    EXPECT_EQ(PasteboardTypeMapping::gnomeCopiedFiles(files), QByteArray("copy\nfile:///a\nfile:///b%20c"));
+    EXPECT_EQ(PasteboardTypeMapping::parseGnomeCopiedFiles("cut\nfile:///a\nfile:///b%20c\n"), files);
+    EXPECT_TRUE(PasteboardTypeMapping::parseGnomeCopiedFiles("move\nfile:///a").isEmpty());
+    EXPECT_EQ(PasteboardTypeMapping::parseURIList(PasteboardTypeMapping::uriList(files)), files);
+}
+
+TEST(PasteboardTypeMapping, DecodesMarkupWithOrWithoutByteOrderMark) {
+    const QString html = QStringLiteral("<b>ß</b>");
+    QByteArray utf16("\xff\xfe");
+    utf16.append(reinterpret_cast<const char*>(html.utf16()), html.size() * 2);
+    EXPECT_EQ(PasteboardTypeMapping::decodeMarkup(utf16), html);
+    EXPECT_EQ(PasteboardTypeMapping::decodeMarkup(html.toUtf8()), html);
+    EXPECT_EQ(PasteboardTypeMapping::decodeMarkup("\xef\xbb\xbf" + html.toUtf8()), html);
+}
+
+} // namespace

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "Platform/ApplicationWorkspace.h"
+
+#include <QList>
+#include <QSet>
+
+namespace corvalo::testing {
+
+// A desktop for the callers of ApplicationWorkspace: the test says which application is
+// in front and which have quit; activations are recorded and, unless refused, bring the
+// application to the front.
+class FakeApplicationWorkspace final : public ApplicationWorkspace {
+public:
+    std::optional<RunningApplication> frontmost;
+    // Other applications' windows, for frontWindowOfProcess.
+    QList<RunningApplication> otherWindows;
+    // Windows of applications that have quit.
+    QSet<quint64> terminatedWindows;
+    // When set, activate() is recorded but changes nothing (a window manager that ignores it).
+    bool ignoresActivation = false;
+    QList<RunningApplication> activations;
+
+    std::optional<RunningApplication> frontmostApplication() override { return frontmost; }
+
+    std::optional<RunningApplication> frontWindowOfProcess(qint32 processIdentifier) override {
+        if (frontmost && frontmost->processIdentifier == processIdentifier) {
+            return frontmost;
+        }
+        for (const RunningApplication& application : otherWindows) {
+            if (application.processIdentifier == processIdentifier) {
+                return application;
+            }
+        }
+        return std::nullopt;
+    }
+
+    bool activate(const RunningApplication& application) override {
+        activations.append(application);
+        if (terminatedWindows.contains(application.window)) {
+            return false;
+        }
+        if (!ignoresActivation) {
+            frontmost = application;
+        }
+        return true;
+    }
+
+    bool isTerminated(const RunningApplication& application) override {
+        return terminatedWindows.contains(application.window);
+    }
+};
+
+// An application the tests can put in front.
+inline RunningApplication testApplication(quint64 window, qint32 processIdentifier, const QString& name,
+                                          bool isTerminal = false) {
+    RunningApplication application;
+    application.window = window;
+    application.processIdentifier = processIdentifier;
+    application.windowInstance = name.toLower();
+    application.windowClass = name;
+    application.windowTitle = name + QStringLiteral(" window");
+    application.localizedName = name;
+    application.bundleIdentifier = QStringLiteral("org.example.") + name;
+    application.isTerminal = isTerminal;
+    return application;
+}
+
+} // namespace corvalo::testing
