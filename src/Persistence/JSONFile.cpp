@@ -1,12 +1,12 @@
 #include "Persistence/JSONFile.h"
 
 #include "Models/JSONCoding.h"
+#include "Persistence/AtomicFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QUuid>
 
 #include <fcntl.h>
@@ -18,20 +18,6 @@ namespace corvalo {
 namespace {
 
 const QString pendingSuffix = QStringLiteral(".pending");
-
-FileError saveFileError(const QFileDevice& file, const QString& path) {
-    switch (file.error()) {
-    case QFileDevice::ResourceError:
-        return FileError{FileError::Kind::WriteOutOfSpace, ENOSPC, path + QStringLiteral(": ") + file.errorString()};
-    case QFileDevice::OpenError:
-        if (!QFileInfo(QFileInfo(path).absolutePath()).isDir()) {
-            return FileError{FileError::Kind::NoSuchFile, ENOENT, path + QStringLiteral(": ") + file.errorString()};
-        }
-        [[fallthrough]];
-    default:
-        return FileError{FileError::Kind::WriteUnknown, 0, path + QStringLiteral(": ") + file.errorString()};
-    }
-}
 
 bool writeAll(int fd, const QByteArray& bytes) {
     const char* data = bytes.constData();
@@ -85,23 +71,7 @@ Expected<void, FileError> JSONFile::save(const QJsonValue& value) const {
     if (!bytes) {
         return bytes.error();
     }
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return saveFileError(file, m_path);
-    }
-    // Narrow the temporary file before any byte lands in it, so the content is
-    // never readable by others, not even for the moment before the rename.
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (file.write(*bytes) != bytes->size()) {
-        const FileError error = saveFileError(file, m_path);
-        file.cancelWriting();
-        return error;
-    }
-    if (!file.commit()) {
-        return saveFileError(file, m_path);
-    }
-    ::chmod(QFile::encodeName(m_path).constData(), 0600); // failure ignored
-    return {};
+    return AtomicFile::write(m_path, *bytes);
 }
 
 QString JSONFile::pendingFileName(const QString& uuidText) const {

@@ -1,0 +1,111 @@
+// Every copy records into the clipboard history on the main thread, prune and whole-file
+// save included, so recording must stay quick at the sizes users let the history grow
+// to; opening reads and rewrites the whole file before the program is ready.
+#include "Clipboard/ClipboardContent.h"
+#include "Clipboard/ClipboardStore.h"
+#include "Persistence/AppPaths.h"
+#include "Persistence/RecordListFile.h"
+#include "Persistence/SettingsStore.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+using namespace corvalo;
+
+namespace {
+
+// What a day of copying looks like: sentences, links, now and then a named item.
+ClipboardEntry storedCopy(qsizetype index, const QDateTime& now) {
+    const QString text =
+        QStringLiteral("Copied line %1: the quarterly numbers are at https://intranet.example.com/reports/%1 "
+                       "and the follow-up goes to team-%2@example.com.")
+            .arg(index)
+            .arg(index % 17);
+    ClipboardEntry entry;
+    entry.id = QUuid::createUuid();
+    entry.kind = ClipboardEntryKind::text;
+    entry.contentHash = ClipboardContent::hash(text.toUtf8());
+    entry.createdAt = now.addSecs(-index);
+    entry.sourceApplicationName = QStringLiteral("Text Editor");
+    entry.sourceBundleIdentifier = QStringLiteral("org.example.editor");
+    entry.text = text;
+    entry.storageBytes = text.toUtf8().size();
+    if (index % 50 == 0) {
+        entry.name = QStringLiteral("Report %1").arg(index);
+        entry.tags = QStringList{QStringLiteral("reports")};
+    }
+    return entry;
+}
+
+void prepareHistory(SettingsStore& settings, qsizetype count) {
+    AppSettings limits = settings.settings();
+    limits.clipboardLimit = count;
+    limits.clipboardRetentionDays = 365;
+    settings.setSettings(limits);
+
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    QList<ClipboardEntry> entries;
+    entries.reserve(count);
+    for (qsizetype index = 0; index < count; ++index) {
+        entries.append(storedCopy(index, now));
+    }
+    const auto root = AppPaths::root();
+    if (!root || !RecordListFile<ClipboardEntry>(QDir(*root).filePath(QStringLiteral("clipboard.json")))
+                      .save(entries)) {
+        std::abort();
+    }
+}
+
+} // namespace
+
+static void BM_RecordTextIntoHistory(benchmark::State& state) {
+    SettingsStore settings;
+    prepareHistory(settings, state.range(0));
+    ClipboardStore store(settings);
+    if (store.entries().size() != state.range(0)) {
+        state.SkipWithError("the history did not hold every record");
+        return;
+    }
+    qint64 copy = 0;
+    for (auto _ : state) {
+        // A full history: each copy also prunes the oldest record and saves the whole list.
+        benchmark::DoNotOptimize(store.recordText(QStringLiteral("A new copy, number %1").arg(++copy)));
+    }
+    state.SetLabel(QStringLiteral("%1 records").arg(store.entries().size()).toStdString());
+}
+BENCHMARK(BM_RecordTextIntoHistory)->Arg(500)->Arg(5'000)->Arg(50'000)->Unit(benchmark::kMillisecond);
+
+static void BM_OpenHistory(benchmark::State& state) {
+    SettingsStore settings;
+    prepareHistory(settings, state.range(0));
+    for (auto _ : state) {
+        ClipboardStore store(settings);
+        if (store.entries().size() != state.range(0)) {
+            state.SkipWithError("the history did not hold every record");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_OpenHistory)->Arg(5'000)->Arg(50'000)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    // The stores write into the data folder: give them a home of their own.
+    QTemporaryDir home;
+    if (!home.isValid()) {
+        return 1;
+    }
+    for (const char* variable :
+         {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
+        qputenv(variable, QDir(home.path()).filePath(QString::fromLatin1(variable)).toLocal8Bit());
+    }
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,242 @@
+#include "Capture/ScreenshotStore.h"
+
+#include "Clipboard/HistoryItemEdit.h"
+#include "Clipboard/StorageBudget.h"
+#include "Models/ItemUserFields.h"
+#include "Models/RecordLookup.h"
+#include "Persistence/HistoryFiles.h"
+#include "Persistence/SettingsStore.h"
+
+#include <limits>
+
+namespace corvalo {
+
+namespace {
+
+const QString historyFileName = QStringLiteral("screenshots.json");
+const QString imageFolderName = QStringLiteral("Screenshots");
+constexpr qint64 maximumRetentionDays = 90;
+
+} // namespace
+
+ScreenshotStore::PrepareEditedSave ScreenshotStore::defaultPrepareEditedSave() {
+    return [](const QString& jsonFilePath, const QList<ScreenshotEntry>& entries) {
+        return RecordListFile<ScreenshotEntry>(jsonFilePath).prepareSave(entries);
+    };
+}
+
+ScreenshotStore::ScreenshotStore(const SettingsStore& settingsStore, PrepareEditedSave prepareEditedSave,
+                                 QObject* parent)
+    : QObject(parent), m_settingsStore(settingsStore), m_prepareEditedSave(std::move(prepareEditedSave)),
+      m_persistenceGeneration(QUuid::createUuid()) {
+    open();
+    prune(QDateTime::currentDateTimeUtc());
+}
+
+void ScreenshotStore::open() {
+    auto files = HistoryFiles<ScreenshotEntry>::open(historyFileName, imageFolderName);
+    if (!files) {
+        return;
+    }
+    m_metadataFile = files->list;
+    m_assets = files->images;
+    if (!m_metadataFile->exists()) {
+        return; // the opening prune creates it
+    }
+    auto entries = m_metadataFile->readStrict();
+    if (!entries) {
+        m_metadataFile.reset(); // kept as it is for the whole run
+        return;
+    }
+    setEntries(*std::move(entries));
+}
+
+Expected<ScreenshotEntry, FileError> ScreenshotStore::add(const QByteArray& pngData, qint64 pixelWidth,
+                                                          qint64 pixelHeight) {
+    if (!m_assets) {
+        return FileError{FileError::Kind::NoSuchFile, ENOENT, QStringLiteral("no screenshot folder")};
+    }
+    const ScreenshotEntry record = newRecord(pngData, pixelWidth, pixelHeight);
+    if (auto written = m_assets->write(record.imageFilename, pngData); !written) {
+        return written.error();
+    }
+    m_entries.prepend(record);
+    entriesDidChange();
+    prune(QDateTime::currentDateTimeUtc());
+    return record;
+}
+
+ScreenshotEntry ScreenshotStore::newRecord(const QByteArray& pngData, qint64 pixelWidth,
+                                           qint64 pixelHeight) const {
+    ScreenshotEntry record;
+    record.id = QUuid::createUuid();
+    record.createdAt = QDateTime::currentDateTimeUtc();
+    record.imageFilename = ScreenshotEntry::imageFilenameFor(record.id);
+    record.pixelWidth = pixelWidth;
+    record.pixelHeight = pixelHeight;
+    record.storageBytes = pngData.size();
+    return record;
+}
+
+bool ScreenshotStore::updateOCR(const QUuid& entryID, const OCRResult& result) {
+    const qsizetype index = indexOf(entryID);
+    if (index < 0) {
+        return false;
+    }
+    ScreenshotEntry updated = m_entries.at(index);
+    // Neither text nor table counts towards the size: no budget check for them.
+    updated.recognizedText = result.text;
+    updated.table = result.table;
+    if (result.barcodes) {
+        if (auto withBarcodes = entryStoring(updated, *result.barcodes)) {
+            updated = *std::move(withBarcodes);
+        }
+    }
+    m_entries[index] = std::move(updated);
+    entriesDidChange();
+    persist();
+    return true;
+}
+
+bool ScreenshotStore::updateBarcodes(const QUuid& entryID, const QList<DetectedBarcode>& barcodes) {
+    const qsizetype index = indexOf(entryID);
+    if (index < 0 || m_entries.at(index).detectedBarcodes) {
+        return false; // an earlier result, an empty list included, is never replaced here
+    }
+    auto updated = entryStoring(m_entries.at(index), barcodes);
+    if (!updated) {
+        return false;
+    }
+    m_entries[index] = *std::move(updated);
+    entriesDidChange();
+    persist();
+    return true;
+}
+
+std::optional<ScreenshotEntry> ScreenshotStore::entryStoring(const ScreenshotEntry& entry,
+                                                             const QList<DetectedBarcode>& barcodes) const {
+    auto normalized = DetectedBarcode::normalized(barcodes);
+    if (!normalized) {
+        return std::nullopt;
+    }
+    ScreenshotEntry candidate = entry;
+    candidate.detectedBarcodes = std::move(normalized);
+    const auto candidateTotal = candidate.totalStorageBytes();
+    if (!candidateTotal) {
+        return std::nullopt;
+    }
+    const auto total = entry.totalStorageBytes();
+    if ((total && *total >= *candidateTotal) || hasStorageCapacity(candidate)) {
+        return candidate;
+    }
+    return std::nullopt;
+}
+
+bool ScreenshotStore::hasStorageCapacity(const ScreenshotEntry& entry) const {
+    return fitsStorageBudget(entry, m_entries, entry.id, m_settingsStore.settings().storageBudgetBytes);
+}
+
+bool ScreenshotStore::setMetadata(const std::optional<QString>& name, const std::optional<QString>& note,
+                                  const std::optional<QStringList>& tags, const QUuid& entryID) {
+    if (!m_metadataFile) {
+        return false;
+    }
+    auto edit = HistoryItemEdit<ScreenshotEntry>::make(m_entries, entryID, name, note, tags,
+                                                       m_settingsStore.settings().storageBudgetBytes);
+    if (edit.outcome != HistoryItemEdit<ScreenshotEntry>::Outcome::changed) {
+        return edit.outcome == HistoryItemEdit<ScreenshotEntry>::Outcome::unchanged;
+    }
+    // Written before it is published: a change the user made is never shown as kept
+    // when it could not be saved.
+    if (!m_metadataFile->save(edit.entries)) {
+        return false;
+    }
+    setEntries(std::move(edit.entries));
+    return true;
+}
+
+bool ScreenshotStore::setNote(const std::optional<QString>& note, const std::optional<QStringList>& tags,
+                              const QUuid& entryID) {
+    const qsizetype index = indexOf(entryID);
+    if (index < 0) {
+        return false;
+    }
+    return setMetadata(m_entries.at(index).name, note, tags, entryID);
+}
+
+void ScreenshotStore::deleteEntry(const ScreenshotEntry& entry) {
+    QList<ScreenshotEntry> remaining = m_entries;
+    remaining.removeIf([&](const ScreenshotEntry& stored) { return stored.id == entry.id; });
+    setEntries(std::move(remaining));
+    removeImages({entry});
+    persist();
+}
+
+QUrl ScreenshotStore::imageURL(const ScreenshotEntry& entry) const {
+    const auto url = m_assets ? m_assets->fileURL(entry.imageFilename) : std::nullopt;
+    return url.value_or(QUrl::fromLocalFile(QStringLiteral("/dev/null")));
+}
+
+void ScreenshotStore::removeImages(const QList<ScreenshotEntry>& entries) const {
+    if (!m_assets) {
+        return;
+    }
+    for (const ScreenshotEntry& entry : entries) {
+        m_assets->remove(entry.imageFilename);
+    }
+}
+
+PruneResult<ScreenshotEntry> ScreenshotStore::pruneDecision(const QList<ScreenshotEntry>& entries,
+                                                            const AppSettings& settings,
+                                                            const QDateTime& now) const {
+    return HistoryPruner::retained(
+        entries, now, settings.screenshotLimit,
+        HistoryPruner::maximumAge(settings.screenshotRetentionDays, maximumRetentionDays),
+        settings.storageBudgetBytes, [](const ScreenshotEntry& entry) { return entry.createdAt; },
+        // A size that cannot be computed counts as the largest: such a record is kept
+        // only as the newest, and exhausts the budget for everything older.
+        [](const ScreenshotEntry& entry) {
+            return entry.totalStorageBytes().value_or(std::numeric_limits<qint64>::max());
+        },
+        [](const ScreenshotEntry& entry) { return ItemUserFields::marksItem(entry); });
+}
+
+void ScreenshotStore::prune(const QDateTime& now) {
+    const AppSettings settings = m_settingsStore.settings();
+    bool cleaned = false;
+    for (qsizetype index = 0; index < m_entries.size(); ++index) {
+        if (!m_entries.at(index).totalStorageBytes()) {
+            m_entries[index].detectedBarcodes.reset();
+            cleaned = true;
+        }
+    }
+    if (cleaned) {
+        entriesDidChange();
+    }
+    PruneResult<ScreenshotEntry> decision = pruneDecision(m_entries, settings, now);
+    setEntries(std::move(decision.kept));
+    removeImages(decision.removed);
+    persist();
+}
+
+void ScreenshotStore::setEntries(QList<ScreenshotEntry> entries) {
+    m_entries = std::move(entries);
+    entriesDidChange();
+}
+
+void ScreenshotStore::entriesDidChange() {
+    m_persistenceGeneration = QUuid::createUuid();
+    Q_EMIT entriesChanged(m_entries);
+}
+
+void ScreenshotStore::persist() const {
+    if (m_metadataFile) {
+        m_metadataFile->save(m_entries); // a failure is ignored; the file keeps its previous content
+    }
+}
+
+qsizetype ScreenshotStore::indexOf(const QUuid& entryID) const {
+    return indexOfID(m_entries, entryID);
+}
+
+} // namespace corvalo

@@ -1,0 +1,137 @@
+#pragma once
+
+#include "Clipboard/HistoryPruner.h"
+#include "Models/AppSettings.h"
+#include "Models/Expected.h"
+#include "Models/OCRResult.h"
+#include "Models/ScreenshotEntry.h"
+#include "Persistence/FileError.h"
+#include "Persistence/ImageFolder.h"
+#include "Persistence/RecordListFile.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QFuture>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QUuid>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace corvalo {
+
+class SettingsStore;
+
+// Why an edited copy was not added: the caller stopped wanting it, or a file error
+// (no image folder or history file, not enough budget, a failed write or commit).
+struct EditedCopyFailure {
+    bool cancelled = false;
+    FileError error; // meaningful when not cancelled
+
+    static EditedCopyFailure cancellation() { return EditedCopyFailure{true, {}}; }
+};
+
+// The screenshot history: records newest first, kept in "screenshots.json" with one PNG
+// per screenshot, named after its identifier, in the "Screenshots" folder. Prunes by
+// count, age and byte budget, saves the whole list after every change and publishes it.
+// Main thread only.
+//
+// A "screenshots.json" that exists but cannot be read, or holds one record that does not
+// decode, is never written in that run: the history then lives in memory, and names,
+// notes, tags and edited copies are refused.
+class ScreenshotStore : public QObject {
+    Q_OBJECT
+
+public:
+    // Writes a pending file with the whole list beside the JSON file and answers its path.
+    // Runs on a worker thread.
+    using PrepareEditedSave = std::function<Expected<QString, FileError>(
+        const QString& jsonFilePath, const QList<ScreenshotEntry>& entries)>;
+    static PrepareEditedSave defaultPrepareEditedSave();
+
+    using EditedCopyResult = Expected<ScreenshotEntry, EditedCopyFailure>;
+
+    // Opens the history and prunes it at once.
+    explicit ScreenshotStore(const SettingsStore& settingsStore,
+                             PrepareEditedSave prepareEditedSave = defaultPrepareEditedSave(),
+                             QObject* parent = nullptr);
+
+    const QList<ScreenshotEntry>& entries() const { return m_entries; }
+    // Renewed by every change of the list.
+    QUuid persistenceGeneration() const { return m_persistenceGeneration; }
+    bool hasMetadataFile() const { return m_metadataFile.has_value(); }
+
+    // Writes the PNG and puts the new record first, then prunes. The record is answered
+    // even when the prune removed it again. No budget check: the newest record is kept
+    // whatever its size and the budget applies to the older ones.
+    Expected<ScreenshotEntry, FileError> add(const QByteArray& pngData, qint64 pixelWidth,
+                                             qint64 pixelHeight);
+
+    // An annotated image as a new record. Its PNG is written and the new list encoded on
+    // worker threads; the list is committed only while the history and the settings are
+    // exactly as when it was prepared, and prepared again otherwise. `isCurrent` (asked on
+    // the main thread) says whether the caller still wants the copy. Any failure removes
+    // the files this call wrote. The future finishes on the main thread.
+    QFuture<EditedCopyResult> addEditedCopy(const QByteArray& pngData, qint64 pixelWidth, qint64 pixelHeight,
+                                            std::function<bool()> isCurrent);
+
+    // Stores the recognised text and table, and the barcodes when they fit the budget.
+    bool updateOCR(const QUuid& entryID, const OCRResult& result);
+    // Stores the first barcode scan; never replaces an earlier list.
+    bool updateBarcodes(const QUuid& entryID, const QList<DetectedBarcode>& barcodes);
+
+    // Saved before they are published: false (and nothing changed) when there is no
+    // history file, the note is too long, the change does not fit or the save failed.
+    bool setMetadata(const std::optional<QString>& name, const std::optional<QString>& note,
+                     const std::optional<QStringList>& tags, const QUuid& entryID);
+    // Keeps the stored name exactly as it is.
+    bool setNote(const std::optional<QString>& note, const std::optional<QStringList>& tags,
+                 const QUuid& entryID);
+
+    // Removes the records with the entry's id and the entry's PNG, and saves.
+    void deleteEntry(const ScreenshotEntry& entry);
+
+    // The PNG's address; "/dev/null", which never holds an image, without an image folder.
+    QUrl imageURL(const ScreenshotEntry& entry) const;
+
+    void prune(const QDateTime& now);
+
+Q_SIGNALS:
+    void entriesChanged(const QList<corvalo::ScreenshotEntry>& entries);
+
+private:
+    struct EditedCopy;
+
+    void open();
+    PruneResult<ScreenshotEntry> pruneDecision(const QList<ScreenshotEntry>& entries,
+                                               const AppSettings& settings, const QDateTime& now) const;
+    // The record with the normalised barcodes, when they can be stored.
+    std::optional<ScreenshotEntry> entryStoring(const ScreenshotEntry& entry,
+                                                const QList<DetectedBarcode>& barcodes) const;
+    bool hasStorageCapacity(const ScreenshotEntry& entry) const;
+    ScreenshotEntry newRecord(const QByteArray& pngData, qint64 pixelWidth, qint64 pixelHeight) const;
+    void removeImages(const QList<ScreenshotEntry>& entries) const;
+
+    void attemptEditedCopy(const std::shared_ptr<EditedCopy>& copy);
+    void failEditedCopy(const std::shared_ptr<EditedCopy>& copy, const EditedCopyFailure& failure,
+                        const std::optional<QString>& pendingPath = std::nullopt);
+
+    void setEntries(QList<ScreenshotEntry> entries);
+    void entriesDidChange();
+    void persist() const;
+    qsizetype indexOf(const QUuid& entryID) const;
+
+    const SettingsStore& m_settingsStore;
+    PrepareEditedSave m_prepareEditedSave;
+    QList<ScreenshotEntry> m_entries;
+    QUuid m_persistenceGeneration;
+    std::optional<RecordListFile<ScreenshotEntry>> m_metadataFile;
+    std::optional<ImageFolder> m_assets;
+};
+
+} // namespace corvalo

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "Models/ClipboardEntry.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+namespace corvalo {
+
+// What identifies the content of a clipboard record, whatever its kind: the content hash
+// the history keeps one record per, and the payload comparison of the semantic carry-over.
+// Every text the program records itself is hashed the same way.
+class ClipboardContent {
+public:
+    ClipboardContent() = delete;
+
+    // Lower-case hexadecimal SHA-256: always 64 characters.
+    static QString hash(const QByteArray& bytes);
+
+    // The standardised paths ("." and ".." resolved, links not followed) joined by U+0000.
+    static QString canonicalFilePayload(const QList<QUrl>& fileURLs);
+
+    // Whether two records carry the same original payload: equal texts, equal image file
+    // names or equal file lists. Records of different kinds never do.
+    static bool hasSameOriginalPayload(const ClipboardEntry& lhs, const ClipboardEntry& rhs);
+};
+
+} // namespace corvalo

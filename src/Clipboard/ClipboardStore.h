@@ -1,0 +1,150 @@
+#pragma once
+
+#include "Clipboard/ClipboardSemanticAnalysisToken.h"
+#include "Models/ClipboardEntry.h"
+#include "Models/OCRResult.h"
+#include "Persistence/ImageFolder.h"
+#include "Persistence/RecordListEncoder.h"
+#include "Persistence/RecordListFile.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QFuture>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+
+namespace corvalo {
+
+class SettingsStore;
+
+// The clipboard history: records newest first, kept in "clipboard.json" with one PNG per
+// distinct copied image in the "Clipboard" folder. It keeps one record per content hash,
+// refuses what does not fit the storage budget, prunes after every insertion, saves the
+// whole list after every change and publishes it. Main thread only.
+//
+// A "clipboard.json" that exists but cannot be used (unreadable, not a JSON array, or not
+// one record readable) is never written in that run: the history then lives in memory,
+// and images, names, notes, tags and semantic analysis are refused.
+class ClipboardStore : public QObject {
+    Q_OBJECT
+
+public:
+    // Writes a pending file with the whole list beside the JSON file and answers its path,
+    // or absent when it could not. Runs on a worker thread.
+    using PrepareContextSave = std::function<std::optional<QString>(const QString& jsonFilePath,
+                                                                    const QList<ClipboardEntry>& entries)>;
+    static PrepareContextSave defaultPrepareContextSave();
+
+    // The store's only message, in English whatever the display language.
+    static const QString overBudgetMessage;
+
+    // Opens the history and prunes it at once.
+    explicit ClipboardStore(const SettingsStore& settingsStore,
+                            PrepareContextSave prepareContextSave = defaultPrepareContextSave(),
+                            QObject* parent = nullptr);
+
+    const QList<ClipboardEntry>& entries() const { return m_entries; }
+    // Why the last copy was not recorded; absent after a budget check that passed.
+    const std::optional<QString>& lastSkippedItemReason() const { return m_lastSkippedItemReason; }
+    bool allowsMetadataPersistence() const { return m_allowsMetadataPersistence; }
+
+    // Renewed by every change of the list that can make a pending semantic result stale.
+    QUuid semanticAnalysisGeneration() const { return m_semanticAnalysisGeneration; }
+    // Renewed by every save of the list.
+    QUuid persistenceGeneration() const { return m_persistenceGeneration; }
+
+    // Recording. Each answers the record as built (the published one may have taken the
+    // name, tags, note and recognition of an earlier record with the same content), or
+    // absent when nothing was recorded.
+    std::optional<ClipboardEntry>
+    recordText(const QString& text, const std::optional<QString>& sourceApplicationName = std::nullopt,
+               const std::optional<QString>& sourceBundleIdentifier = std::nullopt,
+               const std::optional<QString>& transformName = std::nullopt,
+               const std::optional<QMap<QString, QByteArray>>& richTextRepresentations = std::nullopt);
+    std::optional<ClipboardEntry>
+    recordImage(const QByteArray& pngData, const std::optional<QString>& sourceApplicationName = std::nullopt,
+                const std::optional<QString>& sourceBundleIdentifier = std::nullopt);
+    // File references are recorded whatever their size.
+    void recordFiles(const QList<QUrl>& fileURLs,
+                     const std::optional<QString>& sourceApplicationName = std::nullopt,
+                     const std::optional<QString>& sourceBundleIdentifier = std::nullopt);
+
+    // Moves the stored record with the entry's id to the top, dated now.
+    void promote(const ClipboardEntry& entry);
+    // Removes the records with the entry's id, and its image when no other record names it.
+    void deleteEntry(const ClipboardEntry& entry);
+
+    // Saved before they are published: false (and nothing changed) when the save failed,
+    // the note is too long, the change does not fit the budget or saving is not allowed.
+    bool setMetadata(const std::optional<QString>& name, const std::optional<QString>& note,
+                     const std::optional<QStringList>& tags, const QUuid& entryID);
+    // Keeps the stored name exactly as it is.
+    bool setNote(const std::optional<QString>& note, const std::optional<QStringList>& tags,
+                 const QUuid& entryID);
+
+    // Absent without an image file name or an image folder; the file may not exist.
+    std::optional<QUrl> imageURL(const ClipboardEntry& entry) const;
+
+    // Applies the count, age and byte limits of the settings, removes the images nobody
+    // names any more and saves.
+    void prune(const QDateTime& now);
+
+    // Results of background work, applied only while their record is still there.
+    bool updateOCR(const QUuid& entryID, const OCRResult& result);
+    // Stores the first barcode scan of an image; never replaces an earlier list.
+    bool updateBarcodes(const QUuid& entryID, const QList<DetectedBarcode>& barcodes);
+    std::optional<ClipboardSemanticAnalysisToken> semanticAnalysisToken(const ClipboardEntry& entry) const;
+    bool updateSemanticMetadata(const ClipboardSemanticAnalysisToken& token,
+                                const ClipboardSemanticMetadata& metadata);
+    bool updateSemanticMetadata(const QUuid& entryID,
+                                const std::optional<ClipboardSemanticMetadata>& metadata);
+    // Encodes the list with the new context on a worker thread and commits it on the main
+    // thread only when no other save happened meanwhile, the setting is still on and
+    // unchanged, the budget allows it and `isCurrent` still answers true. The future
+    // finishes on the main thread with whether the context was committed and published.
+    QFuture<bool> updateSourceContext(const QUuid& entryID, const ClipboardSourceContext& context,
+                                      std::function<bool()> isCurrent);
+
+Q_SIGNALS:
+    void entriesChanged(const QList<corvalo::ClipboardEntry>& entries);
+    void lastSkippedItemReasonChanged(const std::optional<QString>& reason);
+
+private:
+    void open();
+    void insert(ClipboardEntry entry);
+    bool shouldStore(qint64 byteCount);
+    bool hasStorageCapacity(const ClipboardEntry& entry,
+                            const std::optional<ClipboardEntry>& replacing) const;
+    bool allowsChange(const ClipboardEntry& before, const ClipboardEntry& after) const;
+    void removeAsset(const ClipboardEntry& entry);
+    qint64 storageBudget() const;
+
+    void setEntries(QList<ClipboardEntry> entries);
+    void publishEntries();
+    void setLastSkippedItemReason(const std::optional<QString>& reason);
+    void renewSemanticAnalysisGeneration() { m_semanticAnalysisGeneration = QUuid::createUuid(); }
+    void persist();
+    bool persistEntryUpdate();
+    qsizetype indexOf(const QUuid& entryID) const;
+
+    const SettingsStore& m_settingsStore;
+    PrepareContextSave m_prepareContextSave;
+    QList<ClipboardEntry> m_entries;
+    std::optional<QString> m_lastSkippedItemReason;
+    std::optional<RecordListFile<ClipboardEntry>> m_metadataFile;
+    RecordListEncoder<ClipboardEntry> m_encoder; // every save writes the whole list
+    std::optional<ImageFolder> m_assets;
+    bool m_allowsMetadataPersistence = false;
+    QUuid m_semanticAnalysisGeneration;
+    QUuid m_persistenceGeneration;
+};
+
+} // namespace corvalo

@@ -1,0 +1,116 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace corvalo {
+
+// The items of a history that stay and those that go.
+template <typename Item> struct PruneResult {
+    QList<Item> kept;    // newest first
+    QList<Item> removed; // the expired ones in input order, then the others newest first
+};
+
+// Decides which items of a history stay, by count, age and byte budget at once. Items the
+// user named, tagged or noted ("exempt") escape the count and the age, never the budget.
+// Shared by the clipboard and the screenshot history; each spends the whole budget.
+class HistoryPruner {
+public:
+    HistoryPruner() = delete;
+
+    // Pure: it only calls the three accessors. The newest candidate is kept whatever its
+    // size (unless it is plain and maxCount is 0 or less); the budget goes to exempt items
+    // first, then to plain ones, and once one item does not fit no older item is kept.
+    template <typename Item, typename DateOf, typename BytesOf, typename IsExempt>
+    static PruneResult<Item> retained(const QList<Item>& items, const QDateTime& now, qint64 maxCount,
+                                      double maxAgeSeconds, qint64 byteBudget, DateOf date, BytesOf bytes,
+                                      IsExempt isExempt);
+
+    // A retention in seconds: the stored days clamped to 1...maximumDays.
+    static double maximumAge(qint64 retentionDays, qint64 maximumDays) {
+        return double(std::clamp<qint64>(retentionDays, 1, std::max<qint64>(1, maximumDays))) * 86400.0;
+    }
+};
+
+template <typename Item, typename DateOf, typename BytesOf, typename IsExempt>
+PruneResult<Item> HistoryPruner::retained(const QList<Item>& items, const QDateTime& now, qint64 maxCount,
+                                          double maxAgeSeconds, qint64 byteBudget, DateOf date, BytesOf bytes,
+                                          IsExempt isExempt) {
+    struct Candidate {
+        qsizetype index;
+        qint64 time;
+        bool exempt;
+        bool keep = false;
+    };
+    const qint64 cutoff = now.toMSecsSinceEpoch() - std::llround(maxAgeSeconds * 1000.0);
+
+    std::vector<Candidate> candidates;
+    candidates.reserve(size_t(items.size()));
+    PruneResult<Item> result;
+    for (qsizetype index = 0; index < items.size(); ++index) {
+        const Item& item = items.at(index);
+        const bool exempt = isExempt(item);
+        const qint64 time = date(item).toMSecsSinceEpoch();
+        if (exempt || time >= cutoff) {
+            candidates.push_back(Candidate{index, time, exempt});
+        } else {
+            result.removed.append(item); // expired: never weighed against the budget
+        }
+    }
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const Candidate& lhs, const Candidate& rhs) { return lhs.time > rhs.time; });
+    if (candidates.empty()) {
+        return result;
+    }
+
+    qint64 total = 0;
+    qint64 plainCount = 0;
+    bool anythingKept = false;
+    Candidate& newest = candidates.front();
+    if (newest.exempt || maxCount > 0) {
+        newest.keep = true;
+        total = std::max<qint64>(0, bytes(items.at(newest.index)));
+        plainCount = newest.exempt ? 0 : 1;
+        anythingKept = true;
+    }
+
+    // Exhaustion is sticky: after the first item that does not fit nothing older is kept.
+    bool exhausted = false;
+    const auto takeIfFits = [&](Candidate& candidate) {
+        qint64 sum = 0;
+        const qint64 size = std::max<qint64>(0, bytes(items.at(candidate.index)));
+        const bool overflow = __builtin_add_overflow(total, size, &sum);
+        if ((!overflow && sum <= byteBudget) || !anythingKept) {
+            candidate.keep = true;
+            total = sum;
+            anythingKept = true;
+            return true;
+        }
+        exhausted = true;
+        return false;
+    };
+    for (auto it = candidates.begin() + 1; it != candidates.end() && !exhausted; ++it) {
+        if (it->exempt) {
+            takeIfFits(*it);
+        }
+    }
+    for (auto it = candidates.begin() + 1; it != candidates.end() && !exhausted; ++it) {
+        // The count is tested before the budget: a plain item refused by the count
+        // leaves the budget as it is.
+        if (!it->exempt && plainCount < maxCount && takeIfFits(*it)) {
+            ++plainCount;
+        }
+    }
+
+    result.kept.reserve(qsizetype(candidates.size()));
+    for (const Candidate& candidate : candidates) {
+        (candidate.keep ? result.kept : result.removed).append(items.at(candidate.index));
+    }
+    return result;
+}
+
+} // namespace corvalo

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QFutureWatcher>
+#include <QObject>
+#include <QPromise>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <memory>
+#include <type_traits>
+#include <utility>
+
+namespace corvalo {
+
+// Runs `work` on a worker thread and hands its result to `done` on the owner's thread.
+// `done` always runs from the event loop, never inside the caller's turn, and never once
+// the owner is gone. `work` must hold only copies: it shares nothing with the owner.
+template <typename Work, typename Done> void runInBackground(QObject* owner, Work work, Done done) {
+    using Result = std::invoke_result_t<Work>;
+    auto* watcher = new QFutureWatcher<Result>(owner);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, owner,
+                     [watcher, done = std::move(done)]() mutable {
+                         watcher->deleteLater();
+                         if constexpr (std::is_void_v<Result>) {
+                             done();
+                         } else {
+                             done(watcher->result());
+                         }
+                     });
+    watcher->setFuture(QtConcurrent::run(std::move(work)));
+}
+
+// A promise that asynchronous steps pass along and finish once. Dropped unfinished (its
+// owner went away first), its future ends cancelled.
+template <typename T> class SharedPromise {
+public:
+    SharedPromise() : m_promise(std::make_shared<QPromise<T>>()) { m_promise->start(); }
+
+    QFuture<T> future() const { return m_promise->future(); }
+    void finish(T result) const {
+        m_promise->addResult(std::move(result));
+        m_promise->finish();
+    }
+
+private:
+    std::shared_ptr<QPromise<T>> m_promise;
+};
+
+} // namespace corvalo
