@@ -1,0 +1,89 @@
+#pragma once
+
+#include "Models/ClipboardEntry.h"
+#include "Models/ClipboardEntryPart.h"
+#include "Models/ScreenshotEntry.h"
+#include "Models/SnippetEntry.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <memory>
+#include <optional>
+#include <variant>
+
+namespace corvalo {
+
+// In this order: the default order of the library lists the kinds so at equal dates,
+// and an item's hash starts with the kind's position.
+enum class LibraryItemKind { clipboard, screenshot, snippet };
+
+// One row of the library: a snapshot of a clipboard entry, a screenshot or a snippet as
+// its store published it when the list was built. It never writes back; a changed record
+// reaches the library only through a new snapshot.
+//
+// Copies share one immutable record, so passing items around costs no record copy. Every
+// snapshot carries a revision, unique in the run: two items with the same id and the same
+// revision hold the same record, which lets prepared search texts be reused.
+class LibraryItem {
+public:
+    explicit LibraryItem(ClipboardEntry entry);
+    explicit LibraryItem(ScreenshotEntry screenshot);
+    explicit LibraryItem(SnippetEntry snippet);
+
+    LibraryItemKind kind() const;
+    // The record of the item's kind, or null for the other kinds.
+    const ClipboardEntry* clipboardEntry() const { return std::get_if<ClipboardEntry>(&m_snapshot->record); }
+    const ScreenshotEntry* screenshot() const { return std::get_if<ScreenshotEntry>(&m_snapshot->record); }
+    const SnippetEntry* snippet() const { return std::get_if<SnippetEntry>(&m_snapshot->record); }
+
+    quint64 revision() const { return m_snapshot->revision; }
+
+    const QUuid& id() const;
+    // When the item was last active: a snippet's last use, else its last change; the
+    // creation of a clipboard entry or screenshot.
+    const QDateTime& activityDate() const;
+    QStringList searchFields() const;
+    QStringList tags() const;
+    // The text an action works on: a clipboard entry's text, else its recognised text; a
+    // screenshot's recognised text; a snippet's text. An empty text counts as present.
+    std::optional<QString> actionText() const;
+    bool isImage() const;
+    // Images can be annotated, texts edited before pasting; file references cannot.
+    bool canEdit() const;
+    // Recognised text that is present and not empty.
+    bool hasOCRText() const;
+    // The optional title the user gave; snippets have a mandatory name instead.
+    std::optional<QString> name() const;
+    // What the title, note and tags sheet starts with.
+    std::optional<QString> detailsTitle() const;
+    // Runs the data detector: not cheap, meant for one item at a time off the main thread.
+    QList<ClipboardEntryPart> parts() const;
+
+    // The same kind and every stored field of the record equal; the revision is ignored.
+    friend bool operator==(const LibraryItem& lhs, const LibraryItem& rhs);
+
+private:
+    using Record = std::variant<ClipboardEntry, ScreenshotEntry, SnippetEntry>;
+    struct Snapshot {
+        Record record;
+        quint64 revision;
+    };
+
+    explicit LibraryItem(Record record);
+    const Record& record() const { return m_snapshot->record; }
+
+    std::shared_ptr<const Snapshot> m_snapshot;
+};
+
+size_t qHash(const LibraryItem& item, size_t seed = 0);
+
+// The library before any search: latest activity first. The sort is stable, so at equal
+// dates clipboard entries come before screenshots before snippets, each in store order,
+// as makeAllItems lists them.
+QList<LibraryItem> sortedByDefaultOrder(QList<LibraryItem> items);
+
+} // namespace corvalo
