@@ -1,0 +1,275 @@
+#include "Clipboard/ClipboardController.h"
+
+#include "Clipboard/ClipboardPasteboardWriting.h"
+#include "Clipboard/ClipboardStore.h"
+#include "Persistence/AppPaths.h"
+#include "Platform/ApplicationWorkspace.h"
+#include "UI/L10n.h"
+
+#include <QBuffer>
+
+namespace corvalo {
+
+namespace {
+
+// The types a copied text is read from, best first.
+const QStringList plainTextTypes{QString(pasteboardtype::utf8PlainText), QString(pasteboardtype::plainText),
+                                 QString(pasteboardtype::url)};
+// Kept beside a copied text, so that writing it back gives the application the same
+// formatting and link.
+const QStringList preservedTextTypes{QString(pasteboardtype::url), QString(pasteboardtype::rtf),
+                                     QString(pasteboardtype::html)};
+
+std::optional<QByteArray> encodedPNG(const QImage& image) {
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (image.isNull() || !buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) {
+        return std::nullopt;
+    }
+    return png;
+}
+
+} // namespace
+
+const QString ClipboardController::ownApplicationName = QStringLiteral("Corvalo");
+
+bool ClipboardController::isConcealed(const QSet<QString>& types) {
+    return types.contains(pasteboardtype::concealed) || types.contains(pasteboardtype::transient);
+}
+
+ClipboardController::ClipboardController(ClipboardStore& store, const SettingsStore& settings,
+                                         Platform platform, SourceContextReader sourceContextReader,
+                                         QObject* parent)
+    : QObject(parent), m_store(store), m_platform(platform),
+      m_observedChangeCount(platform.pasteboard.changeCount()),
+      m_sourceContextCapture(store, settings, platform.pasteboard, std::move(sourceContextReader)) {
+    m_timer.setInterval(pollInterval);
+    connect(&m_timer, &QTimer::timeout, this, &ClipboardController::poll);
+}
+
+ClipboardController::~ClipboardController() = default;
+
+void ClipboardController::start() {
+    if (!m_timer.isActive()) {
+        m_timer.start();
+    }
+}
+
+void ClipboardController::stop() {
+    m_timer.stop();
+    m_pendingSelectionCopy.reset();
+    m_sourceContextCapture.renewEpoch();
+}
+
+void ClipboardController::poll() {
+    // A pending selection copy records the next change under its own source.
+    if (!m_pendingSelectionCopy) {
+        capturePasteboardChangeIfNeeded(std::nullopt);
+    }
+}
+
+ClipboardController::CaptureOutcome
+ClipboardController::capturePasteboardChangeIfNeeded(const std::optional<ClipboardSourceMetadata>& source) {
+    Pasteboard& pasteboard = m_platform.pasteboard;
+    const qint64 changeCount = pasteboard.changeCount();
+    if (changeCount == m_observedChangeCount) {
+        return CaptureOutcome::unchanged;
+    }
+    m_observedChangeCount = changeCount;
+    if (m_ignoredChangeCount == changeCount) {
+        m_ignoredChangeCount.reset();
+        return CaptureOutcome::skipped;
+    }
+    const QSet<QString> types = pasteboard.types();
+    if (isConcealed(types)) {
+        return CaptureOutcome::skipped;
+    }
+    const Attribution from = attribution(types, source);
+
+    if (const QList<QUrl> files = pasteboard.fileURLs(); !files.isEmpty()) {
+        m_store.recordFiles(files, from.applicationName, from.bundleIdentifier);
+        return CaptureOutcome::recorded;
+    }
+    if (const auto png = pasteboard.imagePNG()) {
+        const auto entry = m_store.recordImage(*png, from.applicationName, from.bundleIdentifier);
+        if (!entry) {
+            return CaptureOutcome::skipped;
+        }
+        if (onImageRecorded) {
+            onImageRecorded(*entry);
+        }
+        return CaptureOutcome::recorded;
+    }
+    return captureText(from, changeCount);
+}
+
+ClipboardController::Attribution
+ClipboardController::attribution(const QSet<QString>& types,
+                                 const std::optional<ClipboardSourceMetadata>& source) {
+    if (types.contains(pasteboardtype::remoteClipboard)) {
+        // Content shared from another device: no application of this desktop made it.
+        return {
+            L10n::string(QStringLiteral("clipboard.source_universal"), QStringLiteral("Remote Clipboard")),
+            std::nullopt, std::nullopt};
+    }
+    if (source) {
+        return {source->applicationName, source->bundleIdentifier, source};
+    }
+    if (const auto frontmost = m_platform.workspace.frontmostApplication()) {
+        const auto metadata = ClipboardSourceMetadata::of(*frontmost);
+        return {metadata.applicationName, metadata.bundleIdentifier, metadata};
+    }
+    return {};
+}
+
+ClipboardController::CaptureOutcome ClipboardController::captureText(const Attribution& from,
+                                                                     qint64 changeCount) {
+    Pasteboard& pasteboard = m_platform.pasteboard;
+    std::optional<QString> text;
+    for (const QString& type : plainTextTypes) {
+        if ((text = pasteboard.string(type))) {
+            break;
+        }
+    }
+    if (!text || text->isEmpty()) {
+        return CaptureOutcome::skipped;
+    }
+    const QMap<QString, QByteArray> representations = preservedTextRepresentations(pasteboard);
+    const auto entry =
+        m_store.recordText(*text, from.applicationName, from.bundleIdentifier, std::nullopt,
+                           representations.isEmpty() ? std::nullopt : std::optional(representations));
+    if (!entry) {
+        return CaptureOutcome::skipped;
+    }
+    m_sourceContextCapture.capture(*entry, from.source, changeCount);
+    if (onTextRecorded) {
+        onTextRecorded(*entry);
+    }
+    return CaptureOutcome::recorded;
+}
+
+QMap<QString, QByteArray> ClipboardController::preservedTextRepresentations(Pasteboard& pasteboard) {
+    QMap<QString, QByteArray> representations;
+    for (const QString& type : preservedTextTypes) {
+        if (auto bytes = pasteboard.data(type)) {
+            representations.insert(type, std::move(*bytes));
+        }
+    }
+    return representations;
+}
+
+void ClipboardController::markOwnWrite() {
+    m_observedChangeCount = m_platform.pasteboard.changeCount();
+    m_ignoredChangeCount = m_platform.pasteboard.changeCount();
+}
+
+bool ClipboardController::copyImage(const QImage& image, bool record) {
+    m_platform.writer.clearContents();
+    if (!m_platform.writer.writeObjects({image})) {
+        return false;
+    }
+    markOwnWrite();
+    if (record) {
+        if (const auto png = encodedPNG(image)) {
+            m_store.recordImage(*png, ownApplicationName, AppPaths::bundleIdentifier);
+        }
+    }
+    return true;
+}
+
+bool ClipboardController::copyFiles(const QList<QUrl>& fileURLs, bool record) {
+    m_platform.writer.clearContents();
+    QList<PasteboardObject> objects;
+    objects.reserve(fileURLs.size());
+    for (const QUrl& url : fileURLs) {
+        objects.append(url);
+    }
+    if (!m_platform.writer.writeObjects(objects)) {
+        return false;
+    }
+    markOwnWrite();
+    if (record) {
+        m_store.recordFiles(fileURLs, ownApplicationName, AppPaths::bundleIdentifier);
+    }
+    return true;
+}
+
+ClipboardWriteResult ClipboardController::copyText(const QString& text, bool record,
+                                                   const std::optional<QString>& transformName) {
+    m_platform.writer.clearContents();
+    if (!m_platform.writer.setString(text, QString(pasteboardtype::utf8PlainText))) {
+        return ClipboardWriteResult::failed();
+    }
+    markOwnWrite();
+    if (!record) {
+        return ClipboardWriteResult::written();
+    }
+    return ClipboardWriteResult::written(m_store.recordText(
+        text, ownApplicationName, AppPaths::bundleIdentifier, transformName, std::nullopt));
+}
+
+bool ClipboardController::writePreservedText(const QString& text,
+                                             const QMap<QString, QByteArray>& representations) {
+    m_platform.writer.clearContents();
+    if (!m_platform.writer.writeObjects({textItem(text, representations)})) {
+        return false;
+    }
+    markOwnWrite();
+    return true;
+}
+
+PasteboardItem ClipboardController::textItem(const QString& text,
+                                             const QMap<QString, QByteArray>& representations) {
+    const QString url(pasteboardtype::url);
+    PasteboardItem item;
+    if (const auto link = representations.constFind(url); link != representations.constEnd()) {
+        item.set(url, *link);
+    }
+    item.set(QString(pasteboardtype::utf8PlainText), text.toUtf8());
+    for (auto other = representations.constBegin(); other != representations.constEnd(); ++other) {
+        if (other.key() != url) {
+            item.set(other.key(), other.value());
+        }
+    }
+    return item;
+}
+
+bool ClipboardController::recopy(const ClipboardEntry& entry, bool asPlainText) {
+    bool written = false;
+    switch (entry.kind) {
+    case ClipboardEntryKind::text: {
+        if (!entry.text) {
+            return false;
+        }
+        const auto& representations = entry.richTextRepresentations;
+        if (asPlainText || !representations || representations->isEmpty()) {
+            written = copyText(*entry.text).isWritten();
+        } else {
+            written = writePreservedText(*entry.text, *representations);
+        }
+        break;
+    }
+    case ClipboardEntryKind::image: {
+        const auto url = m_store.imageURL(entry);
+        if (!url) {
+            return false;
+        }
+        const QImage image(url->toLocalFile());
+        if (image.isNull()) {
+            return false;
+        }
+        written = copyImage(image);
+        break;
+    }
+    case ClipboardEntryKind::files:
+        written = copyFiles(entry.fileURLs);
+        break;
+    }
+    if (!written) {
+        return false;
+    }
+    m_store.promote(entry);
+    return true;
+}
+
+} // namespace corvalo

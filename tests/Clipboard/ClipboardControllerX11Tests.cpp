@@ -1,0 +1,438 @@
+// The clipboard watcher and writer over the real X11 layers, with xclip and the tests'
+// own peers as the other applications.
+#include "Clipboard/ClipboardContent.h"
+#include "Clipboard/ClipboardController.h"
+#include "Clipboard/ClipboardStore.h"
+#include "Clipboard/X11ClipboardWatching.h"
+#include "Persistence/SettingsStore.h"
+#include "support/StoreFiles.h"
+#include "support/TemporaryHome.h"
+
+#include "PeerProcess.h"
+#include "ReadCountingPasteboard.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QMutex>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace corvalo {
+namespace {
+
+using namespace std::chrono_literals;
+using corvalo::testing::PeerProcess;
+using corvalo::testing::processEventsFor;
+using corvalo::testing::runToEnd;
+using corvalo::testing::waitUntil;
+
+const QString clipboardPeer = QStringLiteral(CORVALO_CLIPBOARD_PEER);
+const QString windowPeer = QStringLiteral(CORVALO_WINDOW_PEER);
+
+// Another client's copy that lasts as long as the returned process.
+std::unique_ptr<PeerProcess> xclipCopy(const QString& target, const QByteArray& bytes,
+                                       const QString& selection = QStringLiteral("clipboard")) {
+    // -quiet keeps it in the foreground; it reports every request it answers on stderr.
+    return std::make_unique<PeerProcess>(QStringLiteral("xclip"),
+                                         QStringList{"-quiet", "-selection", selection, "-t", target, "-i"},
+                                         bytes, PeerProcess::Errors::hidden);
+}
+
+std::optional<QByteArray> xclipPaste(const QString& target) {
+    return runToEnd(QStringLiteral("xclip"), {"-o", "-selection", "clipboard", "-t", target});
+}
+
+QImage testImage(int width = 9, int height = 7) {
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            image.setPixel(x, y, qRgb(25 * x, 30 * y, 160));
+        }
+    }
+    return image;
+}
+
+QByteArray pngBytes(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// The processes and texts the source-context reader was asked about (on a worker thread).
+class SourceContextRequests {
+public:
+    void note(qint32 process, const QString& text) {
+        QMutexLocker lock(&m_mutex);
+        m_requests.append({process, text});
+    }
+    QList<QPair<qint32, QString>> all() {
+        QMutexLocker lock(&m_mutex);
+        return m_requests;
+    }
+
+private:
+    QMutex m_mutex;
+    QList<QPair<qint32, QString>> m_requests;
+};
+
+class ClipboardControllerX11Test : public ::testing::Test {
+protected:
+    corvalo::testing::TemporaryHome home;
+    SettingsStore settings;
+    ClipboardStore store{settings};
+    X11Pasteboard clipboard;
+    X11Pasteboard primarySelection{X11Selection::primary};
+    ReadCountingPasteboard watched{clipboard};
+    PasteboardWritingAdapter writer{clipboard};
+    X11ApplicationWorkspace workspace;
+    X11KeystrokePoster keystrokes{workspace, nullptr, X11KeystrokePoster::Timing{300ms, 10ms}};
+    std::shared_ptr<SourceContextRequests> sourceContextRequests = std::make_shared<SourceContextRequests>();
+    std::unique_ptr<PeerProcess> window;
+    std::vector<std::unique_ptr<PeerProcess>> owners;
+    std::unique_ptr<ClipboardController> controller;
+
+    void SetUp() override {
+        // Every test starts from a clipboard nobody else holds.
+        clipboard.clearContents();
+        processEventsFor(50ms);
+        controller = makeController();
+    }
+
+    void TearDown() override {
+        controller.reset();
+        runToEnd(QStringLiteral("xdotool"), {"keyup", "shift", "alt", "ctrl"});
+    }
+
+    std::unique_ptr<ClipboardController> makeController() {
+        return std::make_unique<ClipboardController>(
+            store, settings,
+            ClipboardController::Platform{.pasteboard = watched,
+                                          .writer = writer,
+                                          .workspace = workspace,
+                                          .keystrokes = keystrokes,
+                                          .primarySelection = &primarySelection},
+            [requests = sourceContextRequests](qint32 process, const QString& text) {
+                requests->note(process, text);
+                return std::optional<ClipboardSourceContext>();
+            });
+    }
+
+    // Opens a window of the tests' editor peer and waits until it is in front.
+    RunningApplication openWindow(const QStringList& arguments) {
+        window = std::make_unique<PeerProcess>(windowPeer, arguments);
+        const auto ready = window->waitForLine(QStringLiteral("ready "));
+        EXPECT_TRUE(ready);
+        const quint64 id = ready ? ready->section(u' ', 1).toULongLong() : 0;
+        EXPECT_TRUE(waitUntil([&] {
+            const auto frontmost = workspace.frontmostApplication();
+            return frontmost && frontmost->window == id;
+        }));
+        return workspace.frontmostApplication().value_or(RunningApplication{});
+    }
+
+    // Waits until the clipboard has seen another client's copy, then polls once.
+    void pollAfterCopy(qint64 before) {
+        ASSERT_TRUE(waitUntil([&] { return clipboard.changeCount() != before; }));
+        controller->poll();
+    }
+
+    // Another client's copy, then one poll. The owner lives until the test ends: an owner
+    // that went away would change the clipboard once more.
+    void copyAndPoll(const QString& target, const QByteArray& bytes) {
+        const qint64 before = clipboard.changeCount();
+        owners.push_back(xclipCopy(target, bytes));
+        pollAfterCopy(before);
+    }
+
+    void offerAndPoll(const QStringList& options) {
+        const qint64 before = clipboard.changeCount();
+        owners.push_back(std::make_unique<PeerProcess>(clipboardPeer, QStringList{"offer"} + options));
+        EXPECT_TRUE(owners.back()->waitForLine(QStringLiteral("ready")));
+        pollAfterCopy(before);
+    }
+
+    QStringList history() const {
+        QStringList titles;
+        for (const ClipboardEntry& entry : store.entries()) {
+            titles.append(entry.text.value_or(entry.displayTitle()));
+        }
+        return titles;
+    }
+
+    QString imageFolder() const { return QDir(home.dataFolder()).filePath(QStringLiteral("Clipboard")); }
+};
+
+TEST_F(ClipboardControllerX11Test, AnotherClientsTextIsRecordedAtTheNextPollWithItsSource) {
+    const RunningApplication editor = openWindow({"--class", "CorvaloEditor", "--text", ""});
+    ASSERT_TRUE(editor.processIdentifier);
+
+    {
+        SCOPED_TRACE("on the clipboard before the start");
+        const qint64 before = clipboard.changeCount();
+        owners.push_back(xclipCopy(QStringLiteral("UTF8_STRING"), "there before"));
+        ASSERT_TRUE(waitUntil([&] { return clipboard.changeCount() != before; }));
+        const auto fresh = makeController();
+        fresh->poll();
+        EXPECT_TRUE(store.entries().isEmpty());
+        controller = nullptr;
+        controller = makeController();
+    }
+
+    copyAndPoll(QStringLiteral("UTF8_STRING"), "Grüße aus der Zwischenablage");
+    ASSERT_EQ(store.entries().size(), 1);
+    const ClipboardEntry& entry = store.entries().first();
+    const QByteArray utf8 = QStringLiteral("Grüße aus der Zwischenablage").toUtf8();
+    EXPECT_EQ(entry.kind, ClipboardEntryKind::text);
+    EXPECT_EQ(entry.text, QString::fromUtf8(utf8));
+    EXPECT_EQ(entry.contentHash, ClipboardContent::hash(utf8));
+    EXPECT_EQ(entry.storageBytes, utf8.size());
+    EXPECT_EQ(entry.sourceApplicationName, editor.localizedName);
+    EXPECT_EQ(entry.sourceBundleIdentifier, editor.bundleIdentifier);
+    EXPECT_EQ(entry.sourceApplicationName, QStringLiteral("CorvaloEditor"));
+    ASSERT_TRUE(waitUntil([&] { return !controller->isCapturingSourceContext(); }));
+    ASSERT_EQ(sourceContextRequests->all().size(), 1);
+    EXPECT_EQ(sourceContextRequests->all().first().first, *editor.processIdentifier);
+}
+
+TEST_F(ClipboardControllerX11Test, TheSameTextCopiedAgainKeepsOneRecordOnTop) {
+    for (const char* text : {"alpha", "beta", "alpha"}) {
+        copyAndPoll(QStringLiteral("UTF8_STRING"), text);
+    }
+    EXPECT_EQ(history(), (QStringList{"alpha", "beta"}));
+}
+
+TEST_F(ClipboardControllerX11Test, ConcealedAndTransientCopiesAreNeverRecordedNorLookedAtAgain) {
+    const QList<QStringList> markers{
+        {"--data", "x-kde-passwordManagerHint=secret"},
+        {"--data", "org.nspasteboard.ConcealedType=1"},
+        {"--data", "org.nspasteboard.TransientType="},
+    };
+    for (const QStringList& marker : markers) {
+        SCOPED_TRACE(marker.join(u' ').toStdString());
+        offerAndPoll(QStringList{"--text", "hunter2"} + marker);
+        EXPECT_TRUE(store.entries().isEmpty());
+        watched.reads = 0;
+        controller->poll();
+        EXPECT_EQ(watched.reads, 0);
+        EXPECT_TRUE(store.entries().isEmpty());
+    }
+    // A hint that says the text is not secret hides nothing.
+    offerAndPoll({"--text", "visible", "--data", "x-kde-passwordManagerHint=public"});
+    EXPECT_EQ(history(), QStringList{QStringLiteral("visible")});
+}
+
+TEST_F(ClipboardControllerX11Test, AnImageBecomesOnePrivatePNGFileAndOneRecord) {
+    const QImage image = testImage();
+    for (int copy = 0; copy < 2; ++copy) {
+        copyAndPoll(QStringLiteral("image/png"), pngBytes(image));
+    }
+    ASSERT_EQ(store.entries().size(), 1);
+    const ClipboardEntry& entry = store.entries().first();
+    EXPECT_EQ(entry.kind, ClipboardEntryKind::image);
+    const QStringList files = QDir(imageFolder()).entryList(QDir::Files | QDir::Hidden);
+    ASSERT_EQ(files.size(), 1);
+    const QString path = QDir(imageFolder()).filePath(files.first());
+    const QByteArray stored = corvalo::testing::readFile(path);
+    EXPECT_TRUE(stored.startsWith("\x89PNG"));
+    EXPECT_EQ(files.first(), ClipboardContent::hash(stored) + QStringLiteral(".png"));
+    EXPECT_EQ(entry.imageFilename, files.first());
+    EXPECT_EQ(entry.contentHash, ClipboardContent::hash(stored));
+    EXPECT_EQ(corvalo::testing::permissions(path), 0600);
+    EXPECT_EQ(QImage::fromData(stored).convertToFormat(QImage::Format_RGB32), image);
+}
+
+TEST_F(ClipboardControllerX11Test, AListOfFileURLsBecomesOneFilesRecord) {
+    copyAndPoll(QStringLiteral("text/uri-list"), "file:///tmp/report%20one.pdf\r\nfile:///tmp/notes.txt\r\n");
+    ASSERT_EQ(store.entries().size(), 1);
+    EXPECT_EQ(store.entries().first().kind, ClipboardEntryKind::files);
+    EXPECT_EQ(store.entries().first().fileURLs, (QList<QUrl>{QUrl::fromLocalFile("/tmp/report one.pdf"),
+                                                             QUrl::fromLocalFile("/tmp/notes.txt")}));
+}
+
+TEST_F(ClipboardControllerX11Test, HTMLAndRTFBesideTextAreKeptAndWrittenBackByRecopy) {
+    offerAndPoll({"--text", "Bold move", "--data", "text/html=<b>Bold</b> move", "--data",
+                  "text/rtf={\\rtf1 Bold move}"});
+    copyAndPoll(QStringLiteral("UTF8_STRING"), "a later copy");
+    ASSERT_EQ(history(), (QStringList{"a later copy", "Bold move"}));
+    const ClipboardEntry styled = store.entries().at(1);
+    EXPECT_EQ(styled.richTextRepresentations,
+              (QMap<QString, QByteArray>{{QStringLiteral("public.html"), "<b>Bold</b> move"},
+                                         {QStringLiteral("public.rtf"), "{\\rtf1 Bold move}"}}));
+
+    ASSERT_TRUE(controller->recopy(styled));
+    EXPECT_EQ(history(), (QStringList{"Bold move", "a later copy"}));
+    EXPECT_EQ(xclipPaste(QStringLiteral("UTF8_STRING")), QByteArray("Bold move"));
+    EXPECT_EQ(xclipPaste(QStringLiteral("text/html")), QByteArray("<b>Bold</b> move"));
+    EXPECT_EQ(xclipPaste(QStringLiteral("text/rtf")), QByteArray("{\\rtf1 Bold move}"));
+
+    ASSERT_TRUE(controller->recopy(styled, true));
+    EXPECT_EQ(xclipPaste(QStringLiteral("UTF8_STRING")), QByteArray("Bold move"));
+    EXPECT_FALSE(xclipPaste(QStringLiteral("TARGETS")).value_or(QByteArray()).contains("text/html"));
+}
+
+TEST_F(ClipboardControllerX11Test, TheProgramsOwnWritesNeverBecomeRecords) {
+    copyAndPoll(QStringLiteral("UTF8_STRING"), "theirs");
+    ASSERT_EQ(store.entries().size(), 1);
+    const ClipboardEntry theirs = store.entries().first();
+    controller->start();
+
+    ASSERT_TRUE(controller->copyText(QStringLiteral("own text")).isWritten());
+    EXPECT_EQ(xclipPaste(QStringLiteral("UTF8_STRING")), QByteArray("own text"));
+    ASSERT_TRUE(controller->copyImage(testImage()));
+    EXPECT_TRUE(xclipPaste(QStringLiteral("image/png")).value_or(QByteArray()).startsWith("\x89PNG"));
+    ASSERT_TRUE(controller->copyFiles({QUrl::fromLocalFile("/tmp/own.txt")}));
+    EXPECT_EQ(xclipPaste(QStringLiteral("text/uri-list")), QByteArray("file:///tmp/own.txt\r\n"));
+    ASSERT_TRUE(controller->recopy(theirs));
+
+    // Several polls pass: the X server's notices about these writes count for nothing.
+    processEventsFor(3 * ClipboardController::pollInterval);
+    ASSERT_EQ(store.entries().size(), 1);
+    EXPECT_EQ(store.entries().first().id, theirs.id);
+    controller->stop();
+}
+
+TEST_F(ClipboardControllerX11Test, ACopyOverTheStorageBudgetIsNotRecorded) {
+    AppSettings small = settings.settings();
+    small.storageBudgetBytes = 1024;
+    settings.setSettings(small);
+    copyAndPoll(QStringLiteral("UTF8_STRING"), QByteArray(4096, 'x'));
+    EXPECT_TRUE(store.entries().isEmpty());
+    EXPECT_EQ(store.lastSkippedItemReason(),
+              QStringLiteral("The copied item is larger than the history storage budget."));
+}
+
+TEST_F(ClipboardControllerX11Test, AFiftyMegabyteCopyIsRecordedAndTheProgramGoesOn) {
+    QByteArray text;
+    text.reserve(50'000'100);
+    for (int line = 0; text.size() < 50'000'000; ++line) {
+        text += "line " + QByteArray::number(line) + " of a very long copy\n";
+    }
+    // A heartbeat of the event loop; how long one copy holds it up is measured by the
+    // watcher benchmark.
+    int beats = 0;
+    QTimer heartbeat;
+    heartbeat.setInterval(10ms);
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] { ++beats; });
+    heartbeat.start();
+    controller->start();
+
+    const qint64 before = clipboard.changeCount();
+    auto owner = xclipCopy(QStringLiteral("UTF8_STRING"), text);
+    ASSERT_TRUE(waitUntil([&] { return clipboard.changeCount() != before; }, 60s));
+    ASSERT_TRUE(waitUntil([&] { return !store.entries().isEmpty(); }, 30s));
+    EXPECT_EQ(store.entries().first().text->size(), text.size());
+    EXPECT_EQ(store.entries().first().contentHash, ClipboardContent::hash(text));
+
+    const int beatsAtRecord = beats;
+    EXPECT_TRUE(waitUntil([&] { return beats >= beatsAtRecord + 10; }));
+    auto next = xclipCopy(QStringLiteral("UTF8_STRING"), "a short copy afterwards");
+    EXPECT_TRUE(
+        waitUntil([&] { return store.entries().first().text == QStringLiteral("a short copy afterwards"); }));
+    controller->stop();
+}
+
+// Polls a pending copy-the-selection request every 10 ms, as the library panel does.
+class SelectionCopyPolling {
+public:
+    explicit SelectionCopyPolling(ClipboardController& controller) {
+        m_timer.setInterval(10ms);
+        QObject::connect(&m_timer, &QTimer::timeout,
+                         [&controller] { controller.captureSelectionCopyIfNeeded(); });
+        m_timer.start();
+    }
+
+private:
+    QTimer m_timer;
+};
+
+TEST_F(ClipboardControllerX11Test, CopySelectionMakesTheApplicationInFrontCopyAndRecordsItUnderItsName) {
+    const RunningApplication editor =
+        openWindow({"--class", "CorvaloEditor", "--text", "the selected sentence"});
+    controller->start(); // its own poll must leave the request's copy alone
+    QStringList events;
+    std::optional<bool> posted;
+    controller->copySelection(
+        editor, [&] { events.append(QStringLiteral("capture")); }, [&](bool result) { posted = result; });
+    ASSERT_TRUE(controller->completeAfterSelectionCopy([&] { events.append(QStringLiteral("complete")); }));
+    SelectionCopyPolling polling(*controller);
+
+    ASSERT_TRUE(waitUntil([&] { return !controller->hasPendingSelectionCopy(); }));
+    EXPECT_EQ(posted, true);
+    EXPECT_TRUE(window->waitForLine(QStringLiteral("key Ctrl+C")));
+    EXPECT_EQ(events, (QStringList{"capture", "complete"}));
+    ASSERT_EQ(history(), QStringList{QStringLiteral("the selected sentence")});
+    EXPECT_EQ(store.entries().first().sourceApplicationName, QStringLiteral("CorvaloEditor"));
+
+    processEventsFor(2 * ClipboardController::pollInterval);
+    EXPECT_EQ(store.entries().size(), 1);
+    controller->stop();
+}
+
+TEST_F(ClipboardControllerX11Test, CopySelectionWithNothingCopiedEndsAtTheTimeOut) {
+    copyAndPoll(QStringLiteral("UTF8_STRING"), "already in the history");
+    const QList<ClipboardEntry> before = store.entries();
+    const RunningApplication editor = openWindow({"--class", "CorvaloEditor", "--text", ""});
+    QStringList events;
+    std::optional<bool> posted;
+    QElapsedTimer clock;
+    clock.start();
+    controller->copySelection(
+        editor, [&] { events.append(QStringLiteral("capture")); }, [&](bool result) { posted = result; });
+    ASSERT_TRUE(controller->completeAfterSelectionCopy([&] { events.append(QStringLiteral("complete")); }));
+    SelectionCopyPolling polling(*controller);
+
+    ASSERT_TRUE(waitUntil([&] { return !controller->hasPendingSelectionCopy(); }));
+    EXPECT_GE(clock.elapsed(), ClipboardController::selectionCopyTimeout.count());
+    EXPECT_EQ(posted, true);
+    EXPECT_TRUE(window->waitForLine(QStringLiteral("key Ctrl+C")));
+    EXPECT_EQ(events, QStringList{QStringLiteral("complete")});
+    EXPECT_EQ(store.entries(), before);
+}
+
+TEST_F(ClipboardControllerX11Test, CopySelectionTakesATerminalsSelectionWithoutSendingItCtrlC) {
+    const RunningApplication terminal = openWindow({"-name", "xterm", "--class", "XTerm", "--text", ""});
+    ASSERT_TRUE(terminal.isTerminal);
+    const qint64 before = primarySelection.changeCount();
+    auto selection =
+        xclipCopy(QStringLiteral("UTF8_STRING"), "tail -f /var/log/syslog", QStringLiteral("primary"));
+    ASSERT_TRUE(waitUntil([&] { return primarySelection.changeCount() != before; }));
+
+    std::optional<bool> posted;
+    controller->copySelection(terminal, {}, [&](bool result) { posted = result; });
+    SelectionCopyPolling polling(*controller);
+    ASSERT_TRUE(waitUntil([&] { return !controller->hasPendingSelectionCopy(); }));
+
+    EXPECT_EQ(posted, true);
+    ASSERT_EQ(history(), QStringList{QStringLiteral("tail -f /var/log/syslog")});
+    EXPECT_EQ(store.entries().first().sourceApplicationName, QStringLiteral("XTerm"));
+    // On the clipboard, as the terminal's own copy would have put it there.
+    EXPECT_EQ(xclipPaste(QStringLiteral("UTF8_STRING")), QByteArray("tail -f /var/log/syslog"));
+    EXPECT_FALSE(window->waitForLine(QStringLiteral("key "), 300ms));
+}
+
+TEST_F(ClipboardControllerX11Test, TheProgramsCompositionWatchesAndWritesTheRealClipboard) {
+    const RunningApplication editor = openWindow({"--class", "CorvaloEditor", "--text", ""});
+    controller = nullptr; // one watcher at a time
+    const auto watching = makeX11ClipboardController(store, settings);
+    watching->controller().start();
+
+    auto owner = xclipCopy(QStringLiteral("UTF8_STRING"), "seen by the program");
+    ASSERT_TRUE(waitUntil([&] { return !store.entries().isEmpty(); }));
+    EXPECT_EQ(history(), QStringList{QStringLiteral("seen by the program")});
+    EXPECT_EQ(store.entries().first().sourceApplicationName, QStringLiteral("CorvaloEditor"));
+
+    ASSERT_TRUE(watching->controller().copyText(QStringLiteral("written by the program")).isWritten());
+    EXPECT_EQ(xclipPaste(QStringLiteral("UTF8_STRING")), QByteArray("written by the program"));
+    processEventsFor(3 * ClipboardController::pollInterval);
+    EXPECT_EQ(store.entries().size(), 1);
+    EXPECT_EQ(watching->workspace().frontmostApplication(), editor);
+    watching->controller().stop();
+}
+
+} // namespace
+} // namespace corvalo
