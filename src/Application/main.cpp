@@ -1,17 +1,42 @@
-// Corvalo's entry point. For now it opens the data folder and the settings and
-// keeps running until it is asked to quit; the tray and the panels attach here.
+// Corvalo's entry point: checks for an X11 display, makes sure only one Corvalo runs
+// per user, and hands over to the application delegate until the user quits.
+#include "Application/ApplicationDelegate.h"
+#include "Application/SingleInstance.h"
 #include "Persistence/AppPaths.h"
-#include "Persistence/SettingsStore.h"
+#include "Platform/X11Connection.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QSocketNotifier>
 
 #include <csignal>
 #include <cstdio>
+#include <optional>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
+
+constexpr int exitWithoutDisplay = 2;
+constexpr int reopenTimeoutMilliseconds = 5000;
+
+// Why the program cannot run here: no X11 display to work with. Hot keys, the
+// clipboard and the windows all need one; a pure Wayland session has none.
+std::optional<QString> missingDisplay() {
+    const QByteArray display = qgetenv("DISPLAY");
+    if (display.isEmpty()) {
+        if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+            return QStringLiteral(
+                "this Wayland session has no X11 display (XWayland is not running, DISPLAY is "
+                "not set). Corvalo needs an X11 session or XWayland.");
+        }
+        return QStringLiteral("no X11 display (DISPLAY is not set). Corvalo needs an X11 session.");
+    }
+    if (!corvalo::X11Connection::open(display)) {
+        return QStringLiteral("cannot open the X11 display \"%1\". Corvalo needs an X11 session.")
+            .arg(QString::fromLocal8Bit(display));
+    }
+    return std::nullopt;
+}
 
 int signalPipe[2] = {-1, -1};
 
@@ -20,37 +45,73 @@ void forwardSignal(int) {
     [[maybe_unused]] const auto written = ::write(signalPipe[1], &byte, 1);
 }
 
-// SIGINT and SIGTERM end the event loop normally, so every store is destroyed in order.
-void quitOnTerminationSignals(QCoreApplication& app) {
+// SIGINT and SIGTERM quit as the menu's Quit does: everything stops and is saved first.
+// The handler is in place from the start; a signal that comes before the program is
+// ready waits in the pipe until the event loop runs.
+bool catchTerminationSignals() {
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) {
-        return;
+        return false;
     }
-    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
-    QObject::connect(notifier, &QSocketNotifier::activated, &app, [&app] {
-        char byte = 0;
-        [[maybe_unused]] const auto read = ::read(signalPipe[0], &byte, 1);
-        app.quit();
-    });
     struct sigaction action {};
     action.sa_handler = forwardSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     ::sigaction(SIGINT, &action, nullptr);
     ::sigaction(SIGTERM, &action, nullptr);
+    return true;
+}
+
+void quitOnTerminationSignals(corvalo::ApplicationDelegate& delegate) {
+    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &delegate);
+    QObject::connect(notifier, &QSocketNotifier::activated, &delegate, [&delegate] {
+        char byte = 0;
+        [[maybe_unused]] const auto read = ::read(signalPipe[0], &byte, 1);
+        delegate.terminate();
+    });
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(corvalo::AppPaths::bundleIdentifier);
-    QCoreApplication::setApplicationName(QStringLiteral("Corvalo"));
-    quitOnTerminationSignals(app);
-
-    if (auto root = corvalo::AppPaths::root(); !root) {
-        std::fprintf(stderr, "corvalo: the data folder is not available (%s); settings stay in memory\n",
-                     qPrintable(root.error().message));
+    const bool signalsCaught = catchTerminationSignals();
+    if (const std::optional<QString> problem = missingDisplay()) {
+        std::fprintf(stderr, "corvalo: %s\n", qPrintable(*problem));
+        return exitWithoutDisplay;
     }
-    corvalo::SettingsStore settings;
-    return app.exec();
+    // Everything the program does goes through the X server, also under XWayland.
+    qputenv("QT_QPA_PLATFORM", "xcb");
+
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(corvalo::AppPaths::bundleIdentifier);
+    QApplication::setApplicationName(QStringLiteral("Corvalo"));
+    QApplication::setApplicationVersion(QStringLiteral(CORVALO_VERSION));
+    QApplication::setDesktopFileName(corvalo::AppPaths::bundleIdentifier);
+    // The program lives in the tray: closing its last window does not end it.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    corvalo::SingleInstance instance(corvalo::SingleInstance::defaultFolder());
+    const auto role = instance.claim();
+    if (role && *role == corvalo::SingleInstance::Role::secondary) {
+        if (instance.askRunningInstanceToReopen(reopenTimeoutMilliseconds)) {
+            return 0;
+        }
+        std::fprintf(stderr, "corvalo: Corvalo is already running but did not answer\n");
+        return 1;
+    }
+    if (!role) {
+        std::fprintf(stderr, "corvalo: %s; starting without the check for another running Corvalo\n",
+                     qPrintable(role.error()));
+    }
+
+    corvalo::ApplicationDelegate delegate;
+    QObject::connect(&instance, &corvalo::SingleInstance::reopenRequested, &delegate,
+                     &corvalo::ApplicationDelegate::reopen);
+    if (signalsCaught) {
+        quitOnTerminationSignals(delegate);
+    }
+    QMetaObject::invokeMethod(&delegate, &corvalo::ApplicationDelegate::applicationDidFinishLaunching,
+                              Qt::QueuedConnection);
+    const int status = app.exec();
+    delegate.applicationWillTerminate();
+    return status;
 }

@@ -1,20 +1,21 @@
-// Runs the real program in a temporary home, as a user would start it.
+// The real program on an X display with a tray, started as a user would start it.
+#include "CorvaloProcess.h"
+
 #include "support/TemporaryHome.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QThread>
 
+#include <csignal>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+namespace corvalo {
 namespace {
+
+using testing::launchEnvironment;
+using testing::waitFor;
 
 mode_t modeOf(const QString& path) {
     struct stat info {};
@@ -22,34 +23,43 @@ mode_t modeOf(const QString& path) {
     return info.st_mode & 07777;
 }
 
-bool waitFor(const std::function<bool()>& condition, int milliseconds) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > milliseconds) {
-            return false;
-        }
-        QThread::msleep(20);
+class CorvaloExecutable : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY"))
+            << "needs an X display: scripts/test-desktop.sh tray ...";
     }
-    return true;
-}
 
-} // namespace
+    QString settingsPath() const { return QDir(home.dataFolder()).filePath(QStringLiteral("settings.json")); }
+    QString runtimeFolder() const { return QDir(home.path()).filePath(QStringLiteral("run")); }
 
-TEST(CorvaloExecutable, FirstStartCreatesPrivateDataAndQuitsCleanlyOnSIGTERM) {
+    // Starts the program and waits until it has opened its settings.
+    void launch(QProcess& corvalo, const QProcessEnvironment& environment) {
+        corvalo.setProgram(testing::corvaloProgram());
+        corvalo.setProcessEnvironment(environment);
+        corvalo.start();
+        ASSERT_TRUE(corvalo.waitForStarted(5000));
+        ASSERT_TRUE(waitFor([&] { return QFileInfo(settingsPath()).size() > 0; }, 10000));
+    }
+
+    void quit(QProcess& corvalo) {
+        corvalo.terminate();
+        ASSERT_TRUE(corvalo.waitForFinished(5000));
+        EXPECT_EQ(corvalo.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(corvalo.exitCode(), 0);
+    }
+
     corvalo::testing::TemporaryHome home;
+};
+
+TEST_F(CorvaloExecutable, FirstStartCreatesPrivateDataAndQuitsCleanlyOnSIGTERM) {
     QProcess corvalo;
-    corvalo.setProgram(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("corvalo")));
     corvalo.setProcessChannelMode(QProcess::ForwardedChannels);
-    corvalo.start();
-    ASSERT_TRUE(corvalo.waitForStarted(5000));
-
-    const QString settingsPath = QDir(home.dataFolder()).filePath(QStringLiteral("settings.json"));
-    ASSERT_TRUE(waitFor([&] { return QFileInfo(settingsPath).size() > 0; }, 10000));
+    launch(corvalo, launchEnvironment(runtimeFolder()));
     EXPECT_EQ(modeOf(home.dataFolder()), 0700u);
-    EXPECT_EQ(modeOf(settingsPath), 0600u);
+    EXPECT_EQ(modeOf(settingsPath()), 0600u);
 
-    QFile settings(settingsPath);
+    QFile settings(settingsPath());
     ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
     const QJsonObject object = QJsonDocument::fromJson(settings.readAll()).object();
     EXPECT_EQ(object.size(), 12);
@@ -57,8 +67,54 @@ TEST(CorvaloExecutable, FirstStartCreatesPrivateDataAndQuitsCleanlyOnSIGTERM) {
 
     // Still running: it stays up until asked to quit.
     EXPECT_FALSE(corvalo.waitForFinished(300));
-    corvalo.terminate();
+    quit(corvalo);
+}
+
+TEST_F(CorvaloExecutable, ASecondLaunchAsksTheRunningOneToReopenAndEnds) {
+    QProcess first;
+    first.setProcessChannelMode(QProcess::SeparateChannels);
+    QProcessEnvironment environment = launchEnvironment(runtimeFolder());
+    testing::enablePresenceLog(environment);
+    launch(first, environment);
+
+    QProcess second;
+    second.setProcessEnvironment(environment);
+    second.start(testing::corvaloProgram(), {});
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+
+    QByteArray log;
+    EXPECT_TRUE(testing::waitForErrorOutput(first, log, "reopen; visible windows: false", 5000))
+        << log.toStdString();
+    EXPECT_EQ(first.state(), QProcess::Running) << "the first one keeps running";
+    quit(first);
+}
+
+TEST_F(CorvaloExecutable, WithoutARuntimeFolderTheLockLivesInTheDataFolder) {
+    QProcess first;
+    launch(first, launchEnvironment(QString()));
+    EXPECT_TRUE(
+        QFileInfo::exists(QDir(home.dataFolder()).filePath(QStringLiteral("org.corvalo.Corvalo.lock"))));
+
+    QProcess second;
+    second.setProcessEnvironment(launchEnvironment(QString()));
+    second.start(testing::corvaloProgram(), {});
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(first.state(), QProcess::Running);
+    quit(first);
+}
+
+TEST_F(CorvaloExecutable, SIGINTQuitsAsCleanlyAsSIGTERM) {
+    QProcess corvalo;
+    corvalo.setProcessChannelMode(QProcess::ForwardedChannels);
+    launch(corvalo, launchEnvironment(runtimeFolder()));
+    ASSERT_EQ(::kill(pid_t(corvalo.processId()), SIGINT), 0);
     ASSERT_TRUE(corvalo.waitForFinished(5000));
     EXPECT_EQ(corvalo.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(corvalo.exitCode(), 0);
 }
+
+} // namespace
+} // namespace corvalo

@@ -1,6 +1,7 @@
 #include "support/TemporaryHome.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <cstdlib>
 #include <unistd.h>
@@ -9,7 +10,8 @@ namespace corvalo::testing {
 
 namespace {
 
-const char* const variables[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"};
+const char* const variables[] = {"HOME",           "XDG_DATA_HOME",  "XDG_CONFIG_HOME",
+                                 "XDG_CACHE_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR"};
 
 } // namespace
 
@@ -29,11 +31,15 @@ TemporaryHome::TemporaryHome() {
     home.mkpath(QStringLiteral(".config"));
     home.mkpath(QStringLiteral(".cache"));
     home.mkpath(QStringLiteral(".local/state"));
+    home.mkpath(QStringLiteral("runtime"));
+    QFile::setPermissions(home.filePath(QStringLiteral("runtime")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("HOME", m_path.toLocal8Bit());
     qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral(".local/share")).toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral(".config")).toLocal8Bit());
     qputenv("XDG_CACHE_HOME", home.filePath(QStringLiteral(".cache")).toLocal8Bit());
     qputenv("XDG_STATE_HOME", home.filePath(QStringLiteral(".local/state")).toLocal8Bit());
+    qputenv("XDG_RUNTIME_DIR", home.filePath(QStringLiteral("runtime")).toLocal8Bit());
 }
 
 TemporaryHome::~TemporaryHome() {

@@ -1,0 +1,210 @@
+#include "Application/AppModel.h"
+
+#include "Application/PanelCoordinating.h"
+#include "Clipboard/ClipboardController.h"
+#include "Models/OnboardingSession.h"
+
+#include <QTimer>
+
+namespace corvalo {
+
+const QString AppModel::onboardingPracticeText =
+    QStringLiteral("Corvalo practice note \u2014 copied and ready to find.");
+
+AppModel::AppModel(HotKeyGrabbing& hotKeyGrabber, const ClipboardControllerFactory& makeClipboardController,
+                   QObject* parent)
+    : QObject(parent), m_clipboardStore(m_settingsStore), m_screenshotStore(m_settingsStore),
+      m_clipboardController(makeClipboardController(m_clipboardStore, m_settingsStore)),
+      m_hotKeyManager(hotKeyGrabber), m_hotKeyRegistration(m_hotKeyManager, m_settingsStore) {
+    Q_ASSERT(m_clipboardController);
+    connect(&m_hotKeyRegistration, &HotKeyRegistration::hotKeyStatusesChanged, this,
+            &AppModel::hotKeyStatusesChanged);
+}
+
+AppModel::~AppModel() {
+    stop();
+}
+
+void AppModel::setLastErrorMessage(const QString& message) {
+    m_lastErrorMessage = message;
+    Q_EMIT lastErrorMessageChanged(m_lastErrorMessage);
+}
+
+void AppModel::renewHistoryContentRefreshID() {
+    m_historyContentRefreshID = QUuid::createUuid();
+    Q_EMIT historyContentRefreshIDChanged(m_historyContentRefreshID);
+}
+
+void AppModel::setPanelCoordinator(PanelCoordinating* coordinator) {
+    m_panelCoordinator = coordinator;
+}
+
+void AppModel::start() {
+    if (m_featuresStarted) {
+        return;
+    }
+    m_featuresStarted = true;
+
+    QPointer<AppModel> self(this);
+    m_clipboardController->onTextRecorded = [self](const ClipboardEntry& entry) {
+        if (self) {
+            self->textRecorded(entry);
+        }
+    };
+    m_clipboardController->start();
+
+    m_hotKeyRegistration.setHandlers(hotKeyHandlers());
+    m_hotKeyRegistration.setNoticePresenter([self](const QString& text) {
+        if (self && self->m_panelCoordinator) {
+            self->m_panelCoordinator->showToast(text, QStringLiteral("keyboard"),
+                                                ToastPresentationStyle::standard);
+        }
+    });
+    m_hotKeyRegistration.registerShortcuts();
+    m_hotKeyRegistration.installHistoryShortcutFallbackIfNeeded();
+}
+
+void AppModel::stop() {
+    if (!m_featuresStarted) {
+        return;
+    }
+    m_featuresStarted = false;
+    m_clipboardController->stop();
+    m_hotKeyManager.stop();
+}
+
+void AppModel::textRecorded(const ClipboardEntry& entry) {
+    if (entry.text == onboardingPracticeText) {
+        m_onboardingPracticeEntryID = entry.id;
+        recordOnboardingEvent(OnboardingEvent::practiceCopy);
+    }
+}
+
+HotKeyHandlers AppModel::hotKeyHandlers() {
+    QPointer<AppModel> self(this);
+    const auto withCoordinator = [self](auto request) {
+        return [self, request] {
+            if (self && self->m_panelCoordinator) {
+                request(*self->m_panelCoordinator);
+            }
+        };
+    };
+    const auto capture = [self](CaptureMode mode) {
+        return [self, mode] {
+            if (self) {
+                self->beginCapture(mode);
+            }
+        };
+    };
+    return {
+        {ShortcutAction::showClipboard,
+         withCoordinator([](PanelCoordinating& panels) { panels.copySelectionAndShowHistory(); })},
+        {ShortcutAction::pasteClipboard, withCoordinator([](PanelCoordinating& panels) {
+             panels.showHistory(HistorySelectionMode::paste, HistoryPresentationScope::all, std::nullopt,
+                                false);
+         })},
+        {ShortcutAction::showSnippets, withCoordinator([](PanelCoordinating& panels) {
+             panels.showHistory(HistorySelectionMode::paste, HistoryPresentationScope::snippets, std::nullopt,
+                                false);
+         })},
+        {ShortcutAction::captureScreenshot, capture(CaptureMode::screenshot)},
+        {ShortcutAction::captureOCR, capture(CaptureMode::ocr)},
+    };
+}
+
+void AppModel::registerShortcuts() {
+    m_hotKeyRegistration.setHandlers(hotKeyHandlers());
+    m_hotKeyRegistration.registerShortcuts();
+}
+
+HotKeyRegistrationStatus AppModel::updateShortcut(const ShortcutDescriptor& combination,
+                                                  ShortcutAction action) {
+    m_hotKeyRegistration.setHandlers(hotKeyHandlers());
+    return m_hotKeyRegistration.updateShortcut(combination, action);
+}
+
+void AppModel::beginCapture(CaptureMode) {
+    if (m_panelCoordinator) {
+        m_panelCoordinator->rememberExternalFrontmostApplication();
+        m_panelCoordinator->closeTransientPanels();
+    }
+    // Screen capture needs no permission on X11. The area selection and the capture
+    // itself belong to the capture subsystem, which this model does not hold yet.
+}
+
+void AppModel::beginHistoryPresentation(HistorySelectionMode mode, HistoryPresentationScope scope,
+                                        bool showsOnboardingGuidance) {
+    if (mode == HistorySelectionMode::copy && scope == HistoryPresentationScope::all) {
+        recordOnboardingEvent(OnboardingEvent::libraryOpened);
+    }
+    if (m_historySelectionMode != mode) {
+        m_historySelectionMode = mode;
+        Q_EMIT historySelectionModeChanged(mode);
+    }
+    if (m_historyPresentationScope != scope) {
+        m_historyPresentationScope = scope;
+        Q_EMIT historyPresentationScopeChanged(scope);
+    }
+    if (m_showsOnboardingLibraryGuidance != showsOnboardingGuidance) {
+        m_showsOnboardingLibraryGuidance = showsOnboardingGuidance;
+        Q_EMIT showsOnboardingLibraryGuidanceChanged(showsOnboardingGuidance);
+    }
+    m_historyPresentationID = QUuid::createUuid();
+    Q_EMIT historyPresentationIDChanged(m_historyPresentationID);
+}
+
+bool AppModel::shouldAutomaticallyPresentOnboarding() const {
+    const OnboardingStatus status = m_settingsStore.settings().onboardingProgress.status;
+    return status == OnboardingStatus::notStarted || status == OnboardingStatus::inProgress;
+}
+
+OnboardingSession* AppModel::beginOnboarding(bool replay) {
+    OnboardingProgress progress = m_settingsStore.settings().onboardingProgress;
+    if (!replay && progress.completedBasicSteps.contains(OnboardingBasicStep::practiceCopy)) {
+        m_onboardingPracticeEntryID.reset();
+        for (const ClipboardEntry& entry : m_clipboardStore.entries()) {
+            if (entry.text == onboardingPracticeText) {
+                m_onboardingPracticeEntryID = entry.id;
+                break;
+            }
+        }
+        if (!m_onboardingPracticeEntryID) {
+            // The practice copy has left the history: the tutorial starts over.
+            progress = OnboardingProgress{OnboardingStatus::inProgress, progress.tutorialVersion, {}};
+            AppSettings settings = m_settingsStore.settings();
+            settings.onboardingProgress = progress;
+            m_settingsStore.setSettings(settings);
+        }
+    }
+    QPointer<AppModel> self(this);
+    auto* session = new OnboardingSession(
+        progress, replay,
+        [self](const OnboardingProgress& changed) {
+            if (self) {
+                AppSettings settings = self->m_settingsStore.settings();
+                settings.onboardingProgress = changed;
+                self->m_settingsStore.setSettings(settings);
+            }
+        },
+        this);
+    if (m_onboardingSession) {
+        // Views of the session it replaces may still hold it until they are rebuilt.
+        m_onboardingSession->deleteLater();
+    }
+    m_onboardingSession = session;
+    Q_EMIT onboardingSessionChanged(session);
+    return session;
+}
+
+void AppModel::recordOnboardingEvent(OnboardingEvent event) {
+    if (!m_onboardingSession || !m_onboardingSession->receive(event)) {
+        return;
+    }
+    QTimer::singleShot(0, this, [this, finished = QPointer<OnboardingSession>(m_onboardingSession)] {
+        if (finished && finished == m_onboardingSession && m_panelCoordinator) {
+            m_panelCoordinator->showOnboarding(true, finished);
+        }
+    });
+}
+
+} // namespace corvalo

@@ -1,0 +1,159 @@
+#pragma once
+
+#include "Application/CaptureMode.h"
+#include "Application/HistorySelectionMode.h"
+#include "Application/PanelCoordinating.h"
+#include "Capture/ScreenshotStore.h"
+#include "Clipboard/ClipboardStore.h"
+#include "Models/Onboarding.h"
+#include "Models/OnboardingSession.h"
+#include "Models/ShortcutDescriptor.h"
+#include "Persistence/SettingsStore.h"
+#include "Persistence/SnippetStore.h"
+#include "Shortcuts/GlobalHotKeyManager.h"
+#include "Shortcuts/HotKeyRegistration.h"
+#include "Shortcuts/HotKeyRegistrationStatus.h"
+#include "UI/Library/HistoryPresentationScope.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUuid>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace corvalo {
+
+class ClipboardController;
+class HotKeyGrabbing;
+
+// The program's central object, created once at launch and alive for the whole run. It
+// owns the settings, the three histories, the clipboard watcher and the global hot keys,
+// publishes the little state the panels observe, and carries out what the hot keys and
+// the menu ask for. Creating it loads the stores and starts nothing; start() starts
+// watching and the hot keys, stop() ends both. Main thread only.
+class AppModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(corvalo::HotKeyStatuses hotKeyStatuses READ hotKeyStatuses NOTIFY hotKeyStatusesChanged)
+    Q_PROPERTY(std::optional<QString> lastErrorMessage READ lastErrorMessage NOTIFY lastErrorMessageChanged)
+    Q_PROPERTY(QUuid historyPresentationID READ historyPresentationID NOTIFY historyPresentationIDChanged)
+    Q_PROPERTY(
+        QUuid historyContentRefreshID READ historyContentRefreshID NOTIFY historyContentRefreshIDChanged)
+    Q_PROPERTY(corvalo::HistorySelectionMode historySelectionMode READ historySelectionMode NOTIFY
+                   historySelectionModeChanged)
+    Q_PROPERTY(corvalo::HistoryPresentationScope historyPresentationScope READ historyPresentationScope NOTIFY
+                   historyPresentationScopeChanged)
+    Q_PROPERTY(bool showsOnboardingLibraryGuidance READ showsOnboardingLibraryGuidance NOTIFY
+                   showsOnboardingLibraryGuidanceChanged)
+    Q_PROPERTY(
+        corvalo::OnboardingSession* onboardingSession READ onboardingSession NOTIFY onboardingSessionChanged)
+
+public:
+    // Builds the clipboard watcher over the platform's clipboard once the stores exist;
+    // the pointer may share ownership of the platform layers the watcher works through.
+    using ClipboardControllerFactory = std::function<std::shared_ptr<ClipboardController>(
+        ClipboardStore& store, const SettingsStore& settings)>;
+
+    // The tutorial's practice text; a copy of exactly this text is the practice copy.
+    static const QString onboardingPracticeText;
+
+    // `hotKeyGrabber` must outlive the model.
+    AppModel(HotKeyGrabbing& hotKeyGrabber, const ClipboardControllerFactory& makeClipboardController,
+             QObject* parent = nullptr);
+    ~AppModel() override;
+
+    SettingsStore& settingsStore() { return m_settingsStore; }
+    ClipboardStore& clipboardStore() { return m_clipboardStore; }
+    ScreenshotStore& screenshotStore() { return m_screenshotStore; }
+    SnippetStore& snippetStore() { return m_snippetStore; }
+    ClipboardController& clipboardController() { return *m_clipboardController; }
+    GlobalHotKeyManager& hotKeyManager() { return m_hotKeyManager; }
+
+    // Published state.
+    const HotKeyStatuses& hotKeyStatuses() const { return m_hotKeyRegistration.hotKeyStatuses(); }
+    const std::optional<QString>& lastErrorMessage() const { return m_lastErrorMessage; }
+    QUuid historyPresentationID() const { return m_historyPresentationID; }
+    QUuid historyContentRefreshID() const { return m_historyContentRefreshID; }
+    HistorySelectionMode historySelectionMode() const { return m_historySelectionMode; }
+    HistoryPresentationScope historyPresentationScope() const { return m_historyPresentationScope; }
+    bool showsOnboardingLibraryGuidance() const { return m_showsOnboardingLibraryGuidance; }
+    OnboardingSession* onboardingSession() const { return m_onboardingSession; }
+    std::optional<QUuid> onboardingPracticeEntryID() const { return m_onboardingPracticeEntryID; }
+
+    // A workflow's error, in the display language; never cleared.
+    void setLastErrorMessage(const QString& message);
+    // The library must reload what it shows (the panel coordinator asks for it).
+    void renewHistoryContentRefreshID();
+
+    // Known, not owned: requests that need it are skipped while there is none.
+    void setPanelCoordinator(PanelCoordinating* coordinator);
+    PanelCoordinating* panelCoordinator() const { return m_panelCoordinator; }
+
+    // Watching and hot keys. start() runs once until stop(); each call in the other state
+    // does nothing.
+    void start();
+    void stop();
+    bool featuresStarted() const { return m_featuresStarted; }
+
+    // Hot keys (the settings window uses these too).
+    void registerShortcuts();
+    HotKeyRegistrationStatus updateShortcut(const ShortcutDescriptor& combination, ShortcutAction action);
+
+    // A capture run of the hot keys and the menu. Closes the transient panels first,
+    // remembering the application in front to return to.
+    void beginCapture(CaptureMode mode);
+
+    // Each presentation of the library: the tutorial hears of a copy presentation of
+    // everything, then the mode, scope, guidance and a new presentation identifier are
+    // published.
+    void beginHistoryPresentation(HistorySelectionMode mode, HistoryPresentationScope scope,
+                                  bool showsOnboardingGuidance);
+    // Whether launching shows the tutorial (not started or in progress) rather than the
+    // library.
+    bool shouldAutomaticallyPresentOnboarding() const;
+    // A new tutorial session (a replay stores no progress), published and returned.
+    OnboardingSession* beginOnboarding(bool replay);
+    // Passes a tutorial event to the running session; when it finishes the tutorial, the
+    // tutorial panel is shown again on the next turn of the event loop.
+    void recordOnboardingEvent(OnboardingEvent event);
+
+Q_SIGNALS:
+    void hotKeyStatusesChanged(const corvalo::HotKeyStatuses& statuses);
+    void lastErrorMessageChanged(const std::optional<QString>& message);
+    void historyPresentationIDChanged(const QUuid& identifier);
+    void historyContentRefreshIDChanged(const QUuid& identifier);
+    void historySelectionModeChanged(corvalo::HistorySelectionMode mode);
+    void historyPresentationScopeChanged(corvalo::HistoryPresentationScope scope);
+    void showsOnboardingLibraryGuidanceChanged(bool shows);
+    void onboardingSessionChanged(corvalo::OnboardingSession* session);
+
+private:
+    HotKeyHandlers hotKeyHandlers();
+    void textRecorded(const ClipboardEntry& entry);
+
+    // Published state.
+    std::optional<QString> m_lastErrorMessage;
+    QUuid m_historyPresentationID = QUuid::createUuid();
+    QUuid m_historyContentRefreshID = QUuid::createUuid();
+    HistorySelectionMode m_historySelectionMode = HistorySelectionMode::copy;
+    HistoryPresentationScope m_historyPresentationScope = HistoryPresentationScope::all;
+    bool m_showsOnboardingLibraryGuidance = false;
+    QPointer<OnboardingSession> m_onboardingSession;
+
+    QPointer<PanelCoordinating> m_panelCoordinator;
+    bool m_featuresStarted = false;
+    std::optional<QUuid> m_onboardingPracticeEntryID;
+
+    // Collaborators, in the order they are created.
+    SettingsStore m_settingsStore;
+    ClipboardStore m_clipboardStore;
+    ScreenshotStore m_screenshotStore;
+    SnippetStore m_snippetStore;
+    std::shared_ptr<ClipboardController> m_clipboardController;
+    GlobalHotKeyManager m_hotKeyManager;
+    HotKeyRegistration m_hotKeyRegistration;
+};
+
+} // namespace corvalo

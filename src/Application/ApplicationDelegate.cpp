@@ -1,0 +1,234 @@
+#include "Application/ApplicationDelegate.h"
+
+#include "Application/ForegroundPresence.h"
+#include "Application/MenuBarContent.h"
+#include "Application/PanelCoordinator.h"
+#include "Application/PresenceWindows.h"
+#include "Clipboard/X11ClipboardWatching.h"
+#include "Platform/X11HotKeyGrabber.h"
+#include "UI/AppLocalizedRoot.h"
+#include "UI/L10n.h"
+#include "UI/SymbolIcons.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QMenu>
+#include <QMessageBox>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+namespace corvalo {
+
+namespace {
+
+const QString traySymbol = QStringLiteral("square.on.square.intersection.dashed");
+
+void activateApplication(QWidget* window) {
+    window->raise();
+    window->activateWindow();
+}
+
+} // namespace
+
+ApplicationDelegate::ApplicationDelegate(QObject* parent)
+    : QObject(parent), m_hotKeyGrabber(std::make_unique<X11HotKeyGrabber>()) {
+    m_model = std::make_unique<AppModel>(
+        *m_hotKeyGrabber, [this](ClipboardStore& store, const SettingsStore& settings) {
+            std::shared_ptr<X11ClipboardWatching> layers = makeX11ClipboardController(store, settings);
+            m_clipboardLayers = layers.get();
+            return std::shared_ptr<ClipboardController>(layers, &layers->controller());
+        });
+    // The software-update switch and the presence controller are members built after
+    // the model; nothing of them runs before launching has finished.
+    connect(&m_softwareUpdater, &SoftwareUpdateController::updateCheckUnavailable, this,
+            [this](const QString& message) {
+                showMessage(
+                    L10n::string(QStringLiteral("menu.check_updates"), QStringLiteral("Check for Updates…")),
+                    message);
+            });
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &ApplicationDelegate::applicationWillTerminate);
+}
+
+ApplicationDelegate::~ApplicationDelegate() {
+    applicationWillTerminate();
+    if (m_aboutPanel) {
+        delete m_aboutPanel.data();
+    }
+    m_trayIcon.reset();
+    m_menuBarContent.reset();
+    m_model->setPanelCoordinator(nullptr);
+    m_coordinator.reset();
+}
+
+void ApplicationDelegate::applicationDidFinishLaunching() {
+    if (m_terminated) {
+        // Asked to quit before launching finished: nothing is started any more.
+        return;
+    }
+    buildMenuBarExtra();
+    PresenceWindows::setActivationPolicy(ActivationPolicy::accessory);
+    m_foregroundPresence.start();
+    m_coordinator = std::make_unique<PanelCoordinator>(*m_model, m_clipboardLayers->workspace());
+    m_model->setPanelCoordinator(m_coordinator.get());
+    m_model->start();
+    scheduleAutomaticOnboardingIfNeeded();
+}
+
+void ApplicationDelegate::buildMenuBarExtra() {
+    m_menuBarContent = std::make_unique<MenuBarContent>(m_model->settingsStore(),
+                                                        [this](MenuBarCommand command) { perform(command); });
+    m_trayIcon = std::make_unique<QSystemTrayIcon>(SymbolIcons::icon(traySymbol));
+    m_trayIcon->setToolTip(QStringLiteral("Corvalo"));
+    m_trayIcon->setContextMenu(m_menuBarContent->menu());
+    // A click opens the same menu as the context click: the tray icon is the menu.
+    connect(m_trayIcon.get(), &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::Trigger) {
+                    m_menuBarContent->menu()->popup(QCursor::pos());
+                }
+            });
+    m_trayIcon->show();
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        qCWarning(presenceLog, "no system tray: the menu is not shown; the hot keys open everything");
+    }
+}
+
+void ApplicationDelegate::scheduleAutomaticOnboardingIfNeeded() {
+    if (m_initialExperienceScheduled) {
+        return;
+    }
+    m_initialExperienceScheduled = true;
+    if (!m_coordinator) {
+        return;
+    }
+    QTimer::singleShot(0, this, [this] {
+        if (!m_coordinator || m_terminated) {
+            return;
+        }
+        if (m_model->shouldAutomaticallyPresentOnboarding()) {
+            m_coordinator->showOnboarding(false, nullptr);
+        } else {
+            m_coordinator->showHistory(HistorySelectionMode::copy, HistoryPresentationScope::all,
+                                       std::nullopt, false);
+        }
+    });
+}
+
+void ApplicationDelegate::applicationWillTerminate() {
+    if (m_terminated) {
+        return;
+    }
+    m_terminated = true;
+    m_foregroundPresence.stop();
+    m_model->stop();
+}
+
+bool ApplicationDelegate::applicationShouldHandleReopen(bool visibleWindows) {
+    qCInfo(presenceLog, "reopen; visible windows: %s", visibleWindows ? "true" : "false");
+    if (!visibleWindows && m_coordinator) {
+        m_coordinator->showHistory(HistorySelectionMode::copy, HistoryPresentationScope::all, std::nullopt,
+                                   false);
+    }
+    return false;
+}
+
+void ApplicationDelegate::reopen() {
+    applicationShouldHandleReopen(hasVisibleWindows());
+}
+
+void ApplicationDelegate::terminate() {
+    applicationWillTerminate();
+    QCoreApplication::quit();
+}
+
+bool ApplicationDelegate::hasVisibleWindows() {
+    const QWidget* modal = QApplication::activeModalWidget();
+    for (const QWidget* window : PresenceWindows::windows()) {
+        if (window->isVisible() &&
+            (PresenceWindows::isFloatingPanel(window) ||
+             ForegroundPresence::isUserFacing(PresenceWindows::factsOf(window, modal, nullptr)))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void ApplicationDelegate::perform(MenuBarCommand command) {
+    switch (command) {
+    case MenuBarCommand::openClipboard:
+    case MenuBarCommand::pasteFromHistory:
+    case MenuBarCommand::snippets:
+        if (PanelCoordinating* panels = m_model->panelCoordinator()) {
+            const HistorySelectionMode mode = command == MenuBarCommand::openClipboard
+                                                  ? HistorySelectionMode::copy
+                                                  : HistorySelectionMode::paste;
+            const HistoryPresentationScope scope = command == MenuBarCommand::snippets
+                                                       ? HistoryPresentationScope::snippets
+                                                       : HistoryPresentationScope::all;
+            panels->showHistory(mode, scope, std::nullopt, false);
+        }
+        break;
+    case MenuBarCommand::screenshot:
+        m_model->beginCapture(CaptureMode::screenshot);
+        break;
+    case MenuBarCommand::ocr:
+        m_model->beginCapture(CaptureMode::ocr);
+        break;
+    case MenuBarCommand::checkForUpdates:
+        checkForUpdates();
+        break;
+    case MenuBarCommand::about:
+        showAbout();
+        break;
+    case MenuBarCommand::settings:
+        prepareForSettings();
+        break;
+    case MenuBarCommand::quit:
+        terminate();
+        break;
+    }
+}
+
+void ApplicationDelegate::checkForUpdates() {
+    // The answer comes back as updateCheckUnavailable and is shown in front.
+    m_softwareUpdater.checkForUpdates();
+}
+
+void ApplicationDelegate::showAbout() {
+    if (PanelCoordinating* panels = m_model->panelCoordinator()) {
+        panels->closeTransientPanels();
+    }
+    if (!m_aboutPanel) {
+        const QString version = L10n::string(QStringLiteral("about.version"), QStringLiteral("Version %@"))
+                                    .replace(QStringLiteral("%@"), QCoreApplication::applicationVersion());
+        m_aboutPanel = new QMessageBox(
+            QMessageBox::NoIcon, L10n::string(QStringLiteral("menu.about"), QStringLiteral("About Corvalo")),
+            QStringLiteral("Corvalo"), QMessageBox::Ok);
+        m_aboutPanel->setObjectName(QString(ForegroundPresence::aboutIdentifier));
+        m_aboutPanel->setInformativeText(version);
+        m_aboutPanel->setIconPixmap(SymbolIcons::icon(traySymbol).pixmap(64, 64));
+        m_aboutPanel->setWindowModality(Qt::NonModal);
+        m_aboutPanel->setAttribute(Qt::WA_DeleteOnClose);
+        AppLocalizedRoot::wrap(m_aboutPanel);
+    }
+    m_aboutPanel->show();
+    activateApplication(m_aboutPanel);
+}
+
+void ApplicationDelegate::prepareForSettings() {
+    if (PanelCoordinating* panels = m_model->panelCoordinator()) {
+        panels->closeTransientPanels();
+    }
+    // The settings window opens here once the program has one.
+}
+
+void ApplicationDelegate::showMessage(const QString& title, const QString& text) {
+    auto* message = new QMessageBox(QMessageBox::Information, title, text, QMessageBox::Ok);
+    message->setWindowModality(Qt::NonModal);
+    message->setAttribute(Qt::WA_DeleteOnClose);
+    AppLocalizedRoot::wrap(message);
+    message->show();
+    activateApplication(message);
+}
+
+} // namespace corvalo

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "Application/AppModel.h"
+#include "Application/ForegroundPresenceController.h"
+#include "Application/MenuBarItems.h"
+#include "Application/SoftwareUpdateController.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+
+class QMessageBox;
+class QSystemTrayIcon;
+
+namespace corvalo {
+
+class MenuBarContent;
+class PanelCoordinator;
+class X11ClipboardWatching;
+class X11HotKeyGrabber;
+
+// The program's shell: creates the long-lived objects over the real X11 layers and runs
+// launch, reopen and termination, and the tray menu's commands. Main thread only.
+//
+// Creating it builds the model (which loads the stores), the update switch and the
+// presence controller, and starts nothing. applicationDidFinishLaunching() puts the menu
+// in the tray, starts the presence controller, creates the panel coordinator, starts the
+// model and, on the next turn of the event loop, opens the tutorial or the library once.
+class ApplicationDelegate : public QObject {
+    Q_OBJECT
+
+public:
+    explicit ApplicationDelegate(QObject* parent = nullptr);
+    ~ApplicationDelegate() override;
+
+    AppModel& model() { return *m_model; }
+    SoftwareUpdateController& softwareUpdater() { return m_softwareUpdater; }
+    ForegroundPresenceController& foregroundPresence() { return m_foregroundPresence; }
+    // Absent until launching has finished.
+    PanelCoordinator* coordinator() const { return m_coordinator.get(); }
+    MenuBarContent* menuBarContent() const { return m_menuBarContent.get(); }
+    QSystemTrayIcon* trayIcon() const { return m_trayIcon.get(); }
+
+    void applicationDidFinishLaunching();
+    // Stops the presence controller, then the model (watching and hot keys); only the
+    // first call does anything.
+    void applicationWillTerminate();
+    // The user opened the program again while it runs: with no window visible the library
+    // opens to copy. Always false: nothing else is done.
+    bool applicationShouldHandleReopen(bool hasVisibleWindows);
+    // A second launch asked this one to reopen.
+    void reopen();
+    // Quit: everything stops and is saved, then the event loop ends.
+    void terminate();
+
+    // A tray menu command.
+    void perform(MenuBarCommand command);
+
+    // Whether one of the program's windows is on screen: a user-facing window or a panel.
+    static bool hasVisibleWindows();
+
+private:
+    void buildMenuBarExtra();
+    void scheduleAutomaticOnboardingIfNeeded();
+    void checkForUpdates();
+    void showAbout();
+    void prepareForSettings();
+    void showMessage(const QString& title, const QString& text);
+
+    std::unique_ptr<X11HotKeyGrabber> m_hotKeyGrabber;
+    // Owned by the model, which owns the clipboard watcher built over these layers.
+    X11ClipboardWatching* m_clipboardLayers = nullptr;
+    std::unique_ptr<AppModel> m_model;
+    SoftwareUpdateController m_softwareUpdater;
+    std::unique_ptr<PanelCoordinator> m_coordinator;
+    bool m_initialExperienceScheduled = false;
+    ForegroundPresenceController m_foregroundPresence;
+    std::unique_ptr<MenuBarContent> m_menuBarContent;
+    std::unique_ptr<QSystemTrayIcon> m_trayIcon;
+    QPointer<QMessageBox> m_aboutPanel;
+    bool m_terminated = false;
+};
+
+} // namespace corvalo

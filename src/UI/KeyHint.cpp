@@ -1,0 +1,81 @@
+#include "UI/KeyHint.h"
+
+#include "UI/SemanticColors.h"
+
+#include <QEvent>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace corvalo {
+
+namespace {
+
+constexpr int horizontalPadding = 5;
+constexpr int verticalPadding = 2;
+constexpr qreal cornerRadius = 4;
+
+// Glyphs and letters keep their order whatever the surrounding text's direction.
+QString leftToRight(const QString& text) {
+    return QChar(0x2066) + text + QChar(0x2069);
+}
+
+} // namespace
+
+KeyHint::KeyHint(const QString& value, QWidget* parent) : QWidget(parent), m_value(value) {
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void KeyHint::setValue(const QString& value) {
+    if (value == m_value) {
+        return;
+    }
+    m_value = value;
+    updateGeometry();
+    update();
+}
+
+QFont KeyHint::hintFont() const {
+    QFont hint = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    const QFont base = font();
+    if (base.pointSizeF() > 0) {
+        hint.setPointSizeF(base.pointSizeF() * 10.0 / 13.0);
+    } else {
+        hint.setPixelSize(qMax(8, base.pixelSize() * 10 / 13));
+    }
+    hint.setWeight(QFont::Medium);
+    return hint;
+}
+
+QSize KeyHint::sizeHint() const {
+    const QFontMetrics metrics(hintFont());
+    return {metrics.horizontalAdvance(leftToRight(m_value)) + 2 * horizontalPadding,
+            metrics.height() + 2 * verticalPadding};
+}
+
+void KeyHint::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath badge;
+    badge.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+    painter.fillPath(badge, SemanticColors::quaternaryFill(palette()));
+
+    painter.setLayoutDirection(Qt::LeftToRight);
+    painter.setFont(hintFont());
+    painter.setPen(SemanticColors::secondaryText(palette()));
+    painter.drawText(
+        rect().adjusted(horizontalPadding, verticalPadding, -horizontalPadding, -verticalPadding),
+        Qt::AlignCenter, leftToRight(m_value));
+}
+
+void KeyHint::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange) {
+        updateGeometry();
+    }
+    QWidget::changeEvent(event);
+}
+
+} // namespace corvalo

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QColor>
+#include <QPalette>
+
+namespace corvalo {
+
+// The shades the panels use for secondary text and quiet fills, derived from the
+// widget's palette so that they follow a light or dark theme.
+class SemanticColors {
+public:
+    SemanticColors() = delete;
+
+    // The palette's window colour is darker than mid-grey.
+    static bool isDark(const QPalette& palette) { return palette.color(QPalette::Window).lightnessF() < 0.5; }
+
+    static QColor secondaryText(const QPalette& palette) {
+        return withAlpha(palette.color(QPalette::WindowText), 0.55);
+    }
+    static QColor tertiaryText(const QPalette& palette) {
+        return withAlpha(palette.color(QPalette::WindowText), 0.30);
+    }
+    static QColor quaternaryFill(const QPalette& palette) {
+        return withAlpha(palette.color(QPalette::WindowText), 0.10);
+    }
+
+    static QColor withAlpha(QColor color, double alpha) {
+        color.setAlphaF(float(alpha));
+        return color;
+    }
+};
+
+} // namespace corvalo

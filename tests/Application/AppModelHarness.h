@@ -1,0 +1,51 @@
+#pragma once
+
+#include "Application/AppModel.h"
+#include "Clipboard/ClipboardController.h"
+#include "Clipboard/ClipboardPasteboardWriting.h"
+#include "support/TemporaryHome.h"
+#include "support/TestHotKeyGrabber.h"
+
+#include "FakeApplicationWorkspace.h"
+#include "InMemoryPasteboard.h"
+#include "RecordingKeystrokePoster.h"
+
+#include <memory>
+#include <optional>
+
+namespace corvalo::testing {
+
+// An application model in a temporary home, over the test hot-key grabber and the
+// in-memory clipboard doubles.
+class AppModelHarness {
+public:
+    // `copiedBeforeLaunch`: what another application had copied before the program started.
+    explicit AppModelHarness(const std::optional<QString>& copiedBeforeLaunch = std::nullopt) {
+        if (copiedBeforeLaunch) {
+            pasteboard.simulateTextCopy(*copiedBeforeLaunch);
+        }
+        model =
+            std::make_unique<AppModel>(grabber, [this](ClipboardStore& store, const SettingsStore& settings) {
+                return std::make_shared<ClipboardController>(
+                    store, settings,
+                    ClipboardController::Platform{pasteboard, writer, workspace, keystrokes, nullptr},
+                    [](qint32, const QString&) { return std::optional<ClipboardSourceContext>(); });
+            });
+    }
+
+    // Another application copies the text and the watcher looks at once.
+    void copyFromAnotherApplication(const QString& text) {
+        pasteboard.simulateTextCopy(text);
+        model->clipboardController().poll();
+    }
+
+    TemporaryHome home;
+    TestHotKeyGrabber grabber;
+    InMemoryPasteboard pasteboard;
+    PasteboardWritingAdapter writer{pasteboard};
+    FakeApplicationWorkspace workspace;
+    RecordingKeystrokePoster keystrokes;
+    std::unique_ptr<AppModel> model;
+};
+
+} // namespace corvalo::testing

@@ -1,0 +1,388 @@
+// The application model: what it publishes, what start() and stop() switch on and off,
+// the hot keys' handlers and fallback, and the tutorial events of recorded copies.
+#include "AppModelHarness.h"
+#include "RecordingPanelCoordinator.h"
+
+#include "Models/OnboardingSession.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace corvalo {
+namespace {
+
+using testing::AppModelHarness;
+using testing::RecordingPanelCoordinator;
+using namespace corvalo::testing::hotkeys;
+
+const ShortcutDescriptor controlShiftC = combo(VirtualKey::C, control | shift);
+const ShortcutDescriptor optionSpace = combo(VirtualKey::Space, option);
+const ShortcutDescriptor controlSemicolon = combo(VirtualKey::Semicolon, control);
+
+// A model with a panel coordinator that records what it is asked.
+class AppModelWithPanels : public ::testing::Test {
+protected:
+    void SetUp() override { model.setPanelCoordinator(&panels); }
+
+    AppModelHarness harness;
+    AppModel& model = *harness.model;
+    RecordingPanelCoordinator panels;
+};
+
+TEST(AppModel, StartsWithNothingRunningAndTheInitialPublishedState) {
+    AppModelHarness harness;
+    AppModel& model = *harness.model;
+
+    EXPECT_TRUE(model.hotKeyStatuses().empty());
+    EXPECT_FALSE(model.lastErrorMessage().has_value());
+    EXPECT_FALSE(model.historyPresentationID().isNull());
+    EXPECT_FALSE(model.historyContentRefreshID().isNull());
+    EXPECT_NE(model.historyPresentationID(), model.historyContentRefreshID());
+    EXPECT_EQ(model.historySelectionMode(), HistorySelectionMode::copy);
+    EXPECT_EQ(model.historyPresentationScope(), HistoryPresentationScope::all);
+    EXPECT_FALSE(model.showsOnboardingLibraryGuidance());
+    EXPECT_EQ(model.onboardingSession(), nullptr);
+    EXPECT_EQ(model.panelCoordinator(), nullptr);
+
+    EXPECT_FALSE(model.featuresStarted());
+    EXPECT_FALSE(model.clipboardController().isWatching());
+    EXPECT_TRUE(harness.grabber.grabAttempts.isEmpty());
+    EXPECT_FALSE(harness.grabber.isListening());
+    // The stores were opened: the settings file exists.
+    EXPECT_TRUE(QFileInfo::exists(harness.home.dataFolder() + QStringLiteral("/settings.json")));
+}
+
+TEST(AppModel, PublishedPropertiesAreReadableByName) {
+    AppModelHarness harness;
+    AppModel& model = *harness.model;
+    EXPECT_EQ(model.property("historyPresentationID").value<QUuid>(), model.historyPresentationID());
+    EXPECT_EQ(model.property("historySelectionMode").value<HistorySelectionMode>(),
+              HistorySelectionMode::copy);
+    EXPECT_EQ(model.property("historyPresentationScope").value<HistoryPresentationScope>(),
+              HistoryPresentationScope::all);
+    EXPECT_FALSE(model.property("showsOnboardingLibraryGuidance").toBool());
+    EXPECT_EQ(model.property("onboardingSession").value<OnboardingSession*>(), nullptr);
+}
+
+TEST(AppModel, StartWatchesAndRegistersTheFiveHotKeysOnce) {
+    AppModelHarness harness;
+    AppModel& model = *harness.model;
+    QSignalSpy statusChanges(&model, &AppModel::hotKeyStatusesChanged);
+
+    model.start();
+    EXPECT_TRUE(model.featuresStarted());
+    EXPECT_TRUE(model.clipboardController().isWatching());
+    EXPECT_TRUE(harness.grabber.isListening());
+    EXPECT_EQ(harness.grabber.held().size(), 5u);
+    ASSERT_EQ(model.hotKeyStatuses().size(), 5u);
+    for (const auto& [action, status] : model.hotKeyStatuses()) {
+        EXPECT_EQ(status, HotKeyRegistrationStatus::registered()) << rawValue(action).toStdString();
+    }
+    EXPECT_EQ(statusChanges.count(), 1);
+
+    const qsizetype attempts = harness.grabber.grabAttempts.size();
+    model.start();
+    EXPECT_EQ(harness.grabber.grabAttempts.size(), attempts) << "a second start changes nothing";
+    EXPECT_EQ(statusChanges.count(), 1);
+}
+
+TEST(AppModel, StopEndsWatchingAndReleasesEveryHotKeyButKeepsTheStatuses) {
+    AppModelHarness harness;
+    AppModel& model = *harness.model;
+    model.stop();
+    EXPECT_TRUE(harness.grabber.grabAttempts.isEmpty()) << "a stop before the start does nothing";
+
+    model.start();
+    const HotKeyStatuses statuses = model.hotKeyStatuses();
+    model.stop();
+    EXPECT_FALSE(model.featuresStarted());
+    EXPECT_FALSE(model.clipboardController().isWatching());
+    EXPECT_TRUE(harness.grabber.held().empty());
+    EXPECT_FALSE(harness.grabber.isListening());
+    EXPECT_EQ(model.hotKeyStatuses(), statuses);
+    model.stop();
+    EXPECT_FALSE(model.featuresStarted());
+
+    // A later start runs the whole start again.
+    model.start();
+    EXPECT_TRUE(model.clipboardController().isWatching());
+    EXPECT_EQ(harness.grabber.held().size(), 5u);
+}
+
+TEST(AppModel, DestroyingAStartedModelReleasesTheHotKeys) {
+    AppModelHarness harness;
+    harness.model->start();
+    harness.model.reset();
+    EXPECT_TRUE(harness.grabber.held().empty());
+    EXPECT_FALSE(harness.grabber.isListening());
+}
+
+TEST(AppModel, WhatWasCopiedBeforeLaunchIsNotRecordedButTheFirstCopyAfterIs) {
+    AppModelHarness harness(QStringLiteral("copied before Corvalo started"));
+    harness.model->start();
+    harness.model->clipboardController().poll();
+    EXPECT_TRUE(harness.model->clipboardStore().entries().isEmpty());
+
+    harness.copyFromAnotherApplication(QStringLiteral("first copy"));
+    ASSERT_EQ(harness.model->clipboardStore().entries().size(), 1);
+    EXPECT_EQ(harness.model->clipboardStore().entries().first().text, QStringLiteral("first copy"));
+}
+
+TEST(AppModel, ThePracticeNoteCopiedAnywhereAdvancesTheTutorialOnlyWhenExact) {
+    struct Case {
+        QString text;
+        bool isPracticeCopy;
+    };
+    const QList<Case> cases{
+        {AppModel::onboardingPracticeText, true},
+        {QStringLiteral("Corvalo practice note \u2014 copied and ready to find. "), false},
+        {QStringLiteral("Corvalo practice note - copied and ready to find."), false},
+        {QStringLiteral("Something else entirely"), false},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.text.toStdString());
+        AppModelHarness harness;
+        AppModel& model = *harness.model;
+        model.start();
+        OnboardingSession* session = model.beginOnboarding(false);
+        session->start();
+        ASSERT_EQ(session->step(), OnboardingStep::practiceCopy);
+
+        harness.copyFromAnotherApplication(testCase.text);
+        ASSERT_EQ(model.clipboardStore().entries().size(), 1);
+        const QUuid recorded = model.clipboardStore().entries().first().id;
+        EXPECT_EQ(model.onboardingPracticeEntryID() == recorded, testCase.isPracticeCopy);
+        EXPECT_EQ(session->step() == OnboardingStep::openLibrary, testCase.isPracticeCopy);
+    }
+}
+
+TEST(AppModel, TheCopyCallbackIsInstalledAgainByAStartAfterAStop) {
+    AppModelHarness harness;
+    AppModel& model = *harness.model;
+    model.start();
+    model.stop();
+    model.start();
+    OnboardingSession* session = model.beginOnboarding(false);
+    session->start();
+    harness.copyFromAnotherApplication(AppModel::onboardingPracticeText);
+    EXPECT_EQ(session->step(), OnboardingStep::openLibrary);
+}
+
+TEST_F(AppModelWithPanels, HotKeysReachThePanelCoordinatorAndTheCaptureEntry) {
+    model.start();
+    const ShortcutMap& shortcuts = model.settingsStore().settings().shortcuts;
+    const auto press = [&](ShortcutAction action) {
+        ASSERT_TRUE(harness.grabber.press(shortcuts.at(action))) << rawValue(action).toStdString();
+    };
+
+    press(ShortcutAction::showClipboard);
+    EXPECT_EQ(panels.selectionCopies, 1);
+
+    press(ShortcutAction::pasteClipboard);
+    press(ShortcutAction::showSnippets);
+    ASSERT_EQ(panels.historyRequests.size(), 2);
+    EXPECT_EQ(panels.historyRequests[0].mode, HistorySelectionMode::paste);
+    EXPECT_EQ(panels.historyRequests[0].scope, HistoryPresentationScope::all);
+    EXPECT_FALSE(panels.historyRequests[0].preservesSelectionCopyRequest);
+    EXPECT_EQ(panels.historyRequests[1].mode, HistorySelectionMode::paste);
+    EXPECT_EQ(panels.historyRequests[1].scope, HistoryPresentationScope::snippets);
+
+    panels.requests.clear();
+    press(ShortcutAction::captureScreenshot);
+    press(ShortcutAction::captureOCR);
+    EXPECT_EQ(panels.requests, QStringList({QStringLiteral("rememberExternalFrontmostApplication"),
+                                            QStringLiteral("closeTransientPanels"),
+                                            QStringLiteral("rememberExternalFrontmostApplication"),
+                                            QStringLiteral("closeTransientPanels")}));
+}
+
+TEST(AppModel, WithoutAPanelCoordinatorTheHotKeysDoNothing) {
+    AppModelHarness harness;
+    AppModel& model = *harness.model;
+    model.start();
+    {
+        RecordingPanelCoordinator gone;
+        model.setPanelCoordinator(&gone);
+    }
+    EXPECT_EQ(model.panelCoordinator(), nullptr) << "the model never keeps its coordinator alive";
+    for (const auto& [action, combination] : model.settingsStore().settings().shortcuts) {
+        EXPECT_TRUE(harness.grabber.press(combination)) << rawValue(action).toStdString();
+    }
+    EXPECT_TRUE(model.featuresStarted());
+}
+
+TEST_F(AppModelWithPanels, ATakenDefaultForShowingTheClipboardIsReplacedAndTheToastSaysSo) {
+    harness.grabber.takenByOthers.insert(controlShiftC);
+
+    model.start();
+    EXPECT_EQ(model.settingsStore().settings().shortcuts.at(ShortcutAction::showClipboard), optionSpace);
+    EXPECT_EQ(model.hotKeyStatuses().at(ShortcutAction::showClipboard),
+              HotKeyRegistrationStatus::registered());
+    EXPECT_EQ(harness.grabber.held().size(), 5u);
+    ASSERT_EQ(panels.toasts.size(), 1);
+    EXPECT_EQ(panels.toasts[0].message, QStringLiteral("⌃⇧C was already in use. Using ⌥Space instead."));
+    EXPECT_EQ(panels.toasts[0].symbol, QStringLiteral("keyboard"));
+    EXPECT_EQ(panels.toasts[0].style, ToastPresentationStyle::standard);
+    ASSERT_TRUE(harness.grabber.press(optionSpace));
+    EXPECT_EQ(panels.selectionCopies, 1) << "the replacement does what the default did";
+}
+
+TEST_F(AppModelWithPanels, WhenEveryFallbackIsTakenTheDefaultStaysAndNothingIsShown) {
+    harness.grabber.takenByOthers = {controlShiftC, optionSpace, controlSemicolon};
+
+    model.start();
+    EXPECT_EQ(model.settingsStore().settings().shortcuts.at(ShortcutAction::showClipboard), controlShiftC);
+    EXPECT_EQ(model.hotKeyStatuses().at(ShortcutAction::showClipboard),
+              HotKeyRegistrationStatus::conflict(HotKeyGrabbing::takenCode));
+    EXPECT_TRUE(panels.toasts.isEmpty());
+}
+
+TEST(AppModel, TheFallbackWithoutACoordinatorStillReplacesTheCombination) {
+    AppModelHarness harness;
+    harness.grabber.takenByOthers.insert(controlShiftC);
+    harness.model->start();
+    EXPECT_EQ(harness.model->settingsStore().settings().shortcuts.at(ShortcutAction::showClipboard),
+              optionSpace);
+}
+
+TEST_F(AppModelWithPanels, UpdatingAShortcutRegistersAllFiveAgainWithWorkingHandlers) {
+    model.start();
+    const ShortcutDescriptor controlShiftP = combo(VirtualKey::P, control | shift);
+
+    EXPECT_EQ(model.updateShortcut(controlShiftP, ShortcutAction::pasteClipboard),
+              HotKeyRegistrationStatus::registered());
+    EXPECT_EQ(model.settingsStore().settings().shortcuts.at(ShortcutAction::pasteClipboard), controlShiftP);
+    EXPECT_EQ(harness.grabber.held().size(), 5u);
+    ASSERT_TRUE(harness.grabber.press(controlShiftP));
+    ASSERT_EQ(panels.historyRequests.size(), 1);
+    EXPECT_EQ(panels.historyRequests[0].mode, HistorySelectionMode::paste);
+}
+
+TEST(AppModel, EachLibraryPresentationPublishesItsStateAndANewIdentifier) {
+    AppModelHarness harness;
+    AppModel& model = *harness.model;
+    QSignalSpy identifiers(&model, &AppModel::historyPresentationIDChanged);
+    QSignalSpy modes(&model, &AppModel::historySelectionModeChanged);
+    QSignalSpy scopes(&model, &AppModel::historyPresentationScopeChanged);
+    const QUuid before = model.historyPresentationID();
+
+    model.beginHistoryPresentation(HistorySelectionMode::paste, HistoryPresentationScope::snippets, true);
+    EXPECT_EQ(model.historySelectionMode(), HistorySelectionMode::paste);
+    EXPECT_EQ(model.historyPresentationScope(), HistoryPresentationScope::snippets);
+    EXPECT_TRUE(model.showsOnboardingLibraryGuidance());
+    EXPECT_NE(model.historyPresentationID(), before);
+
+    const QUuid first = model.historyPresentationID();
+    model.beginHistoryPresentation(HistorySelectionMode::paste, HistoryPresentationScope::snippets, true);
+    EXPECT_NE(model.historyPresentationID(), first) << "every presentation is new, even with the same state";
+    EXPECT_EQ(identifiers.count(), 2);
+    EXPECT_EQ(modes.count(), 1);
+    EXPECT_EQ(scopes.count(), 1);
+}
+
+TEST(AppModel, OnlyACopyPresentationOfEverythingCountsAsOpeningTheLibraryForTheTutorial) {
+    struct Case {
+        HistorySelectionMode mode;
+        HistoryPresentationScope scope;
+        bool advances;
+    };
+    for (const Case& testCase :
+         {Case{HistorySelectionMode::copy, HistoryPresentationScope::all, true},
+          Case{HistorySelectionMode::paste, HistoryPresentationScope::all, false},
+          Case{HistorySelectionMode::copy, HistoryPresentationScope::snippets, false}}) {
+        AppModelHarness harness;
+        AppModel& model = *harness.model;
+        model.start();
+        OnboardingSession* session = model.beginOnboarding(false);
+        session->start();
+        harness.copyFromAnotherApplication(AppModel::onboardingPracticeText);
+        ASSERT_EQ(session->step(), OnboardingStep::openLibrary);
+
+        model.beginHistoryPresentation(testCase.mode, testCase.scope, false);
+        EXPECT_EQ(session->step() == OnboardingStep::recopyFromLibrary, testCase.advances)
+            << rawValue(testCase.mode).toStdString() << " " << rawValue(testCase.scope).toStdString();
+    }
+}
+
+TEST_F(AppModelWithPanels, AFinishingTutorialEventShowsTheTutorialAgainOnTheNextTurn) {
+    OnboardingSession* session = model.beginOnboarding(false);
+    session->start();
+    model.recordOnboardingEvent(OnboardingEvent::practiceCopy);
+    model.recordOnboardingEvent(OnboardingEvent::libraryOpened);
+    model.recordOnboardingEvent(OnboardingEvent::historyItemReactivated);
+    ASSERT_EQ(session->step(), OnboardingStep::done);
+    EXPECT_TRUE(panels.onboardingRequests.isEmpty()) << "not before the next turn of the event loop";
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panels.onboardingRequests.isEmpty(); }, 2000));
+    EXPECT_TRUE(panels.onboardingRequests[0].first) << "shown as a replay of the running session";
+    EXPECT_EQ(panels.onboardingRequests[0].second, session);
+    EXPECT_EQ(model.settingsStore().settings().onboardingProgress.status, OnboardingStatus::completed);
+}
+
+TEST(AppModel, TheTutorialOpensByItselfOnlyWhileNotStartedOrInProgress) {
+    const QList<std::pair<OnboardingStatus, bool>> cases{{OnboardingStatus::notStarted, true},
+                                                         {OnboardingStatus::inProgress, true},
+                                                         {OnboardingStatus::skipped, false},
+                                                         {OnboardingStatus::completed, false}};
+    for (const auto& [status, presents] : cases) {
+        AppModelHarness harness;
+        AppSettings settings = harness.model->settingsStore().settings();
+        settings.onboardingProgress.status = status;
+        harness.model->settingsStore().setSettings(settings);
+        EXPECT_EQ(harness.model->shouldAutomaticallyPresentOnboarding(), presents)
+            << rawValue(status).toStdString();
+    }
+}
+
+TEST(AppModel, ATutorialWhosePracticeCopyLeftTheHistoryStartsOver) {
+    AppModelHarness harness;
+    AppModel& model = *harness.model;
+    AppSettings settings = model.settingsStore().settings();
+    settings.onboardingProgress.status = OnboardingStatus::inProgress;
+    settings.onboardingProgress.completedBasicSteps = {OnboardingBasicStep::practiceCopy};
+    model.settingsStore().setSettings(settings);
+
+    OnboardingSession* session = model.beginOnboarding(false);
+    EXPECT_TRUE(model.settingsStore().settings().onboardingProgress.completedBasicSteps.empty());
+    EXPECT_TRUE(session->progress().completedBasicSteps.empty());
+    EXPECT_FALSE(model.onboardingPracticeEntryID().has_value());
+    EXPECT_EQ(model.onboardingSession(), session);
+}
+
+TEST(AppModel, ATutorialFindsItsPracticeCopyStillInTheHistory) {
+    AppModelHarness harness;
+    AppModel& model = *harness.model;
+    model.start();
+    harness.copyFromAnotherApplication(AppModel::onboardingPracticeText);
+    const QUuid practice = model.clipboardStore().entries().first().id;
+    harness.copyFromAnotherApplication(QStringLiteral("a later copy"));
+    AppSettings settings = model.settingsStore().settings();
+    settings.onboardingProgress.status = OnboardingStatus::inProgress;
+    settings.onboardingProgress.completedBasicSteps = {OnboardingBasicStep::practiceCopy};
+    model.settingsStore().setSettings(settings);
+
+    model.beginOnboarding(false);
+    EXPECT_EQ(model.onboardingPracticeEntryID(), practice);
+    EXPECT_EQ(model.settingsStore().settings().onboardingProgress.completedBasicSteps,
+              std::set<OnboardingBasicStep>{OnboardingBasicStep::practiceCopy});
+}
+
+TEST(AppModel, ErrorsAndContentRefreshesArePublished) {
+    AppModelHarness harness;
+    AppModel& model = *harness.model;
+    QSignalSpy errors(&model, &AppModel::lastErrorMessageChanged);
+    QSignalSpy refreshes(&model, &AppModel::historyContentRefreshIDChanged);
+    const QUuid before = model.historyContentRefreshID();
+
+    model.setLastErrorMessage(QStringLiteral("The screenshot could not be encoded as PNG."));
+    model.renewHistoryContentRefreshID();
+    EXPECT_EQ(model.lastErrorMessage(), QStringLiteral("The screenshot could not be encoded as PNG."));
+    EXPECT_NE(model.historyContentRefreshID(), before);
+    EXPECT_EQ(errors.count(), 1);
+    EXPECT_EQ(refreshes.count(), 1);
+}
+
+} // namespace
+} // namespace corvalo

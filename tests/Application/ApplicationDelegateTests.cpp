@@ -1,0 +1,233 @@
+// The shell on a real X display with a tray: the tray menu, reopening, the first
+// presentation, the About panel and quitting from the menu.
+#include "PresenceLogLines.h"
+
+#include "Application/ApplicationDelegate.h"
+#include "Application/MenuBarContent.h"
+#include "Application/PanelCoordinator.h"
+#include "Application/PresenceWindows.h"
+#include "Clipboard/ClipboardController.h"
+#include "UI/ToastPanel.h"
+#include "support/TemporaryHome.h"
+#include "support/TranslatedStringsBundle.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QMenu>
+#include <QProcess>
+#include <QSystemTrayIcon>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace corvalo {
+namespace {
+
+const QString keyGrabPeer = QStringLiteral(CORVALO_KEY_GRAB_PEER);
+
+// Whether another client could grab Ctrl+Shift+C now (with every lock-key variant).
+bool anotherClientCanGrabControlShiftC() {
+    return QProcess::execute(keyGrabPeer, {QStringLiteral("try"), QStringLiteral("c"),
+                                           QStringLiteral("ctrl+shift"), QStringLiteral("all")}) == 0;
+}
+
+// Another application copies the text (xclip keeps offering it until it is replaced).
+void copyWithXclip(const QString& text) {
+    QProcess xclip;
+    xclip.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard")});
+    ASSERT_TRUE(xclip.waitForStarted(5000));
+    xclip.write(text.toUtf8());
+    xclip.closeWriteChannel();
+    ASSERT_TRUE(xclip.waitForFinished(5000));
+}
+
+QStringList menuTitles(const QMenu& menu) {
+    QStringList titles;
+    for (const QAction* action : menu.actions()) {
+        titles.append(action->isSeparator() ? QStringLiteral("---") : MenuBarContent::titleOf(action));
+    }
+    return titles;
+}
+
+QAction* menuItem(const QMenu& menu, MenuBarCommand command) {
+    for (QAction* action : menu.actions()) {
+        if (MenuBarContent::commandOf(action) == command) {
+            return action;
+        }
+    }
+    return nullptr;
+}
+
+class ApplicationDelegateTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"))
+            << "needs an X display with a tray: scripts/test-desktop.sh tray ...";
+        PresenceWindows::setActivationPolicy(ActivationPolicy::accessory);
+    }
+
+    // Marks the tutorial as done, so that launching opens the library.
+    void skipTutorial() {
+        AppSettings settings;
+        settings.onboardingProgress.status = OnboardingStatus::completed;
+        SettingsStore store;
+        store.setSettings(settings);
+    }
+
+    corvalo::testing::TemporaryHome home;
+};
+
+TEST_F(ApplicationDelegateTest, TheTrayShowsTheMenuInOrderAndTheHotKeysAreHeld) {
+    ApplicationDelegate delegate;
+    delegate.applicationDidFinishLaunching();
+    ASSERT_TRUE(QTest::qWaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 5000));
+    ASSERT_NE(delegate.trayIcon(), nullptr);
+    EXPECT_TRUE(delegate.trayIcon()->isVisible());
+    EXPECT_FALSE(delegate.trayIcon()->icon().isNull());
+    ASSERT_EQ(delegate.trayIcon()->contextMenu(), delegate.menuBarContent()->menu());
+    EXPECT_EQ(
+        menuTitles(*delegate.trayIcon()->contextMenu()),
+        QStringList({"Open Clipboard", "Paste from History", "Snippets", "---", "Screenshot", "OCR and Copy",
+                     "---", "Check for Updates…", "About Corvalo", "Settings…", "Quit Corvalo"}));
+
+    EXPECT_TRUE(delegate.model().featuresStarted());
+    EXPECT_TRUE(delegate.model().clipboardController().isWatching());
+    ASSERT_EQ(delegate.model().hotKeyStatuses().size(), 5u);
+    for (const auto& [action, status] : delegate.model().hotKeyStatuses()) {
+        EXPECT_EQ(status, HotKeyRegistrationStatus::registered()) << rawValue(action).toStdString();
+    }
+    EXPECT_FALSE(anotherClientCanGrabControlShiftC());
+}
+
+TEST_F(ApplicationDelegateTest, TheTrayMenuSpeaksTheDisplayLanguage) {
+    corvalo::testing::TranslatedStringsBundle bundle(
+        {{QStringLiteral("de"),
+          QJsonObject{
+              {QStringLiteral("menu.clipboard"), QStringLiteral("Zwischenablage öffnen")},
+              {QStringLiteral("menu.paste_clipboard"), QStringLiteral("Aus dem Verlauf einsetzen")},
+              {QStringLiteral("menu.snippets"), QStringLiteral("Textbausteine")},
+              {QStringLiteral("menu.screenshot"), QStringLiteral("Bildschirmfoto")},
+              {QStringLiteral("menu.ocr"), QStringLiteral("Texterkennung und kopieren")},
+              {QStringLiteral("menu.check_updates"), QStringLiteral("Nach Updates suchen …")},
+              {QStringLiteral("menu.about"), QStringLiteral("Über Corvalo")},
+              {QStringLiteral("menu.settings"), QStringLiteral("Einstellungen …")},
+              {QStringLiteral("menu.quit"), QStringLiteral("Corvalo beenden")},
+          }}});
+    bundle.setDisplayLanguage(QStringLiteral("de"));
+    ApplicationDelegate delegate;
+    delegate.applicationDidFinishLaunching();
+    QMenu* menu = delegate.trayIcon()->contextMenu();
+    menu->popup(QPoint(40, 40));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    EXPECT_EQ(menuTitles(*menu),
+              QStringList({"Zwischenablage öffnen", "Aus dem Verlauf einsetzen", "Textbausteine", "---",
+                           "Bildschirmfoto", "Texterkennung und kopieren", "---", "Nach Updates suchen …",
+                           "Über Corvalo", "Einstellungen …", "Corvalo beenden"}));
+    EXPECT_EQ(menu->locale().language(), QLocale::German);
+    menu->hide();
+}
+
+TEST_F(ApplicationDelegateTest, QuittingFromTheMenuReleasesTheHotKeysStopsWatchingAndKeepsTheHistory) {
+    ApplicationDelegate delegate;
+    delegate.applicationDidFinishLaunching();
+    AppModel& model = delegate.model();
+    ASSERT_FALSE(anotherClientCanGrabControlShiftC());
+
+    copyWithXclip(QStringLiteral("copied before quitting"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.clipboardStore().entries().isEmpty(); }, 5000));
+
+    menuItem(*delegate.menuBarContent()->menu(), MenuBarCommand::quit)->trigger();
+    EXPECT_FALSE(model.featuresStarted());
+    EXPECT_FALSE(model.clipboardController().isWatching());
+    EXPECT_TRUE(anotherClientCanGrabControlShiftC()) << "the hot keys were given back to the desktop";
+
+    QFile history(home.dataFolder() + QStringLiteral("/clipboard.json"));
+    ASSERT_TRUE(history.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(history.readAll().contains("copied before quitting"));
+
+    copyWithXclip(QStringLiteral("copied after quitting"));
+    QTest::qWait(1200);
+    EXPECT_EQ(model.clipboardStore().entries().size(), 1) << "nothing is recorded once the program quit";
+}
+
+TEST_F(ApplicationDelegateTest, ReopeningWithoutAVisibleWindowOpensTheLibraryToCopy) {
+    skipTutorial();
+    ApplicationDelegate delegate;
+    delegate.applicationDidFinishLaunching();
+    QTest::qWait(50);
+    const QUuid launched = delegate.model().historyPresentationID();
+    testing::PresenceLogLines log;
+
+    EXPECT_FALSE(delegate.applicationShouldHandleReopen(false));
+    EXPECT_NE(delegate.model().historyPresentationID(), launched);
+    EXPECT_EQ(delegate.model().historySelectionMode(), HistorySelectionMode::copy);
+    EXPECT_EQ(delegate.model().historyPresentationScope(), HistoryPresentationScope::all);
+    EXPECT_TRUE(
+        testing::PresenceLogLines::lines().contains(QStringLiteral("reopen; visible windows: false")));
+
+    // With a window of the program on screen, nothing opens.
+    delegate.perform(MenuBarCommand::about);
+    const QUuid before = delegate.model().historyPresentationID();
+    delegate.reopen();
+    EXPECT_EQ(delegate.model().historyPresentationID(), before);
+    EXPECT_TRUE(testing::PresenceLogLines::lines().contains(QStringLiteral("reopen; visible windows: true")));
+}
+
+TEST_F(ApplicationDelegateTest, EveryLaunchEndsWithOneFirstPresentation) {
+    skipTutorial();
+    ApplicationDelegate delegate;
+    const QUuid created = delegate.model().historyPresentationID();
+    delegate.model().beginHistoryPresentation(HistorySelectionMode::paste, HistoryPresentationScope::snippets,
+                                              false);
+    delegate.applicationDidFinishLaunching();
+    EXPECT_EQ(delegate.model().historySelectionMode(), HistorySelectionMode::paste)
+        << "not before the next turn";
+
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return delegate.model().historySelectionMode() == HistorySelectionMode::copy; }, 2000));
+    EXPECT_EQ(delegate.model().historyPresentationScope(), HistoryPresentationScope::all);
+    const QUuid presented = delegate.model().historyPresentationID();
+    EXPECT_NE(presented, created);
+    QTest::qWait(200);
+    EXPECT_EQ(delegate.model().historyPresentationID(), presented) << "only once per launch";
+}
+
+TEST_F(ApplicationDelegateTest, TheAboutPanelIsUserFacing) {
+    ApplicationDelegate delegate;
+    delegate.applicationDidFinishLaunching();
+    delegate.perform(MenuBarCommand::about);
+    QWidget* about = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == QStringLiteral("corvalo.about") && window->isVisible()) {
+            about = window;
+        }
+    }
+    ASSERT_NE(about, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [] { return PresenceWindows::activationPolicy() == ActivationPolicy::regular; }, 2000));
+    about->close();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [] { return PresenceWindows::activationPolicy() == ActivationPolicy::accessory; }, 2000));
+}
+
+TEST_F(ApplicationDelegateTest, AToastLeavesTheWindowTheUserIsInActive) {
+    ApplicationDelegate delegate;
+    delegate.applicationDidFinishLaunching();
+    QWidget working;
+    working.setWindowTitle(QStringLiteral("The user's work"));
+    working.resize(300, 200);
+    working.show();
+    working.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&working));
+
+    ToastPanel* toast = delegate.coordinator()->presentToast(
+        QStringLiteral("Copied"), QStringLiteral("checkmark"), ToastPresentationStyle::standard);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(toast));
+    QTest::qWait(300);
+    EXPECT_EQ(QApplication::activeWindow(), &working);
+    EXPECT_TRUE(toast->isVisible());
+}
+
+} // namespace
+} // namespace corvalo

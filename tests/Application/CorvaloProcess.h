@@ -1,0 +1,66 @@
+#pragma once
+
+// Runs the real program as a user would start it, in the test's temporary home.
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QThread>
+
+#include <functional>
+
+namespace corvalo::testing {
+
+inline QString corvaloProgram() {
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("corvalo"));
+}
+
+// Waits without an event loop (the program is another process).
+inline bool waitFor(const std::function<bool()>& condition, int milliseconds) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > milliseconds) {
+            return false;
+        }
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+// Reads the program's standard error into `log` until it holds `line`; false when it
+// does not within the time.
+inline bool waitForErrorOutput(QProcess& program, QByteArray& log, const QByteArray& line, int milliseconds) {
+    return waitFor(
+        [&] {
+            program.waitForReadyRead(50);
+            log += program.readAllStandardError();
+            return log.contains(line);
+        },
+        milliseconds);
+}
+
+// Asks the program's presence log to write its info lines.
+inline void enablePresenceLog(QProcessEnvironment& environment) {
+    environment.insert(QStringLiteral("QT_LOGGING_RULES"),
+                       QStringLiteral("org.corvalo.Corvalo.presence.info=true"));
+}
+
+// The environment of a launch: this process's (the temporary home included), with a
+// private runtime folder inside `home` unless `runtimeFolder` is empty, which leaves
+// XDG_RUNTIME_DIR unset.
+inline QProcessEnvironment launchEnvironment(const QString& runtimeFolder) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    if (!runtimeFolder.isEmpty()) {
+        QDir().mkpath(runtimeFolder);
+        QFile::setPermissions(runtimeFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder);
+    }
+    return environment;
+}
+
+} // namespace corvalo::testing

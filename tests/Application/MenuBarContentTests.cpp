@@ -1,0 +1,99 @@
+// The tray menu as a widget: its items in order, their hints and keys, and what
+// choosing one does.
+#include "Application/MenuBarContent.h"
+#include "Persistence/SettingsStore.h"
+#include "support/TemporaryHome.h"
+#include "support/TranslatedStringsBundle.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace corvalo {
+namespace {
+
+// The menu as it reads: "title | hint", "---" for a separator.
+QStringList readMenu(const QMenu& menu) {
+    QStringList lines;
+    for (const QAction* action : menu.actions()) {
+        lines.append(action->isSeparator() ? QStringLiteral("---")
+                                           : MenuBarContent::titleOf(action) + QStringLiteral(" | ") +
+                                                 MenuBarContent::hintOf(action));
+    }
+    return lines;
+}
+
+TEST(MenuBarContent, ListsTheItemsInOrderWithTheirHintsAndKeys) {
+    corvalo::testing::TemporaryHome home;
+    SettingsStore settings;
+    MenuBarContent content(settings, {});
+    EXPECT_EQ(readMenu(*content.menu()),
+              QStringList({"Open Clipboard | ⌃⇧C", "Paste from History | ⌃⇧V", "Snippets | ⌃⇧B", "---",
+                           "Screenshot | ⌃⇧S", "OCR and Copy | ⌃⇧O", "---", "Check for Updates… | ⌃U",
+                           "About Corvalo | ⌃A", "Settings… | ⌃,", "Quit Corvalo | ⌘Q"}));
+    QList<QKeySequence> keys;
+    for (const QAction* action : content.menu()->actions()) {
+        if (!action->isSeparator()) {
+            keys.append(action->shortcut());
+        }
+    }
+    EXPECT_EQ(keys, QList<QKeySequence>({{},
+                                         {},
+                                         {},
+                                         {},
+                                         {},
+                                         QKeySequence(Qt::CTRL | Qt::Key_U),
+                                         QKeySequence(Qt::CTRL | Qt::Key_A),
+                                         QKeySequence(Qt::CTRL | Qt::Key_Comma),
+                                         QKeySequence(Qt::META | Qt::Key_Q)}));
+}
+
+TEST(MenuBarContent, ChoosingAnItemRunsItsCommand) {
+    corvalo::testing::TemporaryHome home;
+    SettingsStore settings;
+    QList<MenuBarCommand> performed;
+    MenuBarContent content(settings, [&](MenuBarCommand command) { performed.append(command); });
+    for (QAction* action : content.menu()->actions()) {
+        if (!action->isSeparator()) {
+            action->trigger();
+        }
+    }
+    EXPECT_EQ(performed,
+              QList<MenuBarCommand>({MenuBarCommand::openClipboard, MenuBarCommand::pasteFromHistory,
+                                     MenuBarCommand::snippets, MenuBarCommand::screenshot,
+                                     MenuBarCommand::ocr, MenuBarCommand::checkForUpdates,
+                                     MenuBarCommand::about, MenuBarCommand::settings, MenuBarCommand::quit}));
+}
+
+TEST(MenuBarContent, AChangedHotKeyShowsAtOnce) {
+    corvalo::testing::TemporaryHome home;
+    SettingsStore settings;
+    MenuBarContent content(settings, {});
+    AppSettings changed = settings.settings();
+    changed.shortcuts[ShortcutAction::showClipboard] =
+        ShortcutDescriptor{49, ShortcutDescriptor::optionModifier};
+    changed.shortcuts.erase(ShortcutAction::captureOCR);
+    settings.setSettings(changed);
+    const QStringList lines = readMenu(*content.menu());
+    EXPECT_EQ(lines.at(0), QStringLiteral("Open Clipboard | ⌥Space"));
+    EXPECT_EQ(lines.at(5), QStringLiteral("OCR and Copy | ⌃⇧O"));
+}
+
+TEST(MenuBarContent, OpeningTheMenuReadsTheDisplayLanguageAgain) {
+    corvalo::testing::TemporaryHome home;
+    SettingsStore settings;
+    MenuBarContent content(settings, {});
+    corvalo::testing::TranslatedStringsBundle bundle(
+        {{QStringLiteral("de"),
+          QJsonObject{{QStringLiteral("menu.settings"), QStringLiteral("Einstellungen …")}}}});
+    bundle.setDisplayLanguage(QStringLiteral("de"));
+    content.menu()->popup(QPoint(10, 10));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(content.menu()));
+    EXPECT_EQ(readMenu(*content.menu()).at(9), QStringLiteral("Einstellungen … | ⌃,"));
+    content.menu()->hide();
+}
+
+} // namespace
+} // namespace corvalo

@@ -1,0 +1,197 @@
+// The panel coordinator: toasts on the screen (their window, size, place, text and
+// time) and what a library presentation remembers and publishes.
+#include "AppModelHarness.h"
+
+#include "Application/PanelCoordinator.h"
+#include "Application/PresenceWindows.h"
+#include "Clipboard/ClipboardController.h"
+#include "UI/TextLineLimit.h"
+#include "UI/ToastPanel.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace corvalo {
+namespace {
+
+class ToastPanelTest : public ::testing::Test {
+protected:
+    void SetUp() override { PresenceWindows::setActivationPolicy(ActivationPolicy::accessory); }
+    void TearDown() override { PresenceWindows::setActivationPolicy(ActivationPolicy::accessory); }
+
+    testing::AppModelHarness harness;
+    PanelCoordinator coordinator{*harness.model, harness.workspace};
+};
+
+const QString longMessage = QStringLiteral(
+    "Recognised text from the whole screenshot is much longer than any toast can show, so it runs on and on "
+    "across many lines of the small card until the card has to cut it off somewhere near the end of its "
+    "lines. "
+    "And it goes on: a second paragraph of the same screenshot, a table of figures, a footnote, a page "
+    "number "
+    "and the address of the page the screenshot was taken from, all of it far more than three lines hold.");
+
+TEST_F(ToastPanelTest, EachStyleGetsItsSizeAndSitsBelowTheTopOfTheScreenCentred) {
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    for (ToastPresentationStyle style : {ToastPresentationStyle::standard, ToastPresentationStyle::emphasized,
+                                         ToastPresentationStyle::extended}) {
+        ToastPanel* panel =
+            coordinator.presentToast(QStringLiteral("Copied"), QStringLiteral("checkmark"), style);
+        const QSize size = ToastStyleMetrics::of(style).size;
+        EXPECT_EQ(panel->size(), size);
+        EXPECT_EQ(panel->pos(),
+                  QPoint(available.x() + available.width() / 2 - size.width() / 2, available.top() + 48));
+        EXPECT_TRUE(panel->isVisible());
+    }
+}
+
+TEST_F(ToastPanelTest, AToastIsAFramelessTransientToolWindowThatNeverTakesTheFocus) {
+    ToastPanel* panel = coordinator.presentToast(QStringLiteral("Saved"), QStringLiteral("checkmark"),
+                                                 ToastPresentationStyle::standard);
+    const Qt::WindowFlags flags = panel->windowFlags();
+    EXPECT_EQ(panel->windowType(), Qt::Tool);
+    EXPECT_TRUE(flags.testFlag(Qt::FramelessWindowHint));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowDoesNotAcceptFocus));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowStaysOnTopHint)) << "the program is an accessory: the toast floats";
+    EXPECT_TRUE(panel->testAttribute(Qt::WA_ShowWithoutActivating));
+    EXPECT_EQ(panel->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(panel->objectName(), QStringLiteral("corvalo.transient"));
+}
+
+TEST_F(ToastPanelTest, WhileTheProgramIsRegularANewToastIsAnOrdinaryWindow) {
+    PresenceWindows::setActivationPolicy(ActivationPolicy::regular);
+    ToastPanel* panel = coordinator.presentToast(QStringLiteral("Saved"), QStringLiteral("checkmark"),
+                                                 ToastPresentationStyle::standard);
+    EXPECT_FALSE(panel->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+}
+
+TEST_F(ToastPanelTest, TheTextIsCutAfterTheStylesLastLine) {
+    struct Case {
+        ToastPresentationStyle style;
+        qsizetype lines;
+    };
+    for (const Case& testCase :
+         {Case{ToastPresentationStyle::standard, 2}, Case{ToastPresentationStyle::emphasized, 2},
+          Case{ToastPresentationStyle::extended, 3}}) {
+        ToastPanel* panel =
+            coordinator.presentToast(longMessage, QStringLiteral("checkmark"), testCase.style);
+        const QStringList lines = panel->shownText().split(QLatin1Char('\n'));
+        EXPECT_EQ(lines.size(), testCase.lines);
+        EXPECT_TRUE(lines.last().endsWith(QChar(0x2026))) << lines.last().toStdString();
+        EXPECT_EQ(panel->message(), longMessage);
+    }
+    ToastPanel* shortOne = coordinator.presentToast(
+        QStringLiteral("3 characters copied"), QStringLiteral("checkmark"), ToastPresentationStyle::standard);
+    EXPECT_EQ(shortOne->shownText(), QStringLiteral("3 characters copied"));
+}
+
+TEST(TextLineLimit, KeepsWhatFitsAndMarksWhatWasLeftOut) {
+    const QFont font = QApplication::font();
+    EXPECT_EQ(textLimitedToLines(QStringLiteral("short"), font, 300, 2), QStringLiteral("short"));
+    EXPECT_EQ(textLimitedToLines(QStringLiteral("one\ntwo"), font, 300, 2), QStringLiteral("one\ntwo"));
+    EXPECT_EQ(textLimitedToLines(QStringLiteral("one\ntwo\nthree"), font, 300, 2),
+              QStringLiteral("one\ntwo three"));
+    const QString cut = textLimitedToLines(longMessage, font, 200, 2);
+    EXPECT_EQ(cut.count(QLatin1Char('\n')), 1);
+    EXPECT_TRUE(cut.endsWith(QChar(0x2026)));
+    EXPECT_TRUE(textLimitedToLines(longMessage, font, 200, 0).isEmpty());
+}
+
+TEST_F(ToastPanelTest, ANewToastHidesThePreviousOneWhoseTimerThenLeavesTheNewOneAlone) {
+    QPointer<ToastPanel> first = coordinator.presentToast(
+        QStringLiteral("First"), QStringLiteral("checkmark"), ToastPresentationStyle::standard);
+    QTest::qWait(500);
+    QPointer<ToastPanel> second = coordinator.presentToast(
+        QStringLiteral("Second"), QStringLiteral("checkmark"), ToastPresentationStyle::standard);
+    EXPECT_FALSE(first->isVisible());
+    EXPECT_EQ(coordinator.toastPanel(), second);
+
+    // The first one's time runs out: it is removed, the second stays.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first.isNull(); }, 3000));
+    EXPECT_TRUE(second->isVisible());
+    EXPECT_EQ(coordinator.toastPanel(), second);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second.isNull(); }, 3000));
+    EXPECT_EQ(coordinator.toastPanel(), nullptr);
+}
+
+TEST_F(ToastPanelTest, AStandardToastStaysOnScreenForItsTime) {
+    QPointer<ToastPanel> panel = coordinator.presentToast(
+        QStringLiteral("Copied"), QStringLiteral("checkmark"), ToastPresentationStyle::standard);
+    QTest::qWait(1300);
+    ASSERT_FALSE(panel.isNull()) << "still there well before 1.8 s";
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel.isNull(); }, 2500));
+}
+
+TEST_F(ToastPanelTest, AToastGoesWithItsCoordinator) {
+    QPointer<ToastPanel> panel;
+    {
+        PanelCoordinator shortLived(*harness.model, harness.workspace);
+        panel = shortLived.presentToast(QStringLiteral("Copied"), QStringLiteral("checkmark"),
+                                        ToastPresentationStyle::extended);
+    }
+    EXPECT_TRUE(panel.isNull());
+}
+
+class PanelCoordinatorTest : public ToastPanelTest {};
+
+TEST_F(PanelCoordinatorTest, APresentationRemembersTheApplicationInFrontAndPublishesItsState) {
+    const RunningApplication editor = testing::testApplication(0x400001, 4242, QStringLiteral("Editor"));
+    harness.workspace.frontmost = editor;
+    const QUuid before = harness.model->historyPresentationID();
+
+    coordinator.showHistory(HistorySelectionMode::paste, HistoryPresentationScope::snippets, std::nullopt,
+                            false);
+    EXPECT_EQ(coordinator.returnApplication(), editor);
+    EXPECT_EQ(harness.model->historySelectionMode(), HistorySelectionMode::paste);
+    EXPECT_EQ(harness.model->historyPresentationScope(), HistoryPresentationScope::snippets);
+    EXPECT_NE(harness.model->historyPresentationID(), before);
+
+    // Opened while the program itself is in front: nothing to return to.
+    RunningApplication ownWindow = testing::testApplication(0x500001, 1, QStringLiteral("Corvalo"));
+    ownWindow.isThisProcess = true;
+    harness.workspace.frontmost = ownWindow;
+    coordinator.showHistory(HistorySelectionMode::copy, HistoryPresentationScope::all, std::nullopt, false);
+    EXPECT_FALSE(coordinator.returnApplication().has_value());
+
+    // Nothing in front (the desktop has the focus): nothing either.
+    harness.workspace.frontmost = editor;
+    coordinator.showHistory(HistorySelectionMode::copy, HistoryPresentationScope::all, std::nullopt, false);
+    harness.workspace.frontmost.reset();
+    coordinator.showHistory(HistorySelectionMode::copy, HistoryPresentationScope::all, std::nullopt, false);
+    EXPECT_FALSE(coordinator.returnApplication().has_value());
+}
+
+TEST_F(PanelCoordinatorTest, ACaptureRemembersTheApplicationInFrontOnlyWhenThereIsOne) {
+    const RunningApplication editor = testing::testApplication(0x400001, 4242, QStringLiteral("Editor"));
+    harness.workspace.frontmost = editor;
+    coordinator.rememberExternalFrontmostApplication();
+    EXPECT_EQ(coordinator.returnApplication(), editor);
+    harness.workspace.frontmost.reset();
+    coordinator.rememberExternalFrontmostApplication();
+    EXPECT_EQ(coordinator.returnApplication(), editor) << "what was remembered stays";
+}
+
+TEST_F(PanelCoordinatorTest, PresentingTheLibraryOrClosingPanelsDropsACopyOfTheSelectionUnlessKept) {
+    ClipboardController& watcher = harness.model->clipboardController();
+    const ClipboardSourceMetadata source{QStringLiteral("Editor"), QStringLiteral("org.example.Editor"),
+                                         4242};
+    watcher.beginSelectionCopy(source, std::chrono::milliseconds(750));
+    coordinator.showHistory(HistorySelectionMode::copy, HistoryPresentationScope::all, std::nullopt, true);
+    EXPECT_TRUE(watcher.hasPendingSelectionCopy()) << "the copy-the-selection hot key keeps its request";
+
+    coordinator.showHistory(HistorySelectionMode::copy, HistoryPresentationScope::all, std::nullopt, false);
+    EXPECT_FALSE(watcher.hasPendingSelectionCopy());
+
+    watcher.beginSelectionCopy(source, std::chrono::milliseconds(750));
+    coordinator.closeTransientPanels();
+    EXPECT_FALSE(watcher.hasPendingSelectionCopy());
+}
+
+} // namespace
+} // namespace corvalo

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "Application/PanelCoordinating.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+#include <optional>
+
+namespace corvalo::testing {
+
+// The model's side of the panel coordinator, for the model's tests: every request is
+// recorded, nothing is shown.
+class RecordingPanelCoordinator final : public PanelCoordinating {
+public:
+    struct Toast {
+        QString message;
+        QString symbol;
+        ToastPresentationStyle style;
+    };
+    struct HistoryRequest {
+        HistorySelectionMode mode;
+        HistoryPresentationScope scope;
+        bool preservesSelectionCopyRequest;
+    };
+
+    QList<Toast> toasts;
+    QList<HistoryRequest> historyRequests;
+    int selectionCopies = 0;
+    QList<QPair<bool, QPointer<OnboardingSession>>> onboardingRequests;
+    int transientPanelClosings = 0;
+    int returnApplicationRequests = 0;
+    // Every request, in order, by name.
+    QStringList requests;
+
+    void showToast(const QString& message, const QString& symbol, ToastPresentationStyle style) override {
+        toasts.append({message, symbol, style});
+        requests.append(QStringLiteral("showToast"));
+    }
+    void showHistory(HistorySelectionMode mode, HistoryPresentationScope scope, std::optional<quint64>,
+                     bool preservesSelectionCopyRequest) override {
+        historyRequests.append({mode, scope, preservesSelectionCopyRequest});
+        requests.append(QStringLiteral("showHistory"));
+    }
+    void copySelectionAndShowHistory() override {
+        ++selectionCopies;
+        requests.append(QStringLiteral("copySelectionAndShowHistory"));
+    }
+    void showOnboarding(bool replay, OnboardingSession* session) override {
+        onboardingRequests.append({replay, session});
+        requests.append(QStringLiteral("showOnboarding"));
+    }
+    void closeTransientPanels() override {
+        ++transientPanelClosings;
+        requests.append(QStringLiteral("closeTransientPanels"));
+    }
+    void rememberExternalFrontmostApplication() override {
+        ++returnApplicationRequests;
+        requests.append(QStringLiteral("rememberExternalFrontmostApplication"));
+    }
+};
+
+} // namespace corvalo::testing
