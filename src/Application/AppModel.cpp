@@ -3,6 +3,9 @@
 #include "Application/PanelCoordinating.h"
 #include "Clipboard/ClipboardController.h"
 #include "Models/OnboardingSession.h"
+#include "UI/L10n.h"
+
+#include <QImage>
 
 #include <QTimer>
 
@@ -205,6 +208,32 @@ void AppModel::recordOnboardingEvent(OnboardingEvent event) {
             m_panelCoordinator->showOnboarding(true, finished);
         }
     });
+}
+
+void AppModel::recordHistoryItemActivation(const QUuid& entryID) {
+    if (m_onboardingPracticeEntryID && *m_onboardingPracticeEntryID == entryID) {
+        recordOnboardingEvent(OnboardingEvent::historyItemReactivated);
+    }
+}
+
+bool AppModel::copyScreenshot(const ScreenshotEntry& screenshot) {
+    const QImage image(m_screenshotStore.imageURL(screenshot).toLocalFile());
+    if (image.isNull() || !m_clipboardController->copyImage(image, false)) {
+        return false;
+    }
+    if (m_panelCoordinator) {
+        m_panelCoordinator->showToast(
+            L10n::string(QStringLiteral("transform.copied"), QStringLiteral("Copied")),
+            QStringLiteral("checkmark"), ToastPresentationStyle::standard);
+    }
+    return true;
+}
+
+void AppModel::showTransform(const QString& sourceText, const TransformDefinition& definition) {
+    if (sourceText.trimmed().isEmpty()) {
+        return;
+    }
+    Q_EMIT transformRequested(sourceText, definition);
 }
 
 } // namespace corvalo

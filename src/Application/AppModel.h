@@ -5,6 +5,7 @@
 #include "Application/PanelCoordinating.h"
 #include "Capture/ScreenshotStore.h"
 #include "Clipboard/ClipboardStore.h"
+#include "Intelligence/TransformDefinition.h"
 #include "Models/Onboarding.h"
 #include "Models/OnboardingSession.h"
 #include "Models/ShortcutDescriptor.h"
@@ -118,6 +119,16 @@ public:
     // Passes a tutorial event to the running session; when it finishes the tutorial, the
     // tutorial panel is shown again on the next turn of the event loop.
     void recordOnboardingEvent(OnboardingEvent event);
+    // A clipboard entry was used again from the library: the tutorial hears of it when it
+    // is the practice note.
+    void recordHistoryItemActivation(const QUuid& entryID);
+
+    // Puts a screenshot's image on the clipboard (without a history entry) and says
+    // "Copied"; false, and nothing said, when its file cannot be read or the clipboard
+    // refuses the image.
+    bool copyScreenshot(const ScreenshotEntry& screenshot);
+    // Asks for the transform panel on the text; blank text asks for nothing.
+    void showTransform(const QString& sourceText, const TransformDefinition& definition);
 
 Q_SIGNALS:
     void hotKeyStatusesChanged(const corvalo::HotKeyStatuses& statuses);
@@ -128,6 +139,8 @@ Q_SIGNALS:
     void historyPresentationScopeChanged(corvalo::HistoryPresentationScope scope);
     void showsOnboardingLibraryGuidanceChanged(bool shows);
     void onboardingSessionChanged(corvalo::OnboardingSession* session);
+    // The transform panel is to run the transform on the text.
+    void transformRequested(const QString& sourceText, const corvalo::TransformDefinition& definition);
 
 private:
     HotKeyHandlers hotKeyHandlers();

@@ -60,6 +60,10 @@ ApplicationDelegate::~ApplicationDelegate() {
     m_coordinator.reset();
 }
 
+const AccessibilityTrust& ApplicationDelegate::accessibilityTrust() const {
+    return m_clipboardLayers->accessibilityTrust();
+}
+
 void ApplicationDelegate::applicationDidFinishLaunching() {
     if (m_terminated) {
         // Asked to quit before launching finished: nothing is started any more.
@@ -68,7 +72,9 @@ void ApplicationDelegate::applicationDidFinishLaunching() {
     buildMenuBarExtra();
     PresenceWindows::setActivationPolicy(ActivationPolicy::accessory);
     m_foregroundPresence.start();
-    m_coordinator = std::make_unique<PanelCoordinator>(*m_model, m_clipboardLayers->workspace());
+    m_coordinator = std::make_unique<PanelCoordinator>(
+        *m_model, PanelCoordinator::Platform{m_clipboardLayers->workspace(), m_clipboardLayers->keystrokes(),
+                                             m_clipboardLayers->accessibilityTrust()});
     m_model->setPanelCoordinator(m_coordinator.get());
     m_model->start();
     scheduleAutomaticOnboardingIfNeeded();

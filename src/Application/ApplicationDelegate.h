@@ -15,6 +15,7 @@ class QSystemTrayIcon;
 
 namespace corvalo {
 
+class AccessibilityTrust;
 class MenuBarContent;
 class PanelCoordinator;
 class X11ClipboardWatching;
@@ -40,6 +41,8 @@ public:
     // Absent until launching has finished.
     PanelCoordinator* coordinator() const { return m_coordinator.get(); }
     MenuBarContent* menuBarContent() const { return m_menuBarContent.get(); }
+    // Whether keystrokes may be posted to other applications (the automatic paste).
+    const AccessibilityTrust& accessibilityTrust() const;
     QSystemTrayIcon* trayIcon() const { return m_trayIcon.get(); }
 
     void applicationDidFinishLaunching();

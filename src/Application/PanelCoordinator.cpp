@@ -1,23 +1,76 @@
 #include "Application/PanelCoordinator.h"
 
 #include "Application/AppModel.h"
+#include "Application/PresenceWindows.h"
 #include "Clipboard/ClipboardController.h"
+#include "Persistence/UserDefaults.h"
+#include "UI/L10n.h"
+#include "UI/Library/HistoryPanel.h"
+#include "UI/Library/HistoryPanelView.h"
+#include "UI/Library/LibraryDetailFrame.h"
+#include "UI/Library/LibraryEditorView.h"
+#include "UI/Library/LibraryItemActions.h"
+#include "UI/Library/LibrarySheetPresenter.h"
 #include "UI/ToastPanel.h"
 
+#include <QApplication>
+#include <QBoxLayout>
+#include <QCursor>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 namespace corvalo {
 
-PanelCoordinator::PanelCoordinator(AppModel& model, ApplicationWorkspace& workspace, QObject* parent)
-    : PanelCoordinating(parent), m_model(model), m_workspace(workspace) {}
+namespace {
+
+// How long the panel is helped to the keyboard: every 20 ms for half a second.
+constexpr std::chrono::milliseconds activationInterval{20};
+constexpr int activationAttempts = 25;
+// Moves and resizes are saved once they have settled.
+constexpr int frameSaveDelayMilliseconds = 300;
+
+RunningApplication ownWindow(const QWidget* window) {
+    RunningApplication application;
+    application.window = window->winId();
+    application.isThisProcess = true;
+    return application;
+}
+
+} // namespace
+
+const QString PanelCoordinator::historyPanelFrameName = QStringLiteral("Corvalo.HistoryPanel.v3");
+
+PanelCoordinator::PanelCoordinator(AppModel& model, Platform platform, QObject* parent)
+    : PanelCoordinating(parent), m_model(model), m_platform(platform), m_scheduler(this),
+      m_focusReturn({platform.workspace, platform.keystrokes, platform.trust, m_scheduler},
+                    {[this] { hideHistoryPanel(); },
+                     [this] {
+                         showToast(L10n::string(QStringLiteral("paste.accessibility_required"),
+                                                QStringLiteral("Turn on desktop accessibility to paste "
+                                                               "automatically. The item was copied.")),
+                                   QStringLiteral("accessibility"), ToastPresentationStyle::standard);
+                     }}) {
+    m_frameSave.setSingleShot(true);
+    m_frameSave.setInterval(frameSaveDelayMilliseconds);
+    connect(&m_frameSave, &QTimer::timeout, this, &PanelCoordinator::saveHistoryPanelFrame);
+    connect(qApp, &QGuiApplication::applicationStateChanged, this,
+            &PanelCoordinator::applicationStateChanged);
+}
 
 PanelCoordinator::~PanelCoordinator() {
     for (const QPointer<ToastPanel>& panel : std::as_const(m_toastPanels)) {
         delete panel.data();
     }
+    if (m_historyPanel) {
+        m_historyPanel->removeEventFilter(this);
+        delete m_historyPanel;
+    }
 }
+
+// MARK: toasts
 
 void PanelCoordinator::showToast(const QString& message, const QString& symbol,
                                  ToastPresentationStyle style) {
@@ -57,10 +110,12 @@ void PanelCoordinator::positionToast(ToastPanel* panel) {
     panel->move(toastFrame(available, panel->size()).topLeft());
 }
 
+// MARK: the application to return to
+
 std::optional<RunningApplication> PanelCoordinator::externalFrontmostApplication() {
     // Neither the program itself nor the desktop (which has no active application
     // window) is an application to return to.
-    return m_workspace.externalFrontmostApplication();
+    return m_platform.workspace.externalFrontmostApplication();
 }
 
 void PanelCoordinator::rememberExternalFrontmostApplication() {
@@ -69,36 +124,386 @@ void PanelCoordinator::rememberExternalFrontmostApplication() {
     }
 }
 
+void PanelCoordinator::restoreReturnApplication(bool pasting) {
+    std::optional<RunningApplication> application = std::exchange(m_returnApplication, std::nullopt);
+    m_focusReturn.returnTo(application, pasting);
+}
+
+// MARK: presenting the library
+
 void PanelCoordinator::dropSelectionCopyRequest() {
+    m_selectionCopyPolling.reset();
     m_model.clipboardController().cancelSelectionCopy();
 }
 
 void PanelCoordinator::showHistory(HistorySelectionMode mode, HistoryPresentationScope scope,
-                                   std::optional<quint64>, bool preservesSelectionCopyRequest) {
-    // The start time is for the panel's latency lines, which come with the panel.
+                                   std::optional<quint64> startedAt, bool preservesSelectionCopyRequest) {
+    const quint64 start = startedAt.value_or(HistoryLatency::nowNanoseconds());
     if (!preservesSelectionCopyRequest) {
         dropSelectionCopyRequest();
     }
     m_returnApplication = externalFrontmostApplication();
-    // The library panel itself comes with the library; until then a presentation only
-    // publishes the model's presentation state, which the library view will follow.
+    closeAuxiliaryWindows();
+    PresenceWindows::prepareForTransientPresentation();
     m_model.beginHistoryPresentation(mode, scope, false);
+    if (!m_historyPanel) {
+        createHistoryPanel();
+    }
+
+    std::optional<QUuid> measurement;
+    if (HistoryLatency::logsHistoryLatency()) {
+        measurement = QUuid::createUuid();
+        m_historyKeyReadyMeasurement.begin(*measurement, start);
+    }
+    present(m_historyPanel);
+    if (HistoryLatency::logsHistoryLatency()) {
+        QTimer::singleShot(0, this,
+                           [start] { HistoryLatency::report(HistoryLatency::Line::presentRequest, start); });
+    }
+    if (measurement) {
+        QTimer::singleShot(
+            0, this, [this, id = *measurement] { measureHistoryKeyReadiness(id, keyReadinessAttempts); });
+    }
 }
 
-void PanelCoordinator::copySelectionAndShowHistory() {
-    // Copying the selection first arrives with the library panel, which has to appear
-    // only after the copy keystroke went out.
-    showHistory(HistorySelectionMode::copy, HistoryPresentationScope::all, std::nullopt, false);
+void PanelCoordinator::createHistoryPanel() {
+    auto* panel = new HistoryPanel(m_model);
+    panel->setWindowTitle(QStringLiteral("Corvalo"));
+    panel->setMinimumSize(historyPanelMinimumSize);
+    m_historyPanel = panel;
+    restoreFrameIfAvailable();
+    panel->installEventFilter(this);
+
+    HistoryPanelView* view = panel->view();
+    m_itemActions = new LibraryItemActions(view->controller(), *this, panel);
+    connect(view, &HistoryPanelView::itemChosen, m_itemActions, &LibraryItemActions::choose);
+    connect(view, &HistoryPanelView::commandRequested, m_itemActions, &LibraryItemActions::perform);
+    connect(view, &HistoryPanelView::dismissRequested, this,
+            &PanelCoordinator::dismissHistoryAndRestoreFocus);
+    m_sheetPresenter = new LibrarySheetPresenter(*view, *m_itemActions, m_itemActions);
+    placeEditorInDetailPane();
+}
+
+void PanelCoordinator::placeEditorInDetailPane() {
+    // The inline editor takes the detail pane's place while it is open.
+    LibraryDetailFrame* detail = m_historyPanel->view()->detailFrame();
+    auto* pane = detail->parentWidget();
+    auto* box = pane != nullptr ? qobject_cast<QBoxLayout*>(pane->layout()) : nullptr;
+    if (box == nullptr) {
+        return;
+    }
+    m_editorView = new LibraryEditorView(m_itemActions->editor(), *m_itemActions, pane);
+    m_editorView->hide();
+    box->addWidget(m_editorView);
+    const auto showEditor = [this, detail](bool open) {
+        m_editorView->setVisible(open);
+        detail->setVisible(!open);
+    };
+    connect(&m_itemActions->editor(), &LibraryInlineEditor::opened, m_editorView,
+            [showEditor] { showEditor(true); });
+    connect(&m_itemActions->editor(), &LibraryInlineEditor::closed, m_editorView,
+            [showEditor] { showEditor(false); });
+}
+
+void PanelCoordinator::restoreFrameIfAvailable() {
+    QWidget* panel = m_historyPanel;
+    const QVariant stored = UserDefaults::value(historyPanelFrameName);
+    const QRect frame = stored.toRect();
+    bool onScreen = false;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        onScreen = onScreen || screen->availableGeometry().intersects(frame);
+    }
+    if (stored.isValid() && frame.width() >= panel->minimumWidth() &&
+        frame.height() >= panel->minimumHeight() && onScreen) {
+        panel->setGeometry(frame);
+        m_positionedPanels.insert(panel);
+        return;
+    }
+    // Too small, off every screen, or never saved: forgotten, and centred when shown.
+    UserDefaults::remove(historyPanelFrameName);
+    panel->resize(historyPanelDefaultSize);
+}
+
+void PanelCoordinator::present(QWidget* panel) {
+    if (!m_positionedPanels.contains(panel)) {
+        positionCenteredOnActiveScreen(panel);
+        m_positionedPanels.insert(panel);
+    }
+    panel->show();
+    panel->raise();
+    panel->activateWindow();
+    if (panel == m_historyPanel) {
+        m_historyPanel->view()->focusSearch();
+    }
+    requestActivation(panel, activationAttempts);
+}
+
+void PanelCoordinator::requestActivation(QWidget* panel, int attemptsRemaining) {
+    // A window manager that keeps the focus from a program nobody clicked on still
+    // honours an activation asked for as a pager asks. It is asked once the window is on
+    // screen (before that it is ignored), and again until the panel has the keyboard.
+    QTimer::singleShot(activationInterval, panel, [this, panel, attemptsRemaining] {
+        if (!panel->isVisible() || panel->isActiveWindow()) {
+            return;
+        }
+        if (QGuiApplication::focusWindow() == panel->windowHandle()) {
+            // Shown again so soon after it was hidden that its window still counts as
+            // the focus window: no activation arrives, so the widgets are told here.
+            QApplication::setActiveWindow(panel);
+            return;
+        }
+        if (panel->windowHandle() != nullptr && panel->windowHandle()->isExposed()) {
+            m_platform.workspace.activate(ownWindow(panel));
+        }
+        if (attemptsRemaining > 1) {
+            requestActivation(panel, attemptsRemaining - 1);
+        }
+    });
+}
+
+void PanelCoordinator::positionCenteredOnActiveScreen(QWidget* panel) {
+    QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    if (screen == nullptr) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    if (screen == nullptr) {
+        return;
+    }
+    const QRect visible = screen->availableGeometry();
+    panel->move(visible.x() + (visible.width() - panel->width()) / 2,
+                visible.y() + (visible.height() - panel->height()) / 2);
+}
+
+void PanelCoordinator::hideHistoryPanel() {
+    if (m_historyPanel && m_historyPanel->isVisible()) {
+        m_historyPanel->hide();
+    }
+}
+
+bool PanelCoordinator::historyPanelIsKey() const {
+    return m_historyPanel && m_historyPanel->isVisible() && m_historyPanel->isActiveWindow();
+}
+
+void PanelCoordinator::saveHistoryPanelFrame() {
+    m_frameSave.stop();
+    if (m_historyPanel && m_positionedPanels.contains(m_historyPanel)) {
+        UserDefaults::setValue(historyPanelFrameName, m_historyPanel->geometry());
+    }
+}
+
+void PanelCoordinator::closeAuxiliaryWindows() {
+    // The settings window, the About panel and any other window of the program with a
+    // title bar; never a floating panel.
+    const QWidget* modal = QApplication::activeModalWidget();
+    for (QWidget* window : PresenceWindows::windows()) {
+        if (window->isVisible() && !PresenceWindows::isFloatingPanel(window) &&
+            PresenceWindows::factsOf(window, modal, nullptr).titled) {
+            window->close();
+        }
+    }
+}
+
+bool PanelCoordinator::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_historyPanel) {
+        switch (event->type()) {
+        case QEvent::Show:
+            m_historyPanelHasBeenKey = false;
+            break;
+        case QEvent::WindowActivate:
+            m_historyPanelHasBeenKey = true;
+            break;
+        case QEvent::WindowDeactivate:
+        case QEvent::Close:
+            // The library lost the keyboard, or was closed without a choice: a pending
+            // copy of the selection is given up; nothing is pasted, no focus returned.
+            dropSelectionCopyRequest();
+            break;
+        case QEvent::Move:
+        case QEvent::Resize:
+            if (m_historyPanel->isVisible()) {
+                m_frameSave.start();
+            }
+            break;
+        case QEvent::Hide:
+            if (m_frameSave.isActive()) {
+                saveHistoryPanelFrame();
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return PanelCoordinating::eventFilter(watched, event);
+}
+
+void PanelCoordinator::applicationStateChanged(Qt::ApplicationState state) {
+    // The library disappears whenever the program stops being the active application.
+    if (state != Qt::ApplicationActive && m_historyPanelHasBeenKey) {
+        hideHistoryPanel();
+    }
+}
+
+// MARK: a choice, and closing without one
+
+void PanelCoordinator::completeHistorySelectionIfWritten(std::optional<bool> pasting,
+                                                         std::function<bool()> write) {
+    const bool pastes = pasting.value_or(m_model.historySelectionMode() == HistorySelectionMode::paste);
+    auto completion = [self = QPointer<PanelCoordinator>(this), pastes, write = std::move(write)] {
+        if (!self) {
+            return;
+        }
+        self->dropSelectionCopyRequest();
+        if (!write()) {
+            // The library stays open for another try; nothing is pasted.
+            self->showToast(L10n::string(QStringLiteral("history.copy_failed"),
+                                         QStringLiteral("The item could not be copied.")),
+                            QStringLiteral("exclamationmark.triangle"), ToastPresentationStyle::standard);
+            return;
+        }
+        self->cancelHistoryKeyReadyMeasurements();
+        self->hideHistoryPanel();
+        self->restoreReturnApplication(pastes);
+    };
+    // Written only once a pending copy of the selection has been recorded or given up.
+    if (!m_model.clipboardController().completeAfterSelectionCopy(completion)) {
+        completion();
+    }
+}
+
+void PanelCoordinator::dismissHistoryAndRestoreFocus() {
+    dropSelectionCopyRequest();
+    cancelHistoryKeyReadyMeasurements();
+    hideHistoryPanel();
+    restoreReturnApplication(false);
+}
+
+void PanelCoordinator::closeTransientPanels() {
+    dropSelectionCopyRequest();
+    cancelHistoryKeyReadyMeasurements();
+    hideHistoryPanel();
+    // Toasts stay; no focus is returned.
+}
+
+void PanelCoordinator::resetWindowLayout() {
+    UserDefaults::remove(historyPanelFrameName);
+    if (m_historyPanel) {
+        m_historyPanel->resize(historyPanelDefaultSize);
+        positionCenteredOnActiveScreen(m_historyPanel);
+        m_positionedPanels.insert(m_historyPanel);
+        saveHistoryPanelFrame();
+    }
+    showToast(
+        L10n::string(QStringLiteral("settings.window_layout_reset"), QStringLiteral("Window layout reset")),
+        QStringLiteral("rectangle.center.inset.filled"), ToastPresentationStyle::standard);
 }
 
 void PanelCoordinator::showOnboarding(bool, OnboardingSession*) {
     // The tutorial panel is not part of the program yet: nothing to show.
 }
 
-void PanelCoordinator::closeTransientPanels() {
+// MARK: the show-clipboard hot key
+
+void PanelCoordinator::copySelectionAndShowHistory() {
+    const quint64 start = HistoryLatency::nowNanoseconds();
     dropSelectionCopyRequest();
-    // The library, transform, tutorial and capture panels are put away here once they
-    // exist; toasts stay.
+    const std::optional<RunningApplication> source = externalFrontmostApplication();
+    if (!source || !m_platform.trust.isTrusted()) {
+        showHistory(HistorySelectionMode::copy, HistoryPresentationScope::all, start, true);
+        return;
+    }
+    const QUuid run = QUuid::createUuid();
+    m_selectionCopyPolling.currentID = run;
+    m_selectionCopyPolling.sourceProcessIdentifier = source->processIdentifier;
+    const QPointer<PanelCoordinator> self(this);
+    // The copy keystroke goes out only while the source is still the active window, so
+    // the library, which takes the focus, opens once it has gone out (or could not).
+    m_model.clipboardController().copySelection(
+        *source,
+        [self] {
+            if (self) {
+                self->m_model.renewHistoryContentRefreshID();
+            }
+        },
+        [self, run, start](bool posted) {
+            if (!self || self->m_selectionCopyPolling.currentID != run) {
+                return; // a later request or presentation took over
+            }
+            if (!posted) {
+                self->m_selectionCopyPolling.reset();
+            }
+            self->showHistory(HistorySelectionMode::copy, HistoryPresentationScope::all, start, true);
+            if (posted && self->m_selectionCopyPolling.currentID == run) {
+                self->m_selectionCopyPolling.hasAcquiredKey = self->historyPanelIsKey();
+                self->scheduleSelectionCopyCapture(run);
+            }
+        });
+}
+
+void PanelCoordinator::scheduleSelectionCopyCapture(const QUuid& id) {
+    QTimer::singleShot(selectionCopyPollInterval, this, [this, id] { captureSelectionCopy(id); });
+}
+
+void PanelCoordinator::captureSelectionCopy(const QUuid& id) {
+    ClipboardController& watcher = m_model.clipboardController();
+    if (!watcher.hasPendingSelectionCopy()) {
+        // Recorded, concealed, timed out or dropped.
+        m_selectionCopyPolling.finish(id);
+        return;
+    }
+    const std::optional<RunningApplication> frontmost = m_platform.workspace.frontmostApplication();
+    const SelectionCopyPollingAction action = m_selectionCopyPolling.action(
+        id, historyPanelIsKey(), frontmost ? frontmost->processIdentifier : std::nullopt,
+        watcher.selectionCopyHasExpired());
+    switch (action) {
+    case SelectionCopyPollingAction::stale:
+        return;
+    case SelectionCopyPollingAction::pollAgain:
+        scheduleSelectionCopyCapture(id);
+        return;
+    case SelectionCopyPollingAction::captureNow:
+        if (watcher.captureSelectionCopyIfNeeded() || !watcher.hasPendingSelectionCopy()) {
+            m_selectionCopyPolling.finish(id);
+        } else {
+            scheduleSelectionCopyCapture(id);
+        }
+        return;
+    case SelectionCopyPollingAction::captureOrdinary:
+        if (watcher.cancelSelectionCopyAndCapture()) {
+            m_model.renewHistoryContentRefreshID();
+        }
+        return;
+    case SelectionCopyPollingAction::giveUp:
+        dropSelectionCopyRequest();
+        return;
+    }
+}
+
+// MARK: latency
+
+void PanelCoordinator::measureHistoryKeyReadiness(const QUuid& id, int attemptsRemaining) {
+    if (!m_historyKeyReadyMeasurement.isPending(id)) {
+        return; // consumed or cancelled
+    }
+    if (historyPanelIsKey()) {
+        const quint64 start = *m_historyKeyReadyMeasurement.consume(id);
+        QTimer::singleShot(0, this,
+                           [start] { HistoryLatency::report(HistoryLatency::Line::keyReady, start); });
+        return;
+    }
+    if (attemptsRemaining < 1) {
+        HistoryLatency::report(HistoryLatency::Line::keyReadyTimeout,
+                               *m_historyKeyReadyMeasurement.consume(id));
+        return;
+    }
+    QTimer::singleShot(keyReadinessPollInterval, this, [this, id, attemptsRemaining] {
+        measureHistoryKeyReadiness(id, attemptsRemaining - 1);
+    });
+}
+
+void PanelCoordinator::cancelHistoryKeyReadyMeasurements() {
+    for (const quint64 start : m_historyKeyReadyMeasurement.takeAll()) {
+        HistoryLatency::report(HistoryLatency::Line::keyReadyTimeout, start);
+    }
 }
 
 } // namespace corvalo

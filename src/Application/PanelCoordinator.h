@@ -1,30 +1,66 @@
 #pragma once
 
+#include "Application/DelayScheduling.h"
+#include "Application/FocusReturn.h"
+#include "Application/HistoryLatency.h"
+#include "Application/HistorySelectionCompleting.h"
 #include "Application/PanelCoordinating.h"
+#include "Application/SelectionCopyPolling.h"
 #include "Application/ToastPresentation.h"
+#include "Platform/AccessibilityTrust.h"
 #include "Platform/ApplicationWorkspace.h"
+#include "Platform/KeystrokePosting.h"
 #include "UI/ToastPanel.h"
 
 #include <QList>
 #include <QPointer>
+#include <QRect>
+#include <QSet>
+#include <QSize>
+#include <QTimer>
 
 #include <optional>
 
 namespace corvalo {
 
 class AppModel;
+class HistoryPanel;
+class LibraryEditorView;
+class LibraryItemActions;
+class LibrarySheetPresenter;
 
 // Creates, places, shows and hides the program's floating panels, remembers the
-// application the user was working in before a panel appeared, and shows the toasts
+// application the user was working in before a panel appeared, gives the focus back to
+// it afterwards (pasting into it when the user asked for a paste), and shows the toasts
 // through which every feature reports its outcome. Created once after launch by the
 // application delegate, which keeps it; the model knows it without owning it.
 // Main thread only.
-class PanelCoordinator final : public PanelCoordinating {
+//
+// The library panel is created at its first presentation and kept for the run. It opens
+// centred on the screen under the pointer the first time, then where the user left it
+// (its frame is remembered in the user defaults), takes the keyboard with the search
+// field focused, and hides whenever the program stops being the active application.
+class PanelCoordinator final : public PanelCoordinating, public HistorySelectionCompleting {
     Q_OBJECT
 
 public:
-    // Both must outlive the coordinator.
-    PanelCoordinator(AppModel& model, ApplicationWorkspace& workspace, QObject* parent = nullptr);
+    // The user default that remembers the library panel's frame.
+    static const QString historyPanelFrameName; // "Corvalo.HistoryPanel.v3"
+    static constexpr QSize historyPanelDefaultSize{920, 600};
+    static constexpr QSize historyPanelMinimumSize{760, 480};
+    static constexpr std::chrono::milliseconds selectionCopyPollInterval{10};
+    static constexpr std::chrono::milliseconds keyReadinessPollInterval{10};
+    static constexpr int keyReadinessAttempts = 200;
+
+    // The platform layers the coordinator works through; all outlive it.
+    struct Platform {
+        ApplicationWorkspace& workspace;
+        KeystrokePosting& keystrokes;
+        const AccessibilityTrust& trust;
+    };
+
+    // The model must outlive the coordinator.
+    PanelCoordinator(AppModel& model, Platform platform, QObject* parent = nullptr);
     ~PanelCoordinator() override;
 
     void showToast(const QString& message, const QString& symbol, ToastPresentationStyle style) override;
@@ -35,28 +71,81 @@ public:
 
     void showHistory(HistorySelectionMode mode, HistoryPresentationScope scope,
                      std::optional<quint64> startedAt, bool preservesSelectionCopyRequest) override;
+    // Without permission to post keys (or with no application in front) the library
+    // only opens to copy.
     void copySelectionAndShowHistory() override;
     void showOnboarding(bool replay, OnboardingSession* session) override;
     void closeTransientPanels() override;
     void rememberExternalFrontmostApplication() override;
+
+    void completeHistorySelectionIfWritten(std::optional<bool> pasting, std::function<bool()> write) override;
+    void dismissHistoryAndRestoreFocus() override;
+    // Gives the focus back to the remembered application, which is then forgotten.
+    void restoreReturnApplication(bool pasting);
+    // Ends every pending key-readiness measurement, writing its timeout line.
+    void cancelHistoryKeyReadyMeasurements();
+    // Forgets the library panel's remembered frame; an existing panel goes back to its
+    // default size, centred on the screen under the pointer.
+    void resetWindowLayout();
 
     // The application in front when it is another one worth returning to.
     std::optional<RunningApplication> externalFrontmostApplication();
     // The application to give the focus back to when a panel closes.
     const std::optional<RunningApplication>& returnApplication() const { return m_returnApplication; }
 
+    // Absent until the library is first shown.
+    HistoryPanel* historyPanel() const { return m_historyPanel; }
+    LibraryItemActions* itemActions() const { return m_itemActions; }
+    LibraryEditorView* editorView() const { return m_editorView; }
+    LibrarySheetPresenter* sheetPresenter() const { return m_sheetPresenter; }
+    const SelectionCopyPollingState& selectionCopyPolling() const { return m_selectionCopyPolling; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
-    void dropSelectionCopyRequest();
     void positionToast(ToastPanel* panel);
+    void dropSelectionCopyRequest();
+    void createHistoryPanel();
+    void placeEditorInDetailPane();
+    void restoreFrameIfAvailable();
+    void present(QWidget* panel);
+    void requestActivation(QWidget* panel, int attemptsRemaining);
+    void positionCenteredOnActiveScreen(QWidget* panel);
+    void hideHistoryPanel();
+    bool historyPanelIsKey() const;
+    void saveHistoryPanelFrame();
+    void closeAuxiliaryWindows();
+    void applicationStateChanged(Qt::ApplicationState state);
+    void scheduleSelectionCopyCapture(const QUuid& id);
+    void captureSelectionCopy(const QUuid& id);
+    void measureHistoryKeyReadiness(const QUuid& id, int attemptsRemaining);
 
     AppModel& m_model;
-    ApplicationWorkspace& m_workspace;
+    Platform m_platform;
     ToastTimeline m_toasts;
     QPointer<ToastPanel> m_toastPanel;
     // Every toast panel not yet removed (the one on screen and those replaced but not
     // yet due), so that none outlives the coordinator.
     QList<QPointer<ToastPanel>> m_toastPanels;
+
+    HistoryPanel* m_historyPanel = nullptr;
+    LibraryItemActions* m_itemActions = nullptr;
+    LibraryEditorView* m_editorView = nullptr;
+    LibrarySheetPresenter* m_sheetPresenter = nullptr;
+    // Panels that have a place in this run and are not centred again when shown.
+    QSet<const QWidget*> m_positionedPanels;
+    QTimer m_frameSave;
+    // The library panel has had the keyboard since it was last shown: only then does the
+    // program's deactivation hide it (closing another window of the program to show it
+    // must not).
+    bool m_historyPanelHasBeenKey = false;
+
+    HistoryKeyReadyMeasurementState m_historyKeyReadyMeasurement;
+    SelectionCopyPollingState m_selectionCopyPolling;
     std::optional<RunningApplication> m_returnApplication;
+    EventLoopScheduling m_scheduler;
+    FocusReturn m_focusReturn;
 };
 
 } // namespace corvalo

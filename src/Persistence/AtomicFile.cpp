@@ -30,7 +30,10 @@ Expected<void, FileError> AtomicFile::write(const QString& path, const QByteArra
     }
     // Narrowed before the first byte lands, so the content is never readable by others.
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (file.write(bytes) != bytes.size()) {
+    // The buffered tail is flushed and checked here: a full disk or a file-size limit
+    // met while flushing inside commit() would otherwise still rename a truncated
+    // file over the good one.
+    if (file.write(bytes) != bytes.size() || !file.flush() || file.error() != QFileDevice::NoError) {
         const FileError error = writeError(file, path);
         file.cancelWriting();
         return error;

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QPalette>
+#include <QWidget>
 
 namespace corvalo {
 
@@ -22,6 +23,15 @@ public:
     }
     static QColor quaternaryFill(const QPalette& palette) {
         return withAlpha(palette.color(QPalette::WindowText), 0.10);
+    }
+
+    // Draws the widget's own text (a label's) in this colour.
+    static void setTextColor(QWidget* widget, const QColor& color) {
+        // A label inside a button draws with the button's text role, so both are set.
+        QPalette colors = widget->palette();
+        colors.setColor(QPalette::WindowText, color);
+        colors.setColor(QPalette::ButtonText, color);
+        widget->setPalette(colors);
     }
 
     static QColor withAlpha(QColor color, double alpha) {

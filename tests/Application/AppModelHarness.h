@@ -7,6 +7,7 @@
 #include "support/TestHotKeyGrabber.h"
 
 #include "FakeApplicationWorkspace.h"
+#include "FixedAccessibilityTrust.h"
 #include "InMemoryPasteboard.h"
 #include "RecordingKeystrokePoster.h"
 
@@ -45,6 +46,7 @@ public:
     PasteboardWritingAdapter writer{pasteboard};
     FakeApplicationWorkspace workspace;
     RecordingKeystrokePoster keystrokes;
+    FixedAccessibilityTrust trust;
     std::unique_ptr<AppModel> model;
 };
 

@@ -24,7 +24,8 @@ protected:
     void TearDown() override { PresenceWindows::setActivationPolicy(ActivationPolicy::accessory); }
 
     testing::AppModelHarness harness;
-    PanelCoordinator coordinator{*harness.model, harness.workspace};
+    PanelCoordinator coordinator{
+        *harness.model, PanelCoordinator::Platform{harness.workspace, harness.keystrokes, harness.trust}};
 };
 
 const QString longMessage = QStringLiteral(
@@ -131,7 +132,8 @@ TEST_F(ToastPanelTest, AStandardToastStaysOnScreenForItsTime) {
 TEST_F(ToastPanelTest, AToastGoesWithItsCoordinator) {
     QPointer<ToastPanel> panel;
     {
-        PanelCoordinator shortLived(*harness.model, harness.workspace);
+        PanelCoordinator shortLived(
+            *harness.model, PanelCoordinator::Platform{harness.workspace, harness.keystrokes, harness.trust});
         panel = shortLived.presentToast(QStringLiteral("Copied"), QStringLiteral("checkmark"),
                                         ToastPresentationStyle::extended);
     }

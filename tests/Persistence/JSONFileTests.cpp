@@ -10,6 +10,8 @@
 #include <QUuid>
 
 #include <gtest/gtest.h>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -168,4 +170,30 @@ TEST(JSONFileLossyArray, SkipsWhatDoesNotDecode) {
     EXPECT_EQ(empty->discarded, 0);
 
     EXPECT_FALSE(JSONFile::decodeLossyArray<QString>(QJsonObject(), decodeRecord));
+}
+
+// A save that meets a full disk must fail and leave the previous file whole, never
+// rename a truncated copy over it. A file-size limit stands in for the full disk.
+TEST_F(JSONFileTest, ASaveThatRunsOutOfRoomKeepsThePreviousFile) {
+    const QByteArray previous = *JSONFile::encode(sample);
+    writeFile(file.path(), previous);
+
+    QJsonObject large;
+    for (int i = 0; i < 200; ++i) {
+        large.insert(QStringLiteral("key%1").arg(i), QString(40, u'x'));
+    }
+
+    struct rlimit original {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &original), 0);
+    const auto previousHandler = ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limited = original;
+    limited.rlim_cur = 512;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const auto result = file.save(large);
+    ::setrlimit(RLIMIT_FSIZE, &original);
+    ::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_FALSE(result);
+    EXPECT_EQ(contents(file.path()), previous);
+    EXPECT_EQ(folder.entryList(QDir::Files | QDir::Hidden).size(), 1); // no temporary left
 }

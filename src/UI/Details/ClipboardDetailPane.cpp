@@ -1,22 +1,11 @@
 #include "UI/Details/ClipboardDetailPane.h"
 
 #include "UI/L10n.h"
+#include "UI/Library/LibraryRowContent.h"
 
 namespace corvalo {
 
 namespace {
-
-QString kindSymbol(ClipboardEntryKind kind) {
-    switch (kind) {
-    case ClipboardEntryKind::text:
-        return QStringLiteral("doc.text");
-    case ClipboardEntryKind::image:
-        return QStringLiteral("photo");
-    case ClipboardEntryKind::files:
-        return QStringLiteral("doc.on.doc");
-    }
-    return {};
-}
 
 std::optional<DetailSourceLine> makeSourceLine(const std::optional<ClipboardSourceContext>& context) {
     if (!context) {
@@ -101,7 +90,7 @@ ClipboardDetailPane ClipboardDetailPane::make(const ClipboardDetailInput& input)
                                                NoteTagTarget{NoteTagTarget::Kind::clipboard, entry.id});
     pane.header = DetailHeader{entry.sourceApplicationName.value_or(L10n::string(
                                    QStringLiteral("history.unknown_source"), QStringLiteral("Unknown app"))),
-                               kindSymbol(entry.kind), entry.createdAt, pane.annotations.isKept()};
+                               clipboardKindSymbol(entry.kind), entry.createdAt, pane.annotations.isKept()};
     pane.sections.append(DetailSection::header);
     pane.annotations.appendSections(pane.sections);
 

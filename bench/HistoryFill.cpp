@@ -1,0 +1,80 @@
+// corvalo_history_fill COUNT: gives the user of this environment (XDG_DATA_HOME,
+// XDG_CONFIG_HOME) a clipboard history of COUNT text copies, as if they had been
+// recorded over the past days, and settings that keep them all. Used by
+// scripts/bench-history-latency.sh to open the real program's library over a long history.
+#include "Clipboard/ClipboardContent.h"
+#include "Models/ClipboardEntry.h"
+#include "Persistence/AppPaths.h"
+#include "Persistence/RecordListFile.h"
+#include "Persistence/SettingsStore.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include <cstdio>
+
+using namespace corvalo;
+
+namespace {
+
+const QStringList sources{QStringLiteral("Browser"), QStringLiteral("Mail"), QStringLiteral("Terminal"),
+                          QStringLiteral("Editor")};
+
+QString copiedText(int index) {
+    switch (index % 4) {
+    case 0:
+        return QStringLiteral("https://docs.example.org/guide/section-%1#details").arg(index);
+    case 1:
+        return QStringLiteral("Meeting notes %1\n- agree on the budget\n- send the draft to ana@example.com")
+            .arg(index);
+    case 2:
+        return QStringLiteral("git log --oneline -n %1 -- src/").arg(index);
+    default:
+        return QStringLiteral("Order %1 ships on Tuesday; call +1 415 555 %2 with questions.")
+            .arg(index)
+            .arg(1000 + index % 9000, 4, 10, QLatin1Char('0'));
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    const int count = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 0;
+    if (count <= 0) {
+        std::fprintf(stderr, "usage: corvalo_history_fill COUNT\n");
+        return 2;
+    }
+
+    SettingsStore settingsStore;
+    AppSettings settings = settingsStore.settings();
+    settings.clipboardLimit = count;
+    settings.clipboardRetentionDays = 365;
+    settingsStore.setSettings(settings);
+
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    QList<ClipboardEntry> entries;
+    entries.reserve(count);
+    for (int index = 0; index < count; ++index) {
+        ClipboardEntry entry;
+        entry.id = QUuid::createUuid();
+        entry.kind = ClipboardEntryKind::text;
+        entry.text = copiedText(index);
+        entry.contentHash = ClipboardContent::hash(entry.text->toUtf8());
+        entry.createdAt = now.addSecs(-60 * qint64(index)); // newest first, a minute apart
+        entry.sourceApplicationName = sources.at(index % sources.size());
+        entry.storageBytes = entry.text->toUtf8().size();
+        entries.append(entry);
+    }
+    const auto root = AppPaths::root();
+    if (!root) {
+        std::fprintf(stderr, "corvalo_history_fill: no data folder\n");
+        return 1;
+    }
+    if (!RecordListFile<ClipboardEntry>(QDir(*root).filePath(QStringLiteral("clipboard.json")))
+             .save(entries)) {
+        std::fprintf(stderr, "corvalo_history_fill: clipboard.json could not be written\n");
+        return 1;
+    }
+    return 0;
+}

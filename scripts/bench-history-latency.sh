@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# bench-history-latency.sh [COUNT] [ROUNDS]: times the real program's library panel from
+# the paste-from-history hot key to the panel ready for keys, over a clipboard history of
+# COUNT items (default 5000), ROUNDS times (default 30), on a headless desktop with a
+# window manager. The program measures itself (CORVALO_LOG_HISTORY_LATENCY=1); the first
+# presentation, which also builds the panel, is reported apart from the others.
+# Uses the build in $CORVALO_BUILD_DIR (default: build).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+count=${1:-5000}
+rounds=${2:-30}
+build=${CORVALO_BUILD_DIR:-build}
+
+if [ -z "${CORVALO_BENCH_IN_DESKTOP:-}" ]; then
+  CORVALO_BENCH_IN_DESKTOP=1 exec scripts/test-desktop.sh x11-wm "$0" "$@"
+fi
+
+for program in corvalo corvalo_history_fill corvalo_window_peer; do
+  if [ ! -x "$build/bin/$program" ]; then
+    echo "bench-history-latency: $build/bin/$program is missing; build first" >&2
+    exit 1
+  fi
+done
+
+home=$(mktemp -d)
+pids=()
+cleanup() {
+  local pid
+  for pid in "${pids[@]}"; do
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  rm -rf "$home"
+}
+trap cleanup EXIT
+
+export HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config XDG_CACHE_HOME=$home/cache
+export XDG_RUNTIME_DIR=$home/run
+mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+
+wait_for() { # wait_for SECONDS COMMAND...
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@" >/dev/null 2>&1; do
+    if [ $SECONDS -ge $deadline ]; then
+      echo "bench-history-latency: timed out waiting for: $*" >&2
+      return 1
+    fi
+    sleep 0.05
+  done
+}
+lines() { grep -c "^$1 " "$home/corvalo.err" || true; }
+more_lines_than() { [ "$(lines "$1")" -gt "$2" ]; }
+
+"$build/bin/corvalo_history_fill" "$count"
+
+"$build/bin/corvalo_window_peer" --title "Latency peer" >"$home/peer.log" 2>&1 &
+pids+=($!)
+wait_for 10 grep -q '^ready ' "$home/peer.log"
+
+CORVALO_LOG_HISTORY_LATENCY=1 QT_LOGGING_RULES='org.corvalo.Corvalo.presence.info=true' \
+  "$build/bin/corvalo" 2>"$home/corvalo.err" &
+pids+=($!)
+# The presence controller's first line comes once the hot keys are held.
+wait_for 20 grep -q 'visible windows:' "$home/corvalo.err"
+
+peer=$(xdotool search --name '^Latency peer$' | head -n1)
+for round in $(seq 0 "$rounds"); do
+  xdotool windowactivate --sync "$peer"
+  ready=$(lines CORVALO_HISTORY_KEY_READY_MS)
+  xdotool key ctrl+shift+v
+  wait_for 10 more_lines_than CORVALO_HISTORY_KEY_READY_MS "$ready"
+  xdotool key Escape
+  sleep 0.2
+done
+
+if grep -q '^CORVALO_HISTORY_KEY_READY_TIMEOUT_MS ' "$home/corvalo.err"; then
+  echo "note: some presentations never took keys:" >&2
+  grep '^CORVALO_HISTORY_KEY_READY_TIMEOUT_MS ' "$home/corvalo.err" >&2
+fi
+
+summary() { # summary LINE-NAME: first value, then median, min and max of the rest
+  local values
+  values=$(sed -n "s/^$1 //p" "$home/corvalo.err")
+  echo "$values" | awk -v name="$1" '
+    NR == 1 { first = $1; next }
+    { rest[NR - 1] = $1 }
+    END {
+      n = asort(rest)
+      median = (n % 2) ? rest[(n + 1) / 2] : (rest[n / 2] + rest[n / 2 + 1]) / 2
+      printf "%-40s first %8.3f ms   then median %8.3f ms  min %8.3f  max %8.3f  (%d rounds)\n",
+             name, first, median, rest[1], rest[n], n
+    }'
+}
+echo "history items: $count"
+summary CORVALO_HISTORY_PRESENT_REQUEST_MS
+summary CORVALO_HISTORY_KEY_READY_MS

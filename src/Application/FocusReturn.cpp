@@ -1,0 +1,70 @@
+#include "Application/FocusReturn.h"
+
+namespace corvalo {
+
+FocusReturn::FocusReturn(Platform platform, Callbacks callbacks)
+    : m_platform(platform), m_callbacks(std::move(callbacks)) {}
+
+bool FocusReturn::isSameApplication(const RunningApplication& lhs, const RunningApplication& rhs) {
+    if (lhs.processIdentifier && rhs.processIdentifier) {
+        return *lhs.processIdentifier == *rhs.processIdentifier;
+    }
+    return lhs.window == rhs.window;
+}
+
+void FocusReturn::later(std::chrono::milliseconds delay, std::function<void()> step) {
+    m_platform.scheduler.schedule(delay, [alive = std::weak_ptr<bool>(m_alive), step = std::move(step)] {
+        if (alive.lock()) {
+            step();
+        }
+    });
+}
+
+void FocusReturn::returnTo(const std::optional<RunningApplication>& application, bool pasting) {
+    if (!application || m_platform.workspace.isTerminated(*application)) {
+        if (m_callbacks.hideProgram) {
+            m_callbacks.hideProgram();
+        }
+        return;
+    }
+    later(std::chrono::milliseconds(0), [this, target = *application, pasting] {
+        m_platform.workspace.activate(target);
+        if (pasting) {
+            pasteWhenFrontmost(target, frontmostRetries);
+        }
+    });
+}
+
+void FocusReturn::pasteWhenFrontmost(const RunningApplication& application, int retriesLeft) {
+    if (m_platform.workspace.isTerminated(application)) {
+        return;
+    }
+    const std::optional<RunningApplication> frontmost = m_platform.workspace.frontmostApplication();
+    if (frontmost && isSameApplication(*frontmost, application)) {
+        later(pasteDelay, [this, application] { pasteIntoFrontmost(application); });
+        return;
+    }
+    if (retriesLeft < 1) {
+        // It never came to the front: nothing is pasted, the item stays copied.
+        return;
+    }
+    later(frontmostRetryInterval,
+          [this, application, retriesLeft] { pasteWhenFrontmost(application, retriesLeft - 1); });
+}
+
+void FocusReturn::pasteIntoFrontmost(const RunningApplication& expected) {
+    // The user may have moved on meanwhile: the keystroke is for that application only.
+    const std::optional<RunningApplication> frontmost = m_platform.workspace.frontmostApplication();
+    if (!frontmost || !isSameApplication(*frontmost, expected)) {
+        return;
+    }
+    if (!m_platform.trust.isTrusted()) {
+        if (m_callbacks.pasteUnavailable) {
+            m_callbacks.pasteUnavailable();
+        }
+        return;
+    }
+    m_platform.keystrokes.post(Keystroke::paste, *frontmost, [](bool) {});
+}
+
+} // namespace corvalo

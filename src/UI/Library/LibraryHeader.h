@@ -1,0 +1,63 @@
+#pragma once
+
+#include "Models/ShortcutDescriptor.h"
+#include "UI/Library/HistoryPresentationScope.h"
+
+#include <QWidget>
+
+namespace corvalo {
+
+class ActionButton;
+class CorvaloGlassSearchField;
+class LibraryHintRow;
+class LibrarySnippetsChip;
+
+// The library panel's header: the program's mark, the search field, the Snippets chip
+// (only while the panel shows the snippets), the new-snippet, Commands, Screenshot and
+// Settings buttons, and under them the hint row. It only shows and reports clicks; the
+// panel decides what they do. The buttons never take the focus from the search field.
+class LibraryHeader : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int lineSpacing = 9;
+    static constexpr int controlSpacing = 10;
+
+    explicit LibraryHeader(QWidget* parent = nullptr);
+
+    CorvaloGlassSearchField* searchField() const { return m_searchField; }
+    LibraryHintRow* hintRow() const { return m_hintRow; }
+    LibrarySnippetsChip* snippetsChip() const { return m_snippetsChip; }
+    ActionButton* newSnippetButton() const { return m_newSnippet; }
+    ActionButton* commandsButton() const { return m_commands; }
+    ActionButton* screenshotButton() const { return m_screenshot; }
+    ActionButton* settingsButton() const { return m_settings; }
+
+    void setScope(HistoryPresentationScope scope);
+    // The chip and the Screenshot button show the user's global hot keys for the
+    // snippets and for a screenshot, or the default keys when none is set.
+    void setHotKeys(const ShortcutMap& shortcuts);
+
+Q_SIGNALS:
+    void snippetsChipClicked();
+    void newSnippetClicked();
+    void commandsClicked();
+    void screenshotClicked();
+    void settingsClicked();
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void retranslate();
+
+    CorvaloGlassSearchField* m_searchField;
+    LibrarySnippetsChip* m_snippetsChip;
+    ActionButton* m_newSnippet;
+    ActionButton* m_commands;
+    ActionButton* m_screenshot;
+    ActionButton* m_settings;
+    LibraryHintRow* m_hintRow;
+};
+
+} // namespace corvalo

@@ -1,0 +1,239 @@
+#include "UI/Library/LibraryRowDelegate.h"
+
+#include "UI/Details/DetailFonts.h"
+#include "UI/Library/LibraryImageCache.h"
+#include "UI/Library/LibraryListModel.h"
+#include "UI/Library/LibraryRowContent.h"
+#include "UI/Library/RelativeDateText.h"
+#include "UI/Library/TintedSymbol.h"
+#include "UI/SemanticColors.h"
+#include "UI/TextLineLimit.h"
+
+#include <QAbstractItemView>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+
+namespace corvalo {
+
+namespace {
+
+const LibraryListModel* listModel(const QModelIndex& index) {
+    return qobject_cast<const LibraryListModel*>(index.model());
+}
+
+QFont captionFont(const QFont& font) {
+    return DetailFonts::caption(font);
+}
+
+// The user's name for the item, above its title.
+QFont nameFont(const QFont& font) {
+    QFont name = font;
+    name.setWeight(QFont::Medium);
+    return name;
+}
+
+int captionSymbolSize(const QFont& caption) {
+    return QFontMetrics(caption).ascent();
+}
+
+} // namespace
+
+// Where the parts of one row go, from its content, font and rectangle.
+struct LibraryRowDelegate::Geometry {
+    QRect thumbnail;
+    QRect column;
+    QStringList titleLines;
+    int nameHeight = 0;
+    int titleLineHeight = 0;
+    int captionHeight = 0;
+    int columnHeight = 0;
+};
+
+LibraryRowDelegate::LibraryRowDelegate(LibraryImageCache& images, QObject* parent)
+    : QStyledItemDelegate(parent), m_images(images), m_clock([] { return QDateTime::currentDateTimeUtc(); }) {
+}
+
+QStringList LibraryRowDelegate::titleLines(const LibraryRowContent& content, const QFont& font, int width) {
+    if (content.name) {
+        return {QFontMetrics(font).elidedText(content.title, Qt::ElideRight, width)};
+    }
+    return textLimitedToLines(content.title, font, width, titleLineLimit).split(QLatin1Char('\n'));
+}
+
+QStringList LibraryRowDelegate::metaWords(const LibraryRowContent& content, const QLocale& locale) const {
+    // Written the same in every language.
+    const QString dot = QStringLiteral("·");
+    QStringList words;
+    if (content.hasOCRText) {
+        words << dot << QStringLiteral("OCR");
+    }
+    words << dot << RelativeDateText::format(content.activityDate, m_clock(), locale);
+    return words;
+}
+
+LibraryRowDelegate::Geometry LibraryRowDelegate::geometry(const LibraryRowContent& content, const QFont& font,
+                                                          const QRect& rect) {
+    Geometry geometry;
+    const QRect inner =
+        rect.adjusted(horizontalPadding, verticalPadding, -horizontalPadding, -verticalPadding);
+    const int columnLeft = inner.left() + thumbnailSize.width() + columnSpacing;
+    const int columnWidth = std::max(1, inner.right() + 1 - minimumTrailingSpace - columnLeft);
+
+    const QFont caption = captionFont(font);
+    geometry.captionHeight = std::max(QFontMetrics(caption).height(), captionSymbolSize(caption));
+    geometry.titleLineHeight = QFontMetrics(font).height();
+    geometry.titleLines = titleLines(content, font, columnWidth);
+    int height = geometry.titleLineHeight * int(geometry.titleLines.size());
+    if (content.name) {
+        geometry.nameHeight = QFontMetrics(nameFont(font)).height();
+        height += geometry.nameHeight + lineSpacing;
+    }
+    if (!content.semanticValues.isEmpty()) {
+        height += lineSpacing + geometry.captionHeight;
+    }
+    height += lineSpacing + geometry.captionHeight;
+    geometry.columnHeight = height;
+
+    const int contentHeight = std::max(thumbnailSize.height(), height);
+    const int top = inner.top() + std::max(0, (inner.height() - contentHeight) / 2);
+    geometry.thumbnail =
+        QRect(QPoint(inner.left(), top + (contentHeight - thumbnailSize.height()) / 2), thumbnailSize);
+    geometry.column = QRect(columnLeft, top + (contentHeight - height) / 2, columnWidth, height);
+    return geometry;
+}
+
+int LibraryRowDelegate::textColumnWidth(const QStyleOptionViewItem& option) {
+    int width = option.rect.width();
+    if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget)) {
+        width = view->viewport()->width();
+    }
+    return width;
+}
+
+QSize LibraryRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const LibraryListModel* model = listModel(index);
+    if (model == nullptr) {
+        return QStyledItemDelegate::sizeHint(option, index);
+    }
+    const int width = textColumnWidth(option);
+    const Geometry layout = geometry(model->contentAt(index.row()), option.font, QRect(0, 0, width, 0));
+    return QSize(width, 2 * verticalPadding + std::max(thumbnailSize.height(), layout.columnHeight));
+}
+
+void LibraryRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                               const QModelIndex& index) const {
+    const LibraryListModel* model = listModel(index);
+    if (model == nullptr) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    const LibraryRowContent& content = model->contentAt(index.row());
+    const QPalette& palette = option.palette;
+    const QColor tint = palette.color(QPalette::Highlight);
+    const QColor primary = palette.color(QPalette::WindowText);
+    const QColor secondary = SemanticColors::secondaryText(palette);
+    const qreal ratio = painter->device() != nullptr ? painter->device()->devicePixelRatioF() : 1.0;
+
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    if (index.data(LibraryListModel::SelectedRole).toBool()) {
+        QPainterPath background;
+        background.addRoundedRect(QRectF(option.rect).adjusted(0.5, 0.5, -0.5, -0.5), selectionRadius,
+                                  selectionRadius);
+        painter->fillPath(background, SemanticColors::withAlpha(tint, 0.20));
+        painter->setPen(QPen(SemanticColors::withAlpha(Qt::white, 0.13), 0.7));
+        painter->drawPath(background);
+    }
+
+    const Geometry layout = geometry(content, option.font, option.rect);
+    paintThumbnail(painter, layout.thumbnail, content, option);
+
+    const QFont caption = captionFont(option.font);
+    const QFontMetrics captionMetrics(caption);
+    const int symbolSize = captionSymbolSize(caption);
+    int y = layout.column.top();
+    const int left = layout.column.left();
+    const int width = layout.column.width();
+
+    if (content.name) {
+        const QFont name = nameFont(option.font);
+        const QPixmap tag = tintedSymbol(QStringLiteral("tag"), symbolSize, secondary, ratio);
+        painter->drawPixmap(QPoint(left, y + (layout.nameHeight - symbolSize) / 2), tag);
+        const int nameLeft = left + symbolSize + metaSpacing;
+        painter->setFont(name);
+        painter->setPen(primary);
+        painter->drawText(
+            QRect(nameLeft, y, width - (nameLeft - left), layout.nameHeight),
+            Qt::AlignLeft | Qt::AlignVCenter,
+            QFontMetrics(name).elidedText(*content.name, Qt::ElideRight, width - (nameLeft - left)));
+        y += layout.nameHeight + lineSpacing;
+    }
+
+    painter->setFont(option.font);
+    painter->setPen(content.name ? secondary : primary);
+    for (const QString& line : layout.titleLines) {
+        painter->drawText(QRect(left, y, width, layout.titleLineHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                          line);
+        y += layout.titleLineHeight;
+    }
+
+    painter->setFont(caption);
+    painter->setPen(secondary);
+    if (!content.semanticValues.isEmpty()) {
+        y += lineSpacing;
+        painter->drawText(QRect(left, y, width, layout.captionHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                          captionMetrics.elidedText(content.semanticLine(), Qt::ElideRight, width));
+        y += layout.captionHeight;
+    }
+
+    y += lineSpacing;
+    int x = left;
+    const int right = left + width;
+    painter->drawPixmap(QPoint(x, y + (layout.captionHeight - symbolSize) / 2),
+                        tintedSymbol(content.symbol, symbolSize, secondary, ratio));
+    x += symbolSize + metaSpacing - 1;
+    const QLocale locale = option.widget != nullptr ? option.widget->locale() : QLocale();
+    QStringList words = metaWords(content, locale);
+    words.prepend(content.kindLabel);
+    for (const QString& word : std::as_const(words)) {
+        if (x >= right) {
+            break;
+        }
+        const QString shown = captionMetrics.elidedText(word, Qt::ElideRight, right - x);
+        painter->drawText(QRect(x, y, right - x, layout.captionHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                          shown);
+        x += captionMetrics.horizontalAdvance(shown) + metaSpacing;
+    }
+    painter->restore();
+}
+
+void LibraryRowDelegate::paintThumbnail(QPainter* painter, const QRect& frame,
+                                        const LibraryRowContent& content,
+                                        const QStyleOptionViewItem& option) const {
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(frame), thumbnailRadius, thumbnailRadius);
+    const qreal ratio = painter->device() != nullptr ? painter->device()->devicePixelRatioF() : 1.0;
+    if (content.imagePath) {
+        const QSize pixels(qRound(frame.width() * ratio), qRound(frame.height() * ratio));
+        const LibraryImageCache::Lookup lookup =
+            m_images.image(*content.imagePath, pixels, LibraryImageCache::Fit::fill);
+        if (lookup.state == LibraryImageCache::State::ready) {
+            painter->save();
+            painter->setClipPath(clip);
+            painter->drawImage(QRectF(frame), lookup.image);
+            painter->restore();
+            return;
+        }
+    }
+    // The symbol tile: also while the image is being read, and for an unreadable one.
+    const QColor tint = option.palette.color(QPalette::Highlight);
+    painter->fillPath(clip, SemanticColors::withAlpha(tint, 0.10));
+    const QPixmap symbol = tintedSymbol(content.symbol, tileSymbolSize, tint, ratio);
+    painter->drawPixmap(
+        QPoint(frame.center().x() - tileSymbolSize / 2 + 1, frame.center().y() - tileSymbolSize / 2 + 1),
+        symbol);
+}
+
+} // namespace corvalo

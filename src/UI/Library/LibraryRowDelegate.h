@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QDateTime>
+#include <QStyledItemDelegate>
+
+#include <functional>
+
+namespace corvalo {
+
+class LibraryImageCache;
+struct LibraryRowContent;
+
+// Draws one row of the library list: the thumbnail (the item's image, or its symbol on a
+// faintly tinted tile), the title (under the user's name when the item has one), the
+// recognised values that matched the query, and a line with the kind or source
+// application, an OCR mark and how long ago the item was active. The selected row lies
+// on a tinted, outlined rounded background. Rows read their content from a
+// LibraryListModel; images come from the cache as they are ready.
+class LibraryRowDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+
+public:
+    static constexpr int horizontalPadding = 9;
+    static constexpr int verticalPadding = 7;
+    static constexpr QSize thumbnailSize{46, 42};
+    static constexpr qreal thumbnailRadius = 8;
+    static constexpr int columnSpacing = 10;
+    static constexpr int minimumTrailingSpace = 4;
+    static constexpr int lineSpacing = 4;
+    static constexpr int metaSpacing = 5;
+    static constexpr qreal selectionRadius = 13;
+    static constexpr int tileSymbolSize = 20;
+    // Unnamed titles wrap onto a second line at most.
+    static constexpr int titleLineLimit = 2;
+
+    using Clock = std::function<QDateTime()>;
+
+    // The cache must outlive the delegate.
+    explicit LibraryRowDelegate(LibraryImageCache& images, QObject* parent = nullptr);
+
+    // What "now" is for the meta line's relative date (the system clock unless set).
+    void setClock(Clock clock) { m_clock = std::move(clock); }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+    // The title's lines as drawn in a text column of that width.
+    static QStringList titleLines(const LibraryRowContent& content, const QFont& font, int width);
+    // The meta line's words after the kind label: "·", "OCR" (with recognised text), "·"
+    // and the relative date.
+    QStringList metaWords(const LibraryRowContent& content, const QLocale& locale) const;
+
+private:
+    struct Geometry;
+    static Geometry geometry(const LibraryRowContent& content, const QFont& font, const QRect& rect);
+    static int textColumnWidth(const QStyleOptionViewItem& option);
+    void paintThumbnail(QPainter* painter, const QRect& frame, const LibraryRowContent& content,
+                        const QStyleOptionViewItem& option) const;
+
+    LibraryImageCache& m_images;
+    Clock m_clock;
+};
+
+} // namespace corvalo

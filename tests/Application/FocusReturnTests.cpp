@@ -1,0 +1,180 @@
+// Giving the focus back to the application the user came from, and the paste that
+// follows: when the keystroke goes out, to whom, and when it never does.
+#include "ManualScheduling.h"
+
+#include "Application/FocusReturn.h"
+
+#include "FakeApplicationWorkspace.h"
+#include "FixedAccessibilityTrust.h"
+#include "RecordingKeystrokePoster.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace corvalo {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::testApplication;
+
+class FocusReturnTest : public ::testing::Test {
+protected:
+    FocusReturnTest()
+        : focusReturn(std::make_unique<FocusReturn>(
+              FocusReturn::Platform{workspace, keystrokes, trust, clock},
+              FocusReturn::Callbacks{[this] { ++hides; }, [this] { ++pasteUnavailableNotices; }})) {}
+
+    const RunningApplication editor = testApplication(0x400001, 4242, QStringLiteral("Editor"));
+    const RunningApplication browser = testApplication(0x500001, 5151, QStringLiteral("Browser"));
+    testing::FakeApplicationWorkspace workspace;
+    testing::RecordingKeystrokePoster keystrokes;
+    testing::FixedAccessibilityTrust trust{true};
+    testing::ManualScheduling clock;
+    std::unique_ptr<FocusReturn> focusReturn;
+    int hides = 0;
+    int pasteUnavailableNotices = 0;
+};
+
+// Runs the clock in 1 ms steps and notes when each paste keystroke was asked for.
+QList<std::chrono::milliseconds> pasteRequestTimes(testing::ManualScheduling& clock,
+                                                   const testing::RecordingKeystrokePoster& keystrokes,
+                                                   std::chrono::milliseconds until) {
+    QList<std::chrono::milliseconds> times;
+    qsizetype seen = keystrokes.requests.size();
+    while (clock.now() < until) {
+        clock.advance(1ms);
+        for (; seen < keystrokes.requests.size(); ++seen) {
+            times.append(clock.now());
+        }
+    }
+    return times;
+}
+
+TEST_F(FocusReturnTest, TheApplicationIsActivatedOnTheNextTurnAndGetsOnePaste50MillisecondsAfterItIsInFront) {
+    workspace.frontmost.reset();
+    focusReturn->returnTo(editor, true);
+    EXPECT_TRUE(workspace.activations.isEmpty()) << "activation waits for the next turn of the event loop";
+
+    const auto times = pasteRequestTimes(clock, keystrokes, 2000ms);
+    ASSERT_EQ(workspace.activations.size(), 1);
+    EXPECT_EQ(workspace.activations.first(), editor);
+    ASSERT_EQ(times.size(), 1);
+    EXPECT_EQ(times.first(), 50ms);
+    EXPECT_EQ(keystrokes.requests.first().keystroke, Keystroke::paste);
+    EXPECT_EQ(keystrokes.requests.first().target, editor);
+    EXPECT_EQ(hides, 0);
+    EXPECT_EQ(pasteUnavailableNotices, 0);
+}
+
+TEST_F(FocusReturnTest, TheFrontmostCheckRunsEvery30MillisecondsTwentyMoreTimes) {
+    // The window manager brings the window forward on its own time.
+    struct Case {
+        std::chrono::milliseconds inFrontAt;
+        std::optional<std::chrono::milliseconds> pastedAt;
+    };
+    const Case cases[] = {
+        {0ms, 50ms},    // seen at the first check
+        {1ms, 80ms},    // seen at the check at 30 ms
+        {100ms, 170ms}, // seen at 120 ms
+        {600ms, 650ms}, // seen at the last check, the twentieth retry
+        {601ms, std::nullopt},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.inFrontAt.count());
+        testing::ManualScheduling caseClock;
+        testing::FakeApplicationWorkspace caseWorkspace;
+        caseWorkspace.ignoresActivation = true;
+        caseWorkspace.frontmost = browser;
+        testing::RecordingKeystrokePoster caseKeystrokes;
+        FocusReturn caseReturn({caseWorkspace, caseKeystrokes, trust, caseClock}, {});
+        // Scheduled before the return, so that at equal times the window is in front first.
+        caseClock.schedule(testCase.inFrontAt, [&] { caseWorkspace.frontmost = editor; });
+        caseReturn.returnTo(editor, true);
+
+        const auto times = pasteRequestTimes(caseClock, caseKeystrokes, 2000ms);
+        if (testCase.pastedAt) {
+            ASSERT_EQ(times.size(), 1);
+            EXPECT_EQ(times.first(), *testCase.pastedAt);
+        } else {
+            EXPECT_TRUE(times.isEmpty()) << "never in front within the checks: nothing is pasted";
+        }
+        EXPECT_EQ(caseClock.pendingSteps(), 0) << "the waiting ends";
+    }
+}
+
+TEST_F(FocusReturnTest, NothingIsPastedWhenTheUserMovedOnOrTheApplicationQuitDuringTheWait) {
+    // Another application comes in front during the 50 ms before the keystroke.
+    focusReturn->returnTo(editor, true);
+    clock.advance(20ms);
+    ASSERT_EQ(workspace.frontmost, editor);
+    workspace.frontmost = browser;
+    clock.runAll();
+    EXPECT_TRUE(keystrokes.requests.isEmpty());
+
+    // The application quits while the program waits for it to come forward.
+    workspace.ignoresActivation = true;
+    workspace.frontmost = browser;
+    focusReturn->returnTo(editor, true);
+    clock.advance(100ms);
+    workspace.terminatedWindows.insert(editor.window);
+    workspace.frontmost = editor; // a stale answer of the window manager
+    clock.runAll();
+    EXPECT_TRUE(keystrokes.requests.isEmpty());
+    EXPECT_EQ(hides, 0);
+}
+
+TEST_F(FocusReturnTest, AnotherWindowOfTheSameProcessIsTheSameApplication) {
+    RunningApplication otherWindow = editor;
+    otherWindow.window = 0x400099;
+    workspace.ignoresActivation = true;
+    workspace.frontmost = otherWindow;
+    focusReturn->returnTo(editor, true);
+    clock.runAll();
+    ASSERT_EQ(keystrokes.requests.size(), 1);
+    EXPECT_EQ(keystrokes.requests.first().target, otherWindow) << "the keystroke goes to the window in front";
+
+    RunningApplication withoutProcess = editor;
+    withoutProcess.processIdentifier.reset();
+    EXPECT_TRUE(FocusReturn::isSameApplication(withoutProcess, editor));
+    withoutProcess.window = 0x400099;
+    EXPECT_FALSE(FocusReturn::isSameApplication(withoutProcess, editor));
+}
+
+TEST_F(FocusReturnTest, WithoutPermissionToPostKeysTheUserIsToldInsteadOfAPaste) {
+    trust.trusted = false;
+    focusReturn->returnTo(editor, true);
+    clock.runAll();
+    EXPECT_EQ(workspace.activations.size(), 1) << "the focus still goes back";
+    EXPECT_TRUE(keystrokes.requests.isEmpty());
+    EXPECT_EQ(pasteUnavailableNotices, 1);
+}
+
+TEST_F(FocusReturnTest, ACopyOnlyReturnsTheFocus) {
+    focusReturn->returnTo(editor, false);
+    clock.runAll();
+    EXPECT_EQ(workspace.activations.size(), 1);
+    EXPECT_TRUE(keystrokes.requests.isEmpty());
+    EXPECT_EQ(pasteUnavailableNotices, 0);
+}
+
+TEST_F(FocusReturnTest, WithNoApplicationToReturnToTheProgramHides) {
+    focusReturn->returnTo(std::nullopt, true);
+    workspace.terminatedWindows.insert(editor.window);
+    focusReturn->returnTo(editor, true);
+    clock.runAll();
+    EXPECT_EQ(hides, 2);
+    EXPECT_TRUE(workspace.activations.isEmpty());
+    EXPECT_TRUE(keystrokes.requests.isEmpty());
+}
+
+TEST_F(FocusReturnTest, StepsStillWaitingWhenTheObjectGoesDoNothing) {
+    focusReturn->returnTo(editor, true);
+    focusReturn.reset();
+    clock.runAll();
+    EXPECT_TRUE(workspace.activations.isEmpty());
+    EXPECT_TRUE(keystrokes.requests.isEmpty());
+}
+
+} // namespace
+} // namespace corvalo

@@ -1,0 +1,154 @@
+// What the library's keys open on an item, in the real panel offscreen: the inline
+// editor in the detail pane's place, the parts picker and the title, note and tags
+// sheet, and what each of them hands back.
+#include "AppModelHarness.h"
+
+#include "Application/PanelCoordinator.h"
+#include "Application/PresenceWindows.h"
+#include "Clipboard/ClipboardController.h"
+#include "UI/CorvaloGlassSearchField.h"
+#include "UI/Library/ActionButton.h"
+#include "UI/Library/HistoryPanel.h"
+#include "UI/Library/HistoryPanelView.h"
+#include "UI/Library/LibraryDetailFrame.h"
+#include "UI/Library/LibraryEditorView.h"
+#include "UI/Library/LibraryItemActions.h"
+#include "UI/Library/LibrarySheetPresenter.h"
+#include "UI/Sheets/LibraryNoteEditorSheet.h"
+#include "UI/Sheets/ModalChildSheet.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace corvalo {
+namespace {
+
+class LibraryItemSurfacesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PresenceWindows::setActivationPolicy(ActivationPolicy::accessory);
+        harness.workspace.frontmost = editor;
+        harness.model->setPanelCoordinator(&coordinator);
+    }
+
+    // Opens the library to paste over the newest item and waits for the search field.
+    void openLibrary() {
+        coordinator.showHistory(HistorySelectionMode::paste, HistoryPresentationScope::all, std::nullopt,
+                                false);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(coordinator.historyPanel()));
+        settle();
+    }
+    static void settle() {
+        for (int round = 0; round < 3; ++round) {
+            QCoreApplication::processEvents();
+        }
+    }
+    QLineEdit* searchField() { return coordinator.historyPanel()->view()->searchField()->lineEdit(); }
+    void press(QWidget* target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(target, Qt::Key(key), modifiers);
+        settle();
+    }
+    LibraryPanelController& controller() { return coordinator.historyPanel()->view()->controller(); }
+    QString clipboardText() {
+        return QString::fromUtf8(
+            harness.pasteboard.contents().value(QStringLiteral("public.utf8-plain-text")));
+    }
+
+    const RunningApplication editor = testing::testApplication(0x400001, 4242, QStringLiteral("Editor"));
+    testing::AppModelHarness harness;
+    PanelCoordinator coordinator{
+        *harness.model, PanelCoordinator::Platform{harness.workspace, harness.keystrokes, harness.trust}};
+};
+
+TEST_F(LibraryItemSurfacesTest, TheInlineEditorTakesTheDetailPanesPlaceAndPastesTheEditedText) {
+    harness.model->clipboardStore().recordText(QStringLiteral("Dear team"), QStringLiteral("Mail"));
+    openLibrary();
+    LibraryEditorView* editorView = coordinator.editorView();
+    ASSERT_NE(editorView, nullptr);
+    EXPECT_FALSE(editorView->isVisible());
+
+    press(searchField(), Qt::Key_E, Qt::ControlModifier);
+    ASSERT_TRUE(editorView->isVisible());
+    EXPECT_FALSE(coordinator.historyPanel()->view()->detailFrame()->isVisible());
+    EXPECT_EQ(editorView->textEdit()->toPlainText(), QStringLiteral("Dear team"));
+    EXPECT_FALSE(editorView->saveButton()->isVisible()) << "a clipboard text is only pasted";
+    EXPECT_FALSE(editorView->nameField()->isVisible());
+
+    editorView->textEdit()->selectAll();
+    QTest::keyClicks(editorView->textEdit(), QStringLiteral("  "));
+    EXPECT_FALSE(editorView->pasteButton()->isEnabled()) << "nothing to paste";
+    QTest::keyClicks(editorView->textEdit(), QStringLiteral("Dear all,"));
+    QTest::keyClick(editorView->textEdit(), Qt::Key_Return);
+    EXPECT_TRUE(editorView->pasteButton()->isEnabled());
+    editorView->pasteButton()->click();
+    settle();
+
+    EXPECT_EQ(clipboardText(), QStringLiteral("Dear all,"));
+    EXPECT_EQ(harness.model->clipboardStore().entries().first().transformName, QStringLiteral("Edited"));
+    EXPECT_FALSE(coordinator.historyPanel()->isVisible());
+    EXPECT_FALSE(editorView->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !harness.keystrokes.requests.isEmpty(); }, 2000))
+        << "edited text is pasted";
+}
+
+TEST_F(LibraryItemSurfacesTest, ANewSnippetIsWrittenInTheEditorAndEscapeLeavesItUnsaved) {
+    openLibrary();
+    press(searchField(), Qt::Key_N, Qt::ControlModifier | Qt::AltModifier);
+    LibraryEditorView* editorView = coordinator.editorView();
+    ASSERT_TRUE(editorView->isVisible());
+    EXPECT_TRUE(editorView->nameField()->isVisible());
+    EXPECT_TRUE(editorView->saveButton()->isVisible());
+    QTest::keyClicks(editorView->nameField(), QStringLiteral("Signature"));
+    QTest::keyClicks(editorView->textEdit(), QStringLiteral("Best wishes"));
+    editorView->saveButton()->click();
+    settle();
+    ASSERT_EQ(harness.model->snippetStore().entries().size(), 1);
+    EXPECT_EQ(harness.model->snippetStore().entries().first().name, QStringLiteral("Signature"));
+    EXPECT_FALSE(editorView->isVisible());
+    EXPECT_TRUE(coordinator.historyPanel()->isVisible()) << "saving alone keeps the library open";
+
+    coordinator.itemActions()->beginNewSnippet();
+    ASSERT_TRUE(editorView->isVisible());
+    QTest::keyClicks(editorView->textEdit(), QStringLiteral("Never saved"));
+    press(editorView->textEdit(), Qt::Key_Escape);
+    EXPECT_FALSE(editorView->isVisible());
+    EXPECT_EQ(harness.model->snippetStore().entries().size(), 1);
+}
+
+TEST_F(LibraryItemSurfacesTest, ThePartsPickerWritesThePickedPartAndTakesTheKeysWhileOpen) {
+    harness.model->clipboardStore().recordText(QStringLiteral("Read https://example.org/guide first"),
+                                               QStringLiteral("Browser"));
+    openLibrary();
+    press(searchField(), Qt::Key_U, Qt::ControlModifier);
+    LibrarySheetPresenter* sheets = coordinator.sheetPresenter();
+    ASSERT_NE(sheets->partsPickerSheet(), nullptr);
+    EXPECT_TRUE(sheets->partsPickerSheet()->isVisible());
+    EXPECT_TRUE(controller().isOverlayOpen(LibraryPanelOverlay::partsPicker));
+
+    press(QApplication::focusWidget(), Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(clipboardText(), QStringLiteral("https://example.org/guide"));
+    EXPECT_FALSE(controller().isOverlayOpen(LibraryPanelOverlay::partsPicker));
+    EXPECT_FALSE(coordinator.historyPanel()->isVisible());
+}
+
+TEST_F(LibraryItemSurfacesTest, TheNoteSheetSavesTheTitleToTheItemsStore) {
+    harness.model->clipboardStore().recordText(QStringLiteral("Quarterly numbers"), QStringLiteral("Mail"));
+    openLibrary();
+    press(searchField(), Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+    LibraryNoteEditorSheet* sheet = coordinator.sheetPresenter()->noteEditorSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(controller().isOverlayOpen(LibraryPanelOverlay::noteSheet));
+    sheet->titleField()->setText(QStringLiteral("Q3"));
+    QTest::keyClicks(sheet->titleField(), QStringLiteral(" report"));
+    sheet->saveButton()->click();
+    settle();
+    EXPECT_EQ(harness.model->clipboardStore().entries().first().name, QStringLiteral("Q3 report"));
+    EXPECT_FALSE(controller().isOverlayOpen(LibraryPanelOverlay::noteSheet));
+    EXPECT_TRUE(coordinator.historyPanel()->isVisible());
+}
+
+} // namespace
+} // namespace corvalo

@@ -1,0 +1,426 @@
+// The pieces of the library panel on their own: what a row shows, how long ago reads,
+// thumbnails read off the main thread, the rows' context menus, the detail pane's frame,
+// the action button and the panel's window.
+#include "LibraryFixtures.h"
+#include "PanelFixture.h"
+
+#include "Application/ForegroundPresence.h"
+#include "UI/Details/DetailActionRowsView.h"
+#include "UI/Details/DetailImageView.h"
+#include "UI/Details/ReadOnlyHistoryTextView.h"
+#include "UI/KeyHint.h"
+#include "UI/Library/ActionButton.h"
+#include "UI/Library/HistoryPanel.h"
+#include "UI/Library/LibraryDetailFrame.h"
+#include "UI/Library/LibraryImageCache.h"
+#include "UI/Library/LibraryListView.h"
+#include "UI/Library/LibraryRowContent.h"
+#include "UI/Library/LibraryRowDelegate.h"
+#include "UI/Library/RelativeDateText.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QTemporaryDir>
+
+namespace corvalo {
+namespace {
+
+using namespace fixtures;
+using testing::PanelFixture;
+using testing::pngOf;
+
+// Waits until the cache has answered for the file (at most five seconds).
+LibraryImageCache::Lookup waitForImage(LibraryImageCache& cache, const QString& path, const QSize& size,
+                                       LibraryImageCache::Fit fit) {
+    LibraryImageCache::Lookup lookup = cache.image(path, size, fit);
+    for (int round = 0; round < 500 && lookup.state == LibraryImageCache::State::loading; ++round) {
+        QTest::qWait(10);
+        lookup = cache.image(path, size, fit);
+    }
+    return lookup;
+}
+
+using LibraryRowContentTest = PanelFixture;
+
+TEST_F(LibraryRowContentTest, TitlesKindsAndSymbolsFollowTheItem) {
+    ClipboardEntry blank = textEntry(QStringLiteral("  \n \n "), 1);
+    ClipboardEntry named = textEntry(QStringLiteral("line one\nline two"), 2);
+    named.name = QStringLiteral("My draft");
+    named.sourceApplicationName = QStringLiteral("Text Editor");
+    ScreenshotEntry namedShot = screenshot(3);
+    namedShot.name = QStringLiteral("Whiteboard");
+    SnippetEntry greeting = snippet(QStringLiteral("Greeting"), QStringLiteral("Hello there"), 4);
+
+    const struct {
+        LibraryItem item;
+        QString symbol;
+        QString kindLabel;
+        QString title;
+        std::optional<QString> name;
+        bool hasOCRText;
+    } cases[] = {
+        {LibraryItem(blank), "doc.text", "Clipboard", "Empty text", std::nullopt, false},
+        {LibraryItem(named), "doc.text", "Text Editor", "line one line two", "My draft", false},
+        {LibraryItem(imageEntry(5)), "photo", "Clipboard", "Image", std::nullopt, false},
+        {LibraryItem(imageEntry(6, QStringLiteral("Total 42\nPaid"))), "photo", "Clipboard", "Total 42 Paid",
+         std::nullopt, true},
+        {LibraryItem(imageEntry(6, QString())), "photo", "Clipboard", "Image", std::nullopt, false},
+        {LibraryItem(filesEntry({QStringLiteral("/tmp/report.pdf")}, 7)), "doc.on.doc", "Clipboard",
+         "report.pdf", std::nullopt, false},
+        {LibraryItem(filesEntry({"/tmp/a", "/tmp/b", "/tmp/c"}, 8)), "doc.on.doc", "Clipboard", "3 files",
+         std::nullopt, false},
+        {LibraryItem(screenshot(9)), "camera.viewfinder", "Screenshot", "Screenshot", std::nullopt, false},
+        {LibraryItem(namedShot), "camera.viewfinder", "Screenshot", "Screenshot", "Whiteboard", false},
+        {LibraryItem(screenshot(10, QStringLiteral("Agenda"))), "camera.viewfinder", "Screenshot", "Agenda",
+         std::nullopt, true},
+        {LibraryItem(greeting), "text.badge.star", "Snippet", "Greeting", std::nullopt, false},
+    };
+    for (const auto& testCase : cases) {
+        const LibraryRowContent content =
+            LibraryRowContent::make(testCase.item, {}, model().clipboardStore(), model().screenshotStore());
+        SCOPED_TRACE(testCase.title.toStdString());
+        EXPECT_EQ(content.symbol, testCase.symbol);
+        EXPECT_EQ(content.kindLabel, testCase.kindLabel);
+        EXPECT_EQ(content.title, testCase.title);
+        EXPECT_EQ(content.name, testCase.name);
+        EXPECT_EQ(content.hasOCRText, testCase.hasOCRText);
+        EXPECT_EQ(content.activityDate, testCase.item.activityDate());
+        EXPECT_EQ(content.imagePath.has_value(), testCase.item.isImage()) << "image files only for images";
+        EXPECT_TRUE(content.semanticValues.isEmpty());
+    }
+}
+
+TEST_F(LibraryRowContentTest, ATitleIsTheFirst240CharactersAndSemanticValuesShowOnlyForTheQuerysCategories) {
+    const QString longText = QString(300, QLatin1Char('x'));
+    EXPECT_EQ(LibraryRowContent::make(LibraryItem(textEntry(longText, 1)), {}, model().clipboardStore(),
+                                      model().screenshotStore())
+                  .title.size(),
+              240);
+
+    ClipboardEntry contact = textEntry(QStringLiteral("Call +1 555 0100 or mail a@example.org"), 2);
+    contact.semanticMetadata =
+        semanticMetadata({{SemanticCategoryID::phone, QStringLiteral("+1 555 0100")},
+                          {SemanticCategoryID::email, QStringLiteral("a@example.org")}});
+    const LibraryItem item(contact);
+    const QSet<SemanticCategoryID> both{SemanticCategoryID::phone, SemanticCategoryID::email};
+    const LibraryRowContent shown =
+        LibraryRowContent::make(item, both, model().clipboardStore(), model().screenshotStore());
+    EXPECT_EQ(shown.semanticValues, contact.semanticSearchDisplayValues(both));
+    ASSERT_EQ(shown.semanticValues.size(), 2);
+    EXPECT_EQ(shown.semanticLine(), shown.semanticValues.join(QStringLiteral(" · ")));
+    EXPECT_TRUE(LibraryRowContent::make(item, {}, model().clipboardStore(), model().screenshotStore())
+                    .semanticValues.isEmpty());
+}
+
+TEST(RelativeDateText, SaysHowLongAgoInTheLargestWholeUnit) {
+    const QDateTime now(QDate(2026, 3, 10), QTime(12, 0), Qt::UTC);
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const struct {
+        qint64 secondsAgo;
+        const char* text;
+    } cases[] = {
+        {-30, "now"}, // a clock set back
+        {0, "now"},
+        {59, "now"},
+        {60, "1 min. ago"},
+        {5 * 60 + 59, "5 min. ago"},
+        {3 * 3600, "3 hr. ago"},
+        {2 * 86400 + 5, "2 days ago"},
+        {15 * 86400, "2 wk. ago"},
+        {65 * 86400, "2 mo. ago"},
+        {800 * 86400, "2 yr. ago"},
+    };
+    for (const auto& testCase : cases) {
+        EXPECT_EQ(RelativeDateText::format(now.addSecs(-testCase.secondsAgo), now, english),
+                  QString::fromUtf8(testCase.text))
+            << testCase.secondsAgo;
+    }
+    // In the locale's own words.
+    EXPECT_EQ(RelativeDateText::format(now.addSecs(-3 * 3600), now, QLocale(QLocale::German)),
+              QStringLiteral("vor 3 Std."));
+}
+
+TEST(LibraryImageCache, ReadsAReducedCopyOffTheMainThreadOnceAndRemembersUnreadableFiles) {
+    QTemporaryDir folder;
+    const QString wide = folder.filePath(QStringLiteral("wide.png"));
+    {
+        QFile file(wide);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        // Left half red, right half blue: a centred crop of the thumbnail keeps both.
+        QImage image(400, 100, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        for (int x = 200; x < 400; ++x) {
+            for (int y = 0; y < 100; ++y) {
+                image.setPixel(x, y, qRgb(0, 0, 255));
+            }
+        }
+        ASSERT_TRUE(image.save(&file, "PNG"));
+    }
+    LibraryImageCache cache;
+    QSignalSpy loaded(&cache, &LibraryImageCache::imageLoaded);
+
+    const QSize thumbnail(46, 42);
+    EXPECT_EQ(cache.image(wide, thumbnail, LibraryImageCache::Fit::fill).state,
+              LibraryImageCache::State::loading);
+    // Asking again while it loads starts no second read.
+    EXPECT_EQ(cache.image(wide, thumbnail, LibraryImageCache::Fit::fill).state,
+              LibraryImageCache::State::loading);
+    const LibraryImageCache::Lookup filled =
+        waitForImage(cache, wide, thumbnail, LibraryImageCache::Fit::fill);
+    ASSERT_EQ(filled.state, LibraryImageCache::State::ready);
+    EXPECT_EQ(filled.image.size(), thumbnail);
+    EXPECT_EQ(QColor(filled.image.pixel(2, 20)), QColor(Qt::red));
+    EXPECT_EQ(QColor(filled.image.pixel(43, 20)), QColor(Qt::blue));
+    EXPECT_EQ(loaded.size(), 1);
+
+    const LibraryImageCache::Lookup fitted =
+        waitForImage(cache, wide, QSize(200, 200), LibraryImageCache::Fit::fit);
+    EXPECT_EQ(fitted.image.size(), QSize(200, 50));
+    // Never enlarged.
+    EXPECT_EQ(waitForImage(cache, wide, QSize(2000, 2000), LibraryImageCache::Fit::fit).image.size(),
+              QSize(400, 100));
+
+    const QString missing = folder.filePath(QStringLiteral("gone.png"));
+    EXPECT_EQ(waitForImage(cache, missing, thumbnail, LibraryImageCache::Fit::fill).state,
+              LibraryImageCache::State::unreadable);
+    const qsizetype signals = loaded.size();
+    EXPECT_EQ(cache.image(missing, thumbnail, LibraryImageCache::Fit::fill).state,
+              LibraryImageCache::State::unreadable);
+    QTest::qWait(50);
+    EXPECT_EQ(loaded.size(), signals) << "an unreadable file is not read again";
+}
+
+TEST_F(LibraryRowContentTest, RowsOfImagesShowTheirThumbnailOnceReadAndTheSymbolTileOtherwise) {
+    const std::optional<ClipboardEntry> gone =
+        model().clipboardStore().recordImage(pngOf(QSize(300, 200), Qt::green), QStringLiteral("Viewer"));
+    ASSERT_TRUE(model().clipboardStore().recordImage(pngOf(QSize(300, 200), Qt::magenta)));
+    // The older image's file has gone since it was recorded.
+    ASSERT_TRUE(gone);
+    ASSERT_TRUE(QFile::remove(model().clipboardStore().imageURL(*gone)->toLocalFile()));
+    showPanel();
+    ASSERT_EQ(view->listModel()->rowCount(), 2);
+
+    const auto rowImage = [&](int row) {
+        const QRect rect = view->listView()->visualRect(view->listModel()->index(row));
+        QImage shot = view->listView()->viewport()->grab(rect).toImage();
+        return shot;
+    };
+    const auto countNear = [](const QImage& image, QColor color) {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                count += std::abs(pixel.red() - color.red()) + std::abs(pixel.green() - color.green()) +
+                             std::abs(pixel.blue() - color.blue()) <
+                         30;
+            }
+        }
+        return count;
+    };
+    for (int round = 0; round < 100 && countNear(rowImage(0), Qt::magenta) < 500; ++round) {
+        QTest::qWait(20);
+    }
+    EXPECT_GT(countNear(rowImage(0), Qt::magenta), 500) << "the newest image's thumbnail";
+    EXPECT_EQ(countNear(rowImage(1), Qt::green), 0) << "a missing file shows the symbol tile";
+}
+
+TEST(LibraryRowDelegate, TitlesWrapOntoTwoLinesAtMostAndNamedRowsShowTheirTitleOnOneLine) {
+    QFont font;
+    font.setPointSize(10);
+    LibraryRowContent content;
+    content.title = QString(40, QLatin1Char('w')).append(QStringLiteral(" and ")).repeated(8);
+    const QStringList unnamed = LibraryRowDelegate::titleLines(content, font, 200);
+    EXPECT_EQ(unnamed.size(), LibraryRowDelegate::titleLineLimit);
+    EXPECT_TRUE(unnamed.last().endsWith(QStringLiteral("…")));
+    content.title = QStringLiteral("Short");
+    EXPECT_EQ(LibraryRowDelegate::titleLines(content, font, 200), QStringList{QStringLiteral("Short")});
+    content.name = QStringLiteral("Named");
+    content.title = QString(400, QLatin1Char('w'));
+    EXPECT_EQ(LibraryRowDelegate::titleLines(content, font, 200).size(), 1);
+}
+
+TEST(LibraryRowDelegate, TheMetaLineMarksRecognisedTextAndSaysHowLongAgo) {
+    LibraryImageCache cache;
+    LibraryRowDelegate delegate(cache);
+    const QDateTime now(QDate(2026, 3, 10), QTime(12, 0), Qt::UTC);
+    delegate.setClock([now] { return now; });
+    LibraryRowContent content;
+    content.activityDate = now.addSecs(-120);
+    const QLocale english(QLocale::English);
+    EXPECT_EQ(delegate.metaWords(content, english), (QStringList{"·", "2 min. ago"}));
+    content.hasOCRText = true;
+    EXPECT_EQ(delegate.metaWords(content, english), (QStringList{"·", "OCR", "·", "2 min. ago"}));
+}
+
+TEST(LibraryContextMenu, EachKindOfRowGetsItsEntriesAndTheChosenEntryNamesItsAction) {
+    ClipboardEntry text = textEntry(QStringLiteral("Hello"), 1);
+    const struct {
+        LibraryItem item;
+        QStringList entries;
+    } cases[] = {
+        {LibraryItem(text),
+         {"Paste", "Paste as Plain Text", "Edit Before Pasting", "Copy a part…", "Edit Details…", "",
+          "Delete"}},
+        {LibraryItem(imageEntry(2)),
+         {"Paste", "Edit Image", "Copy OCR Text", "Retry OCR with Language…", "Copy a part…", "Edit Details…",
+          "", "Delete"}},
+        {LibraryItem(filesEntry({QStringLiteral("/tmp/a.txt")}, 3)),
+         {"Paste", "Copy a part…", "Edit Details…", "", "Delete"}},
+        {LibraryItem(screenshot(4, QStringLiteral("Agenda"))),
+         {"Paste", "Paste as Plain Text", "Edit Image", "Copy OCR Text", "Retry OCR with Language…",
+          "Copy a part…", "Edit Details…", "", "Delete"}},
+        {LibraryItem(snippet(QStringLiteral("Sig"), QStringLiteral("Regards"), 5)),
+         {"Paste", "Paste as Plain Text", "Edit Before Pasting", "Edit Details…", "", "Delete"}},
+    };
+    for (const auto& testCase : cases) {
+        std::vector<LibraryContextAction> picked;
+        std::unique_ptr<QMenu> menu(LibraryListView::makeContextMenu(
+            testCase.item, nullptr, [&](LibraryContextAction action) { picked.push_back(action); }));
+        QStringList shown;
+        for (QAction* action : menu->actions()) {
+            shown.append(action->isSeparator() ? QString() : action->text());
+        }
+        EXPECT_EQ(shown, testCase.entries);
+        menu->actions().last()->trigger();
+        ASSERT_EQ(picked.size(), 1u);
+        EXPECT_EQ(picked.front(), LibraryContextAction::deleteItem);
+    }
+}
+
+using LibraryContextMenuOnRowsTest = PanelFixture;
+
+TEST_F(LibraryContextMenuOnRowsTest, AnEntryActsOnItsRowAndLeavesTheSelectionAlone) {
+    recordTexts(3);
+    showPanel();
+    const LibraryItem third = view->listModel()->itemAt(2);
+    const QUuid selected = selectedID();
+
+    const struct {
+        LibraryContextAction action;
+        std::optional<LibraryChooseStyle> style;
+        std::optional<LibraryPanelAction> command;
+    } cases[] = {
+        {LibraryContextAction::paste, LibraryChooseStyle::paste, std::nullopt},
+        {LibraryContextAction::pastePlainText, LibraryChooseStyle::plainTextPaste, std::nullopt},
+        {LibraryContextAction::edit, std::nullopt, LibraryPanelAction::beginEditing},
+        {LibraryContextAction::copyOCR, std::nullopt, LibraryPanelAction::copyOCR},
+        {LibraryContextAction::retryOCR, std::nullopt, LibraryPanelAction::retryOCR},
+        {LibraryContextAction::copyPart, std::nullopt, LibraryPanelAction::openParts},
+        {LibraryContextAction::editDetails, std::nullopt, LibraryPanelAction::openNoteEditor},
+        {LibraryContextAction::deleteItem, std::nullopt, LibraryPanelAction::deleteItem},
+    };
+    for (const auto& testCase : cases) {
+        chosen.clear();
+        requested.clear();
+        Q_EMIT view->listView()->contextActionChosen(testCase.action, third);
+        if (testCase.style) {
+            ASSERT_EQ(chosen.size(), 1u);
+            EXPECT_EQ(chosen.front().item.id(), third.id());
+            EXPECT_EQ(chosen.front().style, *testCase.style);
+        } else {
+            ASSERT_EQ(requested.size(), 1u);
+            EXPECT_EQ(requested.front().command.action, *testCase.command);
+            EXPECT_EQ(requested.front().item->id(), third.id());
+        }
+    }
+    EXPECT_EQ(selectedID(), selected);
+}
+
+using LibraryDetailFrameTest = PanelFixture;
+
+TEST_F(LibraryDetailFrameTest, ShowsTheSelectedItemsTextOrItsImageWithItsButtons) {
+    model().clipboardStore().recordFiles({QUrl::fromLocalFile(QStringLiteral("/tmp/one.txt")),
+                                          QUrl::fromLocalFile(QStringLiteral("/tmp/two.txt"))});
+    ASSERT_TRUE(model().screenshotStore().add(pngOf(QSize(320, 160), Qt::darkCyan), 320, 160).ok());
+    ASSERT_TRUE(model().clipboardStore().recordText(QStringLiteral("First line\nSecond line")));
+    showPanel();
+    LibraryDetailFrame* detail = view->detailFrame();
+
+    ASSERT_FALSE(detail->showsImage());
+    EXPECT_EQ(detail->textView()->text(), QStringLiteral("First line\nSecond line"));
+    const auto titles = [detail] {
+        QStringList shown;
+        for (const QList<ActionButton*>& row : detail->actionRows()->buttons()) {
+            for (ActionButton* button : row) {
+                shown.append(button->label().title);
+            }
+        }
+        return shown;
+    };
+    EXPECT_EQ(titles(), (QStringList{"Copy", "Plain", "Delete"}));
+
+    press(Qt::Key_Down);
+    ASSERT_TRUE(detail->showsImage());
+    for (int round = 0; round < 250 && !detail->imageView()->hasImage(); ++round) {
+        QTest::qWait(20);
+    }
+    EXPECT_TRUE(detail->imageView()->hasImage());
+    EXPECT_EQ(detail->imageView()->sourceSize(), QSize(320, 160));
+    // A screenshot without recognised text has no text to paste plainly.
+    EXPECT_EQ(titles(), (QStringList{"Copy", "Delete"}));
+
+    press(Qt::Key_Down);
+    EXPECT_FALSE(detail->showsImage());
+    EXPECT_EQ(detail->textView()->text(), QStringLiteral("/tmp/one.txt\n/tmp/two.txt"));
+
+    // In paste mode the primary button pastes; its click chooses the item in the mode.
+    model().beginHistoryPresentation(HistorySelectionMode::paste, HistoryPresentationScope::all, false);
+    settle();
+    EXPECT_EQ(titles().first(), QStringLiteral("Paste"));
+    QTest::mouseClick(detail->actionRows()->buttons().first().first(), Qt::LeftButton);
+    ASSERT_EQ(chosen.size(), 1u);
+    EXPECT_EQ(chosen.front().item.id(), selectedID());
+    EXPECT_EQ(chosen.front().style, LibraryChooseStyle::selectionMode);
+    QTest::mouseClick(detail->actionRows()->buttons().first().last(), Qt::LeftButton);
+    ASSERT_EQ(requested.size(), 1u);
+    EXPECT_EQ(requested.front().command.action, LibraryPanelAction::deleteItem);
+}
+
+TEST(ActionButton, ShowsItsLabelWithTheKeyBadgeOnlyWhenGivenAndNeverTakesTheFocus) {
+    ActionButton withKey(ActionButtonLabel{QStringLiteral("Translate"), QStringLiteral("translate"),
+                                           QStringLiteral("⌃T"), false});
+    ActionButton withoutKey(
+        ActionButtonLabel{QStringLiteral("Translate"), QStringLiteral("translate"), std::nullopt, false});
+    withKey.show();
+    withoutKey.show();
+    EXPECT_EQ(withKey.focusPolicy(), Qt::NoFocus);
+    EXPECT_TRUE(withKey.keyHint()->isVisible());
+    EXPECT_EQ(withKey.keyHint()->value(), QStringLiteral("⌃T"));
+    EXPECT_FALSE(withoutKey.keyHint()->isVisible());
+    EXPECT_GT(withKey.sizeHint().width(), withoutKey.sizeHint().width());
+    EXPECT_EQ(withKey.text(), QStringLiteral("Translate"));
+
+    QSignalSpy clicked(&withKey, &ActionButton::clicked);
+    QTest::mouseClick(&withKey, Qt::LeftButton);
+    EXPECT_EQ(clicked.size(), 1);
+}
+
+TEST(ActionButton, AWrappingTitleGrowsTallerInsteadOfWiderAndKeepsItsBadgeWhole) {
+    const QString title = QStringLiteral("Retry OCR with Language and a few more words");
+    ActionButton button(
+        ActionButtonLabel{title, QStringLiteral("arrow.clockwise"), QStringLiteral("⌃⇧L"), true});
+    button.show();
+    const QSize ideal = button.sizeHint();
+    ASSERT_TRUE(button.hasHeightForWidth());
+    const int narrow = ideal.width() / 2;
+    EXPECT_GT(button.heightForWidth(narrow), ideal.height());
+    button.resize(narrow, button.heightForWidth(narrow));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(button.keyHint()->size(), button.keyHint()->sizeHint());
+}
+
+TEST(HistoryPanel, IsAFramelessTransientToolWindowThatDoesNotShowItself) {
+    testing::AppModelHarness harness;
+    HistoryPanel panel(*harness.model);
+    EXPECT_EQ(panel.objectName(), QString(ForegroundPresence::transientIdentifier));
+    EXPECT_TRUE(panel.windowFlags().testFlag(Qt::Tool));
+    EXPECT_TRUE(panel.windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_TRUE(panel.testAttribute(Qt::WA_TranslucentBackground));
+    EXPECT_FALSE(panel.isVisible());
+    EXPECT_EQ(panel.view()->parentWidget(), &panel);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(panel.isVisible());
+}
+
+} // namespace
+} // namespace corvalo
