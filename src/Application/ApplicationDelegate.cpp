@@ -34,7 +34,9 @@ ApplicationDelegate::ApplicationDelegate(QObject* parent)
     : QObject(parent), m_hotKeyGrabber(std::make_unique<X11HotKeyGrabber>()) {
     m_model = std::make_unique<AppModel>(
         *m_hotKeyGrabber, [this](ClipboardStore& store, const SettingsStore& settings) {
-            std::shared_ptr<X11ClipboardWatching> layers = makeX11ClipboardController(store, settings);
+            // Our own hot-key grabs step aside while a keystroke they hold is posted.
+            std::shared_ptr<X11ClipboardWatching> layers =
+                makeX11ClipboardController(store, settings, m_hotKeyGrabber.get());
             m_clipboardLayers = layers.get();
             return std::shared_ptr<ClipboardController>(layers, &layers->controller());
         });

@@ -1,5 +1,6 @@
 #include "Platform/X11HotKeyGrabber.h"
 
+#include "Models/ShortcutDescriptor.h"
 #include "Platform/X11KeySymbols.h"
 
 #include <QAbstractNativeEventFilter>
@@ -194,9 +195,29 @@ public:
         return false;
     }
 
+    // The held combinations equal to a keystroke about to be posted, or none.
+    std::vector<quint32> heldMatching(xcb_connection_t* connection, QKeyCombination combination) const {
+        const auto descriptor = ShortcutDescriptor::fromKeyPress(int(combination.key()), combination.keyboardModifiers());
+        const auto keysym = descriptor ? X11KeySymbols::keysym(descriptor->keyCode) : std::nullopt;
+        if (!keysym) {
+            return {};
+        }
+        const KeyboardMap keyboard(connection);
+        const auto keycode = keyboard.keycode(*keysym);
+        const uint16_t modifiers = modifierMask(descriptor->carbonModifiers, keyboard);
+        std::vector<quint32> matching;
+        for (const auto& [identifier, combinationHeld] : held) {
+            if (keycode && combinationHeld.keycode == *keycode && combinationHeld.modifiers == modifiers) {
+                matching.push_back(identifier);
+            }
+        }
+        return matching;
+    }
+
     bool listening = false;
     PressHandler onPressed;
     std::map<quint32, HeldCombination> held;
+    std::vector<quint32> suspended;
 };
 
 X11HotKeyGrabber::X11HotKeyGrabber() : d(std::make_unique<Private>()) {}
@@ -300,6 +321,41 @@ qint32 X11HotKeyGrabber::grab(quint32 identifier, const ShortcutDescriptor& comb
     }
     d->held.insert_or_assign(identifier, std::move(wanted));
     return 0;
+}
+
+void X11HotKeyGrabber::suspendGrab(QKeyCombination combination) {
+    xcb_connection_t* connection = qtConnection();
+    if (connection == nullptr) {
+        return;
+    }
+    for (quint32 identifier : d->heldMatching(connection, combination)) {
+        ungrabAll(connection, d->held.at(identifier));
+        d->suspended.push_back(identifier);
+    }
+    // The keystroke is posted on the same connection, so the server sees the ungrab first.
+    xcb_flush(connection);
+}
+
+void X11HotKeyGrabber::resumeGrab(QKeyCombination) {
+    xcb_connection_t* connection = qtConnection();
+    if (connection == nullptr) {
+        d->suspended.clear();
+        return;
+    }
+    for (quint32 identifier : d->suspended) {
+        const auto held = d->held.find(identifier);
+        if (held == d->held.end()) {
+            continue;
+        }
+        for (xcb_window_t root : rootWindows(connection)) {
+            for (uint16_t variant : held->second.lockVariants) {
+                xcb_grab_key(connection, false, root, held->second.modifiers | variant, held->second.keycode,
+                             XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+            }
+        }
+    }
+    d->suspended.clear();
+    xcb_flush(connection);
 }
 
 void X11HotKeyGrabber::ungrab(quint32 identifier) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/KeystrokePosting.h"
 #include "Shortcuts/HotKeyGrabbing.h"
 
 #include <memory>
@@ -12,7 +13,11 @@ namespace corvalo {
 // already holds is refused at once and leaves nothing behind. Presses come back through
 // a native event filter on the application. Needs a QGuiApplication on the xcb
 // platform; without one every call answers noDisplayCode.
-class X11HotKeyGrabber final : public HotKeyGrabbing {
+//
+// While the program posts a keystroke that one of its own hot keys holds (Ctrl+Shift+V
+// into a terminal), that grab is lifted so the keystroke reaches the application
+// instead of coming back to the program.
+class X11HotKeyGrabber final : public HotKeyGrabbing, public HotKeyGrabSuspending {
 public:
     X11HotKeyGrabber();
     // Releases every combination it holds.
@@ -24,6 +29,9 @@ public:
     void stopListening() override;
     qint32 grab(quint32 identifier, const ShortcutDescriptor& combination) override;
     void ungrab(quint32 identifier) override;
+
+    void suspendGrab(QKeyCombination combination) override;
+    void resumeGrab(QKeyCombination combination) override;
 
 private:
     class Private;

@@ -219,5 +219,33 @@ TEST(X11KeySymbols, StoredKeyCodesBecomeTheKeysymsTheirKeysType) {
     EXPECT_EQ(X11KeySymbols::keysym(0xFFFF), std::nullopt);
 }
 
+// A keystroke the program posts itself (Ctrl+Shift+V into a terminal) must reach the
+// application, not come back as the program's own hot key: the grab steps aside for it
+// and is back afterwards.
+TEST_F(X11HotKeyGrabberTest, ASuspendedGrabLetsTheKeystrokeThroughAndComesBack) {
+    manager.registerHotKeys({{Action::pasteClipboard, combo(VirtualKey::V, control | shift)}},
+                            recordingHandlers());
+    const QKeyCombination pasteKeys(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_V);
+
+    grabber.suspendGrab(pasteKeys);
+    EXPECT_EQ(peerTries(QStringLiteral("v"), QStringLiteral("ctrl+shift"), QStringLiteral("all")), 0)
+        << "while suspended, the combination is free";
+    qsizetype before = ran.size();
+    press(QStringLiteral("ctrl+shift+v"));
+    EXPECT_FALSE(waitForHandler(before));
+
+    grabber.resumeGrab(pasteKeys);
+    EXPECT_EQ(peerTries(QStringLiteral("v"), QStringLiteral("ctrl+shift"), QStringLiteral("all")), 1);
+    before = ran.size();
+    press(QStringLiteral("ctrl+shift+v"));
+    ASSERT_TRUE(waitForHandler(before));
+    EXPECT_EQ(ran.last(), Action::pasteClipboard);
+
+    // A keystroke no hot key holds suspends nothing.
+    grabber.suspendGrab(QKeyCombination(Qt::ControlModifier, Qt::Key_V));
+    EXPECT_EQ(peerTries(QStringLiteral("v"), QStringLiteral("ctrl+shift"), QStringLiteral("plain")), 1);
+    grabber.resumeGrab(QKeyCombination(Qt::ControlModifier, Qt::Key_V));
+}
+
 } // namespace
 } // namespace corvalo
