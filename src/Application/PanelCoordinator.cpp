@@ -7,9 +7,11 @@
 #include "UI/L10n.h"
 #include "UI/Library/HistoryPanel.h"
 #include "UI/Library/HistoryPanelView.h"
+#include "UI/Library/LibraryDetailActions.h"
 #include "UI/Library/LibraryDetailFrame.h"
 #include "UI/Library/LibraryEditorView.h"
 #include "UI/Library/LibraryItemActions.h"
+#include "UI/Library/LibraryPalettePresenter.h"
 #include "UI/Library/LibrarySheetPresenter.h"
 #include "UI/ToastPanel.h"
 
@@ -181,6 +183,9 @@ void PanelCoordinator::createHistoryPanel() {
     connect(view, &HistoryPanelView::dismissRequested, this,
             &PanelCoordinator::dismissHistoryAndRestoreFocus);
     m_sheetPresenter = new LibrarySheetPresenter(*view, *m_itemActions, m_itemActions);
+    // The detail views' buttons, values and part chips act through the item actions.
+    new LibraryDetailActions(*view->detailFrame(), *m_itemActions, m_itemActions);
+    m_palettePresenter = new LibraryPalettePresenter(*view, *m_itemActions, m_itemActions);
     placeEditorInDetailPane();
 }
 

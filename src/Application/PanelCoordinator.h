@@ -27,6 +27,7 @@ class AppModel;
 class HistoryPanel;
 class LibraryEditorView;
 class LibraryItemActions;
+class LibraryPalettePresenter;
 class LibrarySheetPresenter;
 
 // Creates, places, shows and hides the program's floating panels, remembers the
@@ -98,6 +99,7 @@ public:
     LibraryItemActions* itemActions() const { return m_itemActions; }
     LibraryEditorView* editorView() const { return m_editorView; }
     LibrarySheetPresenter* sheetPresenter() const { return m_sheetPresenter; }
+    LibraryPalettePresenter* palettePresenter() const { return m_palettePresenter; }
     const SelectionCopyPollingState& selectionCopyPolling() const { return m_selectionCopyPolling; }
 
 protected:
@@ -133,6 +135,7 @@ private:
     LibraryItemActions* m_itemActions = nullptr;
     LibraryEditorView* m_editorView = nullptr;
     LibrarySheetPresenter* m_sheetPresenter = nullptr;
+    LibraryPalettePresenter* m_palettePresenter = nullptr;
     // Panels that have a place in this run and are not centred again when shown.
     QSet<const QWidget*> m_positionedPanels;
     QTimer m_frameSave;

@@ -7,6 +7,9 @@
 #include "Application/PresenceWindows.h"
 #include "Clipboard/ClipboardController.h"
 #include "UI/CorvaloGlassSearchField.h"
+#include "UI/Details/ClipboardDetailView.h"
+#include "UI/Details/DetailActionRowsView.h"
+#include "UI/Details/ReadOnlyHistoryTextView.h"
 #include "UI/Library/ActionButton.h"
 #include "UI/Library/HistoryPanel.h"
 #include "UI/Library/HistoryPanelView.h"
@@ -92,6 +95,39 @@ TEST_F(LibraryItemSurfacesTest, TheInlineEditorTakesTheDetailPanesPlaceAndPastes
     EXPECT_FALSE(editorView->isVisible());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !harness.keystrokes.requests.isEmpty(); }, 2000))
         << "edited text is pasted";
+}
+
+TEST_F(LibraryItemSurfacesTest, TheDetailPanesButtonsActThroughTheItemActions) {
+    harness.model->clipboardStore().recordText(QStringLiteral("Keep me"), QStringLiteral("Mail"));
+    harness.model->clipboardStore().recordText(QStringLiteral("Remove me"), QStringLiteral("Mail"));
+    openLibrary();
+    LibraryDetailFrame* detail = coordinator.historyPanel()->view()->detailFrame();
+    ASSERT_EQ(detail->shownView(), detail->clipboardView());
+    const auto button = [detail](const QString& title) -> ActionButton* {
+        for (const QList<ActionButton*>& row : detail->shownView()->actionRows()->buttons()) {
+            for (ActionButton* candidate : row) {
+                if (candidate->label().title == title) {
+                    return candidate;
+                }
+            }
+        }
+        return nullptr;
+    };
+
+    ActionButton* deleteButton = button(QStringLiteral("Delete"));
+    ASSERT_NE(deleteButton, nullptr);
+    QTest::mouseClick(deleteButton, Qt::LeftButton);
+    settle();
+    ASSERT_EQ(harness.model->clipboardStore().entries().size(), 1);
+    EXPECT_EQ(harness.model->clipboardStore().entries().first().text, QStringLiteral("Keep me"));
+    ASSERT_TRUE(detail->item().has_value());
+    EXPECT_EQ(detail->clipboardView()->textPreview()->text(), QStringLiteral("Keep me"));
+
+    // The primary button uses the item as the panel's mode says.
+    QTest::mouseClick(detail->shownView()->actionRows()->buttons().first().first(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(clipboardText(), QStringLiteral("Keep me"));
+    EXPECT_FALSE(coordinator.historyPanel()->isVisible()) << "a copy or paste closes the library";
 }
 
 TEST_F(LibraryItemSurfacesTest, ANewSnippetIsWrittenInTheEditorAndEscapeLeavesItUnsaved) {

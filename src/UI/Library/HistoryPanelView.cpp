@@ -75,7 +75,9 @@ HistoryPanelView::HistoryPanelView(AppModel& model, QWidget* parent)
     searchField()->lineEdit()->installEventFilter(m_keyFilter);
     // The item's text can take the focus for selecting with the keyboard; the panel's
     // keys still come first.
-    m_detail->textView()->textEdit()->installEventFilter(m_keyFilter);
+    for (QWidget* text : m_detail->focusableTextWidgets()) {
+        text->installEventFilter(m_keyFilter);
+    }
     installEventFilter(m_keyFilter);
 
     m_dateRefresh->setInterval(RelativeDateText::refreshIntervalMilliseconds);
@@ -112,7 +114,7 @@ QWidget* HistoryPanelView::makeDetailPane() {
     auto* pane = new LibraryGlassPane(m_content);
     pane->setMinimumWidth(detailMinimumWidth);
     pane->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    m_detail = new LibraryDetailFrame(pane);
+    m_detail = new LibraryDetailFrame(m_model, pane);
     auto* box = new QVBoxLayout(pane);
     box->setContentsMargins(0, 0, 0, 0);
     box->addWidget(m_detail);
@@ -176,10 +178,8 @@ void HistoryPanelView::connectController() {
     connect(m_listView, &LibraryListView::lastRowShown, controller, &LibraryPanelController::rowShown);
     connect(m_images, &LibraryImageCache::imageLoaded, m_listView->viewport(), qOverload<>(&QWidget::update));
 
-    connect(m_detail, &LibraryDetailFrame::itemChosen, this, &HistoryPanelView::itemChosen);
-    connect(m_detail, &LibraryDetailFrame::deleteRequested, this, [this](const LibraryItem& item) {
-        Q_EMIT commandRequested(LibraryPanelCommand{LibraryPanelAction::deleteItem}, item);
-    });
+    // The detail views' value shortcuts are off while the palette is open.
+    connect(controller, &LibraryPanelController::paletteOpenChanged, this, &HistoryPanelView::updateDetail);
 }
 
 void HistoryPanelView::connectModel() {
@@ -217,9 +217,8 @@ void HistoryPanelView::selectionChanged(const std::optional<QUuid>& id) {
 
 void HistoryPanelView::updateDetail() {
     const std::optional<LibraryItem> item = m_controller->selectedItem();
-    const std::optional<QString> imagePath =
-        item ? libraryImagePath(*item, m_model.clipboardStore(), m_model.screenshotStore()) : std::nullopt;
-    m_detail->setItem(item, imagePath, m_model.historySelectionMode());
+    m_detail->setItem(item, m_controller->listState().query().semanticCategoryIDs(),
+                      !m_controller->isPaletteOpen());
 }
 
 void HistoryPanelView::updateBanner() {

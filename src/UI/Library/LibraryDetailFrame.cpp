@@ -1,117 +1,79 @@
 #include "UI/Library/LibraryDetailFrame.h"
 
-#include "UI/Details/DetailActionRowsView.h"
-#include "UI/Details/DetailImageView.h"
-#include "UI/Details/DetailPaneElements.h"
+#include "Application/AppModel.h"
+#include "UI/Details/ClipboardDetailView.h"
 #include "UI/Details/ReadOnlyHistoryTextView.h"
+#include "UI/Details/RecognizedTextBlockView.h"
+#include "UI/Details/ScreenshotDetailView.h"
+#include "UI/Details/ScreenshotTextSectionView.h"
+#include "UI/Details/SnippetDetailView.h"
 #include "UI/Library/EmptyHistoryView.h"
+#include "UI/Library/LibraryPartsResolver.h"
 
+#include <QPlainTextEdit>
 #include <QStackedLayout>
-#include <QUrl>
-#include <QVBoxLayout>
 
 namespace corvalo {
 
-LibraryDetailFrame::LibraryDetailFrame(QWidget* parent)
-    : QWidget(parent), m_pages(new QStackedLayout(this)), m_empty(new EmptyHistoryView(this)),
-      m_content(new QWidget(this)), m_body(new QStackedLayout()),
-      m_text(new ReadOnlyHistoryTextView(ReadOnlyHistoryTextView::Look{16, 0, 0, std::nullopt}, m_content)),
-      m_image(new DetailImageView(DetailImageView::Look{}, m_content)),
-      m_actions(new DetailActionRowsView(m_content)) {
-    auto* column = new QVBoxLayout(m_content);
-    column->setContentsMargins(0, 0, 0, margin);
-    column->setSpacing(margin);
-    column->addLayout(m_body, 1);
-    m_body->addWidget(m_text);
-    // The image keeps the pane's margin on every side; the text has its own inset.
-    auto* imageFrame = new QWidget(m_content);
-    auto* imageBox = new QVBoxLayout(imageFrame);
-    imageBox->setContentsMargins(margin, margin, margin, 0);
-    imageBox->addWidget(m_image);
-    m_body->addWidget(imageFrame);
-    auto* actionBox = new QVBoxLayout();
-    actionBox->setContentsMargins(margin, 0, margin, 0);
-    actionBox->addWidget(m_actions);
-    column->addLayout(actionBox);
-
+LibraryDetailFrame::LibraryDetailFrame(AppModel& model, QWidget* parent)
+    : QWidget(parent), m_model(model), m_parts(new LibraryPartsResolver(this)),
+      m_pages(new QStackedLayout(this)), m_empty(new EmptyHistoryView(this)),
+      m_clipboard(new ClipboardDetailView(this)),
+      m_screenshot(new ScreenshotDetailView(&m_formatChoice, this)), m_snippet(new SnippetDetailView(this)) {
     m_pages->addWidget(m_empty);
-    m_pages->addWidget(m_content);
+    m_pages->addWidget(m_clipboard);
+    m_pages->addWidget(m_screenshot);
+    m_pages->addWidget(m_snippet);
     m_pages->setCurrentWidget(m_empty);
-
-    connect(m_actions, &DetailActionRowsView::triggered, this,
-            [this](const DetailActionButton& button) { buttonTriggered(button.action); });
+    connect(m_parts, &LibraryPartsResolver::resolved, this, &LibraryDetailFrame::refresh);
 }
 
-std::optional<QString> LibraryDetailFrame::shownText(const LibraryItem& item) {
-    if (item.isImage()) {
-        return std::nullopt;
-    }
-    if (const ClipboardEntry* entry = item.clipboardEntry();
-        entry && entry->kind == ClipboardEntryKind::files) {
-        QStringList paths;
-        for (const QUrl& url : entry->fileURLs) {
-            paths.append(url.isLocalFile() ? url.toLocalFile() : url.toString());
-        }
-        return paths.join(QLatin1Char('\n'));
-    }
-    return item.actionText().value_or(QString());
+void LibraryDetailFrame::setItem(const std::optional<LibraryItem>& item,
+                                 const QSet<SemanticCategoryID>& semanticCategories,
+                                 bool semanticShortcutsEnabled) {
+    m_item = item;
+    m_semanticCategories = semanticCategories;
+    m_semanticShortcutsEnabled = semanticShortcutsEnabled;
+    m_parts->resolve(item);
+    refresh();
 }
 
 bool LibraryDetailFrame::showsEmptyState() const {
     return m_pages->currentWidget() == m_empty;
 }
 
-bool LibraryDetailFrame::showsImage() const {
-    return !showsEmptyState() && m_body->currentWidget() == m_image->parentWidget();
+DetailPaneView* LibraryDetailFrame::shownView() const {
+    return qobject_cast<DetailPaneView*>(m_pages->currentWidget());
 }
 
-void LibraryDetailFrame::setItem(const std::optional<LibraryItem>& item,
-                                 const std::optional<QString>& imagePath,
-                                 HistorySelectionMode selectionMode) {
-    const bool sameSnapshot = item && m_item && item->revision() == m_item->revision();
-    if (sameSnapshot && m_selectionMode == selectionMode) {
-        return;
-    }
-    m_item = item;
-    m_selectionMode = selectionMode;
-    if (!item) {
-        m_pages->setCurrentWidget(m_empty);
-        m_actions->setRows({});
-        return;
-    }
-    m_pages->setCurrentWidget(m_content);
-    if (item->isImage()) {
-        m_image->setImage(imagePath ? QUrl::fromLocalFile(*imagePath) : QUrl());
-        m_body->setCurrentWidget(m_image->parentWidget());
-    } else {
-        // The same text keeps where the user scrolled and what they selected.
-        m_text->setText(shownText(*item).value_or(QString()));
-        m_body->setCurrentWidget(m_text);
-    }
-    DetailActionRow row{{DetailButtons::primaryUse(selectionMode)}, true};
-    if (item->actionText()) {
-        row.buttons.append(DetailButtons::plainPaste());
-    }
-    row.buttons.append(DetailButtons::deleteItem());
-    m_actions->setRows({row});
+QList<QWidget*> LibraryDetailFrame::focusableTextWidgets() const {
+    return {m_clipboard->textPreview()->textEdit(), m_clipboard->recognizedText()->textView()->textEdit(),
+            m_screenshot->textSection()->block()->textView()->textEdit(), m_snippet->textView()->textEdit()};
 }
 
-void LibraryDetailFrame::buttonTriggered(DetailAction action) {
+void LibraryDetailFrame::refresh() {
+    const HistorySelectionMode mode = m_model.historySelectionMode();
+    m_formatChoice.detailShown(m_item ? std::optional(m_item->kind()) : std::nullopt);
     if (!m_item) {
+        m_pages->setCurrentWidget(m_empty);
         return;
     }
-    switch (action) {
-    case DetailAction::activate:
-        Q_EMIT itemChosen(*m_item, LibraryChooseStyle::selectionMode);
-        return;
-    case DetailAction::plainPaste:
-        Q_EMIT itemChosen(*m_item, LibraryChooseStyle::plainTextPaste);
-        return;
-    case DetailAction::deleteItem:
-        Q_EMIT deleteRequested(*m_item);
-        return;
-    default:
-        return;
+    if (const ClipboardEntry* entry = m_item->clipboardEntry()) {
+        m_clipboard->setPane(ClipboardDetailPane::make(ClipboardDetailInput{
+            *entry, mode, entry->semanticSearchCopyValues(m_semanticCategories), m_semanticShortcutsEnabled,
+            m_parts->displayedParts(*m_item), m_model.clipboardStore().imageURL(*entry)}));
+        m_pages->setCurrentWidget(m_clipboard);
+    } else if (const ScreenshotEntry* screenshot = m_item->screenshot()) {
+        ScreenshotDetailInput input;
+        input.entry = *screenshot;
+        input.selectionMode = mode;
+        input.parts = m_parts->displayedParts(*m_item);
+        input.imageURL = m_model.screenshotStore().imageURL(*screenshot);
+        m_screenshot->setPane(ScreenshotDetailPane::make(input));
+        m_pages->setCurrentWidget(m_screenshot);
+    } else if (const SnippetEntry* snippet = m_item->snippet()) {
+        m_snippet->setPane(SnippetDetailPane::make(*snippet, mode));
+        m_pages->setCurrentWidget(m_snippet);
     }
 }
 

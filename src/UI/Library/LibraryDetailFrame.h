@@ -1,10 +1,11 @@
 #pragma once
 
-#include "Application/HistorySelectionMode.h"
-#include "UI/Details/DetailPaneElements.h"
+#include "Models/SemanticCatalog.h"
+#include "UI/Details/ScreenshotDetailPane.h"
 #include "UI/Library/LibraryItem.h"
-#include "UI/Library/LibraryPanelController.h"
 
+#include <QList>
+#include <QSet>
 #include <QWidget>
 
 #include <optional>
@@ -13,54 +14,55 @@ class QStackedLayout;
 
 namespace corvalo {
 
-class DetailActionRowsView;
-class DetailImageView;
+class AppModel;
+class ClipboardDetailView;
+class DetailPaneView;
 class EmptyHistoryView;
-class ReadOnlyHistoryTextView;
+class LibraryPartsResolver;
+class ScreenshotDetailView;
+class SnippetDetailView;
 
-// The library's right-hand pane for the selected item: its image scaled to fit, or its
-// text in a selectable, read-only view, above a row with the primary use, the plain-text
-// paste (for items with a text) and Delete. Without an item it shows the empty state. Its
-// buttons report what they ask for; the pane acts on nothing itself.
+// The library's right-hand pane: the detail view of the selected item's kind, rebuilt from
+// the item, the panel's mode, the values the query's categories find in it and its parts,
+// which are derived off the main thread and shown once they belong to the item. Without an
+// item it shows the empty state. The views report what they ask for; the frame acts on
+// nothing itself.
 class LibraryDetailFrame : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr int margin = 14;
+    // The model must outlive the frame.
+    explicit LibraryDetailFrame(AppModel& model, QWidget* parent = nullptr);
 
-    explicit LibraryDetailFrame(QWidget* parent = nullptr);
-
-    // The image file is that of a copied image or a screenshot (`libraryImagePath`).
-    void setItem(const std::optional<LibraryItem>& item, const std::optional<QString>& imagePath,
-                 HistorySelectionMode selectionMode);
+    // `semanticShortcutsEnabled` is false while the command palette is open.
+    void setItem(const std::optional<LibraryItem>& item, const QSet<SemanticCategoryID>& semanticCategories,
+                 bool semanticShortcutsEnabled);
     const std::optional<LibraryItem>& item() const { return m_item; }
 
-    // What the text view shows for an item: its text, or its recognised text, or the
-    // paths of its files; absent for an item shown as an image.
-    static std::optional<QString> shownText(const LibraryItem& item);
-
     bool showsEmptyState() const;
-    bool showsImage() const;
-    ReadOnlyHistoryTextView* textView() const { return m_text; }
-    DetailImageView* imageView() const { return m_image; }
-    DetailActionRowsView* actionRows() const { return m_actions; }
-
-Q_SIGNALS:
-    void itemChosen(const corvalo::LibraryItem& item, corvalo::LibraryChooseStyle style);
-    void deleteRequested(const corvalo::LibraryItem& item);
+    // The view shown now, or null with the empty state.
+    DetailPaneView* shownView() const;
+    ClipboardDetailView* clipboardView() const { return m_clipboard; }
+    ScreenshotDetailView* screenshotView() const { return m_screenshot; }
+    SnippetDetailView* snippetView() const { return m_snippet; }
+    LibraryPartsResolver& partsResolver() const { return *m_parts; }
+    // The text views that can take the keyboard focus, for the panel's keys to see first.
+    QList<QWidget*> focusableTextWidgets() const;
 
 private:
-    void buttonTriggered(DetailAction action);
+    void refresh();
 
+    AppModel& m_model;
+    ScreenshotTableFormatChoice m_formatChoice;
+    LibraryPartsResolver* m_parts;
     std::optional<LibraryItem> m_item;
-    std::optional<HistorySelectionMode> m_selectionMode;
+    QSet<SemanticCategoryID> m_semanticCategories;
+    bool m_semanticShortcutsEnabled = true;
     QStackedLayout* m_pages;
     EmptyHistoryView* m_empty;
-    QWidget* m_content;
-    QStackedLayout* m_body;
-    ReadOnlyHistoryTextView* m_text;
-    DetailImageView* m_image;
-    DetailActionRowsView* m_actions;
+    ClipboardDetailView* m_clipboard;
+    ScreenshotDetailView* m_screenshot;
+    SnippetDetailView* m_snippet;
 };
 
 } // namespace corvalo

@@ -5,15 +5,20 @@
 #include "PanelFixture.h"
 
 #include "Application/ForegroundPresence.h"
+#include "UI/Details/ClipboardDetailView.h"
 #include "UI/Details/DetailActionRowsView.h"
 #include "UI/Details/DetailImageView.h"
 #include "UI/Details/ReadOnlyHistoryTextView.h"
+#include "UI/Details/RecognizedValueListView.h"
+#include "UI/Details/ScreenshotDetailView.h"
+#include "UI/Details/SnippetDetailView.h"
 #include "UI/KeyHint.h"
 #include "UI/Library/ActionButton.h"
 #include "UI/Library/HistoryPanel.h"
 #include "UI/Library/LibraryDetailFrame.h"
 #include "UI/Library/LibraryImageCache.h"
 #include "UI/Library/LibraryListView.h"
+#include "UI/Library/LibraryPartsResolver.h"
 #include "UI/Library/LibraryRowContent.h"
 #include "UI/Library/LibraryRowDelegate.h"
 #include "UI/Library/RelativeDateText.h"
@@ -328,52 +333,92 @@ TEST_F(LibraryContextMenuOnRowsTest, AnEntryActsOnItsRowAndLeavesTheSelectionAlo
 
 using LibraryDetailFrameTest = PanelFixture;
 
-TEST_F(LibraryDetailFrameTest, ShowsTheSelectedItemsTextOrItsImageWithItsButtons) {
-    model().clipboardStore().recordFiles({QUrl::fromLocalFile(QStringLiteral("/tmp/one.txt")),
-                                          QUrl::fromLocalFile(QStringLiteral("/tmp/two.txt"))});
+TEST_F(LibraryDetailFrameTest, EachKindOfItemShowsItsOwnDetailViewWithItsSections) {
+    const SnippetEntry signature =
+        model().snippetStore().add(QStringLiteral("Signature"), QStringLiteral("Best regards"), std::nullopt);
     ASSERT_TRUE(model().screenshotStore().add(pngOf(QSize(320, 160), Qt::darkCyan), 320, 160).ok());
-    ASSERT_TRUE(model().clipboardStore().recordText(QStringLiteral("First line\nSecond line")));
+    ASSERT_TRUE(model().clipboardStore().recordText(QStringLiteral("Read https://example.org/page")));
     showPanel();
     LibraryDetailFrame* detail = view->detailFrame();
-
-    ASSERT_FALSE(detail->showsImage());
-    EXPECT_EQ(detail->textView()->text(), QStringLiteral("First line\nSecond line"));
     const auto titles = [detail] {
         QStringList shown;
-        for (const QList<ActionButton*>& row : detail->actionRows()->buttons()) {
+        for (const QList<ActionButton*>& row : detail->shownView()->actionRows()->buttons()) {
             for (ActionButton* button : row) {
                 shown.append(button->label().title);
             }
         }
         return shown;
     };
-    EXPECT_EQ(titles(), (QStringList{"Copy", "Plain", "Delete"}));
+
+    ASSERT_EQ(detail->shownView(), detail->clipboardView());
+    EXPECT_EQ(detail->clipboardView()->textPreview()->text(),
+              QStringLiteral("Read https://example.org/page"));
+    EXPECT_TRUE(detail->clipboardView()->shownSections().contains(DetailSection::preview));
+    EXPECT_TRUE(titles().contains(QStringLiteral("Copy")));
+    EXPECT_TRUE(titles().contains(QStringLiteral("Delete")));
+    // The parts arrive from their derivation off the main thread, for this very item.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [detail] { return detail->clipboardView()->shownSections().contains(DetailSection::partsChips); },
+        5000));
+    const ClipboardEntryPart page{ClipboardEntryPart::Kind::url, QStringLiteral("https://example.org/page")};
+    EXPECT_TRUE(detail->clipboardView()->pane().partsChips.has_value());
+    EXPECT_TRUE(detail->partsResolver().displayedParts(*detail->item()).contains(page));
 
     press(Qt::Key_Down);
-    ASSERT_TRUE(detail->showsImage());
-    for (int round = 0; round < 250 && !detail->imageView()->hasImage(); ++round) {
-        QTest::qWait(20);
-    }
-    EXPECT_TRUE(detail->imageView()->hasImage());
-    EXPECT_EQ(detail->imageView()->sourceSize(), QSize(320, 160));
-    // A screenshot without recognised text has no text to paste plainly.
-    EXPECT_EQ(titles(), (QStringList{"Copy", "Delete"}));
+    ASSERT_EQ(detail->shownView(), detail->screenshotView());
+    EXPECT_TRUE(detail->screenshotView()->shownSections().contains(DetailSection::header));
+    EXPECT_EQ(detail->screenshotView()->pane().image.url,
+              model().screenshotStore().imageURL(*detail->item()->screenshot()));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [detail] { return detail->screenshotView()->shownSections().contains(DetailSection::image); }, 5000));
+    EXPECT_EQ(detail->screenshotView()->imageView()->sourceSize(), QSize(320, 160));
+    EXPECT_TRUE(detail->partsResolver().displayedParts(*detail->item()).isEmpty())
+        << "parts of the earlier item are never shown for this one";
 
     press(Qt::Key_Down);
-    EXPECT_FALSE(detail->showsImage());
-    EXPECT_EQ(detail->textView()->text(), QStringLiteral("/tmp/one.txt\n/tmp/two.txt"));
+    ASSERT_EQ(detail->shownView(), detail->snippetView());
+    EXPECT_EQ(detail->snippetView()->textView()->text(), signature.text);
+    EXPECT_TRUE(detail->snippetView()->shownSections().contains(DetailSection::text));
 
-    // In paste mode the primary button pastes; its click chooses the item in the mode.
+    // In paste mode the primary button pastes.
     model().beginHistoryPresentation(HistorySelectionMode::paste, HistoryPresentationScope::all, false);
     settle();
+    ASSERT_EQ(detail->shownView(), detail->clipboardView());
     EXPECT_EQ(titles().first(), QStringLiteral("Paste"));
-    QTest::mouseClick(detail->actionRows()->buttons().first().first(), Qt::LeftButton);
-    ASSERT_EQ(chosen.size(), 1u);
-    EXPECT_EQ(chosen.front().item.id(), selectedID());
-    EXPECT_EQ(chosen.front().style, LibraryChooseStyle::selectionMode);
-    QTest::mouseClick(detail->actionRows()->buttons().first().last(), Qt::LeftButton);
-    ASSERT_EQ(requested.size(), 1u);
-    EXPECT_EQ(requested.front().command.action, LibraryPanelAction::deleteItem);
+
+    model().clipboardStore().deleteEntry(model().clipboardStore().entries().first());
+    model().screenshotStore().deleteEntry(model().screenshotStore().entries().first());
+    model().snippetStore().deleteEntry(signature);
+    settle();
+    EXPECT_TRUE(detail->showsEmptyState());
+    EXPECT_EQ(detail->shownView(), nullptr);
+}
+
+TEST_F(LibraryDetailFrameTest, TheQuerysValuesAreListedAndSuperDigitsReachThemFromTheSearchField) {
+    ASSERT_TRUE(
+        model().clipboardStore().recordText(QStringLiteral("Office +1 415 555 0100, home +1 415 555 0199")));
+    const QUuid id = model().clipboardStore().entries().first().id;
+    ASSERT_TRUE(model().clipboardStore().updateSemanticMetadata(
+        id, semanticMetadata({{SemanticCategoryID::phone, QStringLiteral("+1 415 555 0100")},
+                              {SemanticCategoryID::phone, QStringLiteral("+1 415 555 0199")}})));
+    showPanel();
+    QTest::keyClicks(field(), QStringLiteral("phone"));
+    settle();
+    ClipboardDetailView* clipboard = view->detailFrame()->clipboardView();
+    ASSERT_EQ(view->detailFrame()->shownView(), clipboard);
+    ASSERT_EQ(clipboard->recognizedValues()->buttons().size(), 2);
+    EXPECT_TRUE(clipboard->shownSections().contains(DetailSection::recognizedValues));
+
+    QSignalSpy activated(clipboard, &ClipboardDetailView::semanticValueActivated);
+    ASSERT_TRUE(field()->hasFocus());
+    press(Qt::Key_2, Qt::MetaModifier);
+    ASSERT_EQ(activated.size(), 1);
+    EXPECT_EQ(activated.first().first().toString(), QStringLiteral("+1 415 555 0199"));
+
+    // While the command palette is open its keys are not the values'.
+    controller().setPaletteOpen(true);
+    settle();
+    EXPECT_TRUE(clipboard->recognizedValues()->shortcuts().isEmpty());
 }
 
 TEST(ActionButton, ShowsItsLabelWithTheKeyBadgeOnlyWhenGivenAndNeverTakesTheFocus) {
