@@ -1,4 +1,5 @@
 #include "Clipboard/ClipboardController.h"
+#include "Platform/PNGEncoding.h"
 
 #include "Clipboard/ClipboardPasteboardWriting.h"
 #include "Clipboard/ClipboardStore.h"
@@ -6,7 +7,6 @@
 #include "Platform/ApplicationWorkspace.h"
 #include "UI/L10n.h"
 
-#include <QBuffer>
 
 namespace corvalo {
 
@@ -19,15 +19,6 @@ const QStringList plainTextTypes{QString(pasteboardtype::utf8PlainText), QString
 // formatting and link.
 const QStringList preservedTextTypes{QString(pasteboardtype::url), QString(pasteboardtype::rtf),
                                      QString(pasteboardtype::html)};
-
-std::optional<QByteArray> encodedPNG(const QImage& image) {
-    QByteArray png;
-    QBuffer buffer(&png);
-    if (image.isNull() || !buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) {
-        return std::nullopt;
-    }
-    return png;
-}
 
 } // namespace
 

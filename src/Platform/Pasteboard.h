@@ -30,6 +30,9 @@ inline constexpr QLatin1StringView concealed{"org.nspasteboard.ConcealedType"};
 inline constexpr QLatin1StringView transient{"org.nspasteboard.TransientType"};
 // Content that came from another device.
 inline constexpr QLatin1StringView remoteClipboard{"com.apple.is-remote-clipboard"};
+
+// Either of the two plain-text types.
+inline bool isPlainText(const QString& type) { return type == utf8PlainText || type == plainText; }
 } // namespace pasteboardtype
 
 // Several representations of one item, written together: type identifier and bytes,

@@ -1,9 +1,9 @@
 #include "Platform/X11Pasteboard.h"
+#include "Platform/PNGEncoding.h"
 
 #include "Platform/PasteboardTypeMapping.h"
 #include "Platform/X11Display.h"
 
-#include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHash>
@@ -23,22 +23,6 @@ QClipboard::Mode modeOf(X11Selection selection) {
 bool ownsSelection(X11Selection selection) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     return selection == X11Selection::clipboard ? clipboard->ownsClipboard() : clipboard->ownsSelection();
-}
-
-std::optional<QByteArray> encodedPNG(const QImage& image) {
-    if (image.isNull()) {
-        return std::nullopt;
-    }
-    QByteArray png;
-    QBuffer buffer(&png);
-    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) {
-        return std::nullopt;
-    }
-    return png;
-}
-
-bool isPlainTextType(const QString& type) {
-    return type == pasteboardtype::utf8PlainText || type == pasteboardtype::plainText;
 }
 
 } // namespace
@@ -147,7 +131,7 @@ struct X11Pasteboard::Written {
     QList<QPair<QString, QByteArray>> others;
 
     bool add(const QString& type, const QByteArray& bytes) {
-        if (isPlainTextType(type)) {
+        if (pasteboardtype::isPlainText(type)) {
             text = QString::fromUtf8(bytes);
             return true;
         }
@@ -362,7 +346,7 @@ std::optional<QByteArray> X11Pasteboard::imagePNG() {
 }
 
 std::optional<QByteArray> X11Pasteboard::data(const QString& type) {
-    if (isPlainTextType(type)) {
+    if (pasteboardtype::isPlainText(type)) {
         const auto plainText = text();
         return plainText ? std::optional(plainText->toUtf8()) : std::nullopt;
     }
@@ -399,7 +383,7 @@ std::optional<QByteArray> X11Pasteboard::data(const QString& type) {
 }
 
 std::optional<QString> X11Pasteboard::string(const QString& type) {
-    if (isPlainTextType(type)) {
+    if (pasteboardtype::isPlainText(type)) {
         return text();
     }
     if (type == pasteboardtype::url) {

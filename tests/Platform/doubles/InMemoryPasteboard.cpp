@@ -1,25 +1,7 @@
 #include "InMemoryPasteboard.h"
-
-#include <QBuffer>
+#include "Platform/PNGEncoding.h"
 
 namespace corvalo::testing {
-
-namespace {
-
-bool isPlainText(const QString& type) {
-    return type == pasteboardtype::utf8PlainText || type == pasteboardtype::plainText;
-}
-
-std::optional<QByteArray> pngOf(const QImage& image) {
-    QByteArray png;
-    QBuffer buffer(&png);
-    if (image.isNull() || !buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) {
-        return std::nullopt;
-    }
-    return png;
-}
-
-} // namespace
 
 void InMemoryPasteboard::simulateCopy(const QMap<QString, QByteArray>& representations) {
     m_contents = representations;
@@ -41,7 +23,7 @@ QSet<QString> InMemoryPasteboard::types() {
 }
 
 std::optional<QByteArray> InMemoryPasteboard::data(const QString& type) {
-    if (isPlainText(type)) {
+    if (pasteboardtype::isPlainText(type)) {
         for (const QString& textType :
              {QString(pasteboardtype::utf8PlainText), QString(pasteboardtype::plainText)}) {
             if (m_contents.contains(textType)) {
@@ -76,7 +58,7 @@ std::optional<QByteArray> InMemoryPasteboard::imagePNG() {
     if (!m_contents.contains(QString(pasteboardtype::png))) {
         return std::nullopt;
     }
-    return pngOf(QImage::fromData(m_contents.value(QString(pasteboardtype::png))));
+    return encodedPNG(QImage::fromData(m_contents.value(QString(pasteboardtype::png))));
 }
 
 void InMemoryPasteboard::clearContents() {
@@ -102,7 +84,7 @@ bool InMemoryPasteboard::writeObjects(const QList<PasteboardObject>& objects) {
     QByteArrayList files;
     for (const PasteboardObject& object : objects) {
         if (const auto* image = std::get_if<QImage>(&object)) {
-            const auto png = pngOf(*image);
+            const auto png = encodedPNG(*image);
             if (!png) {
                 return false;
             }

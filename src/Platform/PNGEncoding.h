@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+
+#include <optional>
+
+namespace corvalo {
+
+// An image as the PNG bytes the clipboard history keeps; none for a null image or
+// when encoding fails.
+inline std::optional<QByteArray> encodedPNG(const QImage& image) {
+    if (image.isNull()) {
+        return std::nullopt;
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) {
+        return std::nullopt;
+    }
+    return png;
+}
+
+} // namespace corvalo
