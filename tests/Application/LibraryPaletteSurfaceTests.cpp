@@ -112,6 +112,15 @@ TEST_F(LibraryPaletteSurfaceTest, ItsKeyShowsThePaletteOfTheSelectedItemUnderThe
     EXPECT_EQ(palette->palette()->item().id(), older);
 }
 
+TEST_F(LibraryPaletteSurfaceTest, TheInstructionKeyOpensThePaletteOnItsComposer) {
+    harness.model->clipboardStore().recordText(QStringLiteral("Draft"), QStringLiteral("Mail"));
+    openLibrary();
+    press(Qt::Key_I, Qt::ControlModifier);
+    ASSERT_TRUE(controller().isPaletteOpen());
+    ASSERT_NE(paletteView(), nullptr);
+    EXPECT_TRUE(paletteView()->palette()->showsInstructionComposer());
+}
+
 TEST_F(LibraryPaletteSurfaceTest, ArrowsInTheSearchFieldMoveThePalettesSelectionNotTheList) {
     harness.model->clipboardStore().recordText(QStringLiteral("First"), QStringLiteral("Mail"));
     harness.model->clipboardStore().recordText(QStringLiteral("Second"), QStringLiteral("Mail"));

@@ -191,6 +191,11 @@ void LibraryPanelController::perform(const LibraryPanelCommand& command) {
     case Action::openPalette:
         setPaletteOpen(true);
         return;
+    case Action::openInstructionComposer:
+        // Opening clears earlier palette input, so the composer request follows it.
+        setPaletteOpen(true);
+        sendPaletteInput(ActionPaletteInput::openInstruction());
+        return;
     case Action::closePalette:
         setPaletteOpen(false);
         return;
