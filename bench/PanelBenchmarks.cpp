@@ -2,6 +2,7 @@
 // the whole library is listed again with a fresh selection, and the first page of rows
 // is laid out before the first key can act. With 5,000 items in the history this must
 // take well under 100 ms.
+#include "BenchmarkHistory.h"
 #include "Application/AppModel.h"
 #include "Clipboard/ClipboardContent.h"
 #include "Clipboard/ClipboardController.h"
@@ -34,29 +35,6 @@ namespace {
 constexpr qsizetype historySize = 5000;
 constexpr qsizetype snippetCount = 100;
 
-// A long-used history: sentences, links and addresses, every fiftieth item named and
-// tagged, dated a minute apart.
-ClipboardEntry storedCopy(qsizetype index, const QDateTime& now) {
-    const QString text =
-        QStringLiteral("Copied line %1: the quarterly numbers are at https://intranet.example.com/reports/%1 "
-                       "and the follow-up goes to team-%2@example.com before the review on Thursday.")
-            .arg(index)
-            .arg(index % 17);
-    ClipboardEntry entry;
-    entry.id = QUuid::createUuid();
-    entry.kind = ClipboardEntryKind::text;
-    entry.contentHash = ClipboardContent::hash(text.toUtf8());
-    entry.createdAt = now.addSecs(-60 * index);
-    entry.sourceApplicationName = QStringLiteral("Text Editor");
-    entry.sourceBundleIdentifier = QStringLiteral("org.example.editor");
-    entry.text = text;
-    entry.storageBytes = text.toUtf8().size();
-    if (index % 50 == 0) {
-        entry.name = QStringLiteral("Report %1").arg(index);
-        entry.tags = QStringList{QStringLiteral("reports")};
-    }
-    return entry;
-}
 
 SnippetEntry storedSnippet(qsizetype index, const QDateTime& now) {
     SnippetEntry snippet;
@@ -72,15 +50,12 @@ SnippetEntry storedSnippet(qsizetype index, const QDateTime& now) {
 void prepareHistory() {
     {
         SettingsStore settings;
-        AppSettings limits = settings.settings();
-        limits.clipboardLimit = historySize;
-        limits.clipboardRetentionDays = 365;
-        settings.setSettings(limits);
+        bench::keepHistoryOf(settings, historySize);
     }
     const QDateTime now = QDateTime::currentDateTimeUtc();
     QList<ClipboardEntry> entries;
     for (qsizetype index = 0; index < historySize - snippetCount; ++index) {
-        entries.append(storedCopy(index, now));
+        entries.append(bench::storedTextCopy(index, now.addSecs(-60 * index)));
     }
     QList<SnippetEntry> snippets;
     for (qsizetype index = 0; index < snippetCount; ++index) {

@@ -1,6 +1,7 @@
 // Every copy records into the clipboard history on the main thread, prune and whole-file
 // save included, so recording must stay quick at the sizes users let the history grow
 // to; opening reads and rewrites the whole file before the program is ready.
+#include "BenchmarkHistory.h"
 #include "Clipboard/ClipboardContent.h"
 #include "Clipboard/ClipboardStore.h"
 #include "Persistence/AppPaths.h"
@@ -19,40 +20,15 @@ using namespace corvalo;
 
 namespace {
 
-// What a day of copying looks like: sentences, links, now and then a named item.
-ClipboardEntry storedCopy(qsizetype index, const QDateTime& now) {
-    const QString text =
-        QStringLiteral("Copied line %1: the quarterly numbers are at https://intranet.example.com/reports/%1 "
-                       "and the follow-up goes to team-%2@example.com.")
-            .arg(index)
-            .arg(index % 17);
-    ClipboardEntry entry;
-    entry.id = QUuid::createUuid();
-    entry.kind = ClipboardEntryKind::text;
-    entry.contentHash = ClipboardContent::hash(text.toUtf8());
-    entry.createdAt = now.addSecs(-index);
-    entry.sourceApplicationName = QStringLiteral("Text Editor");
-    entry.sourceBundleIdentifier = QStringLiteral("org.example.editor");
-    entry.text = text;
-    entry.storageBytes = text.toUtf8().size();
-    if (index % 50 == 0) {
-        entry.name = QStringLiteral("Report %1").arg(index);
-        entry.tags = QStringList{QStringLiteral("reports")};
-    }
-    return entry;
-}
 
 void prepareHistory(SettingsStore& settings, qsizetype count) {
-    AppSettings limits = settings.settings();
-    limits.clipboardLimit = count;
-    limits.clipboardRetentionDays = 365;
-    settings.setSettings(limits);
+    bench::keepHistoryOf(settings, count);
 
     const QDateTime now = QDateTime::currentDateTimeUtc();
     QList<ClipboardEntry> entries;
     entries.reserve(count);
     for (qsizetype index = 0; index < count; ++index) {
-        entries.append(storedCopy(index, now));
+        entries.append(bench::storedTextCopy(index, now.addSecs(-index)));
     }
     const auto root = AppPaths::root();
     if (!root || !RecordListFile<ClipboardEntry>(QDir(*root).filePath(QStringLiteral("clipboard.json")))
