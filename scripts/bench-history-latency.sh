@@ -39,17 +39,9 @@ export HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config XDG_CACH
 export XDG_RUNTIME_DIR=$home/run
 mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 
-wait_for() { # wait_for SECONDS COMMAND...
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@" >/dev/null 2>&1; do
-    if [ $SECONDS -ge $deadline ]; then
-      echo "bench-history-latency: timed out waiting for: $*" >&2
-      return 1
-    fi
-    sleep 0.05
-  done
-}
+wait_for_caller=bench-history-latency
+# shellcheck source=lib/wait-for.sh
+. scripts/lib/wait-for.sh
 lines() { grep -c "^$1 " "$home/corvalo.err" || true; }
 more_lines_than() { [ "$(lines "$1")" -gt "$2" ]; }
 

@@ -33,17 +33,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-wait_for() { # wait_for SECONDS COMMAND...: polls until COMMAND succeeds
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@" >/dev/null 2>&1; do
-    if [ $SECONDS -ge $deadline ]; then
-      echo "test-desktop: timed out waiting for: $*" >&2
-      return 1
-    fi
-    sleep 0.1
-  done
-}
+wait_for_caller=test-desktop
+# shellcheck source=lib/wait-for.sh
+. "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/lib/wait-for.sh"
 
 # Xvfb picks a free display itself and tells us which one.
 display_file=$(mktemp)

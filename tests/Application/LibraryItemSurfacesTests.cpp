@@ -1,10 +1,8 @@
 // What the library's keys open on an item, in the real panel offscreen: the inline
 // editor in the detail pane's place, the parts picker and the title, note and tags
 // sheet, and what each of them hands back.
-#include "AppModelHarness.h"
+#include "LibraryPanelFixture.h"
 
-#include "Application/PanelCoordinator.h"
-#include "Application/PresenceWindows.h"
 #include "Clipboard/ClipboardController.h"
 #include "UI/CorvaloGlassSearchField.h"
 #include "UI/Details/ClipboardDetailView.h"
@@ -29,41 +27,10 @@
 namespace corvalo {
 namespace {
 
-class LibraryItemSurfacesTest : public ::testing::Test {
+class LibraryItemSurfacesTest : public testing::LibraryPanelFixture {
 protected:
-    void SetUp() override {
-        PresenceWindows::setActivationPolicy(ActivationPolicy::accessory);
-        harness.workspace.frontmost = editor;
-        harness.model->setPanelCoordinator(&coordinator);
-    }
-
     // Opens the library to paste over the newest item and waits for the search field.
-    void openLibrary() {
-        coordinator.showHistory(HistorySelectionMode::paste, HistoryPresentationScope::all, std::nullopt,
-                                false);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(coordinator.historyPanel()));
-        settle();
-    }
-    static void settle() {
-        for (int round = 0; round < 3; ++round) {
-            QCoreApplication::processEvents();
-        }
-    }
-    QLineEdit* searchField() { return coordinator.historyPanel()->view()->searchField()->lineEdit(); }
-    void press(QWidget* target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QTest::keyClick(target, Qt::Key(key), modifiers);
-        settle();
-    }
-    LibraryPanelController& controller() { return coordinator.historyPanel()->view()->controller(); }
-    QString clipboardText() {
-        return QString::fromUtf8(
-            harness.pasteboard.contents().value(QStringLiteral("public.utf8-plain-text")));
-    }
-
-    const RunningApplication editor = testing::testApplication(0x400001, 4242, QStringLiteral("Editor"));
-    testing::AppModelHarness harness;
-    PanelCoordinator coordinator{
-        *harness.model, PanelCoordinator::Platform{harness.workspace, harness.keystrokes, harness.trust}};
+    void openLibrary() { LibraryPanelFixture::openLibrary(HistorySelectionMode::paste); }
 };
 
 TEST_F(LibraryItemSurfacesTest, TheInlineEditorTakesTheDetailPanesPlaceAndPastesTheEditedText) {

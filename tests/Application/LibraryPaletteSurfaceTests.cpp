@@ -1,10 +1,8 @@
 // The library's command palette in the real panel offscreen: opened with its key over the
 // selected item, moved and run with the keys typed in the search field, its commands
 // carried out by the item actions, and closed with the search field still focused.
-#include "AppModelHarness.h"
+#include "LibraryPanelFixture.h"
 
-#include "Application/PanelCoordinator.h"
-#include "Application/PresenceWindows.h"
 #include "UI/CorvaloGlassSearchField.h"
 #include "UI/Library/ActionButton.h"
 #include "UI/Library/HistoryPanel.h"
@@ -27,33 +25,12 @@ namespace {
 
 using Kind = LibraryActionCommand::Kind;
 
-class LibraryPaletteSurfaceTest : public ::testing::Test {
+class LibraryPaletteSurfaceTest : public testing::LibraryPanelFixture {
 protected:
-    void SetUp() override {
-        PresenceWindows::setActivationPolicy(ActivationPolicy::accessory);
-        harness.workspace.frontmost = editor;
-        harness.model->setPanelCoordinator(&coordinator);
-    }
-
     void openLibrary(HistorySelectionMode mode = HistorySelectionMode::copy) {
-        coordinator.showHistory(mode, HistoryPresentationScope::all, std::nullopt, false);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(coordinator.historyPanel()));
-        settle();
+        LibraryPanelFixture::openLibrary(mode);
     }
-    static void settle() {
-        for (int round = 0; round < 3; ++round) {
-            QCoreApplication::processEvents();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-    }
-    HistoryPanelView* view() { return coordinator.historyPanel()->view(); }
-    QLineEdit* searchField() { return view()->searchField()->lineEdit(); }
-    LibraryPanelController& controller() { return view()->controller(); }
     LibraryActionPaletteView* paletteView() { return coordinator.palettePresenter()->paletteView(); }
-    void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QTest::keyClick(searchField(), Qt::Key(key), modifiers);
-        settle();
-    }
     void openPalette() {
         press(Qt::Key_K, Qt::ControlModifier);
         ASSERT_TRUE(controller().isPaletteOpen());
@@ -71,15 +48,6 @@ protected:
         }
         ASSERT_EQ(paletteView()->palette()->selectedCommand(), *found);
     }
-    QString clipboardText() {
-        return QString::fromUtf8(
-            harness.pasteboard.contents().value(QStringLiteral("public.utf8-plain-text")));
-    }
-
-    const RunningApplication editor = testing::testApplication(0x400001, 4242, QStringLiteral("Editor"));
-    testing::AppModelHarness harness;
-    PanelCoordinator coordinator{
-        *harness.model, PanelCoordinator::Platform{harness.workspace, harness.keystrokes, harness.trust}};
 };
 
 TEST_F(LibraryPaletteSurfaceTest, ItsKeyShowsThePaletteOfTheSelectedItemUnderTheCommandsButton) {
