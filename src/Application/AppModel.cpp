@@ -3,7 +3,7 @@
 #include "Application/PanelCoordinating.h"
 #include "Clipboard/ClipboardController.h"
 #include "Models/OnboardingSession.h"
-#include "UI/L10n.h"
+#include "Localization/L10n.h"
 
 #include <QImage>
 

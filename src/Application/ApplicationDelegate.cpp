@@ -7,7 +7,7 @@
 #include "Clipboard/X11ClipboardWatching.h"
 #include "Platform/X11HotKeyGrabber.h"
 #include "UI/AppLocalizedRoot.h"
-#include "UI/L10n.h"
+#include "Localization/L10n.h"
 #include "UI/SymbolIcons.h"
 
 #include <QApplication>

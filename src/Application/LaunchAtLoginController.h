@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Application/LaunchAtLoginServicing.h"
+#include "Platform/LaunchAtLoginServicing.h"
 
 #include <QObject>
 #include <QString>

@@ -4,7 +4,7 @@
 #include "Application/PresenceWindows.h"
 #include "Clipboard/ClipboardController.h"
 #include "Persistence/UserDefaults.h"
-#include "UI/L10n.h"
+#include "Localization/L10n.h"
 #include "UI/Library/HistoryPanel.h"
 #include "UI/Library/HistoryPanelView.h"
 #include "UI/Library/LibraryDetailActions.h"

@@ -5,7 +5,7 @@
 #include "Clipboard/ClipboardStore.h"
 #include "Persistence/AppPaths.h"
 #include "Platform/ApplicationWorkspace.h"
-#include "UI/L10n.h"
+#include "Localization/L10n.h"
 
 
 namespace corvalo {

@@ -1,5 +1,5 @@
 #include "UI/AppLocalizedRoot.h"
-#include "UI/L10n.h"
+#include "Localization/L10n.h"
 
 #include "Persistence/UserDefaults.h"
 #include "support/TemporaryHome.h"

@@ -7,7 +7,7 @@
 #include "Models/ItemRules.h"
 #include "Models/RecordLookup.h"
 #include "Persistence/AppPaths.h"
-#include "UI/L10n.h"
+#include "Localization/L10n.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "UI/L10n.h"
+#include "Localization/L10n.h"
 
 #include "Persistence/UserDefaults.h"
 
