@@ -6,6 +6,7 @@
 #include "Platform/X11Connection.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -86,6 +87,8 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Corvalo"));
     QApplication::setApplicationVersion(QStringLiteral(CORVALO_VERSION));
     QApplication::setDesktopFileName(corvalo::AppPaths::bundleIdentifier);
+    QApplication::setWindowIcon(QIcon::fromTheme(corvalo::AppPaths::bundleIdentifier,
+                                                 QIcon(QStringLiteral(":/icons/org.corvalo.Corvalo.svg"))));
     // The program lives in the tray: closing its last window does not end it.
     QApplication::setQuitOnLastWindowClosed(false);
 

@@ -18,8 +18,8 @@
 namespace corvalo {
 
 const QStringList L10n::shippedLanguages = {
-    QStringLiteral("ar"), QStringLiteral("de"), QStringLiteral("en"),      QStringLiteral("es"),
-    QStringLiteral("fr"), QStringLiteral("ja"), QStringLiteral("ko"),      QStringLiteral("pt-BR"),
+    QStringLiteral("ar"),      QStringLiteral("de"),     QStringLiteral("en"), QStringLiteral("es"),
+    QStringLiteral("fr"),      QStringLiteral("ja"),     QStringLiteral("ko"), QStringLiteral("pt-BR"),
     QStringLiteral("zh-Hans"), QStringLiteral("zh-Hant")};
 
 namespace {
@@ -77,7 +77,9 @@ QHash<QString, QString> table(const QString& lprojFolder) {
     return entry.texts;
 }
 
-bool isLprojFolder(const QString& path) { return path.endsWith(lprojSuffix, Qt::CaseInsensitive); }
+bool isLprojFolder(const QString& path) {
+    return path.endsWith(lprojSuffix, Qt::CaseInsensitive);
+}
 
 // The localisation the system's language preferences pick among those in the bundle.
 QString systemLocalization(const QString& basePath) {
@@ -89,7 +91,8 @@ QString systemLocalization(const QString& basePath) {
         if (locale.language() == QLocale::Chinese) {
             const bool traditional = locale.script() == QLocale::TraditionalChineseScript ||
                                      locale.territory() == QLocale::Taiwan ||
-                                     locale.territory() == QLocale::HongKong || locale.territory() == QLocale::Macao;
+                                     locale.territory() == QLocale::HongKong ||
+                                     locale.territory() == QLocale::Macao;
             candidates.append(traditional ? QStringLiteral("zh-Hant") : QStringLiteral("zh-Hans"));
         }
         if (locale.language() == QLocale::Portuguese) {
@@ -139,7 +142,9 @@ QString minimalIdentifier(const QString& identifier) {
     return QString::fromUtf8(result);
 }
 
-QString currentLocaleIdentifier() { return QLocale::system().name(); }
+QString currentLocaleIdentifier() {
+    return QLocale::system().name();
+}
 
 } // namespace
 
@@ -171,16 +176,18 @@ QString L10n::baseBundlePath() {
             return *testingBasePath();
         }
     }
-    static const QString path = [] {
-        const QDir folder(executableFolder());
-        const QString beside = folder.filePath(bundleName);
-        if (QFileInfo(beside).isDir()) {
-            return beside;
-        }
-        // An installed program keeps its resources under share/.
-        return QDir::cleanPath(folder.filePath(QStringLiteral("../share/corvalo/") + bundleName));
-    }();
+    static const QString path = bundlePathForExecutableIn(executableFolder());
     return path;
+}
+
+QString L10n::bundlePathForExecutableIn(const QString& executableFolder) {
+    const QDir folder(executableFolder);
+    const QString beside = folder.filePath(bundleName);
+    if (QFileInfo(beside).isDir()) {
+        return beside;
+    }
+    // An installed program keeps its resources under share/.
+    return QDir::cleanPath(folder.filePath(QStringLiteral("../share/corvalo/") + bundleName));
 }
 
 void L10n::setBaseBundlePathForTesting(const std::optional<QString>& path) {
@@ -258,8 +265,9 @@ QString L10n::summaryOutputLanguageIdentifier() {
 }
 
 QString L10n::businessEmailOutputLanguageIdentifier() {
-    return resolvedOutputLanguageIdentifier(UserDefaults::string(UserDefaults::businessEmailOutputLanguageKey),
-                                            displayLanguage(), currentLocaleIdentifier());
+    return resolvedOutputLanguageIdentifier(
+        UserDefaults::string(UserDefaults::businessEmailOutputLanguageKey), displayLanguage(),
+        currentLocaleIdentifier());
 }
 
 QString L10n::generatedOutputLanguageIdentifier() {

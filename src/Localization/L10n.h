@@ -39,6 +39,9 @@ public:
 
     // The resource folder: beside the executable unless a test pointed it elsewhere.
     static QString baseBundlePath();
+    // Where the resource folder of a program in `executableFolder` is: beside it in a
+    // build tree, else under ../share/corvalo/ as installed.
+    static QString bundlePathForExecutableIn(const QString& executableFolder);
     static void setBaseBundlePathForTesting(const std::optional<QString>& path);
 
     // The folder to look texts up in for a language ("system" or a code): the
