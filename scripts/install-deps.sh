@@ -18,7 +18,7 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # the headless test desktop and its peers
-  xvfb xauth x11-utils xclip xdotool openbox trayer
+  xvfb xauth x11-utils xclip xdotool openbox trayer xterm
   # translation
   apertium apertium-eng-spa
   fonts-dejavu-core
