@@ -238,6 +238,14 @@ TEST_F(ApplicationDelegateTest, TheAboutPanelIsUserFacing) {
 TEST_F(ApplicationDelegateTest, AToastLeavesTheWindowTheUserIsInActive) {
     ApplicationDelegate delegate;
     delegate.applicationDidFinishLaunching();
+    // The launch's library is put away first.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const HistoryPanel* panel = delegate.coordinator()->historyPanel();
+            return panel != nullptr && panel->isActiveWindow();
+        },
+        2000));
+    delegate.coordinator()->dismissHistoryAndRestoreFocus();
     QWidget working;
     working.setWindowTitle(QStringLiteral("The user's work"));
     working.resize(300, 200);

@@ -45,10 +45,9 @@ protected:
 
         delegate = std::make_unique<ApplicationDelegate>();
         delegate->applicationDidFinishLaunching();
-        // Every launch ends by showing the library; it is put away before the test, and the
-        // peer is in front again.
-        ASSERT_TRUE(waitUntil([&] { return panel() != nullptr && panel()->isVisible(); }))
-            << "the launch showed nothing";
+        // Every launch ends by showing the library; once it has the keys it is put away
+        // before the test, and the peer is in front again.
+        ASSERT_TRUE(waitUntil([&] { return libraryIsReadyForKeys(); })) << "the launch showed nothing";
         coordinator().dismissHistoryAndRestoreFocus();
         ASSERT_TRUE(waitUntil([&] { return peerIsFrontmost(); }));
     }
