@@ -1,5 +1,7 @@
 #include "Application/FocusReturn.h"
 
+#include "Platform/TerminalEmulators.h"
+
 namespace corvalo {
 
 FocusReturn::FocusReturn(Platform platform, Callbacks callbacks)
@@ -63,6 +65,12 @@ void FocusReturn::pasteIntoFrontmost(const RunningApplication& expected) {
             m_callbacks.pasteUnavailable();
         }
         return;
+    }
+    if (frontmost->isTerminal &&
+        TerminalEmulators::pasteReadsPrimarySelection(frontmost->windowInstance, frontmost->windowClass) &&
+        m_callbacks.shareWithPrimarySelection) {
+        // Its paste keystroke pastes PRIMARY, which still holds whatever was selected last.
+        m_callbacks.shareWithPrimarySelection();
     }
     m_platform.keystrokes.post(Keystroke::paste, *frontmost, [](bool) {});
 }

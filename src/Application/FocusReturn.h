@@ -16,9 +16,11 @@ namespace corvalo {
 // and pastes into it when asked: the window is activated through the window manager on
 // the next turn of the event loop; then whether it is in front is checked at once and up
 // to 20 more times 30 ms apart, and 50 ms after it is, the paste keystroke goes to it,
-// provided it is still in front and keystrokes may be posted. Without that permission
-// `pasteUnavailable` runs instead (the item stays copied). With no application to return
-// to, or one that has quit, `hideProgram` runs. Main thread only.
+// provided it is still in front and keystrokes may be posted. A terminal whose paste
+// keystroke pastes PRIMARY gets the item there too first (`shareWithPrimarySelection`).
+// Without permission to post keys `pasteUnavailable` runs instead (the item stays
+// copied). With no application to return to, or one that has quit, `hideProgram` runs.
+// Main thread only.
 class FocusReturn {
 public:
     static constexpr int frontmostRetries = 20;
@@ -35,6 +37,8 @@ public:
     struct Callbacks {
         std::function<void()> hideProgram;
         std::function<void()> pasteUnavailable;
+        // Puts what is on the clipboard on PRIMARY as well.
+        std::function<void()> shareWithPrimarySelection;
     };
 
     FocusReturn(Platform platform, Callbacks callbacks);

@@ -60,7 +60,11 @@ MenuBarContent::MenuBarContent(const SettingsStore& settings, CommandHandler per
         }
         QAction* action = m_menu->addAction(QString());
         action->setProperty(commandProperty, int(item.command));
-        action->setShortcut(item.keyEquivalent);
+        if (item.alternateKeyEquivalent.isEmpty()) {
+            action->setShortcut(item.keyEquivalent);
+        } else {
+            action->setShortcuts({item.keyEquivalent, item.alternateKeyEquivalent});
+        }
         connect(action, &QAction::triggered, this, [this, command = item.command] {
             if (m_perform) {
                 m_perform(command);

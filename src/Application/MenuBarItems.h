@@ -32,6 +32,8 @@ struct MenuBarItem {
     QKeySequence keyEquivalent;
     // A separator line comes before this item.
     bool startsGroup = false;
+    // A second key that does the same, where the desktop keeps the first (Super+Q).
+    QKeySequence alternateKeyEquivalent;
 };
 
 // The tray menu, top to bottom. The hints of the first five items are the hot keys the

@@ -3,8 +3,8 @@
 #include "Application/AppModel.h"
 #include "Application/PresenceWindows.h"
 #include "Clipboard/ClipboardController.h"
-#include "Persistence/UserDefaults.h"
 #include "Localization/L10n.h"
+#include "Persistence/UserDefaults.h"
 #include "UI/Library/HistoryPanel.h"
 #include "UI/Library/HistoryPanelView.h"
 #include "UI/Library/LibraryDetailActions.h"
@@ -54,7 +54,8 @@ PanelCoordinator::PanelCoordinator(AppModel& model, Platform platform, QObject* 
                                                 QStringLiteral("Turn on desktop accessibility to paste "
                                                                "automatically. The item was copied.")),
                                    QStringLiteral("accessibility"), ToastPresentationStyle::standard);
-                     }}) {
+                     },
+                     [this] { m_model.clipboardController().copyOwnTextToPrimarySelection(); }}) {
     m_frameSave.setSingleShot(true);
     m_frameSave.setInterval(frameSaveDelayMilliseconds);
     connect(&m_frameSave, &QTimer::timeout, this, &PanelCoordinator::saveHistoryPanelFrame);
@@ -178,6 +179,7 @@ void PanelCoordinator::createHistoryPanel() {
 
     HistoryPanelView* view = panel->view();
     m_itemActions = new LibraryItemActions(view->controller(), *this, panel);
+    m_itemActions->setPartsResolver(&view->detailFrame()->partsResolver());
     connect(view, &HistoryPanelView::itemChosen, m_itemActions, &LibraryItemActions::choose);
     connect(view, &HistoryPanelView::commandRequested, m_itemActions, &LibraryItemActions::perform);
     connect(view, &HistoryPanelView::dismissRequested, this,
@@ -237,7 +239,9 @@ void PanelCoordinator::present(QWidget* panel) {
     panel->show();
     panel->raise();
     panel->activateWindow();
-    if (panel == m_historyPanel) {
+    // The title, note and tags sheet stays open across presentations and keeps the keys.
+    if (panel == m_historyPanel &&
+        !m_historyPanel->view()->controller().isOverlayOpen(LibraryPanelOverlay::noteSheet)) {
         m_historyPanel->view()->focusSearch();
     }
     requestActivation(panel, activationAttempts);
@@ -402,8 +406,13 @@ void PanelCoordinator::resetWindowLayout() {
         QStringLiteral("rectangle.center.inset.filled"), ToastPresentationStyle::standard);
 }
 
-void PanelCoordinator::showOnboarding(bool, OnboardingSession*) {
-    // The tutorial panel is not part of the program yet: nothing to show.
+void PanelCoordinator::showOnboarding(bool replay, OnboardingSession*) {
+    // The tutorial panel is not part of the program yet. A launch must not end with
+    // nothing on screen, so the first presentation that would show the tutorial shows
+    // the library instead; a replay asked for from the library changes nothing.
+    if (!replay) {
+        showHistory(HistorySelectionMode::copy, HistoryPresentationScope::all, std::nullopt, false);
+    }
 }
 
 // MARK: the show-clipboard hot key

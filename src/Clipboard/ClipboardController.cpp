@@ -3,10 +3,9 @@
 
 #include "Clipboard/ClipboardPasteboardWriting.h"
 #include "Clipboard/ClipboardStore.h"
+#include "Localization/L10n.h"
 #include "Persistence/AppPaths.h"
 #include "Platform/ApplicationWorkspace.h"
-#include "Localization/L10n.h"
-
 
 namespace corvalo {
 
@@ -106,7 +105,9 @@ ClipboardController::attribution(const QSet<QString>& types,
     if (source) {
         return {source->applicationName, source->bundleIdentifier, source};
     }
-    if (const auto frontmost = m_platform.workspace.frontmostApplication()) {
+    // The program's own windows (the library, still named active for a moment after it
+    // hid) made no copy the watcher sees: the program's own writes are marked.
+    if (const auto frontmost = m_platform.workspace.externalFrontmostApplication()) {
         const auto metadata = ClipboardSourceMetadata::of(*frontmost);
         return {metadata.applicationName, metadata.bundleIdentifier, metadata};
     }
@@ -152,6 +153,20 @@ QMap<QString, QByteArray> ClipboardController::preservedTextRepresentations(Past
 void ClipboardController::markOwnWrite() {
     m_observedChangeCount = m_platform.pasteboard.changeCount();
     m_ignoredChangeCount = m_platform.pasteboard.changeCount();
+    m_ownWriteChangeCount = m_ignoredChangeCount;
+}
+
+bool ClipboardController::copyOwnTextToPrimarySelection() {
+    PasteboardWriting* primary = m_platform.primarySelectionWriter;
+    if (primary == nullptr || m_ownWriteChangeCount != m_platform.pasteboard.changeCount()) {
+        return false;
+    }
+    const std::optional<QString> text = m_platform.pasteboard.string(QString(pasteboardtype::utf8PlainText));
+    if (!text || text->isEmpty()) {
+        return false;
+    }
+    primary->clearContents();
+    return primary->setString(*text, QString(pasteboardtype::utf8PlainText));
 }
 
 bool ClipboardController::copyImage(const QImage& image, bool record) {

@@ -61,6 +61,8 @@ public:
         // Where a terminal's selection is taken from, since a terminal never gets the
         // copy keystroke (X11 PRIMARY). Without it, nothing is copied from a terminal.
         Pasteboard* primarySelection = nullptr;
+        // Writes PRIMARY for the terminals whose paste keystroke pastes it.
+        PasteboardWriting* primarySelectionWriter = nullptr;
     };
 
     using SourceContextReader = ClipboardSourceContextCapture::Reader;
@@ -100,6 +102,12 @@ public:
     // Writes a history entry back and moves it to the top of the history; false (and the
     // history unchanged) when it could not be written.
     bool recopy(const ClipboardEntry& entry, bool asPlainText = false);
+
+    // Offers the text of the program's own write, while the clipboard still holds it, on
+    // PRIMARY as well, for a terminal whose paste keystroke pastes PRIMARY. Nothing is
+    // recorded (PRIMARY is not watched). False when the clipboard holds no text of the
+    // program's own or PRIMARY cannot be written.
+    bool copyOwnTextToPrimarySelection();
 
     // The item writePreservedText writes: the URL first, then the text, then the others.
     static PasteboardItem textItem(const QString& text, const QMap<QString, QByteArray>& representations);
@@ -163,14 +171,17 @@ private:
     void markOwnWrite();
     void endSelectionCopy();
     // Puts the text a terminal has selected on the clipboard as the terminal's own copy
-    // (not as a write of the program's): false when there is none.
-    bool offerTerminalSelection();
+    // (not as a write of the program's): false when there is none, when PRIMARY belongs
+    // to another client, or when it is marked concealed or transient.
+    bool offerTerminalSelection(const RunningApplication& terminal);
 
     ClipboardStore& m_store;
     Platform m_platform;
     QTimer m_timer;
     qint64 m_observedChangeCount;
     std::optional<qint64> m_ignoredChangeCount;
+    // The change count of the program's latest own write.
+    std::optional<qint64> m_ownWriteChangeCount;
     std::optional<PendingSelectionCopy> m_pendingSelectionCopy;
     quint64 m_selectionCopySerial = 0;
     ClipboardSourceContextCapture m_sourceContextCapture;

@@ -2,6 +2,7 @@
 #include "Clipboard/ClipboardController.h"
 
 #include "Clipboard/ClipboardPasteboardWriting.h"
+#include "Platform/ApplicationWorkspace.h"
 #include "Platform/KeystrokePosting.h"
 
 #include <QPointer>
@@ -39,14 +40,21 @@ void ClipboardController::copySelection(const RunningApplication& source, std::f
     };
     if (source.isTerminal) {
         // Ctrl+C would interrupt the program running in the terminal.
-        QTimer::singleShot(0, this, [this, finish = std::move(finish)] { finish(offerTerminalSelection()); });
+        QTimer::singleShot(
+            0, this, [this, source, finish = std::move(finish)] { finish(offerTerminalSelection(source)); });
         return;
     }
     m_platform.keystrokes.post(Keystroke::copy, source, std::move(finish));
 }
 
-bool ClipboardController::offerTerminalSelection() {
-    if (m_platform.primarySelection == nullptr) {
+bool ClipboardController::offerTerminalSelection(const RunningApplication& terminal) {
+    // PRIMARY is whatever was selected last, anywhere: only a selection the terminal
+    // itself holds is what the user selected there.
+    if (m_platform.primarySelection == nullptr || !m_platform.workspace.holdsPrimarySelection(terminal)) {
+        return false;
+    }
+    // A selection a password manager marked is neither copied nor recorded.
+    if (isConcealed(m_platform.primarySelection->types())) {
         return false;
     }
     const auto text = m_platform.primarySelection->string(QString(pasteboardtype::utf8PlainText));

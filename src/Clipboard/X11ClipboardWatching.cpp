@@ -33,6 +33,7 @@ X11ClipboardWatching::X11ClipboardWatching(ClipboardStore& store, const Settings
                        .workspace = *m_workspace,
                        .keystrokes = m_keystrokes,
                        .primarySelection = &m_primarySelection,
+                       .primarySelectionWriter = &m_primarySelection,
                    },
                    atspiReader(m_bus, m_workspace, m_trust)) {}
 

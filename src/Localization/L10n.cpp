@@ -13,6 +13,9 @@
 #include <QMutex>
 #include <QRegularExpression>
 
+#include <unicode/fmtable.h>
+#include <unicode/locid.h>
+#include <unicode/msgfmt.h>
 #include <unicode/uloc.h>
 
 namespace corvalo {
@@ -111,6 +114,42 @@ QString systemLocalization(const QString& basePath) {
 QString lookup(const QString& bundlePath, const QString& key, const QString& fallback) {
     const QString folder = isLprojFolder(bundlePath) ? bundlePath : systemLocalization(bundlePath);
     return table(folder).value(key, fallback);
+}
+
+// The key's text in one language folder, or none.
+std::optional<QString> entry(const QString& lprojFolder, const QString& key) {
+    const QHash<QString, QString> texts = table(lprojFolder);
+    const auto found = texts.constFind(key);
+    return found != texts.constEnd() ? std::optional(*found) : std::nullopt;
+}
+
+// A count text in ICU's plural form ("{count, plural, one {# item} other {# items}}"),
+// filled with the plural rules and number format of `language`; none for any other text
+// (or one ICU cannot read).
+std::optional<QString> pluralText(const QString& format, qint64 value, const QString& language) {
+    static const QRegularExpression plural(QStringLiteral(R"(^\s*\{\s*(\w+)\s*,\s*plural\s*,)"));
+    const QRegularExpressionMatch match = plural.match(format);
+    if (!match.hasMatch()) {
+        return std::nullopt;
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Locale locale = icu::Locale::forLanguageTag(language.toStdString(), status);
+    if (U_FAILURE(status)) {
+        return std::nullopt;
+    }
+    const icu::MessageFormat message(
+        icu::UnicodeString(reinterpret_cast<const char16_t*>(format.utf16()), int32_t(format.size())), locale,
+        status);
+    const QString name = match.captured(1);
+    const icu::UnicodeString names[] = {
+        icu::UnicodeString(reinterpret_cast<const char16_t*>(name.utf16()), int32_t(name.size()))};
+    const icu::Formattable arguments[] = {icu::Formattable(int64_t(value))};
+    icu::UnicodeString result;
+    message.format(names, arguments, 1, result, status);
+    if (U_FAILURE(status)) {
+        return std::nullopt;
+    }
+    return QString(reinterpret_cast<const QChar*>(result.getBuffer()), result.length());
 }
 
 // The first printf-style integer placeholder ("%d", "%ld", "%lld", "%1$d", "%u").
@@ -227,7 +266,23 @@ QString L10n::string(const QString& key, const QString& fallback) {
 }
 
 QString L10n::count(const QString& key, qint64 value, const QString& fallback) {
-    QString format = string(key, fallback);
+    // The text follows the plural rules of the language it is written in: the display
+    // language's table, else the English table, else the English default at the call.
+    const QString base = baseBundlePath();
+    const QString displayBundle = resourceBundle(displayLanguage(), base);
+    const QString displayFolder =
+        isLprojFolder(displayBundle) ? displayBundle : systemLocalization(displayBundle);
+    QString format = fallback;
+    QString language = QStringLiteral("en");
+    if (const auto own = entry(displayFolder, key)) {
+        format = *own;
+        language = QFileInfo(displayFolder).completeBaseName();
+    } else if (const auto english = lprojPath(QStringLiteral("en"), base)) {
+        format = entry(*english, key).value_or(fallback);
+    }
+    if (const std::optional<QString> plural = pluralText(format, value, language)) {
+        return *plural;
+    }
     const QRegularExpressionMatch match = integerPlaceholder().match(format);
     if (match.hasMatch()) {
         QLocale locale = displayLocale();

@@ -43,6 +43,9 @@ public:
     virtual bool activate(const RunningApplication& application) = 0;
     // Whether the application has gone: its window no longer exists.
     virtual bool isTerminated(const RunningApplication& application) = 0;
+    // Whether the text selected last (X11 PRIMARY, which any application may hold) is
+    // the application's own: its owner is a window of the same client.
+    virtual bool holdsPrimarySelection(const RunningApplication& application) = 0;
 
     // The frontmost application, unless it is this program: the one to give the focus
     // back to, or to attribute a copy to.

@@ -18,7 +18,7 @@ AtspiSourceContextReader::AtspiSourceContextReader(std::shared_ptr<AtspiBus> bus
 std::optional<ClipboardSourceContext> AtspiSourceContextReader::read(qint32 processIdentifier,
                                                                      const QString& copiedText) const {
     if (processIdentifier < 1 || processIdentifier == qint32(QCoreApplication::applicationPid()) ||
-        !m_trust.isTrusted()) {
+        !m_trust.readsAccessibleContent()) {
         return std::nullopt;
     }
     const Deadline deadline(budget);

@@ -17,9 +17,9 @@ class AtspiBus;
 // Where a text copied in another process came from: the title of the process's window
 // (from the window manager) and, where its accessibility tree has one, the address of
 // its document, accepted only as ClipboardSourceContextReader accepts them. Reads only
-// while the program is trusted, within a budget of 0.25 s, each accessibility call
-// waiting at most 40 ms; without an accessibility bus it answers nothing at once. Meant
-// for a background thread, and safe to call from several at once.
+// while accessible content can be read (AccessibilityTrust), within a budget of 0.25 s, each accessibility
+// call waiting at most 40 ms; without an accessibility bus it answers nothing at once. Meant for a background
+// thread, and safe to call from several at once.
 class AtspiSourceContextReader {
 public:
     AtspiSourceContextReader(std::shared_ptr<AtspiBus> bus, ApplicationWorkspace& workspace,

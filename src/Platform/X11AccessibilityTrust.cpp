@@ -60,14 +60,18 @@ X11AccessibilityTrust::X11AccessibilityTrust(std::shared_ptr<AtspiBus> bus, bool
 X11AccessibilityTrust::~X11AccessibilityTrust() = default;
 
 bool X11AccessibilityTrust::isTrusted() const {
+    return m_keystrokesAvailable;
+}
+
+bool X11AccessibilityTrust::readsAccessibleContent() const {
     if (m_state->isStale()) {
         State::probeInBackground(m_state);
     }
-    return m_keystrokesAvailable && m_state->busAnswers;
+    return m_state->busAnswers;
 }
 
 bool X11AccessibilityTrust::refresh(std::chrono::milliseconds timeout) {
-    return m_state->probe(timeout) && m_keystrokesAvailable;
+    return m_state->probe(timeout);
 }
 
 } // namespace corvalo

@@ -75,12 +75,52 @@ struct X11ApplicationWorkspace::Connection {
         return reply != nullptr;
     }
 
+    bool isViewable(xcb_window_t window) {
+        const XcbReply<xcb_get_window_attributes_reply_t> reply(xcb_get_window_attributes_reply(
+            connection, xcb_get_window_attributes(connection, window), nullptr));
+        return reply != nullptr && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+    }
+
+    std::optional<xcb_window_t> parentOf(xcb_window_t window) {
+        const XcbReply<xcb_query_tree_reply_t> reply(
+            xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr));
+        if (!reply || reply->parent == XCB_NONE) {
+            return std::nullopt;
+        }
+        return reply->parent;
+    }
+
+    // The client window that holds the keyboard focus (the focus may sit on one of its
+    // children), among the windows the window manager lists.
+    std::optional<quint32> focusedClientWindow() {
+        const XcbReply<xcb_get_input_focus_reply_t> focus(
+            xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+        if (!focus || focus->focus == XCB_NONE || focus->focus == XCB_INPUT_FOCUS_POINTER_ROOT) {
+            return std::nullopt;
+        }
+        const QList<quint32> clients = cardinals(root, clientListStacking, XCB_ATOM_WINDOW);
+        std::optional<xcb_window_t> window = focus->focus;
+        for (int depth = 0; window && *window != root && depth < 32; ++depth) {
+            if (clients.contains(*window)) {
+                return isViewable(*window) ? std::optional<quint32>(*window) : std::nullopt;
+            }
+            window = parentOf(*window);
+        }
+        return std::nullopt;
+    }
+
+    // The window the window manager names active, when it is on screen. A window that
+    // was hidden while active (the library, closed with nothing to return to) can stay
+    // named for a while: then the window with the keyboard focus counts, if any.
     std::optional<quint32> activeClientWindow() {
         const QList<quint32> windows = cardinals(root, activeWindow, XCB_ATOM_WINDOW);
         if (windows.isEmpty() || windows.first() == XCB_NONE) {
             return std::nullopt;
         }
-        return windows.first();
+        if (isViewable(windows.first())) {
+            return windows.first();
+        }
+        return focusedClientWindow();
     }
 };
 
@@ -216,6 +256,23 @@ bool X11ApplicationWorkspace::isTerminated(const RunningApplication& application
         return !pids.isEmpty() && qint32(pids.first()) != *application.processIdentifier;
     }
     return false;
+}
+
+bool X11ApplicationWorkspace::holdsPrimarySelection(const RunningApplication& application) {
+    QMutexLocker lock(&m_mutex);
+    Connection* c = connection();
+    if (c == nullptr || application.window == 0) {
+        return false;
+    }
+    const XcbReply<xcb_get_selection_owner_reply_t> reply(xcb_get_selection_owner_reply(
+        c->connection, xcb_get_selection_owner(c->connection, XCB_ATOM_PRIMARY), nullptr));
+    if (!reply || reply->owner == XCB_NONE) {
+        return false;
+    }
+    // The server hands every client its own range of identifiers: the bits outside the
+    // mask name the client that created a window.
+    const uint32_t mask = xcb_get_setup(c->connection)->resource_id_mask;
+    return (reply->owner & ~mask) == (uint32_t(application.window) & ~mask);
 }
 
 } // namespace corvalo

@@ -27,6 +27,7 @@ public:
     std::optional<RunningApplication> frontWindowOfProcess(qint32 processIdentifier) override;
     bool activate(const RunningApplication& application) override;
     bool isTerminated(const RunningApplication& application) override;
+    bool holdsPrimarySelection(const RunningApplication& application) override;
 
 private:
     struct Connection;

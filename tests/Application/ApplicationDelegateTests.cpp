@@ -7,6 +7,7 @@
 #include "Application/PanelCoordinator.h"
 #include "Application/PresenceWindows.h"
 #include "Clipboard/ClipboardController.h"
+#include "UI/Library/HistoryPanel.h"
 #include "UI/ToastPanel.h"
 #include "support/TemporaryHome.h"
 #include "support/TranslatedStringsBundle.h"
@@ -193,9 +194,32 @@ TEST_F(ApplicationDelegateTest, EveryLaunchEndsWithOneFirstPresentation) {
     EXPECT_EQ(delegate.model().historyPresentationID(), presented) << "only once per launch";
 }
 
+// A fresh launch would show the tutorial; while the program has none, the library stands
+// in, so that the launch never ends with nothing on screen.
+TEST_F(ApplicationDelegateTest, AFreshLaunchShowsTheLibrary) {
+    ApplicationDelegate delegate;
+    ASSERT_TRUE(delegate.model().shouldAutomaticallyPresentOnboarding());
+    delegate.applicationDidFinishLaunching();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const HistoryPanel* panel = delegate.coordinator()->historyPanel();
+            return panel != nullptr && panel->isVisible();
+        },
+        2000));
+    EXPECT_EQ(delegate.model().historySelectionMode(), HistorySelectionMode::copy);
+    EXPECT_EQ(delegate.model().historyPresentationScope(), HistoryPresentationScope::all);
+}
+
 TEST_F(ApplicationDelegateTest, TheAboutPanelIsUserFacing) {
     ApplicationDelegate delegate;
     delegate.applicationDidFinishLaunching();
+    // After the launch's own presentation of the library, which closes such windows.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const HistoryPanel* panel = delegate.coordinator()->historyPanel();
+            return panel != nullptr && panel->isVisible();
+        },
+        2000));
     delegate.perform(MenuBarCommand::about);
     QWidget* about = nullptr;
     for (QWidget* window : QApplication::topLevelWidgets()) {
@@ -214,6 +238,14 @@ TEST_F(ApplicationDelegateTest, TheAboutPanelIsUserFacing) {
 TEST_F(ApplicationDelegateTest, AToastLeavesTheWindowTheUserIsInActive) {
     ApplicationDelegate delegate;
     delegate.applicationDidFinishLaunching();
+    // The launch's library is put away first.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const HistoryPanel* panel = delegate.coordinator()->historyPanel();
+            return panel != nullptr && panel->isActiveWindow();
+        },
+        2000));
+    delegate.coordinator()->dismissHistoryAndRestoreFocus();
     QWidget working;
     working.setWindowTitle(QStringLiteral("The user's work"));
     working.resize(300, 200);

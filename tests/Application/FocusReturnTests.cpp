@@ -23,7 +23,9 @@ protected:
     FocusReturnTest()
         : focusReturn(std::make_unique<FocusReturn>(
               FocusReturn::Platform{workspace, keystrokes, trust, clock},
-              FocusReturn::Callbacks{[this] { ++hides; }, [this] { ++pasteUnavailableNotices; }})) {}
+              FocusReturn::Callbacks{
+                  [this] { ++hides; }, [this] { ++pasteUnavailableNotices; },
+                  [this] { sharedBeforeKeystrokes.append(keystrokes.requests.size()); }})) {}
 
     const RunningApplication editor = testApplication(0x400001, 4242, QStringLiteral("Editor"));
     const RunningApplication browser = testApplication(0x500001, 5151, QStringLiteral("Browser"));
@@ -34,6 +36,8 @@ protected:
     std::unique_ptr<FocusReturn> focusReturn;
     int hides = 0;
     int pasteUnavailableNotices = 0;
+    // For each share with PRIMARY, how many keystrokes had been asked for before it.
+    QList<qsizetype> sharedBeforeKeystrokes;
 };
 
 // Runs the clock in 1 ms steps and notes when each paste keystroke was asked for.
@@ -174,6 +178,35 @@ TEST_F(FocusReturnTest, StepsStillWaitingWhenTheObjectGoesDoNothing) {
     clock.runAll();
     EXPECT_TRUE(workspace.activations.isEmpty());
     EXPECT_TRUE(keystrokes.requests.isEmpty());
+}
+
+TEST_F(FocusReturnTest, ATerminalThatPastesPrimaryGetsTheItemThereBeforeItsKeystroke) {
+    struct Case {
+        const char* instance;
+        const char* windowClass;
+        bool isTerminal;
+        bool shared;
+    };
+    const Case cases[] = {
+        {"xterm", "XTerm", true, true},
+        {"xterm", "UXTerm", true, true},
+        {"urxvt", "URxvt", true, true},
+        {"gnome-terminal-server", "Gnome-terminal", true, false}, // pastes the clipboard
+        {"editor", "Editor", false, false},
+    };
+    for (const Case& c : cases) {
+        RunningApplication target = testApplication(0x600001, 6161, QString::fromLatin1(c.windowClass));
+        target.windowInstance = QString::fromLatin1(c.instance);
+        target.isTerminal = c.isTerminal;
+        keystrokes.requests.clear();
+        sharedBeforeKeystrokes.clear();
+        workspace.frontmost = target;
+        focusReturn->returnTo(target, true);
+        clock.advance(100ms);
+        ASSERT_EQ(keystrokes.requests.size(), 1) << c.windowClass;
+        EXPECT_EQ(sharedBeforeKeystrokes, c.shared ? QList<qsizetype>{0} : QList<qsizetype>{})
+            << c.windowClass;
+    }
 }
 
 } // namespace

@@ -14,12 +14,16 @@
 #include "UI/Library/LibraryDetailFrame.h"
 #include "UI/Library/LibraryEditorView.h"
 #include "UI/Library/LibraryItemActions.h"
+#include "UI/Library/LibraryListView.h"
+#include "UI/Library/LibraryPartsResolver.h"
 #include "UI/Library/LibrarySheetPresenter.h"
 #include "UI/Sheets/LibraryNoteEditorSheet.h"
 #include "UI/Sheets/ModalChildSheet.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -151,6 +155,79 @@ TEST_F(LibraryItemSurfacesTest, TheNoteSheetSavesTheTitleToTheItemsStore) {
     EXPECT_EQ(harness.model->clipboardStore().entries().first().name, QStringLiteral("Q3 report"));
     EXPECT_FALSE(controller().isOverlayOpen(LibraryPanelOverlay::noteSheet));
     EXPECT_TRUE(coordinator.historyPanel()->isVisible());
+}
+
+// The sheet stays across a presentation of the library and keeps the keys: the hidden
+// search field must not take them.
+TEST_F(LibraryItemSurfacesTest, PresentingAgainWithTheNoteSheetOpenLeavesTheKeysWithTheSheet) {
+    harness.model->clipboardStore().recordText(QStringLiteral("Quarterly numbers"), QStringLiteral("Mail"));
+    openLibrary();
+    press(searchField(), Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+    LibraryNoteEditorSheet* sheet = coordinator.sheetPresenter()->noteEditorSheet();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->titleField()->hasFocus(); }, 1000));
+
+    coordinator.showHistory(HistorySelectionMode::copy, HistoryPresentationScope::all, std::nullopt, false);
+    QTest::qWait(100); // the presentation's focus requests come on later turns
+    EXPECT_TRUE(sheet->titleField()->hasFocus());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Q3"));
+    EXPECT_EQ(sheet->titleField()->text(), QStringLiteral("Q3"));
+    EXPECT_TRUE(searchField()->text().isEmpty());
+
+    press(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(controller().isOverlayOpen(LibraryPanelOverlay::noteSheet));
+    EXPECT_EQ(coordinator.sheetPresenter()->noteEditorSheet(), nullptr);
+    EXPECT_TRUE(coordinator.historyPanel()->isVisible());
+}
+
+// The next row takes the deleted row's place in one step: the list neither selects the
+// first row on the way nor scrolls.
+TEST_F(LibraryItemSurfacesTest, DeletingARowInMidViewSelectsTheNextOneWithoutScrolling) {
+    for (int index = 0; index < 60; ++index) {
+        harness.model->clipboardStore().recordText(QStringLiteral("Row %1").arg(index),
+                                                   QStringLiteral("Mail"));
+    }
+    openLibrary();
+    LibraryListState& list = controller().listState();
+    const QUuid deleted = list.filteredItems().at(30).id();
+    const QUuid next = list.filteredItems().at(31).id();
+    list.setSelectedID(deleted);
+    settle();
+    QScrollBar* scrollBar = view()->listView()->verticalScrollBar();
+    const int position = scrollBar->value();
+    ASSERT_GT(position, 0) << "the selected row is in mid-view";
+
+    QList<std::optional<QUuid>> selections;
+    QObject::connect(&list, &LibraryListState::selectedIDChanged,
+                     [&](const std::optional<QUuid>& id) { selections.append(id); });
+    QList<int> positions;
+    QObject::connect(scrollBar, &QScrollBar::valueChanged, [&](int value) { positions.append(value); });
+    press(searchField(), Qt::Key_D, Qt::ControlModifier);
+
+    EXPECT_EQ(harness.model->clipboardStore().entries().size(), 59);
+    EXPECT_EQ(selections, QList<std::optional<QUuid>>{next});
+    EXPECT_TRUE(positions.isEmpty()) << "scrolled to " << positions.first();
+    EXPECT_EQ(scrollBar->value(), position);
+}
+
+// Opening the parts takes what the detail pane worked out in the background, without
+// running the detector again on the main thread.
+TEST_F(LibraryItemSurfacesTest, OpeningThePartsUsesThePartsWorkedOutInTheBackground) {
+    harness.model->clipboardStore().recordText(QStringLiteral("Read https://example.org/guide first"),
+                                               QStringLiteral("Browser"));
+    openLibrary();
+    LibraryPartsResolver& resolver = view()->detailFrame()->partsResolver();
+    const LibraryItem item = *controller().selectedItem();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return resolver.knownParts(item).has_value(); }, 5000));
+    ASSERT_TRUE(resolver.knownParts(item)->contains(
+        ClipboardEntryPart{ClipboardEntryPart::Kind::url, QStringLiteral("https://example.org/guide")}));
+    // Known parts that the detector would not find in the text: only they can show up.
+    resolver.remember(item, {{ClipboardEntryPart::Kind::email, QStringLiteral("known@example.org")}});
+
+    press(searchField(), Qt::Key_U, Qt::ControlModifier);
+    ASSERT_NE(coordinator.sheetPresenter()->partsPickerSheet(), nullptr);
+    press(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(clipboardText(), QStringLiteral("known@example.org"));
 }
 
 } // namespace

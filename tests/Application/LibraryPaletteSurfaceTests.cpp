@@ -12,8 +12,11 @@
 #include "UI/Palette/LibraryActionPaletteRowButton.h"
 #include "UI/Palette/LibraryActionPaletteView.h"
 #include "UI/Palette/LibraryEmptyActionPaletteView.h"
+#include "UI/Palette/LibraryInstructionComposerView.h"
 
+#include <QBuffer>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -87,6 +90,47 @@ TEST_F(LibraryPaletteSurfaceTest, TheInstructionKeyOpensThePaletteOnItsComposer)
     ASSERT_TRUE(controller().isPaletteOpen());
     ASSERT_NE(paletteView(), nullptr);
     EXPECT_TRUE(paletteView()->palette()->showsInstructionComposer());
+}
+
+TEST_F(LibraryPaletteSurfaceTest, TheInstructionKeyDoesNothingWithoutAnItemThatHasText) {
+    openLibrary();
+    press(Qt::Key_I, Qt::ControlModifier);
+    EXPECT_FALSE(controller().isPaletteOpen()) << "nothing selected";
+
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    ASSERT_TRUE(harness.model->clipboardStore().recordImage(png, QStringLiteral("Viewer")));
+    settle();
+    ASSERT_EQ(controller().selectedItem()->kind(), LibraryItemKind::clipboard);
+    press(Qt::Key_I, Qt::ControlModifier);
+    EXPECT_FALSE(controller().isPaletteOpen()) << "an image without recognised text";
+    EXPECT_EQ(paletteView(), nullptr);
+}
+
+TEST_F(LibraryPaletteSurfaceTest, KeysTypedInTheComposerStayWithTheInstruction) {
+    harness.model->clipboardStore().recordText(QStringLiteral("Draft"), QStringLiteral("Mail"));
+    openLibrary();
+    press(Qt::Key_I, Qt::ControlModifier);
+    ASSERT_NE(paletteView(), nullptr);
+    QPlainTextEdit* field = paletteView()->composer()->field();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, 1000));
+    QTest::keyClicks(field, QStringLiteral("shorter"));
+
+    // Panel commands on the item: snippet, delete, translate, edit, close the palette.
+    for (const Qt::Key key : {Qt::Key_B, Qt::Key_D, Qt::Key_T, Qt::Key_E, Qt::Key_K}) {
+        press(field, key, Qt::ControlModifier);
+    }
+    EXPECT_TRUE(harness.model->snippetStore().entries().isEmpty());
+    EXPECT_EQ(harness.model->clipboardStore().entries().size(), 1);
+    EXPECT_TRUE(controller().isPaletteOpen());
+    ASSERT_NE(paletteView(), nullptr);
+    EXPECT_TRUE(paletteView()->palette()->showsInstructionComposer());
+    EXPECT_EQ(field->toPlainText(), QStringLiteral("shorter"));
+    EXPECT_TRUE(field->hasFocus());
 }
 
 TEST_F(LibraryPaletteSurfaceTest, ArrowsInTheSearchFieldMoveThePalettesSelectionNotTheList) {

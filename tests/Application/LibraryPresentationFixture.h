@@ -45,8 +45,11 @@ protected:
 
         delegate = std::make_unique<ApplicationDelegate>();
         delegate->applicationDidFinishLaunching();
-        // The turn after launching, when the first presentation would come.
-        processEventsFor(100ms);
+        // Every launch ends by showing the library; once it has the keys it is put away
+        // before the test, and the peer is in front again.
+        ASSERT_TRUE(waitUntil([&] { return libraryIsReadyForKeys(); })) << "the launch showed nothing";
+        coordinator().dismissHistoryAndRestoreFocus();
+        ASSERT_TRUE(waitUntil([&] { return peerIsFrontmost(); }));
     }
 
     void TearDown() override {

@@ -33,21 +33,23 @@ TEST(MenuBarContent, ListsTheItemsInOrderWithTheirHintsAndKeys) {
               QStringList({"Open Clipboard | ⌃⇧C", "Paste from History | ⌃⇧V", "Snippets | ⌃⇧B", "---",
                            "Screenshot | ⌃⇧S", "OCR and Copy | ⌃⇧O", "---", "Check for Updates… | ⌃U",
                            "About Corvalo | ⌃A", "Settings… | ⌃,", "Quit Corvalo | ⌘Q"}));
-    QList<QKeySequence> keys;
+    QList<QList<QKeySequence>> keys;
     for (const QAction* action : content.menu()->actions()) {
         if (!action->isSeparator()) {
-            keys.append(action->shortcut());
+            keys.append(action->shortcuts());
         }
     }
-    EXPECT_EQ(keys, QList<QKeySequence>({{},
-                                         {},
-                                         {},
-                                         {},
-                                         {},
-                                         QKeySequence(Qt::CTRL | Qt::Key_U),
-                                         QKeySequence(Qt::CTRL | Qt::Key_A),
-                                         QKeySequence(Qt::CTRL | Qt::Key_Comma),
-                                         QKeySequence(Qt::META | Qt::Key_Q)}));
+    // Quit answers to Ctrl+Q as well: desktops keep Super+Q for themselves.
+    EXPECT_EQ(keys, QList<QList<QKeySequence>>(
+                        {{},
+                         {},
+                         {},
+                         {},
+                         {},
+                         {QKeySequence(Qt::CTRL | Qt::Key_U)},
+                         {QKeySequence(Qt::CTRL | Qt::Key_A)},
+                         {QKeySequence(Qt::CTRL | Qt::Key_Comma)},
+                         {QKeySequence(Qt::META | Qt::Key_Q), QKeySequence(Qt::CTRL | Qt::Key_Q)}}));
 }
 
 TEST(MenuBarContent, ChoosingAnItemRunsItsCommand) {

@@ -318,6 +318,40 @@ TEST_F(ClipboardControllerTest, RecordedWritesAreAttributedToTheProgram) {
     EXPECT_TRUE(reader->calls().isEmpty());
 }
 
+// For a terminal that pastes PRIMARY: the program's own text goes there too, and only
+// while the clipboard still holds it.
+TEST_F(ClipboardControllerTest, TheProgramsOwnTextIsSharedWithPrimaryOnlyWhileItIsOnTheClipboard) {
+    corvalo::testing::InMemoryPasteboard primary;
+    controller = nullptr;
+    controller = std::make_unique<ClipboardController>(
+        store, settings,
+        ClipboardController::Platform{.pasteboard = watched,
+                                      .writer = writer,
+                                      .workspace = workspace,
+                                      .keystrokes = keystrokes,
+                                      .primarySelection = &primary,
+                                      .primarySelectionWriter = &primary},
+        [](qint32, const QString&) { return std::optional<ClipboardSourceContext>(); });
+    primary.simulateTextCopy(QStringLiteral("stale selection"));
+
+    ASSERT_TRUE(controller->writePreservedText(QStringLiteral("chosen item"),
+                                               {{QStringLiteral("public.html"), "<b>chosen item</b>"}}));
+    EXPECT_TRUE(controller->copyOwnTextToPrimarySelection());
+    EXPECT_EQ(primary.contents(),
+              (QMap<QString, QByteArray>{{QStringLiteral("public.utf8-plain-text"), "chosen item"}}));
+    controller->poll();
+    EXPECT_TRUE(store.entries().isEmpty()) << "an own write, never recorded";
+
+    // Another application's copy came in between: PRIMARY is not touched.
+    pasteboard.simulateTextCopy(QStringLiteral("theirs"));
+    primary.simulateTextCopy(QStringLiteral("stale selection"));
+    EXPECT_FALSE(controller->copyOwnTextToPrimarySelection());
+    EXPECT_EQ(primary.string(QStringLiteral("public.utf8-plain-text")), QStringLiteral("stale selection"));
+    // An image has no text to share.
+    ASSERT_TRUE(controller->copyImage(testImage()));
+    EXPECT_FALSE(controller->copyOwnTextToPrimarySelection());
+}
+
 TEST_F(ClipboardControllerTest, ATextWriteTellsWhetherItWasWrittenAndWhatWasRecorded) {
     pasteboard.refusesWrites = true;
     pasteboard.simulateTextCopy(QStringLiteral("before"));

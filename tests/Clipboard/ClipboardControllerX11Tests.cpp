@@ -17,6 +17,8 @@
 #include <QImage>
 #include <QMutex>
 #include <QTimer>
+#include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -395,12 +397,10 @@ TEST_F(ClipboardControllerX11Test, CopySelectionWithNothingCopiedEndsAtTheTimeOu
 }
 
 TEST_F(ClipboardControllerX11Test, CopySelectionTakesATerminalsSelectionWithoutSendingItCtrlC) {
-    const RunningApplication terminal = openWindow({"-name", "xterm", "--class", "XTerm", "--text", ""});
+    const RunningApplication terminal = openWindow(
+        {"-name", "xterm", "--class", "XTerm", "--text", "", "--primary", "tail -f /var/log/syslog"});
     ASSERT_TRUE(terminal.isTerminal);
-    const qint64 before = primarySelection.changeCount();
-    auto selection =
-        xclipCopy(QStringLiteral("UTF8_STRING"), "tail -f /var/log/syslog", QStringLiteral("primary"));
-    ASSERT_TRUE(waitUntil([&] { return primarySelection.changeCount() != before; }));
+    ASSERT_TRUE(waitUntil([&] { return workspace.holdsPrimarySelection(terminal); }));
 
     std::optional<bool> posted;
     controller->copySelection(terminal, {}, [&](bool result) { posted = result; });
@@ -413,6 +413,88 @@ TEST_F(ClipboardControllerX11Test, CopySelectionTakesATerminalsSelectionWithoutS
     // On the clipboard, as the terminal's own copy would have put it there.
     EXPECT_EQ(xclipPaste(QStringLiteral("UTF8_STRING")), QByteArray("tail -f /var/log/syslog"));
     EXPECT_FALSE(window->waitForLine(QStringLiteral("key "), 300ms));
+}
+
+// PRIMARY holds whatever was selected last anywhere, marked or not: from a terminal, only
+// its own unmarked selection may reach the clipboard and the history.
+TEST_F(ClipboardControllerX11Test,
+       CopySelectionLeavesTheClipboardAloneForAConcealedOrAnotherProgramsSelection) {
+    copyAndPoll(QStringLiteral("UTF8_STRING"), "on the clipboard before");
+    ASSERT_EQ(history(), QStringList{QStringLiteral("on the clipboard before")});
+    const QString historyFile = home.dataFolder() + QStringLiteral("/clipboard.json");
+    ASSERT_TRUE(waitUntil(
+        [&] { return corvalo::testing::readFile(historyFile).contains("on the clipboard before"); }));
+    const QByteArray savedHistory = corvalo::testing::readFile(historyFile);
+
+    struct Case {
+        const char* what;
+        QStringList windowArguments;
+        bool otherProgramsSelection;
+    };
+    const Case cases[] = {
+        {"a password the terminal selected",
+         {"-name", "xterm", "--class", "XTerm", "--text", "", "--primary", "hunter2", "--secret", "yes"},
+         false},
+        {"nothing selected in the terminal, an older selection elsewhere",
+         {"-name", "xterm", "--class", "XTerm", "--text", ""},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RunningApplication terminal = openWindow(c.windowArguments);
+        std::unique_ptr<PeerProcess> elsewhere;
+        if (c.otherProgramsSelection) {
+            elsewhere =
+                xclipCopy(QStringLiteral("UTF8_STRING"), "older words elsewhere", QStringLiteral("primary"));
+        }
+        ASSERT_TRUE(waitUntil([&] {
+            return workspace.holdsPrimarySelection(terminal) != c.otherProgramsSelection &&
+                   primarySelection.string(QStringLiteral("public.utf8-plain-text")).has_value();
+        }));
+        const qint64 before = clipboard.changeCount();
+
+        std::optional<bool> posted;
+        controller->copySelection(terminal, {}, [&](bool result) { posted = result; });
+        SelectionCopyPolling polling(*controller);
+        ASSERT_TRUE(waitUntil([&] { return posted.has_value() && !controller->hasPendingSelectionCopy(); }));
+        processEventsFor(3 * ClipboardController::pollInterval);
+
+        EXPECT_EQ(clipboard.changeCount(), before);
+        EXPECT_EQ(xclipPaste(QStringLiteral("UTF8_STRING")), QByteArray("on the clipboard before"));
+        EXPECT_EQ(history(), QStringList{QStringLiteral("on the clipboard before")});
+        EXPECT_EQ(corvalo::testing::readFile(historyFile), savedHistory);
+        EXPECT_FALSE(window->waitForLine(QStringLiteral("key "), 100ms)) << "no Ctrl+C for a terminal";
+    }
+}
+
+// The library hid with no application to return to: the window manager may still name it
+// active, but a copy made then is not the program's, and is not labelled with its class.
+TEST_F(ClipboardControllerX11Test, ACopyAfterTheProgramsWindowHidIsAttributedToTheActiveApplication) {
+    const RunningApplication editor = openWindow({"--class", "CorvaloEditor", "--text", ""});
+    QWidget panel(nullptr, Qt::Tool);
+    panel.resize(300, 200);
+    panel.show();
+    ASSERT_TRUE(
+        waitUntil([&] { return panel.windowHandle() != nullptr && panel.windowHandle()->isExposed(); }));
+    RunningApplication own;
+    own.window = panel.winId();
+    ASSERT_TRUE(workspace.activate(own));
+    ASSERT_TRUE(waitUntil([&] {
+        const auto frontmost = workspace.frontmostApplication();
+        return frontmost && frontmost->isThisProcess;
+    }));
+    panel.hide();
+    processEventsFor(300ms);
+
+    const std::optional<RunningApplication> active = workspace.frontmostApplication();
+    EXPECT_FALSE(active && active->isThisProcess) << "a hidden window is not the active one";
+    copyAndPoll(QStringLiteral("UTF8_STRING"), "copied after the library hid");
+    ASSERT_EQ(history(), QStringList{QStringLiteral("copied after the library hid")});
+    const ClipboardEntry& entry = store.entries().first();
+    EXPECT_EQ(entry.sourceApplicationName, active ? active->localizedName : std::nullopt);
+    EXPECT_NE(entry.sourceApplicationName, QStringLiteral("Corvalo"));
+    EXPECT_NE(entry.sourceBundleIdentifier, QStringLiteral("Corvalo"));
+    Q_UNUSED(editor);
 }
 
 TEST_F(ClipboardControllerX11Test, TheProgramsCompositionWatchesAndWritesTheRealClipboard) {

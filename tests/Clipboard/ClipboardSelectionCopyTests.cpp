@@ -200,6 +200,7 @@ TEST_F(SelectionCopyTest, AKeystrokeThatCouldNotBePostedDropsOnlyItsOwnRequest) 
 
 TEST_F(SelectionCopyTest, ATerminalsSelectionIsTakenFromPrimaryWithoutAKeystroke) {
     const RunningApplication terminal = testApplication(33, 6161, QStringLiteral("XTerm"), true);
+    workspace.primarySelectionOwner = terminal.window;
     primarySelection.simulateTextCopy(QStringLiteral("ls -la /tmp"));
     std::optional<bool> posted;
     controller->copySelection(
@@ -223,6 +224,42 @@ TEST_F(SelectionCopyTest, ATerminalsSelectionIsTakenFromPrimaryWithoutAKeystroke
     EXPECT_FALSE(*posted);
     EXPECT_FALSE(controller->hasPendingSelectionCopy());
     EXPECT_EQ(store.entries().size(), 1);
+}
+
+// PRIMARY is whatever was selected last anywhere: from a terminal only its own selection
+// is taken, and never one a password manager marked.
+TEST_F(SelectionCopyTest, ATerminalsSelectionIsTakenOnlyWhenItIsItsOwnAndNotConcealed) {
+    const RunningApplication terminal = testApplication(33, 6161, QStringLiteral("XTerm"), true);
+    struct Case {
+        const char* what;
+        std::optional<quint64> owner;
+        QMap<QString, QByteArray> selection;
+    };
+    const Case cases[] = {
+        {"another program's older selection", 77, {{"public.utf8-plain-text", "old words elsewhere"}}},
+        {"no owner at all", std::nullopt, {{"public.utf8-plain-text", "old words elsewhere"}}},
+        {"a concealed selection",
+         33,
+         {{"public.utf8-plain-text", "hunter2"}, {QString(pasteboardtype::concealed), "secret"}}},
+        {"a transient selection",
+         33,
+         {{"public.utf8-plain-text", "one-time code"}, {QString(pasteboardtype::transient), ""}}},
+    };
+    pasteboard.simulateTextCopy(QStringLiteral("on the clipboard before"));
+    controller->poll();
+    ASSERT_EQ(store.entries().size(), 1);
+    for (const Case& c : cases) {
+        workspace.primarySelectionOwner = c.owner;
+        primarySelection.simulateCopy(c.selection);
+        const qint64 before = pasteboard.changeCount();
+        std::optional<bool> posted;
+        controller->copySelection(terminal, {}, [&](bool result) { posted = result; });
+        ASSERT_TRUE(waitUntil([&] { return posted.has_value(); })) << c.what;
+        EXPECT_FALSE(controller->captureSelectionCopyIfNeeded(later(1s))) << c.what;
+        EXPECT_FALSE(controller->hasPendingSelectionCopy()) << c.what;
+        EXPECT_EQ(pasteboard.changeCount(), before) << c.what << ": the clipboard is left alone";
+        EXPECT_EQ(history(), QStringList{QStringLiteral("on the clipboard before")}) << c.what;
+    }
 }
 
 } // namespace

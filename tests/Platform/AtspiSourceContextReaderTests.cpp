@@ -52,9 +52,10 @@ protected:
     AtspiSourceContextReader reader{bus, workspace, trust};
 };
 
-TEST_F(AtspiSourceContextReaderTest, TheProgramIsTrustedWhenTheBusAnswers) {
-    EXPECT_TRUE(waitUntil([&] { return trust.isTrusted(); }));
+TEST_F(AtspiSourceContextReaderTest, ContentCanBeReadWhenTheBusAnswers) {
+    EXPECT_TRUE(waitUntil([&] { return trust.readsAccessibleContent(); }));
     EXPECT_TRUE(trust.refresh());
+    EXPECT_TRUE(trust.isTrusted());
 }
 
 TEST_F(AtspiSourceContextReaderTest, ReadsTheTitleAndAddressOfAWebPage) {
@@ -107,7 +108,8 @@ TEST_F(AtspiSourceContextReaderTest, ReadsNothingWithoutTrustOrForThisProgram) {
     EXPECT_FALSE(reader.read(0, QStringLiteral("a copied sentence")));
 }
 
-TEST(AtspiBusAbsent, IsNotTrustedAndAnswersNothingAtOnce) {
+// Keystrokes need no bus: pasting stays possible, only the reading of content is not.
+TEST(AtspiBusAbsent, KeystrokesStayTrustedAndContentReadsAnswerNothingAtOnce) {
     qputenv("AT_SPI_BUS_ADDRESS", "unix:path=/nonexistent/corvalo-no-bus");
     auto bus = std::make_shared<AtspiBus>(QByteArray());
     X11ApplicationWorkspace workspace;
@@ -115,7 +117,9 @@ TEST(AtspiBusAbsent, IsNotTrustedAndAnswersNothingAtOnce) {
     QElapsedTimer clock;
     clock.start();
     EXPECT_FALSE(trust.refresh());
-    EXPECT_FALSE(trust.isTrusted());
+    EXPECT_FALSE(trust.readsAccessibleContent());
+    EXPECT_TRUE(trust.isTrusted());
+    EXPECT_FALSE(X11AccessibilityTrust(bus, false).isTrusted()) << "without XTest nothing may be posted";
     const AtspiSourceContextReader reader(bus, workspace, trust);
     EXPECT_FALSE(reader.read(12345, QStringLiteral("text")));
     EXPECT_LT(clock.elapsed(), 200);

@@ -1,5 +1,5 @@
-#include "UI/AppLocalizedRoot.h"
 #include "Localization/L10n.h"
+#include "UI/AppLocalizedRoot.h"
 
 #include "Persistence/UserDefaults.h"
 #include "support/TemporaryHome.h"
@@ -95,8 +95,54 @@ TEST_F(L10nTest, CountsFillTheFormatInTheDisplayLocale) {
     EXPECT_EQ(L10n::count(QStringLiteral("library.result_count"), 3, QStringLiteral("%d items")),
               QStringLiteral("3 items"));
     setDisplayLanguage(QStringLiteral("de"));
-    EXPECT_EQ(L10n::count(QStringLiteral("items"), 12345, QStringLiteral("%d items")), QStringLiteral("12345 Elemente"));
-    EXPECT_EQ(L10n::count(QStringLiteral("none"), 7, QStringLiteral("%lld%% done")), QStringLiteral("7% done"));
+    EXPECT_EQ(L10n::count(QStringLiteral("items"), 12345, QStringLiteral("%d items")),
+              QStringLiteral("12345 Elemente"));
+    EXPECT_EQ(L10n::count(QStringLiteral("none"), 7, QStringLiteral("%lld%% done")),
+              QStringLiteral("7% done"));
+}
+
+// "1 items" is wrong in English and every language has rules of its own: a table may give
+// a count in ICU's plural form, which follows the rules of the language it is written in.
+TEST_F(L10nTest, CountsInPluralFormFollowTheRulesOfTheirLanguage) {
+    const QString items = QStringLiteral("{count, plural, one {# item} other {# items}}");
+    writeTable(QStringLiteral("en"), {{QStringLiteral("greeting"), QStringLiteral("Hello")},
+                                      {QStringLiteral("library.result_count"), items}});
+    writeTable(QStringLiteral("ar"),
+               {{QStringLiteral("library.result_count"),
+                 QStringLiteral("{count, plural, zero {zero} one {one} two {two} few {few} many {many} "
+                                "other {other}}")}});
+    const struct {
+        const char* language;
+        qint64 value;
+        const char* expected;
+    } cases[] = {
+        {"en", 0, "0 items"},
+        {"en", 1, "1 item"},
+        {"en", 2, "2 items"},
+        // No German text: the English one, with English rules.
+        {"de", 1, "1 item"},
+        {"de", 7, "7 items"},
+        {"ar", 0, "zero"},
+        {"ar", 1, "one"},
+        {"ar", 2, "two"},
+        {"ar", 3, "few"},
+        {"ar", 11, "many"},
+        {"ar", 100, "other"},
+    };
+    for (const auto& c : cases) {
+        setDisplayLanguage(QString::fromLatin1(c.language));
+        EXPECT_EQ(L10n::count(QStringLiteral("library.result_count"), c.value, QStringLiteral("%d items")),
+                  QString::fromUtf8(c.expected))
+            << c.language << " " << c.value;
+    }
+}
+
+TEST(ShippedLocalizations, TheResultCountSaysItemOnlyForOne) {
+    corvalo::testing::TemporaryHome home;
+    UserDefaults::setValue(UserDefaults::displayLanguageKey, QStringLiteral("en"));
+    const QString fallback = QStringLiteral("%d items");
+    EXPECT_EQ(L10n::count(QStringLiteral("library.result_count"), 1, fallback), QStringLiteral("1 item"));
+    EXPECT_EQ(L10n::count(QStringLiteral("library.result_count"), 42, fallback), QStringLiteral("42 items"));
 }
 
 TEST_F(L10nTest, EveryShippedValueCollectsAllLocalisations) {
@@ -185,8 +231,9 @@ TEST(ShippedLocalizations, EnglishTableCoversEveryKeyInTheSources) {
 
     static const QRegularExpression call(
         QStringLiteral(R"re(L10n::(?:string|count|everyShippedValue)\(\s*QStringLiteral\("([^"]+)"\))re"));
-    QDirIterator sources(QStringLiteral(CORVALO_SOURCE_DIR "/src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
-                         QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator sources(QStringLiteral(CORVALO_SOURCE_DIR "/src"),
+                         {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                         QDirIterator::Subdirectories);
     int keysSeen = 0;
     while (sources.hasNext()) {
         QFile source(sources.next());
@@ -196,7 +243,8 @@ TEST(ShippedLocalizations, EnglishTableCoversEveryKeyInTheSources) {
             const QString key = match.next().captured(1);
             ++keysSeen;
             EXPECT_TRUE(englishKeys.contains(key))
-                << key.toStdString() << " (" << sources.fileName().toStdString() << ") is missing from en.lproj";
+                << key.toStdString() << " (" << sources.fileName().toStdString()
+                << ") is missing from en.lproj";
         }
     }
     SUCCEED() << keysSeen << " keys checked";

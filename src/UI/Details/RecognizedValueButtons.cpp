@@ -6,11 +6,13 @@
 
 namespace corvalo {
 
-std::optional<QKeySequence> SemanticCandidateKeyboardShortcut::shortcut(int index, bool isEnabled) {
+QList<QKeySequence> SemanticCandidateKeyboardShortcut::shortcuts(int index, bool isEnabled) {
     if (!isEnabled || index < 0 || index >= maximumCount) {
-        return std::nullopt;
+        return {};
     }
-    return QKeySequence(QKeyCombination(Qt::MetaModifier, Qt::Key(Qt::Key_1 + index)));
+    const Qt::Key digit = Qt::Key(Qt::Key_1 + index);
+    return {QKeySequence(QKeyCombination(Qt::MetaModifier, digit)),
+            QKeySequence(QKeyCombination(Qt::ControlModifier, digit))};
 }
 
 std::optional<QString> SemanticCandidateKeyboardShortcut::keyHint(int index) {
@@ -27,7 +29,7 @@ RecognizedValueList RecognizedValueList::make(const QStringList& values, bool sh
         const QString& value = values.at(index);
         list.buttons.append(RecognizedValueButton{
             value, SemanticCandidateKeyboardShortcut::keyHint(index),
-            SemanticCandidateKeyboardShortcut::shortcut(index, shortcutsEnabled), copy + u' ' + value});
+            SemanticCandidateKeyboardShortcut::shortcuts(index, shortcutsEnabled), copy + u' ' + value});
     }
     list.height = std::min(rowHeight * qreal(values.size()), maximumHeight);
     return list;

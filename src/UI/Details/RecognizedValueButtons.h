@@ -10,11 +10,13 @@
 namespace corvalo {
 
 // ⌘1 to ⌘9 on the first nine recognised values of a clipboard entry (⌘ is Super here).
+// Desktops keep Super with a digit for themselves, so Ctrl with the digit does the same.
 struct SemanticCandidateKeyboardShortcut {
     static constexpr int maximumCount = 9;
 
-    // The shortcut of the value at `index` (from 0), while the shortcuts are enabled.
-    static std::optional<QKeySequence> shortcut(int index, bool isEnabled);
+    // The keys of the value at `index` (from 0), Super and then Ctrl with its digit,
+    // while the shortcuts are enabled; none otherwise.
+    static QList<QKeySequence> shortcuts(int index, bool isEnabled);
     // The badge "⌘1" .. "⌘9", shown whether or not the shortcuts are enabled.
     static std::optional<QString> keyHint(int index);
 };
@@ -23,7 +25,7 @@ struct SemanticCandidateKeyboardShortcut {
 struct RecognizedValueButton {
     QString value;
     std::optional<QString> keyHint;
-    std::optional<QKeySequence> shortcut;
+    QList<QKeySequence> shortcuts;
     QString accessibilityLabel; // "Copy" and the value
 
     static QString symbol() { return QStringLiteral("doc.on.doc"); }

@@ -78,9 +78,9 @@ void RecognizedValueListView::setList(const RecognizedValueList& list) {
         auto* button = new ValueButton(value, content);
         const QString text = value.value;
         connect(button, &QAbstractButton::clicked, this, [this, text] { Q_EMIT valueActivated(text); });
-        if (value.shortcut) {
+        for (const QKeySequence& keys : value.shortcuts) {
             // The pane's own keys: they work wherever the focus is in the panel's window.
-            auto* shortcut = new QShortcut(*value.shortcut, button);
+            auto* shortcut = new QShortcut(keys, button);
             shortcut->setContext(Qt::WindowShortcut);
             connect(shortcut, &QShortcut::activated, button, &QAbstractButton::click);
             m_shortcuts.append(shortcut);

@@ -17,6 +17,9 @@
 #include "UI/Library/LibraryRowDelegate.h"
 #include "UI/Library/OnboardingRecopyBanner.h"
 #include "UI/Library/RelativeDateText.h"
+#include "UI/Palette/LibraryInstructionComposerView.h"
+
+#include <QApplication>
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -46,7 +49,13 @@ HistoryPanelView::HistoryPanelView(AppModel& model, QWidget* parent)
     : QWidget(parent), m_model(model),
       m_images(new LibraryImageCache(LibraryImageCache::defaultBudgetBytes, this)),
       m_controller(new LibraryPanelController(model, this)),
-      m_keyFilter(new LibraryKeyEventFilter([this] { return m_controller->keyContext(); }, this)),
+      m_keyFilter(new LibraryKeyEventFilter(
+          [this] {
+              LibraryKeyContext context = m_controller->keyContext();
+              context.instructionComposerFocused = instructionComposerHasFocus();
+              return context;
+          },
+          this)),
       m_backdrop(new CorvaloGlassBackdrop(this)), m_header(new LibraryHeader(this)),
       m_banner(new OnboardingRecopyBanner(this)), m_content(new QWidget(this)), m_listView(nullptr),
       m_listModel(nullptr), m_listEmpty(nullptr), m_detail(nullptr), m_dateRefresh(new QTimer(this)) {
@@ -127,6 +136,16 @@ CorvaloGlassSearchField* HistoryPanelView::searchField() const {
 
 void HistoryPanelView::focusSearch() {
     searchField()->focusField();
+}
+
+bool HistoryPanelView::instructionComposerHasFocus() const {
+    for (const QWidget* widget = QApplication::focusWidget(); widget != nullptr && widget != this;
+         widget = widget->parentWidget()) {
+        if (qobject_cast<const LibraryInstructionComposerView*>(widget) != nullptr) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void HistoryPanelView::connectController() {

@@ -85,6 +85,8 @@ private:
     void selectionChanged(const std::optional<QUuid>& id);
     void updateDetail();
     void updateBanner();
+    // The palette's instruction composer has the keyboard focus.
+    bool instructionComposerHasFocus() const;
 
     AppModel& m_model;
     LibraryImageCache* m_images;

@@ -4,10 +4,10 @@
 #include "Application/HistorySelectionCompleting.h"
 #include "Application/OnboardingLibraryTransition.h"
 #include "Clipboard/ClipboardController.h"
+#include "Localization/L10n.h"
 #include "Models/ItemRules.h"
 #include "Models/RecordLookup.h"
 #include "Persistence/AppPaths.h"
-#include "Localization/L10n.h"
 
 #include <QDir>
 #include <QFile>
@@ -270,7 +270,6 @@ void LibraryItemActions::saveAsSnippet(const LibraryItem& item) {
 }
 
 void LibraryItemActions::deleteItem(const LibraryItem& item) {
-    const std::optional<QUuid> nextSelection = m_panel.listState().selectionAfterDeleting(item.id());
     QString fileName;
     bool stored = false;
     std::function<void()> remove;
@@ -288,10 +287,7 @@ void LibraryItemActions::deleteItem(const LibraryItem& item) {
         remove = [this, snippet = *snippet] { m_model.snippetStore().deleteEntry(snippet); };
     }
     const std::optional<FileStamp> before = historyFileStamp(fileName);
-    if (remove) {
-        remove();
-    }
-    m_panel.listState().rebuildAfterDeleting(nextSelection);
+    m_panel.listState().deleteItem(item.id(), remove);
     focusSearchClosingPalette();
     // The stores keep a failed save to themselves; the record would come back from the
     // file at the next start.
@@ -327,8 +323,17 @@ bool LibraryItemActions::saveNote(const LibraryNoteEditorSubmission& submission)
 void LibraryItemActions::openParts(const LibraryItem& item,
                                    std::optional<ClipboardEntryPart::Kind> selecting) {
     m_panel.setPaletteOpen(false);
+    // Deriving the parts runs the data detector, which a long text keeps busy for a
+    // while: the parts worked out in the background for this item are used when known.
+    std::optional<QList<ClipboardEntryPart>> parts = m_parts ? m_parts->knownParts(item) : std::nullopt;
+    if (!parts) {
+        parts = item.parts();
+        if (m_parts) {
+            m_parts->remember(item, *parts);
+        }
+    }
     const std::optional<LibraryPartsPickerRequest> request =
-        LibraryPartsPickerRequest::make(item.id(), item.parts(), selecting);
+        LibraryPartsPickerRequest::make(item.id(), *parts, selecting);
     if (!request) {
         showToast(LibraryPartsEmptyToast::message(), LibraryPartsEmptyToast::symbol());
         return;

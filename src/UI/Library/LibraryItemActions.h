@@ -7,10 +7,12 @@
 #include "UI/Library/LibraryItem.h"
 #include "UI/Library/LibraryKeyboard.h"
 #include "UI/Library/LibraryPanelController.h"
+#include "UI/Library/LibraryPartsResolver.h"
 #include "UI/Sheets/LibraryNoteEditor.h"
 #include "UI/Sheets/LibraryParts.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUuid>
 
@@ -41,6 +43,9 @@ public:
                        QObject* parent = nullptr);
 
     LibraryInlineEditor& editor() { return m_editor; }
+    // The parts the detail pane worked out in the background for the selected item,
+    // which opening the parts picker uses (and adds to) instead of deriving them again.
+    void setPartsResolver(LibraryPartsResolver* resolver) { m_parts = resolver; }
 
     // Where the library view's choices and commands go.
     // A choice (Return, ⇧↩, ⌘↩, the context menu's Paste, the detail pane's buttons).
@@ -93,6 +98,7 @@ private:
     AppModel& m_model;
     HistorySelectionCompleting& m_completion;
     LibraryInlineEditor m_editor;
+    QPointer<LibraryPartsResolver> m_parts;
 };
 
 } // namespace corvalo

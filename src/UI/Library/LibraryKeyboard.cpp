@@ -132,6 +132,23 @@ std::optional<LibraryPanelCommand> plainCommand(int key, Qt::KeyboardModifiers m
     }
 }
 
+// From the instruction composer's text field only the keys that move the palette's
+// selection come through (the palette drops them while the composer shows); every other
+// key belongs to the text being typed.
+std::optional<LibraryPanelCommand> composerCommand(const LibraryKeyPress& press,
+                                                   Qt::KeyboardModifiers modifiers,
+                                                   const LibraryKeyContext& context) {
+    if (!modifiers.testFlag(Qt::ControlModifier)) {
+        return press.key == Qt::Key_Down || press.key == Qt::Key_Up
+                   ? plainCommand(press.key, modifiers, context)
+                   : std::nullopt;
+    }
+    const QString characters = press.characters();
+    const bool moveDown = characters == u"n" && modifiers == Qt::ControlModifier;
+    const bool moveUp = characters == u"p" && !modifiers.testFlag(Qt::ShiftModifier);
+    return moveDown || moveUp ? controlCommand(characters, modifiers, context) : std::nullopt;
+}
+
 } // namespace
 
 LibraryKeyPress LibraryKeyPress::fromEvent(const QKeyEvent& event) {
@@ -181,6 +198,9 @@ std::optional<LibraryPanelCommand> libraryPanelCommand(const LibraryKeyPress& pr
         return std::nullopt;
     }
     const Qt::KeyboardModifiers modifiers = press.commandModifiers();
+    if (context.instructionComposerFocused) {
+        return composerCommand(press, modifiers, context);
+    }
     if (modifiers.testFlag(Qt::ControlModifier)) {
         return controlCommand(press.characters(), modifiers, context);
     }

@@ -44,6 +44,8 @@ struct LibraryKeyContext {
     bool sheetOrWindowOpen = false;
     bool inlineEditorOpen = false;
     bool paletteOpen = false;
+    // The palette's instruction composer has the keyboard: its text field keeps its keys.
+    bool instructionComposerFocused = false;
     // Absent when nothing is selected (the list is empty).
     std::optional<LibraryItemKind> selectedItemKind;
     // As the settings keep them, in stored order.

@@ -169,6 +169,15 @@ void LibraryListState::rebuildAfterDeleting(const std::optional<QUuid>& nextSele
     });
 }
 
+void LibraryListState::deleteItem(const QUuid& deletedID, const std::function<void()>& remove) {
+    ChangeNotice notice(*this);
+    const std::optional<QUuid> nextSelection = selectionAfterDeleting(deletedID);
+    if (remove) {
+        remove();
+    }
+    rebuildAfterDeleting(nextSelection);
+}
+
 void LibraryListState::moveSelection(int offset) {
     if (m_filteredItems.isEmpty()) {
         return;

@@ -86,6 +86,10 @@ public:
     // gone as well). The rendered prefix keeps its size.
     std::optional<QUuid> selectionAfterDeleting(const QUuid& deletedID) const;
     void rebuildAfterDeleting(const std::optional<QUuid>& nextSelection);
+    // The whole deletion in one step: `remove` takes the item out of its store, and
+    // whatever the store's change refreshes meanwhile, the views hear of one new list
+    // with the next selection already in place (never the first row on the way).
+    void deleteItem(const QUuid& deletedID, const std::function<void()>& remove);
 
     // Moves the selection by `offset` rows, stopping at either end (no wrap), and grows
     // the rendered prefix by a page when the new row lies beyond it. Closes the inline

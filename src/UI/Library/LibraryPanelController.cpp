@@ -192,6 +192,10 @@ void LibraryPanelController::perform(const LibraryPanelCommand& command) {
         setPaletteOpen(true);
         return;
     case Action::openInstructionComposer:
+        // Only for an item with text to apply an instruction to.
+        if (const std::optional<LibraryItem> item = selectedItem(); !item || !item->actionText()) {
+            return;
+        }
         // Opening clears earlier palette input, so the composer request follows it.
         setPaletteOpen(true);
         sendPaletteInput(ActionPaletteInput::openInstruction());

@@ -32,6 +32,23 @@ void LibraryPartsResolver::resolve(const std::optional<LibraryItem>& item) {
     watcher->setFuture(QtConcurrent::run([copy = *item] { return copy.parts(); }));
 }
 
+std::optional<QList<ClipboardEntryPart>> LibraryPartsResolver::knownParts(const LibraryItem& item) const {
+    if (m_resolved && m_resolved->item == item) {
+        return m_resolved->parts;
+    }
+    return std::nullopt;
+}
+
+void LibraryPartsResolver::remember(const LibraryItem& item, QList<ClipboardEntryPart> parts) {
+    if (item.kind() == LibraryItemKind::snippet) {
+        return;
+    }
+    ++m_run;
+    m_pending.reset();
+    m_resolved = Resolved{item, std::move(parts)};
+    Q_EMIT resolved();
+}
+
 QList<ClipboardEntryPart> LibraryPartsResolver::displayedParts(const LibraryItem& item) const {
     if (m_resolved && m_resolved->item == item) {
         return m_resolved->parts;

@@ -25,6 +25,11 @@ public:
     void resolve(const std::optional<LibraryItem>& item);
     // The parts derived for an item equal to `item`; empty otherwise.
     QList<ClipboardEntryPart> displayedParts(const LibraryItem& item) const;
+    // The same, absent while they are not known yet.
+    std::optional<QList<ClipboardEntryPart>> knownParts(const LibraryItem& item) const;
+    // Parts derived elsewhere for `item` (not a snippet): known from now on, and a
+    // derivation still running for it is dropped.
+    void remember(const LibraryItem& item, QList<ClipboardEntryPart> parts);
 
 Q_SIGNALS:
     // New parts are known for the item last asked for.

@@ -1,7 +1,7 @@
 #include "UI/Sheets/LibraryNoteEditor.h"
 
-#include "Models/ItemRules.h"
 #include "Localization/L10n.h"
+#include "Models/ItemRules.h"
 
 #include <QPointer>
 
@@ -202,9 +202,11 @@ bool LibraryNoteEditor::handleKeyPress(Field focus, const LibraryKeyPress& press
         cancel();
         return true;
     }
-    if (isReturn(press) && (press.commandModifiers() == Qt::MetaModifier || focus != Field::note)) {
-        // ⌘↩ anywhere; a plain Return submits the title and tag fields, and makes a new
-        // line in the note.
+    const bool commandReturn =
+        press.commandModifiers() == Qt::MetaModifier || press.commandModifiers() == Qt::ControlModifier;
+    if (isReturn(press) && (commandReturn || focus != Field::note)) {
+        // ⌘↩ anywhere (Ctrl+Return too, since desktops keep Super+Return); a plain Return
+        // submits the title and tag fields, and makes a new line in the note.
         save();
         return true;
     }

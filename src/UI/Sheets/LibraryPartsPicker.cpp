@@ -55,10 +55,13 @@ bool LibraryPartsPicker::handleKeyPress(const LibraryKeyPress& press) {
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter: {
-        // Shift wins over Super; other modifiers do not matter.
-        const LibraryPartUse how = press.modifiers.testFlag(Qt::ShiftModifier)  ? LibraryPartUse::plainPaste
-                                   : press.modifiers.testFlag(Qt::MetaModifier) ? LibraryPartUse::copyOnly
-                                                                                : LibraryPartUse::use;
+        // Shift wins over Super; Ctrl copies like Super, since desktops keep Super+Return;
+        // other modifiers do not matter.
+        const bool copyOnly =
+            press.modifiers.testFlag(Qt::MetaModifier) || press.modifiers.testFlag(Qt::ControlModifier);
+        const LibraryPartUse how = press.modifiers.testFlag(Qt::ShiftModifier) ? LibraryPartUse::plainPaste
+                                   : copyOnly                                  ? LibraryPartUse::copyOnly
+                                                                               : LibraryPartUse::use;
         use(m_selectedIndex, how);
         return true;
     }

@@ -20,6 +20,8 @@ public:
     // When set, activate() is recorded but changes nothing (a window manager that ignores it).
     bool ignoresActivation = false;
     QList<RunningApplication> activations;
+    // The window whose client holds PRIMARY, if any.
+    std::optional<quint64> primarySelectionOwner;
 
     std::optional<RunningApplication> frontmostApplication() override { return frontmost; }
 
@@ -48,6 +50,10 @@ public:
 
     bool isTerminated(const RunningApplication& application) override {
         return terminatedWindows.contains(application.window);
+    }
+
+    bool holdsPrimarySelection(const RunningApplication& application) override {
+        return primarySelectionOwner == application.window;
     }
 };
 

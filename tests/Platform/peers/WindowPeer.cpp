@@ -1,6 +1,9 @@
 // An application window for the tests: a text editor with a title and some selected
 // text, that reports the keys it receives.
 //   corvalo_window_peer [-name INSTANCE] [--class CLASS] [--title TITLE] [--text TEXT]
+//                       [--primary TEXT [--secret yes]]
+// With --primary it holds the PRIMARY selection with that text, marked as a password
+// manager marks it with --secret.
 // Prints "ready <window>" once its window is active, "key <keys>" for each key press
 // ("key Ctrl+C"), and "copied" after it put its selection on the clipboard.
 #include <QApplication>
@@ -8,12 +11,14 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -51,6 +56,8 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QString title = QStringLiteral("Peer window");
     QString text = QStringLiteral("Selected words");
+    std::optional<QString> primary;
+    bool secret = false;
     const QStringList arguments = application.arguments();
     for (qsizetype i = 1; i + 1 < arguments.size(); i += 2) {
         if (arguments.at(i) == u"--class") {
@@ -60,6 +67,10 @@ int main(int argc, char** argv) {
             title = arguments.at(i + 1);
         } else if (arguments.at(i) == u"--text") {
             text = arguments.at(i + 1);
+        } else if (arguments.at(i) == u"--primary") {
+            primary = arguments.at(i + 1);
+        } else if (arguments.at(i) == u"--secret") {
+            secret = arguments.at(i + 1) == u"yes";
         }
     }
 
@@ -82,6 +93,15 @@ int main(int argc, char** argv) {
             say(QStringLiteral("copied"));
         }
     });
+
+    if (primary) {
+        auto* selection = new QMimeData;
+        selection->setText(*primary);
+        if (secret) {
+            selection->setData(QStringLiteral("x-kde-passwordManagerHint"), QByteArrayLiteral("secret"));
+        }
+        QApplication::clipboard()->setMimeData(selection, QClipboard::Selection);
+    }
 
     window.show();
     window.activateWindow();

@@ -302,15 +302,19 @@ TEST(ClipboardDetailViewTest, SuperDigitsCopyTheFirstNineValues) {
 
         showActive(view);
         QSignalSpy used(&view, &ClipboardDetailView::semanticValueActivated);
-        for (int digit = 1; digit <= 9; ++digit) {
-            QTest::keyClick(&view, Qt::Key(Qt::Key_0 + digit), Qt::MetaModifier);
+        // Super with the digit, and Ctrl with it where the desktop keeps Super.
+        for (const Qt::KeyboardModifier modifier : {Qt::MetaModifier, Qt::ControlModifier}) {
+            used.clear();
+            for (int digit = 1; digit <= 9; ++digit) {
+                QTest::keyClick(&view, Qt::Key(Qt::Key_0 + digit), modifier);
+            }
+            QTest::keyClick(&view, Qt::Key_0, modifier);
+            QStringList copied;
+            for (const QList<QVariant>& call : used) {
+                copied.append(call.at(0).toString());
+            }
+            EXPECT_EQ(copied, enabled ? values.first(9) : QStringList()) << modifier;
         }
-        QTest::keyClick(&view, Qt::Key_0, Qt::MetaModifier);
-        QStringList copied;
-        for (const QList<QVariant>& call : used) {
-            copied.append(call.at(0).toString());
-        }
-        EXPECT_EQ(copied, enabled ? values.first(9) : QStringList());
 
         // Every value is still a click away.
         used.clear();

@@ -8,24 +8,33 @@ using namespace corvalo;
 
 namespace {
 
-TEST(SemanticCandidateKeyboardShortcutTest, SuperDigitForTheFirstNineWhileEnabled) {
+TEST(SemanticCandidateKeyboardShortcutTest, SuperOrControlDigitForTheFirstNineWhileEnabled) {
     const struct {
         int index;
         bool enabled;
-        std::optional<QKeySequence> shortcut;
+        QList<QKeySequence> shortcuts;
         std::optional<QString> hint;
     } cases[] = {
-        {0, true, QKeySequence(Qt::MetaModifier | Qt::Key_1), QStringLiteral("⌘1")},
-        {4, true, QKeySequence(Qt::MetaModifier | Qt::Key_5), QStringLiteral("⌘5")},
-        {8, true, QKeySequence(Qt::MetaModifier | Qt::Key_9), QStringLiteral("⌘9")},
-        {9, true, std::nullopt, std::nullopt},
-        {-1, true, std::nullopt, std::nullopt},
-        {0, false, std::nullopt, QStringLiteral("⌘1")},
-        {8, false, std::nullopt, QStringLiteral("⌘9")},
+        {0,
+         true,
+         {QKeySequence(Qt::MetaModifier | Qt::Key_1), QKeySequence(Qt::ControlModifier | Qt::Key_1)},
+         QStringLiteral("⌘1")},
+        {4,
+         true,
+         {QKeySequence(Qt::MetaModifier | Qt::Key_5), QKeySequence(Qt::ControlModifier | Qt::Key_5)},
+         QStringLiteral("⌘5")},
+        {8,
+         true,
+         {QKeySequence(Qt::MetaModifier | Qt::Key_9), QKeySequence(Qt::ControlModifier | Qt::Key_9)},
+         QStringLiteral("⌘9")},
+        {9, true, {}, std::nullopt},
+        {-1, true, {}, std::nullopt},
+        {0, false, {}, QStringLiteral("⌘1")},
+        {8, false, {}, QStringLiteral("⌘9")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.index << (c.enabled ? " enabled" : " disabled"));
-        EXPECT_EQ(SemanticCandidateKeyboardShortcut::shortcut(c.index, c.enabled), c.shortcut);
+        EXPECT_EQ(SemanticCandidateKeyboardShortcut::shortcuts(c.index, c.enabled), c.shortcuts);
         EXPECT_EQ(SemanticCandidateKeyboardShortcut::keyHint(c.index), c.hint);
     }
 }
@@ -43,7 +52,7 @@ TEST(RecognizedValueListTest, TwelveValuesKeepTheirBadgesWhenTheShortcutsAreOff)
             const RecognizedValueButton& button = list.buttons.at(i);
             EXPECT_EQ(button.value, values.at(i));
             EXPECT_EQ(button.keyHint.has_value(), i < 9);
-            EXPECT_EQ(button.shortcut.has_value(), enabled && i < 9);
+            EXPECT_EQ(button.shortcuts.size(), enabled && i < 9 ? 2 : 0);
             EXPECT_EQ(button.accessibilityLabel, QStringLiteral("Copy ") + values.at(i));
         }
         EXPECT_EQ(list.buttons.at(8).keyHint, QStringLiteral("⌘9"));

@@ -38,6 +38,7 @@ LibraryNoteEditorRequest request(std::optional<QString> note = std::nullopt, QSt
 
 const LibraryKeyPress returnKey{Qt::Key_Return, {}, QStringLiteral("\r")};
 const LibraryKeyPress superReturn{Qt::Key_Return, Qt::MetaModifier, QStringLiteral("\r")};
+const LibraryKeyPress controlReturn{Qt::Key_Return, Qt::ControlModifier, QStringLiteral("\r")};
 const LibraryKeyPress tab{Qt::Key_Tab, {}, QStringLiteral("\t")};
 const LibraryKeyPress shiftTab{Qt::Key_Backtab, Qt::ShiftModifier, {}};
 const LibraryKeyPress escape{Qt::Key_Escape, {}, QStringLiteral("\x1b")};
@@ -229,7 +230,9 @@ TEST(LibraryNoteEditorTest, ReturnSubmitsTheFieldsButStartsALineInTheNote) {
     EXPECT_TRUE(log.submissions.isEmpty());
     EXPECT_TRUE(editor.handleKeyPress(Field::tags, returnKey));
     EXPECT_TRUE(editor.handleKeyPress(Field::note, superReturn));
-    EXPECT_EQ(log.submissions.size(), 2);
+    // Ctrl+Return saves from the note as well, where the desktop keeps Super+Return.
+    EXPECT_TRUE(editor.handleKeyPress(Field::note, controlReturn));
+    EXPECT_EQ(log.submissions.size(), 3);
 }
 
 TEST(LibraryNoteEditorTest, TabOrder) {
