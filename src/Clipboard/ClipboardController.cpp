@@ -3,10 +3,9 @@
 
 #include "Clipboard/ClipboardPasteboardWriting.h"
 #include "Clipboard/ClipboardStore.h"
+#include "Localization/L10n.h"
 #include "Persistence/AppPaths.h"
 #include "Platform/ApplicationWorkspace.h"
-#include "Localization/L10n.h"
-
 
 namespace corvalo {
 
@@ -121,6 +120,10 @@ ClipboardController::CaptureOutcome ClipboardController::captureText(const Attri
         if ((text = pasteboard.string(type))) {
             break;
         }
+    }
+    if (!text && pasteboard.textIsOversized()) {
+        m_store.noteRefusedAsOverBudget();
+        return CaptureOutcome::skipped;
     }
     if (!text || text->isEmpty()) {
         return CaptureOutcome::skipped;

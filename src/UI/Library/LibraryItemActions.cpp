@@ -4,10 +4,10 @@
 #include "Application/HistorySelectionCompleting.h"
 #include "Application/OnboardingLibraryTransition.h"
 #include "Clipboard/ClipboardController.h"
+#include "Localization/L10n.h"
 #include "Models/ItemRules.h"
 #include "Models/RecordLookup.h"
 #include "Persistence/AppPaths.h"
-#include "Localization/L10n.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,7 +22,6 @@ namespace corvalo {
 namespace {
 
 // The history files the stores keep their records in.
-const QString clipboardFileName = QStringLiteral("clipboard.json");
 const QString screenshotsFileName = QStringLiteral("screenshots.json");
 const QString snippetsFileName = QStringLiteral("snippets.json");
 
@@ -275,8 +274,8 @@ void LibraryItemActions::deleteItem(const LibraryItem& item) {
     bool stored = false;
     std::function<void()> remove;
     if (const ClipboardEntry* entry = item.clipboardEntry()) {
-        fileName = clipboardFileName;
-        stored = indexOfID(m_model.clipboardStore().entries(), entry->id) >= 0;
+        // The clipboard history saves in the background and reports its own failed saves.
+        stored = false;
         remove = [this, entry = *entry] { m_model.clipboardStore().deleteEntry(entry); };
     } else if (const ScreenshotEntry* screenshot = item.screenshot()) {
         fileName = screenshotsFileName;
