@@ -60,8 +60,12 @@ ClipboardStore::ClipboardStore(const SettingsStore& settingsStore, PrepareContex
                                QObject* parent)
     : QObject(parent), m_settingsStore(settingsStore), m_prepareContextSave(std::move(prepareContextSave)),
       m_semanticAnalysisGeneration(QUuid::createUuid()), m_persistenceGeneration(QUuid::createUuid()) {
-    open();
-    prune(QDateTime::currentDateTimeUtc());
+    const bool fileNeedsSave = open();
+    // A history that was read whole and that the prune leaves as it is stays untouched:
+    // a long one is not rewritten at every start.
+    if (pruneList(QDateTime::currentDateTimeUtc()) || fileNeedsSave) {
+        persist();
+    }
 }
 
 ClipboardStore::~ClipboardStore() {
@@ -74,10 +78,10 @@ void ClipboardStore::waitForSaves() {
     }
 }
 
-void ClipboardStore::open() {
+bool ClipboardStore::open() {
     auto files = HistoryFiles<ClipboardEntry>::open(historyFileName, imageFolderName);
     if (!files) {
-        return;
+        return false;
     }
     m_metadataFile = files->list;
     m_assets = files->images;
@@ -85,11 +89,11 @@ void ClipboardStore::open() {
     if (!m_metadataFile->exists()) {
         m_allowsMetadataPersistence = true;
         removeImagesNobodyNames();
-        return;
+        return true;
     }
     auto lossy = m_metadataFile->readLossy();
     if (!lossy) {
-        return; // kept as it is for the whole run
+        return false; // kept as it is for the whole run
     }
     m_entries = std::move(lossy->elements);
     // A file in which not one record could be read is kept as well: it is more likely
@@ -98,6 +102,8 @@ void ClipboardStore::open() {
     if (m_allowsMetadataPersistence) {
         removeImagesNobodyNames();
     }
+    // Records that could not be read are dropped from the file at once.
+    return lossy->discarded > 0;
 }
 
 void ClipboardStore::removeImagesNobodyNames() {
@@ -345,7 +351,13 @@ bool ClipboardStore::setNote(const std::optional<QString>& note, const std::opti
 }
 
 void ClipboardStore::prune(const QDateTime& now) {
+    pruneList(now);
+    persist();
+}
+
+bool ClipboardStore::pruneList(const QDateTime& now) {
     const AppSettings& settings = m_settingsStore.settings();
+    bool listChanged = false;
 
     // A barcode list without a JSON form could never be saved: the record goes on without it.
     const auto encodeBarcodes = DetectedBarcode::defaultListEncoder();
@@ -354,6 +366,7 @@ void ClipboardStore::prune(const QDateTime& now) {
         const auto& barcodes = m_entries.at(index).detectedBarcodes;
         if (barcodes && !encodeBarcodes(*barcodes)) {
             m_entries[index].detectedBarcodes.reset();
+            listChanged = true;
         }
     }
 
@@ -387,6 +400,7 @@ void ClipboardStore::prune(const QDateTime& now) {
     if (unsized.isEmpty() && decision.kept == sized) {
         publishEntries(); // nothing removed, nothing reordered
     } else {
+        listChanged = true;
         QList<ClipboardEntry> dropped;
         for (const qsizetype index : unsized + decision.removed) {
             dropped.append(m_entries.at(index));
@@ -405,7 +419,7 @@ void ClipboardStore::prune(const QDateTime& now) {
     if (changed) {
         renewSemanticAnalysisGeneration();
     }
-    persist();
+    return listChanged;
 }
 
 void ClipboardStore::setEntries(QList<ClipboardEntry> entries) {

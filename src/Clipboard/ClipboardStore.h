@@ -134,7 +134,10 @@ Q_SIGNALS:
     void saveFailed(const QString& reason);
 
 private:
-    void open();
+    // True when the file must be written at once (missing, or records of it were dropped).
+    bool open();
+    // The prune without its save; true when the list changed in any way.
+    bool pruneList(const QDateTime& now);
     void insert(ClipboardEntry entry);
     bool shouldStore(qint64 byteCount);
     bool hasStorageCapacity(const ClipboardEntry& entry,

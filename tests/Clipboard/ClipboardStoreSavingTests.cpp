@@ -44,6 +44,21 @@ TEST_F(ClipboardStoreSavingTest, CopiesMadeWhileSavesRunAllReachTheFileNewestFir
               QStringLiteral("copy 59"));
 }
 
+TEST_F(ClipboardStoreSavingTest, OpeningRewritesTheFileOnlyWhenThePruneChangedSomething) {
+    writeHistory({textRecord(QStringLiteral("kept"), 60), textRecord(QStringLiteral("also kept"), 120)});
+    const ino_t untouched = inode(historyPath());
+    openStore();
+    EXPECT_EQ(inode(historyPath()), untouched);
+
+    writeHistory(
+        {textRecord(QStringLiteral("kept"), 60), textRecord(QStringLiteral("expired"), 400 * 86400)});
+    const ino_t withExpired = inode(historyPath());
+    const auto store = openStore();
+    EXPECT_NE(inode(historyPath()), withExpired);
+    EXPECT_EQ(savedIDs(), ids(store->entries()));
+    EXPECT_EQ(store->entries().size(), 1);
+}
+
 TEST_F(ClipboardStoreSavingTest, AnImageFileGoesOnlyOnceASavedListNoLongerNamesIt) {
     const auto store = openStore();
     const ClipboardEntry image = *store->recordImage(png('a'));
