@@ -1,6 +1,7 @@
-// Every copy records into the clipboard history on the main thread, prune and whole-file
-// save included, so recording must stay quick at the sizes users let the history grow
-// to; opening reads and rewrites the whole file before the program is ready.
+// Every copy records into the clipboard history on the main thread (the prune included;
+// the list is encoded and written by the background writer), so recording must stay
+// quick at the sizes users let the history grow to; the copy then reaches the disk in
+// the background. Opening reads the whole file before the program is ready.
 #include "BenchmarkHistory.h"
 #include "Clipboard/ClipboardContent.h"
 #include "Clipboard/ClipboardStore.h"
@@ -20,7 +21,6 @@ using namespace corvalo;
 
 namespace {
 
-
 void prepareHistory(SettingsStore& settings, qsizetype count) {
     bench::keepHistoryOf(settings, count);
 
@@ -39,6 +39,7 @@ void prepareHistory(SettingsStore& settings, qsizetype count) {
 
 } // namespace
 
+// The main thread's share of one copy: what the user waits on.
 static void BM_RecordTextIntoHistory(benchmark::State& state) {
     SettingsStore settings;
     prepareHistory(settings, state.range(0));
@@ -55,6 +56,24 @@ static void BM_RecordTextIntoHistory(benchmark::State& state) {
     state.SetLabel(QStringLiteral("%1 records").arg(store.entries().size()).toStdString());
 }
 BENCHMARK(BM_RecordTextIntoHistory)->Arg(500)->Arg(5'000)->Arg(50'000)->Unit(benchmark::kMillisecond);
+
+// From a copy to the file on disk that holds it: recording, then the background save.
+static void BM_CopyUntilItsRecordIsOnDisk(benchmark::State& state) {
+    SettingsStore settings;
+    prepareHistory(settings, state.range(0));
+    ClipboardStore store(settings);
+    if (store.entries().size() != state.range(0)) {
+        state.SkipWithError("the history did not hold every record");
+        return;
+    }
+    store.waitForSaves();
+    qint64 copy = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(store.recordText(QStringLiteral("A new copy, number %1").arg(++copy)));
+        store.waitForSaves();
+    }
+}
+BENCHMARK(BM_CopyUntilItsRecordIsOnDisk)->Arg(5'000)->Arg(50'000)->Unit(benchmark::kMillisecond);
 
 static void BM_OpenHistory(benchmark::State& state) {
     SettingsStore settings;

@@ -10,7 +10,7 @@ packages=(
   # Qt and Unicode
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qt6-l10n-tools libgl-dev libicu-dev
   # X11 layers
-  libxcb1-dev libxcb-keysyms1-dev libxtst-dev libx11-dev
+  libxcb1-dev libxcb-keysyms1-dev libxcb-xfixes0-dev libxtst-dev libx11-dev
   # recognition and detectors
   libtesseract-dev tesseract-ocr-eng libzxing-dev libcld2-dev libphonenumber-dev
   # accessibility

@@ -2,8 +2,8 @@
 
 #include "Application/PanelCoordinating.h"
 #include "Clipboard/ClipboardController.h"
-#include "Models/OnboardingSession.h"
 #include "Localization/L10n.h"
+#include "Models/OnboardingSession.h"
 
 #include <QImage>
 
@@ -22,6 +22,17 @@ AppModel::AppModel(HotKeyGrabbing& hotKeyGrabber, const ClipboardControllerFacto
     Q_ASSERT(m_clipboardController);
     connect(&m_hotKeyRegistration, &HotKeyRegistration::hotKeyStatusesChanged, this,
             &AppModel::hotKeyStatusesChanged);
+    // Once per run of failed saves (a full disk, a folder that became read-only).
+    connect(&m_clipboardStore, &ClipboardStore::saveFailed, this, [this] {
+        if (m_panelCoordinator) {
+            m_panelCoordinator->showToast(
+                L10n::string(
+                    QStringLiteral("history.save_failed"),
+                    QStringLiteral(
+                        "The clipboard history could not be saved. It is kept until Corvalo quits.")),
+                QStringLiteral("exclamationmark.triangle"), ToastPresentationStyle::standard);
+        }
+    });
 }
 
 AppModel::~AppModel() {
@@ -74,6 +85,7 @@ void AppModel::stop() {
     m_featuresStarted = false;
     m_clipboardController->stop();
     m_hotKeyManager.stop();
+    m_clipboardStore.waitForSaves();
 }
 
 void AppModel::textRecorded(const ClipboardEntry& entry) {

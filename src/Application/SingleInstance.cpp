@@ -8,6 +8,12 @@
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
+#include <QUuid>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace corvalo {
 
@@ -20,6 +26,42 @@ constexpr qsizetype maximumRequestBytes = 64;
 
 QString fileIn(const QString& folder, const QString& suffix) {
     return QDir(folder).filePath(AppPaths::bundleIdentifier + suffix);
+}
+
+// Clears what stands at one of the program's own paths and is not of the expected type:
+// a symbolic link or a file goes, a folder goes when empty and is moved aside otherwise.
+void clearAway(const QString& path) {
+    const QByteArray native = QFile::encodeName(path);
+    struct stat info {};
+    if (::lstat(native.constData(), &info) != 0) {
+        return;
+    }
+    if (!S_ISDIR(info.st_mode)) {
+        ::unlink(native.constData());
+    } else if (::rmdir(native.constData()) != 0) {
+        const QString aside =
+            path + QStringLiteral(".damaged-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        ::rename(native.constData(), QFile::encodeName(aside).constData());
+    }
+}
+
+// The lock file opened for locking; -1 when it could not be made.
+int openLockFile(const QString& path) {
+    const QByteArray native = QFile::encodeName(path);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const int fd =
+            ::open(native.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+        struct stat info {};
+        if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+            ::fchmod(fd, 0600);
+            return fd;
+        }
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        clearAway(path); // a link, a folder, a FIFO: not ours to use as it is
+    }
+    return -1;
 }
 
 } // namespace
@@ -36,18 +78,14 @@ QString SingleInstance::defaultFolder() {
     return root ? *root : QString();
 }
 
-SingleInstance::SingleInstance(const QString& folder, QObject* parent)
-    : QObject(parent), m_folder(folder), m_lock(fileIn(folder, QStringLiteral(".lock"))) {
-    // The lock belongs to its process for as long as that process runs, however long.
-    m_lock.setStaleLockTime(0);
-}
+SingleInstance::SingleInstance(const QString& folder, QObject* parent) : QObject(parent), m_folder(folder) {}
 
 SingleInstance::~SingleInstance() {
     if (m_server) {
         m_server->close();
     }
-    if (m_lock.isLocked()) {
-        m_lock.unlock();
+    if (m_lockDescriptor >= 0) {
+        ::close(m_lockDescriptor); // releases the lock
     }
 }
 
@@ -63,21 +101,38 @@ Expected<SingleInstance::Role, QString> SingleInstance::claim() {
     if (m_folder.isEmpty()) {
         return QStringLiteral("no runtime or data folder for the instance lock");
     }
-    if (!m_lock.tryLock(0)) {
-        if (m_lock.error() == QLockFile::LockFailedError) {
-            return Role::secondary;
+    if (m_lockDescriptor < 0) {
+        const int fd = openLockFile(lockFilePath());
+        if (fd < 0) {
+            return QStringLiteral("the instance lock %1 cannot be created").arg(lockFilePath());
         }
-        return QStringLiteral("the instance lock %1 cannot be created").arg(lockFilePath());
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int error = errno;
+            ::close(fd);
+            if (error == EWOULDBLOCK) {
+                return Role::secondary;
+            }
+            return QStringLiteral("the instance lock %1 cannot be taken").arg(lockFilePath());
+        }
+        m_lockDescriptor = fd;
+        // For whoever looks at the file; the kernel's lock alone decides.
+        const QByteArray process = QByteArray::number(qint64(::getpid())) + '\n';
+        if (::ftruncate(fd, 0) == 0) {
+            [[maybe_unused]] const ssize_t written =
+                ::pwrite(fd, process.constData(), size_t(process.size()), 0);
+        }
     }
-    // Holding the lock means no other run listens: a socket file still there is stale.
-    QLocalServer::removeServer(socketPath());
+    // Holding the lock means no other run listens: whatever is at the socket's path is
+    // left over, or in the way.
+    clearAway(socketPath());
     m_server = std::make_unique<QLocalServer>();
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!m_server->listen(socketPath())) {
         const QString reason = m_server->errorString();
         m_server.reset();
-        m_lock.unlock();
-        return QStringLiteral("cannot listen on %1: %2").arg(socketPath(), reason);
+        qWarning("corvalo: cannot listen on %s: %s; a later launch will not reach this one",
+                 qPrintable(socketPath()), qPrintable(reason));
+        return Role::primary;
     }
     connect(m_server.get(), &QLocalServer::newConnection, this, &SingleInstance::acceptConnections);
     return Role::primary;

@@ -4,7 +4,6 @@
 
 #include <QByteArray>
 #include <QLocalServer>
-#include <QLockFile>
 #include <QObject>
 #include <QString>
 
@@ -16,6 +15,11 @@ namespace corvalo {
 // local socket beside it, reachable by the same user only; a later launch finds the lock
 // taken, asks the running program to reopen through the socket and ends. The socket
 // answers one request, "reopen", and drops anything else. Main thread only.
+//
+// The lock is the kernel's lock on the open file (flock), which ends with the process
+// that holds it: whatever a file left behind holds (nothing, garbage, another process's
+// number), a lock no live process holds is free. Something else in the lock file's place
+// (a folder, a symbolic link) is cleared away. The lock file is 0600.
 class SingleInstance : public QObject {
     Q_OBJECT
 
@@ -42,7 +46,11 @@ public:
 
     // Takes the lock and, once held, listens (replacing a socket a crashed run left
     // behind). An error text when neither the lock nor another holder could be found.
+    // A socket that cannot be made still leaves the lock held: later launches then find
+    // this one running (and unable to answer) rather than running beside it.
     Expected<Role, QString> claim();
+    // Whether this process listens for the requests of later launches.
+    bool isListening() const { return m_server != nullptr; }
 
     // Asks the program that holds the lock to reopen, retrying the connection until the
     // time is up (it may be starting and not listening yet). True when it acknowledged.
@@ -56,7 +64,7 @@ private:
     void acceptConnections();
 
     const QString m_folder;
-    QLockFile m_lock;
+    int m_lockDescriptor = -1; // open and locked while this process holds the lock
     std::unique_ptr<QLocalServer> m_server;
 };
 

@@ -133,7 +133,8 @@ std::optional<ScreenshotEntry> ScreenshotStore::entryStoring(const ScreenshotEnt
 }
 
 bool ScreenshotStore::hasStorageCapacity(const ScreenshotEntry& entry) const {
-    return fitsStorageBudget(entry, m_entries, entry.id, m_settingsStore.settings().storageBudgetBytes);
+    return fitsStorageBudget(entry, m_entries, entry.id,
+                             m_settingsStore.settings().appliedStorageBudgetBytes());
 }
 
 bool ScreenshotStore::setMetadata(const std::optional<QString>& name, const std::optional<QString>& note,
@@ -141,8 +142,8 @@ bool ScreenshotStore::setMetadata(const std::optional<QString>& name, const std:
     if (!m_metadataFile) {
         return false;
     }
-    auto edit = HistoryItemEdit<ScreenshotEntry>::make(m_entries, entryID, name, note, tags,
-                                                       m_settingsStore.settings().storageBudgetBytes);
+    auto edit = HistoryItemEdit<ScreenshotEntry>::make(
+        m_entries, entryID, name, note, tags, m_settingsStore.settings().appliedStorageBudgetBytes());
     if (edit.outcome != HistoryItemEdit<ScreenshotEntry>::Outcome::changed) {
         return edit.outcome == HistoryItemEdit<ScreenshotEntry>::Outcome::unchanged;
     }
@@ -190,9 +191,9 @@ PruneResult<ScreenshotEntry> ScreenshotStore::pruneDecision(const QList<Screensh
                                                             const AppSettings& settings,
                                                             const QDateTime& now) const {
     return HistoryPruner::retained(
-        entries, now, settings.screenshotLimit,
+        entries, now, settings.appliedScreenshotLimit(),
         HistoryPruner::maximumAge(settings.screenshotRetentionDays, maximumRetentionDays),
-        settings.storageBudgetBytes, [](const ScreenshotEntry& entry) { return entry.createdAt; },
+        settings.appliedStorageBudgetBytes(), [](const ScreenshotEntry& entry) { return entry.createdAt; },
         // A size that cannot be computed counts as the largest: such a record is kept
         // only as the newest, and exhausts the budget for everything older.
         [](const ScreenshotEntry& entry) {

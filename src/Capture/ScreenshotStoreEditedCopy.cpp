@@ -40,7 +40,7 @@ QFuture<ScreenshotStore::EditedCopyResult> ScreenshotStore::addEditedCopy(const 
         return failedAtOnce(
             FileError{FileError::Kind::NoSuchFile, ENOENT, QStringLiteral("no screenshot history file")});
     }
-    if (m_settingsStore.settings().storageBudgetBytes < pngData.size()) {
+    if (m_settingsStore.settings().appliedStorageBudgetBytes() < pngData.size()) {
         return failedAtOnce(outOfSpace()); // nothing written yet
     }
     const auto copy = std::make_shared<EditedCopy>(EditedCopy{
@@ -71,7 +71,7 @@ void ScreenshotStore::attemptEditedCopy(const std::shared_ptr<EditedCopy>& copy)
         return;
     }
     const AppSettings settings = m_settingsStore.settings();
-    if (settings.storageBudgetBytes < copy->pngData.size()) {
+    if (settings.appliedStorageBudgetBytes() < copy->pngData.size()) {
         failEditedCopy(copy, EditedCopyFailure{false, outOfSpace()});
         return;
     }

@@ -123,6 +123,10 @@ ClipboardController::CaptureOutcome ClipboardController::captureText(const Attri
             break;
         }
     }
+    if (!text && pasteboard.textIsOversized()) {
+        m_store.noteRefusedAsOverBudget();
+        return CaptureOutcome::skipped;
+    }
     if (!text || text->isEmpty()) {
         return CaptureOutcome::skipped;
     }

@@ -60,29 +60,66 @@ ClipboardStore::ClipboardStore(const SettingsStore& settingsStore, PrepareContex
                                QObject* parent)
     : QObject(parent), m_settingsStore(settingsStore), m_prepareContextSave(std::move(prepareContextSave)),
       m_semanticAnalysisGeneration(QUuid::createUuid()), m_persistenceGeneration(QUuid::createUuid()) {
-    open();
-    prune(QDateTime::currentDateTimeUtc());
+    const bool fileNeedsSave = open();
+    // A history that was read whole and that the prune leaves as it is stays untouched:
+    // a long one is not rewritten at every start.
+    if (pruneList(QDateTime::currentDateTimeUtc()) || fileNeedsSave) {
+        persist();
+    }
 }
 
-void ClipboardStore::open() {
+ClipboardStore::~ClipboardStore() {
+    waitForSaves();
+}
+
+void ClipboardStore::waitForSaves() {
+    if (m_writer) {
+        m_writer->waitForIdle();
+    }
+}
+
+bool ClipboardStore::open() {
     auto files = HistoryFiles<ClipboardEntry>::open(historyFileName, imageFolderName);
     if (!files) {
-        return;
+        return false;
     }
     m_metadataFile = files->list;
     m_assets = files->images;
+    m_writer = std::make_unique<RecordListWriter<ClipboardEntry>>(this, *m_metadataFile);
     if (!m_metadataFile->exists()) {
         m_allowsMetadataPersistence = true;
-        return;
+        removeImagesNobodyNames();
+        return true;
     }
     auto lossy = m_metadataFile->readLossy();
     if (!lossy) {
-        return; // kept as it is for the whole run
+        return false; // kept as it is for the whole run
     }
     m_entries = std::move(lossy->elements);
     // A file in which not one record could be read is kept as well: it is more likely
     // a file of another version than a history worth replacing with nothing.
     m_allowsMetadataPersistence = !(m_entries.isEmpty() && lossy->discarded > 0);
+    if (m_allowsMetadataPersistence) {
+        removeImagesNobodyNames();
+    }
+    // Records that could not be read are dropped from the file at once.
+    return lossy->discarded > 0;
+}
+
+void ClipboardStore::removeImagesNobodyNames() {
+    // What a run that ended before its save left behind: images of the store's own
+    // name form (a content hash) that the history does not name.
+    QSet<QString> named;
+    for (const ClipboardEntry& entry : std::as_const(m_entries)) {
+        if (entry.imageFilename) {
+            named.insert(*entry.imageFilename);
+        }
+    }
+    for (const QString& name : m_assets->contentHashFileNames()) {
+        if (!named.contains(name)) {
+            m_assets->remove(name);
+        }
+    }
 }
 
 std::optional<ClipboardEntry>
@@ -126,7 +163,9 @@ ClipboardStore::recordImage(const QByteArray& pngData, const std::optional<QStri
             setLastSkippedItemReason(written.error().message);
             return std::nullopt;
         }
+        m_unsavedImages.insert(fileName);
     }
+    m_releasedImages.remove(fileName);
     ClipboardEntry entry = newEntry(ClipboardEntryKind::image, std::move(contentHash), sourceApplicationName,
                                     sourceBundleIdentifier);
     entry.imageFilename = fileName;
@@ -214,7 +253,7 @@ bool ClipboardStore::shouldStore(qint64 byteCount) {
 }
 
 qint64 ClipboardStore::storageBudget() const {
-    return m_settingsStore.settings().storageBudgetBytes;
+    return m_settingsStore.settings().appliedStorageBudgetBytes();
 }
 
 bool ClipboardStore::hasStorageCapacity(const ClipboardEntry& entry,
@@ -251,15 +290,28 @@ void ClipboardStore::deleteEntry(const ClipboardEntry& entry) {
 }
 
 void ClipboardStore::removeAsset(const ClipboardEntry& entry) {
-    if (entry.kind != ClipboardEntryKind::image || !entry.imageFilename || !m_assets) {
+    if (entry.kind != ClipboardEntryKind::image || !entry.imageFilename || !m_assets ||
+        namesImage(*entry.imageFilename)) {
         return;
     }
-    const bool stillNamed =
-        std::any_of(m_entries.cbegin(), m_entries.cend(), [&](const ClipboardEntry& stored) {
-            return stored.imageFilename == entry.imageFilename;
-        });
-    if (!stillNamed) {
+    if (m_allowsMetadataPersistence && m_writer) {
+        // The file on disk still names it until the next save is in place.
+        m_releasedImages.insert(*entry.imageFilename);
+    } else {
         m_assets->remove(*entry.imageFilename);
+    }
+}
+
+bool ClipboardStore::namesImage(const QString& fileName) const {
+    return std::any_of(m_entries.cbegin(), m_entries.cend(),
+                       [&](const ClipboardEntry& stored) { return stored.imageFilename == fileName; });
+}
+
+void ClipboardStore::removeUnnamedImages(const QSet<QString>& fileNames) {
+    for (const QString& name : fileNames) {
+        if (!namesImage(name)) {
+            m_assets->remove(name);
+        }
     }
 }
 
@@ -281,7 +333,7 @@ bool ClipboardStore::setMetadata(const std::optional<QString>& name, const std::
     }
     // Written before it is published: a change the user made is never shown as kept
     // when it could not be saved.
-    if (!m_metadataFile->saveEncoded(m_encoder.encode(edit.entries))) {
+    if (!m_writer->saveNow(edit.entries)) {
         return false;
     }
     m_persistenceGeneration = QUuid::createUuid();
@@ -299,7 +351,13 @@ bool ClipboardStore::setNote(const std::optional<QString>& note, const std::opti
 }
 
 void ClipboardStore::prune(const QDateTime& now) {
+    pruneList(now);
+    persist();
+}
+
+bool ClipboardStore::pruneList(const QDateTime& now) {
     const AppSettings& settings = m_settingsStore.settings();
+    bool listChanged = false;
 
     // A barcode list without a JSON form could never be saved: the record goes on without it.
     const auto encodeBarcodes = DetectedBarcode::defaultListEncoder();
@@ -308,6 +366,7 @@ void ClipboardStore::prune(const QDateTime& now) {
         const auto& barcodes = m_entries.at(index).detectedBarcodes;
         if (barcodes && !encodeBarcodes(*barcodes)) {
             m_entries[index].detectedBarcodes.reset();
+            listChanged = true;
         }
     }
 
@@ -325,9 +384,9 @@ void ClipboardStore::prune(const QDateTime& now) {
         }
     }
     const PruneResult<qsizetype> decision = HistoryPruner::retained(
-        sized, now, settings.clipboardLimit,
+        sized, now, settings.appliedClipboardLimit(),
         HistoryPruner::maximumAge(settings.clipboardRetentionDays, maximumRetentionDays),
-        settings.storageBudgetBytes, [&](qsizetype index) { return m_entries.at(index).createdAt; },
+        settings.appliedStorageBudgetBytes(), [&](qsizetype index) { return m_entries.at(index).createdAt; },
         [&](qsizetype index) { return totals[size_t(index)]; },
         [&](qsizetype index) { return ItemUserFields::marksItem(m_entries.at(index)); });
 
@@ -341,6 +400,7 @@ void ClipboardStore::prune(const QDateTime& now) {
     if (unsized.isEmpty() && decision.kept == sized) {
         publishEntries(); // nothing removed, nothing reordered
     } else {
+        listChanged = true;
         QList<ClipboardEntry> dropped;
         for (const qsizetype index : unsized + decision.removed) {
             dropped.append(m_entries.at(index));
@@ -359,7 +419,7 @@ void ClipboardStore::prune(const QDateTime& now) {
     if (changed) {
         renewSemanticAnalysisGeneration();
     }
-    persist();
+    return listChanged;
 }
 
 void ClipboardStore::setEntries(QList<ClipboardEntry> entries) {
@@ -377,15 +437,65 @@ void ClipboardStore::setLastSkippedItemReason(const std::optional<QString>& reas
 }
 
 void ClipboardStore::persist() {
-    persistEntryUpdate();
+    m_persistenceGeneration = QUuid::createUuid();
+    if (!m_allowsMetadataPersistence || !m_writer) {
+        return;
+    }
+    m_writer->save(m_entries, [this, newImages = std::exchange(m_unsavedImages, {}),
+                               releasedImages = std::exchange(m_releasedImages, {})](const auto& result) {
+        noteSaveResult(result, newImages, releasedImages);
+    });
 }
 
 bool ClipboardStore::persistEntryUpdate() {
     m_persistenceGeneration = QUuid::createUuid();
-    if (!m_allowsMetadataPersistence || !m_metadataFile) {
+    if (!m_allowsMetadataPersistence || !m_writer) {
         return false;
     }
-    return m_metadataFile->saveEncoded(m_encoder.encode(m_entries)).ok();
+    const auto result = m_writer->saveNow(m_entries);
+    noteSaveResult(result, std::exchange(m_unsavedImages, {}), std::exchange(m_releasedImages, {}));
+    return result.ok();
+}
+
+void ClipboardStore::noteSaveResult(const Expected<void, FileError>& result, const QSet<QString>& newImages,
+                                    const QSet<QString>& releasedImages) {
+    if (result) {
+        m_lastSaveFailed = false;
+        // The file no longer names them: only now may they go.
+        removeUnnamedImages(releasedImages);
+        return;
+    }
+    if (!m_lastSaveFailed) {
+        m_lastSaveFailed = true;
+        Q_EMIT saveFailed(result.error().message);
+    }
+    m_releasedImages.unite(releasedImages);
+    if (m_writer->hasQueuedWork()) {
+        m_unsavedImages.unite(newImages); // the next save tries again
+        return;
+    }
+    // A new image whose record never reached the file goes, and its record with it: the
+    // history must never name a file that is not there.
+    QSet<QString> dropped;
+    for (const QString& name : newImages) {
+        if (!m_unsavedImages.contains(name)) {
+            dropped.insert(name);
+        }
+    }
+    if (dropped.isEmpty()) {
+        return;
+    }
+    const qsizetype removed = m_entries.removeIf([&](const ClipboardEntry& entry) {
+        return entry.imageFilename && dropped.contains(*entry.imageFilename);
+    });
+    for (const QString& name : dropped) {
+        m_assets->remove(name);
+        m_releasedImages.remove(name);
+    }
+    if (removed > 0) {
+        renewSemanticAnalysisGeneration();
+        publishEntries();
+    }
 }
 
 qsizetype ClipboardStore::indexOf(const QUuid& entryID) const {

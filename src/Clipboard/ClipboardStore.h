@@ -6,6 +6,7 @@
 #include "Persistence/ImageFolder.h"
 #include "Persistence/RecordListEncoder.h"
 #include "Persistence/RecordListFile.h"
+#include "Persistence/RecordListWriter.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -18,7 +19,10 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <QSet>
+
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace corvalo {
@@ -28,7 +32,9 @@ class SettingsStore;
 // The clipboard history: records newest first, kept in "clipboard.json" with one PNG per
 // distinct copied image in the "Clipboard" folder. It keeps one record per content hash,
 // refuses what does not fit the storage budget, prunes after every insertion, saves the
-// whole list after every change and publishes it. Main thread only.
+// whole list after every change and publishes it. Main thread only; the list is encoded
+// and written on one background writer (newest state last), and an image file goes only
+// once a saved list no longer names it.
 //
 // A "clipboard.json" that exists but cannot be used (unreadable, not a JSON array, or not
 // one record readable) is never written in that run: the history then lives in memory,
@@ -50,6 +56,11 @@ public:
     explicit ClipboardStore(const SettingsStore& settingsStore,
                             PrepareContextSave prepareContextSave = defaultPrepareContextSave(),
                             QObject* parent = nullptr);
+    // Waits for the saves still running.
+    ~ClipboardStore() override;
+
+    // Blocks until every scheduled save reached the file (or failed).
+    void waitForSaves();
 
     const QList<ClipboardEntry>& entries() const { return m_entries; }
     // Why the last copy was not recorded; absent after a budget check that passed.
@@ -72,6 +83,8 @@ public:
     std::optional<ClipboardEntry>
     recordImage(const QByteArray& pngData, const std::optional<QString>& sourceApplicationName = std::nullopt,
                 const std::optional<QString>& sourceBundleIdentifier = std::nullopt);
+    // A copy that was refused before it was read, for being larger than the budget.
+    void noteRefusedAsOverBudget() { setLastSkippedItemReason(overBudgetMessage); }
     // File references are recorded whatever their size.
     void recordFiles(const QList<QUrl>& fileURLs,
                      const std::optional<QString>& sourceApplicationName = std::nullopt,
@@ -116,9 +129,15 @@ public:
 Q_SIGNALS:
     void entriesChanged(const QList<corvalo::ClipboardEntry>& entries);
     void lastSkippedItemReasonChanged(const std::optional<QString>& reason);
+    // A save of the history failed, the first in a row of failures (the next one is
+    // reported after a save succeeded again). The history stays in memory.
+    void saveFailed(const QString& reason);
 
 private:
-    void open();
+    // True when the file must be written at once (missing, or records of it were dropped).
+    bool open();
+    // The prune without its save; true when the list changed in any way.
+    bool pruneList(const QDateTime& now);
     void insert(ClipboardEntry entry);
     bool shouldStore(qint64 byteCount);
     bool hasStorageCapacity(const ClipboardEntry& entry,
@@ -133,6 +152,11 @@ private:
     void renewSemanticAnalysisGeneration() { m_semanticAnalysisGeneration = QUuid::createUuid(); }
     void persist();
     bool persistEntryUpdate();
+    void noteSaveResult(const Expected<void, FileError>& result, const QSet<QString>& newImages,
+                        const QSet<QString>& releasedImages);
+    bool namesImage(const QString& fileName) const;
+    void removeUnnamedImages(const QSet<QString>& fileNames);
+    void removeImagesNobodyNames();
     qsizetype indexOf(const QUuid& entryID) const;
 
     const SettingsStore& m_settingsStore;
@@ -140,8 +164,13 @@ private:
     QList<ClipboardEntry> m_entries;
     std::optional<QString> m_lastSkippedItemReason;
     std::optional<RecordListFile<ClipboardEntry>> m_metadataFile;
-    RecordListEncoder<ClipboardEntry> m_encoder; // every save writes the whole list
+    std::unique_ptr<RecordListWriter<ClipboardEntry>> m_writer; // with the file
     std::optional<ImageFolder> m_assets;
+    // Image files written since the last save was scheduled, and those no record names
+    // any more, waiting for a save that no longer names them.
+    QSet<QString> m_unsavedImages;
+    QSet<QString> m_releasedImages;
+    bool m_lastSaveFailed = false;
     bool m_allowsMetadataPersistence = false;
     QUuid m_semanticAnalysisGeneration;
     QUuid m_persistenceGeneration;

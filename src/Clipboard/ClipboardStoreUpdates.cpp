@@ -201,21 +201,32 @@ QFuture<bool> ClipboardStore::updateSourceContext(const QUuid& entryID, const Cl
                 committed.finish(false);
                 return;
             }
-            const PendingFileRemoval removal(*pendingPath);
+            auto removal = std::make_shared<PendingFileRemoval>(*pendingPath);
             // Any save since the snapshot means the file holds something newer that the
             // older snapshot must not replace. The same list also keeps `index` valid.
             if (m_persistenceGeneration != persistenceBaseline ||
                 !m_settingsStore.settings().captureSourceContext ||
                 m_settingsStore.sourceContextGeneration() != sourceContextBaseline ||
-                !hasStorageCapacity(updated, stored) || !isCurrent() ||
-                !m_metadataFile->commitPreparedSave(*pendingPath)) {
+                !hasStorageCapacity(updated, stored) || !isCurrent()) {
                 committed.finish(false);
                 return;
             }
-            m_persistenceGeneration = QUuid::createUuid();
-            m_entries[index] = updated;
-            publishEntries();
-            committed.finish(true);
+            // The rename waits behind the saves still being written, which hold older lists.
+            m_writer->run(
+                [file = *m_metadataFile, pendingPath = *pendingPath] {
+                    return file.commitPreparedSave(pendingPath);
+                },
+                [this, committed, index, updated, persistenceBaseline, removal](const auto& result) {
+                    // A save scheduled meanwhile has replaced the file with a list without it.
+                    if (!result || m_persistenceGeneration != persistenceBaseline) {
+                        committed.finish(false);
+                        return;
+                    }
+                    m_persistenceGeneration = QUuid::createUuid();
+                    m_entries[index] = updated;
+                    publishEntries();
+                    committed.finish(true);
+                });
         });
     return committed.future();
 }

@@ -1,5 +1,6 @@
 #include "Clipboard/X11ClipboardWatching.h"
 
+#include "Persistence/SettingsStore.h"
 #include "Platform/AtspiBus.h"
 #include "Platform/AtspiSourceContextReader.h"
 #include "Platform/X11Display.h"
@@ -35,7 +36,11 @@ X11ClipboardWatching::X11ClipboardWatching(ClipboardStore& store, const Settings
                        .primarySelection = &m_primarySelection,
                        .primarySelectionWriter = &m_primarySelection,
                    },
-                   atspiReader(m_bus, m_workspace, m_trust)) {}
+                   atspiReader(m_bus, m_workspace, m_trust)) {
+    // A text larger than the history's budget is refused while it is read.
+    m_clipboard.setMaximumBytes(
+        [&settings] { return qsizetype(qMax<qint64>(0, settings.settings().appliedStorageBudgetBytes())); });
+}
 
 X11ClipboardWatching::~X11ClipboardWatching() = default;
 

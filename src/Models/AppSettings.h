@@ -32,6 +32,22 @@ struct AppSettings {
 
     friend bool operator==(const AppSettings&, const AppSettings&) = default;
 
+    // The limits as the histories apply them. The file keeps what the user wrote, but a
+    // limit of 0 or less (which only a hand-edited file can hold) would empty a history
+    // or keep one item: it counts as the lowest value the settings window offers.
+    static constexpr qint64 lowestClipboardLimit = 50;
+    static constexpr qint64 lowestScreenshotLimit = 20;
+    static constexpr qint64 lowestStorageBudgetBytes = qint64{100} * 1024 * 1024;
+    qint64 appliedClipboardLimit() const {
+        return clipboardLimit > 0 ? clipboardLimit : lowestClipboardLimit;
+    }
+    qint64 appliedScreenshotLimit() const {
+        return screenshotLimit > 0 ? screenshotLimit : lowestScreenshotLimit;
+    }
+    qint64 appliedStorageBudgetBytes() const {
+        return storageBudgetBytes > 0 ? storageBudgetBytes : lowestStorageBudgetBytes;
+    }
+
     // The one shipped action, made afresh (new identifier, texts in the display
     // language of this moment).
     static QList<CustomTransformAction> defaultCustomActions();

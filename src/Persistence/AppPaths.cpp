@@ -3,7 +3,9 @@
 #include <QDir>
 #include <QStandardPaths>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace corvalo {
 
@@ -34,21 +36,20 @@ bool createFolders(const QString& path, int* error) {
 }
 
 // The folder, created when missing and narrowed to 0700 even when it already
-// existed with wider permissions.
+// existed with wider permissions. A symbolic link in its place is not followed: the
+// folder is then unusable, and what the link leads to is left alone.
 Expected<QString, FileError> ensurePrivateFolder(const QString& path) {
     int error = 0;
     if (!createFolders(path, &error)) {
         return FileError::fromErrno(error, path);
     }
     const QByteArray native = QFile::encodeName(path);
-    struct stat info {};
-    if (::stat(native.constData(), &info) != 0) {
-        return FileError::fromErrno(errno, path);
+    const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        return FileError::fromErrno(errno == ELOOP ? ENOTDIR : errno, path);
     }
-    if (!S_ISDIR(info.st_mode)) {
-        return FileError::fromErrno(ENOTDIR, path);
-    }
-    ::chmod(native.constData(), 0700); // failure ignored: the folder is still usable
+    ::fchmod(fd, 0700); // failure ignored: the folder is still usable
+    ::close(fd);
     return path;
 }
 

@@ -4,7 +4,9 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace corvalo {
 
@@ -24,6 +26,13 @@ FileError writeError(const QSaveFile& file, const QString& path) {
 } // namespace
 
 Expected<void, FileError> AtomicFile::write(const QString& path, const QByteArray& bytes) {
+    // Only a regular file of its own is replaced: QSaveFile would write through a
+    // symbolic link to its target.
+    struct stat existing {};
+    if (::lstat(QFile::encodeName(path).constData(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+        return FileError{FileError::Kind::WriteUnknown, 0,
+                         path + QStringLiteral(": not a regular file, left as it is")};
+    }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         return writeError(file, path);
@@ -41,7 +50,12 @@ Expected<void, FileError> AtomicFile::write(const QString& path, const QByteArra
     if (!file.commit()) {
         return writeError(file, path);
     }
-    ::chmod(QFile::encodeName(path).constData(), 0600); // failure ignored
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fchmod(fd, 0600); // failure ignored
+        ::close(fd);
+    }
     return {};
 }
 

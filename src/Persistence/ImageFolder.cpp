@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 namespace corvalo {
 
 Expected<ImageFolder, FileError> ImageFolder::open(const QString& name) {
@@ -27,12 +29,22 @@ std::optional<QString> ImageFolder::filePath(const QString& fileName) const {
 
 std::optional<QUrl> ImageFolder::fileURL(const QString& fileName) const {
     const auto path = filePath(fileName);
-    return path ? std::optional<QUrl>(QUrl::fromLocalFile(*path)) : std::nullopt;
+    if (!path) {
+        return std::nullopt;
+    }
+    // Whatever reads the image must never follow a link out of the folder, nor wait on
+    // a FIFO: only a regular file, or none yet, has a URL.
+    struct stat info {};
+    if (::lstat(QFile::encodeName(*path).constData(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        return std::nullopt;
+    }
+    return QUrl::fromLocalFile(*path);
 }
 
 bool ImageFolder::contains(const QString& fileName) const {
     const auto path = filePath(fileName);
-    return path && QFileInfo::exists(*path);
+    struct stat info {};
+    return path && ::lstat(QFile::encodeName(*path).constData(), &info) == 0;
 }
 
 Expected<void, FileError> ImageFolder::write(const QString& fileName, const QByteArray& bytes) const {
@@ -42,6 +54,18 @@ Expected<void, FileError> ImageFolder::write(const QString& fileName, const QByt
                          fileName + QStringLiteral(": not an image file name")};
     }
     return AtomicFile::write(*path, bytes);
+}
+
+QStringList ImageFolder::contentHashFileNames() const {
+    static constexpr qsizetype hashNameLength = 64 + 4;
+    QStringList names;
+    const QStringList entries = QDir(m_path).entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    for (const QString& name : entries) {
+        if (name.size() == hashNameLength && ImageFileName::isSafe(name)) {
+            names.append(name);
+        }
+    }
+    return names;
 }
 
 void ImageFolder::remove(const QString& fileName) const {

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <optional>
@@ -32,6 +33,10 @@ public:
 
     // Replaces the file atomically with the bytes; the file is private to the user (0600).
     Expected<void, FileError> write(const QString& fileName, const QByteArray& bytes) const;
+
+    // The names of the regular files in the folder that have the form of a content
+    // hash (64 hexadecimal digits) and ".png".
+    QStringList contentHashFileNames() const;
 
     // Removes the file; a name of another form, or a failure, is ignored.
     void remove(const QString& fileName) const;

@@ -52,19 +52,67 @@ Expected<QByteArray, FileError> JSONFile::encode(const QJsonValue& value) {
 }
 
 Expected<QByteArray, FileError> JSONFile::read() const {
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        const int code = file.exists() ? EACCES : ENOENT;
-        return FileError::fromErrno(code, m_path);
+    return readDataFile(m_path, maximumFileBytes);
+}
+
+Expected<QByteArray, FileError> JSONFile::readDataFile(const QString& path, qint64 maximumBytes) {
+    const QByteArray native = QFile::encodeName(path);
+    // Not through a symbolic link, and never waiting on a FIFO or a device.
+    const int fd = ::open(native.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return FileError::fromErrno(errno == ELOOP ? EACCES : errno, path);
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        return FileError{FileError::Kind::Posix, EIO, m_path + QStringLiteral(": ") + file.errorString()};
+    const auto fail = [&](int code) {
+        ::close(fd);
+        return FileError::fromErrno(code, path);
+    };
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        return fail(errno);
     }
+    if (!S_ISREG(info.st_mode)) {
+        return fail(EACCES);
+    }
+    if (info.st_size > maximumBytes) {
+        return fail(EFBIG);
+    }
+    QByteArray bytes;
+    bytes.resize(qsizetype(info.st_size));
+    qsizetype filled = 0;
+    for (;;) {
+        if (filled == bytes.size()) {
+            // The file grew since fstat: take what is there, within the cap.
+            if (bytes.size() >= maximumBytes) {
+                char probe = 0;
+                const ssize_t more = ::read(fd, &probe, 1);
+                if (more == 0) {
+                    break;
+                }
+                return fail(more < 0 ? errno : EFBIG);
+            }
+            bytes.resize(qMin<qint64>(maximumBytes, bytes.size() + 64 * 1024));
+        }
+        const ssize_t count = ::read(fd, bytes.data() + filled, size_t(bytes.size() - filled));
+        if (count < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return fail(errno);
+        }
+        if (count == 0) {
+            break;
+        }
+        filled += count;
+    }
+    ::close(fd);
+    bytes.truncate(filled);
     return bytes;
 }
 
-bool JSONFile::exists() const { return QFileInfo::exists(m_path); }
+bool JSONFile::exists() const {
+    struct stat info {};
+    return ::lstat(QFile::encodeName(m_path).constData(), &info) == 0;
+}
 
 Expected<void, FileError> JSONFile::save(const QJsonValue& value) const {
     auto bytes = encode(value);
@@ -94,7 +142,8 @@ Expected<QString, FileError> JSONFile::prepareSave(const QJsonValue& value) cons
     }
     if (!written) {
         ::unlink(native.constData());
-        return FileError{FileError::Kind::WriteUnknown, 0, pendingPath + QStringLiteral(": could not be written")};
+        return FileError{FileError::Kind::WriteUnknown, 0,
+                         pendingPath + QStringLiteral(": could not be written")};
     }
     return pendingPath;
 }
@@ -113,8 +162,8 @@ void JSONFile::discardPreparedSaves() const {
     const QFileInfo info(m_path);
     const QString prefix = QLatin1Char('.') + info.fileName() + QLatin1Char('.');
     const QDir folder = info.dir();
-    const QStringList names =
-        folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+    const QStringList names = folder.entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
     for (const QString& name : names) {
         if (!name.startsWith(prefix) || !name.endsWith(pendingSuffix)) {
             continue;

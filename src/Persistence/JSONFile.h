@@ -28,9 +28,18 @@ public:
     // Only objects and arrays make a document; anything else is an encoding error.
     static Expected<QByteArray, FileError> encode(const QJsonValue& value);
 
-    // The file's bytes; a missing file is `FileError::Kind::NoSuchFile`.
+    // Far above what the largest history the settings allow can take.
+    static constexpr qint64 maximumFileBytes = qint64{4} * 1024 * 1024 * 1024;
+
+    // The file's bytes; a missing file is `FileError::Kind::NoSuchFile`. A symbolic
+    // link, anything but a regular file (a FIFO, a device, a folder) and a file larger
+    // than `maximumFileBytes` cannot be read.
     Expected<QByteArray, FileError> read() const;
+    // Whether anything is at the path (a symbolic link that leads nowhere too).
     bool exists() const;
+
+    // A data file's bytes, read as `read` does, with the given cap.
+    static Expected<QByteArray, FileError> readDataFile(const QString& path, qint64 maximumBytes);
 
     // Atomic replacement; permissions that cannot be set are ignored.
     Expected<void, FileError> save(const QJsonValue& value) const;
@@ -48,15 +57,14 @@ public:
     QString pendingFileName(const QString& uuidText) const;
 
     // A JSON array read leniently: elements that fail to decode are counted and skipped.
-    template <typename T>
-    struct LossyArray {
+    template <typename T> struct LossyArray {
         QList<T> elements;
         qint64 discarded = 0;
     };
 
     template <typename T>
-    static Decoded<LossyArray<T>> decodeLossyArray(const QJsonValue& value,
-                                                   const std::function<Decoded<T>(const QJsonValue&)>& decode) {
+    static Decoded<LossyArray<T>>
+    decodeLossyArray(const QJsonValue& value, const std::function<Decoded<T>(const QJsonValue&)>& decode) {
         if (!value.isArray()) {
             return decodeFailure(QStringLiteral("expected an array"));
         }

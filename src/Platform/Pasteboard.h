@@ -32,7 +32,9 @@ inline constexpr QLatin1StringView transient{"org.nspasteboard.TransientType"};
 inline constexpr QLatin1StringView remoteClipboard{"com.apple.is-remote-clipboard"};
 
 // Either of the two plain-text types.
-inline bool isPlainText(const QString& type) { return type == utf8PlainText || type == plainText; }
+inline bool isPlainText(const QString& type) {
+    return type == utf8PlainText || type == plainText;
+}
 } // namespace pasteboardtype
 
 // Several representations of one item, written together: type identifier and bytes,
@@ -68,6 +70,9 @@ public:
     virtual QList<QUrl> fileURLs() = 0;
     // The image on the pasteboard, whatever its format, as PNG bytes.
     virtual std::optional<QByteArray> imagePNG() = 0;
+    // Whether the text was left unread because it is larger than the pasteboard was
+    // allowed to read.
+    virtual bool textIsOversized() { return false; }
 };
 
 // The operations through which the program writes the pasteboard. Every write adds

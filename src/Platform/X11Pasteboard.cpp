@@ -3,12 +3,15 @@
 
 #include "Platform/PasteboardTypeMapping.h"
 #include "Platform/X11Display.h"
+#include "Platform/X11SelectionSnapshot.h"
 
 #include <QClipboard>
+#include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QHash>
 #include <QImage>
 #include <QMimeData>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -33,6 +36,32 @@ public:
     virtual ~SelectionContent() = default;
     virtual QStringList targets() = 0;
     virtual std::optional<SelectionData> read(const QString& target) = 0;
+
+    // The preferred text, decoded.
+    virtual std::optional<QString> text() {
+        const auto target = PasteboardTypeMapping::preferredTextTarget(targets());
+        if (!target) {
+            return std::nullopt;
+        }
+        const auto data = read(*target);
+        if (!data) {
+            return std::nullopt;
+        }
+        return PasteboardTypeMapping::decodeText(data->bytes, *target, data->type);
+    }
+
+    // The preferred image, as PNG.
+    virtual std::optional<QByteArray> imagePNG() {
+        const auto target = PasteboardTypeMapping::preferredImageTarget(targets());
+        if (!target) {
+            return std::nullopt;
+        }
+        const auto data = read(*target);
+        if (!data) {
+            return std::nullopt;
+        }
+        return encodedPNG(QImage::fromData(data->bytes));
+    }
 };
 
 namespace {
@@ -91,19 +120,41 @@ private:
     QHash<QString, std::optional<SelectionData>> m_reads;
 };
 
+// Another client's copy as a worker read it, all at once: answered from memory.
+class SnapshotSelectionContent final : public SelectionContent {
+public:
+    explicit SnapshotSelectionContent(SelectionSnapshot snapshot) : m_snapshot(std::move(snapshot)) {}
+
+    QStringList targets() override { return m_snapshot.targets; }
+    std::optional<SelectionData> read(const QString& target) override {
+        if (const auto found = m_snapshot.data.constFind(target); found != m_snapshot.data.constEnd()) {
+            return *found;
+        }
+        return std::nullopt;
+    }
+    std::optional<QString> text() override { return m_snapshot.text; }
+    bool textIsOversized() const { return m_snapshot.textIsOversized; }
+    std::optional<QByteArray> imagePNG() override { return m_snapshot.png; }
+
+private:
+    const SelectionSnapshot m_snapshot;
+};
+
 // The program's own copy (or, off X11, the in-process clipboard): QClipboard answers
 // it without asking anyone.
 class LocalSelectionContent final : public SelectionContent {
 public:
-    explicit LocalSelectionContent(QClipboard::Mode mode) : m_mode(mode) {}
+    // `onX11`: once another client owns the selection, this content is gone (Qt would
+    // ask that client, and wait for it).
+    LocalSelectionContent(QClipboard::Mode mode, bool onX11) : m_mode(mode), m_onX11(onX11) {}
 
     QStringList targets() override {
-        const QMimeData* mimeData = QGuiApplication::clipboard()->mimeData(m_mode);
+        const QMimeData* mimeData = ownMimeData();
         return mimeData != nullptr ? mimeData->formats() : QStringList();
     }
 
     std::optional<SelectionData> read(const QString& target) override {
-        const QMimeData* mimeData = QGuiApplication::clipboard()->mimeData(m_mode);
+        const QMimeData* mimeData = ownMimeData();
         if (mimeData == nullptr || !mimeData->hasFormat(target)) {
             return std::nullopt;
         }
@@ -118,7 +169,15 @@ public:
     }
 
 private:
+    const QMimeData* ownMimeData() const {
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        const bool owned =
+            m_mode == QClipboard::Clipboard ? clipboard->ownsClipboard() : clipboard->ownsSelection();
+        return m_onX11 && !owned ? nullptr : clipboard->mimeData(m_mode);
+    }
+
     const QClipboard::Mode m_mode;
+    const bool m_onX11;
 };
 
 } // namespace
@@ -183,10 +242,18 @@ struct X11Pasteboard::Written {
 };
 
 X11Pasteboard::X11Pasteboard(X11Selection selection, SelectionReadLimits limits, QObject* parent)
-    : QObject(parent), m_selection(selection), m_limits(limits), m_written(std::make_unique<Written>()) {
+    : X11Pasteboard(selection, limits,
+                    selection == X11Selection::clipboard ? Reading::inBackground : Reading::onDemand,
+                    parent) {}
+
+X11Pasteboard::X11Pasteboard(X11Selection selection, SelectionReadLimits limits, Reading reading,
+                             QObject* parent)
+    : QObject(parent), m_selection(selection), m_limits(limits), m_reading(reading),
+      m_written(std::make_unique<Written>()) {
     if (const auto display = x11::displayName()) {
         m_reader = std::make_unique<X11SelectionReader>(*display);
     }
+    m_worker.setMaxThreadCount(1);
     connect(QGuiApplication::clipboard(), &QClipboard::changed, this, [this](QClipboard::Mode mode) {
         if (mode == modeOf(m_selection)) {
             noteChange();
@@ -194,24 +261,81 @@ X11Pasteboard::X11Pasteboard(X11Selection selection, SelectionReadLimits limits,
     });
 }
 
-X11Pasteboard::~X11Pasteboard() = default;
+X11Pasteboard::~X11Pasteboard() {
+    m_worker.waitForDone();
+}
+
+void X11Pasteboard::setMaximumBytes(std::function<qsizetype()> maximumBytes) {
+    m_maximumBytes = std::move(maximumBytes);
+}
 
 void X11Pasteboard::noteChange() {
-    ++m_changeCount;
-    m_content.reset();
+    ++m_generation;
+    m_changedReads = 0;
     if (m_reader && !ownsSelection(m_selection)) {
         // Someone else's copy replaced ours: the next write starts afresh.
         *m_written = Written{};
+        if (m_reading == Reading::inBackground) {
+            // Counted once its snapshot is in memory, so nobody ever waits for the owner.
+            readInBackground();
+            return;
+        }
     }
+    m_content.reset();
+    ++m_changeCount;
     Q_EMIT changed();
+}
+
+void X11Pasteboard::readInBackground() {
+    if (m_readInFlight) {
+        return; // its result is dropped, and the newest copy read after it
+    }
+    m_readInFlight = true;
+    const quint64 generation = m_generation;
+    SelectionReadLimits limits = m_limits;
+    if (m_maximumBytes) {
+        limits.maximumBytes = qMax<qsizetype>(0, qMin(limits.maximumBytes, m_maximumBytes()));
+    }
+    X11SelectionReader* reader = m_reader.get();
+    const X11Selection selection = m_selection;
+    auto* watcher = new QFutureWatcher<SelectionSnapshotRead>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
+        watcher->deleteLater();
+        m_readInFlight = false;
+        if (generation != m_generation) {
+            if (!ownsSelection(m_selection)) {
+                readInBackground();
+            }
+            return;
+        }
+        SelectionSnapshotRead read = watcher->result();
+        if (read.changed) {
+            // The copy changed hands while it was read: the newest one is read instead
+            // (as long as the owner keeps changing, up to a point; Qt reports each change).
+            if (++m_changedReads <= maximumChangedReads) {
+                readInBackground();
+            }
+            return;
+        }
+        m_changedReads = 0;
+        m_content = std::make_unique<SnapshotSelectionContent>(std::move(read.snapshot));
+        ++m_changeCount;
+        Q_EMIT changed();
+    });
+    watcher->setFuture(QtConcurrent::run(&m_worker, [reader, selection, limits] {
+        return readSelectionSnapshot(*reader, selection, limits);
+    }));
 }
 
 SelectionContent& X11Pasteboard::content() {
     if (!m_content) {
-        if (m_reader && !ownsSelection(m_selection)) {
+        if (m_reader && !ownsSelection(m_selection) && m_reading == Reading::inBackground) {
+            // A copy that was there before this pasteboard: nothing of it was read.
+            m_content = std::make_unique<SnapshotSelectionContent>(SelectionSnapshot{});
+        } else if (m_reader && !ownsSelection(m_selection)) {
             m_content = std::make_unique<RemoteSelectionContent>(*m_reader, m_selection, m_limits);
         } else {
-            m_content = std::make_unique<LocalSelectionContent>(modeOf(m_selection));
+            m_content = std::make_unique<LocalSelectionContent>(modeOf(m_selection), m_reader != nullptr);
         }
     }
     return *m_content;
@@ -267,7 +391,10 @@ QSet<QString> X11Pasteboard::types() {
             }
             break;
         case SelectionTargetKind::other:
-            types.insert(target);
+            // Some programs mark a password with a MIME form of the concealed type.
+            types.insert(target == u"application/x-nspasteboard-concealed-type"
+                             ? QString(pasteboardtype::concealed)
+                             : target);
             break;
         }
     }
@@ -275,17 +402,7 @@ QSet<QString> X11Pasteboard::types() {
 }
 
 std::optional<QString> X11Pasteboard::text() {
-    SelectionContent& current = content();
-    const QStringList targets = current.targets();
-    const auto target = PasteboardTypeMapping::preferredTextTarget(targets);
-    if (!target) {
-        return std::nullopt;
-    }
-    const auto data = current.read(*target);
-    if (!data) {
-        return std::nullopt;
-    }
-    return PasteboardTypeMapping::decodeText(data->bytes, *target, data->type);
+    return content().text();
 }
 
 std::optional<QUrl> X11Pasteboard::webURL() {
@@ -333,16 +450,12 @@ QList<QUrl> X11Pasteboard::fileURLs() {
 }
 
 std::optional<QByteArray> X11Pasteboard::imagePNG() {
-    SelectionContent& current = content();
-    const auto target = PasteboardTypeMapping::preferredImageTarget(current.targets());
-    if (!target) {
-        return std::nullopt;
-    }
-    const auto data = current.read(*target);
-    if (!data) {
-        return std::nullopt;
-    }
-    return encodedPNG(QImage::fromData(data->bytes));
+    return content().imagePNG();
+}
+
+bool X11Pasteboard::textIsOversized() {
+    const auto* snapshot = dynamic_cast<const SnapshotSelectionContent*>(&content());
+    return snapshot != nullptr && snapshot->textIsOversized();
 }
 
 std::optional<QByteArray> X11Pasteboard::data(const QString& type) {

@@ -7,6 +7,7 @@
 
 #include <poll.h>
 #include <xcb/xcb.h>
+#include <xcb/xfixes.h>
 
 namespace corvalo {
 
@@ -31,6 +32,49 @@ struct X11SelectionReader::Connection {
     xcb_atom_t property = XCB_NONE;
     QHash<QString, xcb_atom_t> atomsByName;
     QHash<xcb_atom_t, QString> namesByAtom;
+    // The first event number of XFIXES, 0 without the extension.
+    uint8_t xfixesEvents = 0;
+    // Counts the changes of hands of CLIPBOARD [0] and PRIMARY [1] (the reader's counters).
+    quint64* changeSerials = nullptr;
+
+    // Asks the X server to report every change of owner of both selections.
+    void watchOwners() {
+        const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &xcb_xfixes_id);
+        if (extension == nullptr || !extension->present) {
+            return;
+        }
+        const XcbReply<xcb_xfixes_query_version_reply_t> version(xcb_xfixes_query_version_reply(
+            connection,
+            xcb_xfixes_query_version(connection, XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION),
+            nullptr));
+        if (!version) {
+            return;
+        }
+        const uint32_t mask = XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
+                              XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
+                              XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE;
+        xcb_xfixes_select_selection_input(connection, window, clipboard, mask);
+        xcb_xfixes_select_selection_input(connection, window, XCB_ATOM_PRIMARY, mask);
+        xcb_flush(connection);
+        xfixesEvents = extension->first_event;
+    }
+
+    // Counts an owner change the event reports; true when it was one.
+    bool noteOwnerChange(const xcb_generic_event_t* event) {
+        if (xfixesEvents == 0 ||
+            (event->response_type & ~0x80) != xfixesEvents + XCB_XFIXES_SELECTION_NOTIFY) {
+            return false;
+        }
+        const auto* notify = reinterpret_cast<const xcb_xfixes_selection_notify_event_t*>(event);
+        if (changeSerials != nullptr) {
+            if (notify->selection == clipboard) {
+                ++changeSerials[0];
+            } else if (notify->selection == XCB_ATOM_PRIMARY) {
+                ++changeSerials[1];
+            }
+        }
+        return true;
+    }
 
     bool open(const QByteArray& displayName) {
         display = X11Connection::open(displayName);
@@ -46,6 +90,9 @@ struct X11SelectionReader::Connection {
         targets = atom(QStringLiteral("TARGETS"));
         incr = atom(QStringLiteral("INCR"));
         property = atom(QStringLiteral("CORVALO_SELECTION"));
+        if (clipboard != XCB_NONE) {
+            watchOwners();
+        }
         return clipboard != XCB_NONE && targets != XCB_NONE && incr != XCB_NONE && property != XCB_NONE;
     }
 
@@ -91,6 +138,9 @@ struct X11SelectionReader::Connection {
         for (;;) {
             while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
                 XcbReply<xcb_generic_event_t> owned(event);
+                if (noteOwnerChange(owned.get())) {
+                    continue;
+                }
                 if (matches(owned.get())) {
                     return owned;
                 }
@@ -110,9 +160,12 @@ struct X11SelectionReader::Connection {
     struct Property {
         QByteArray bytes;
         xcb_atom_t type = XCB_NONE;
+        bool tooLarge = false; // longer than allowed: nothing of it was kept
     };
 
-    std::optional<Property> readProperty(bool deleteAfterwards) {
+    // The property's value, unless it is longer than `maximumBytes` (then only its
+    // length is read, so a huge value is never held here).
+    std::optional<Property> readProperty(bool deleteAfterwards, qsizetype maximumBytes) {
         Property result;
         uint32_t offset = 0; // in 32-bit units, as the protocol counts
         for (;;) {
@@ -126,6 +179,15 @@ struct X11SelectionReader::Connection {
             }
             const int length = xcb_get_property_value_length(reply.get());
             result.type = reply->type;
+            if (result.bytes.size() + length + qsizetype(reply->bytes_after) > maximumBytes &&
+                reply->type != incr) {
+                result.bytes = QByteArray();
+                result.tooLarge = true;
+                break;
+            }
+            if (offset == 0 && reply->bytes_after > 0) {
+                result.bytes.reserve(length + qsizetype(reply->bytes_after));
+            }
             result.bytes.append(static_cast<const char*>(xcb_get_property_value(reply.get())), length);
             if (reply->bytes_after == 0) {
                 break;
@@ -145,7 +207,38 @@ X11SelectionReader::X11SelectionReader(QByteArray displayName) : m_displayName(s
 X11SelectionReader::~X11SelectionReader() = default;
 
 X11SelectionReader::Connection* X11SelectionReader::connection() {
-    return openedState(m_connection, m_displayName);
+    Connection* c = openedState(m_connection, m_displayName);
+    if (c != nullptr) {
+        c->changeSerials = m_changeSerials;
+    }
+    return c;
+}
+
+void X11SelectionReader::noteOwnerChanges(Connection* c) {
+    while (xcb_generic_event_t* event = xcb_poll_for_event(c->connection)) {
+        c->noteOwnerChange(event);
+        std::free(event);
+    }
+}
+
+quint64 X11SelectionReader::changeSerial(X11Selection selection) {
+    QMutexLocker lock(&m_mutex);
+    const int index = selection == X11Selection::clipboard ? 0 : 1;
+    Connection* c = connection();
+    if (c == nullptr) {
+        return m_changeSerials[index];
+    }
+    // The reply comes after every event the server sent before it.
+    const XcbReply<xcb_get_selection_owner_reply_t> reply(xcb_get_selection_owner_reply(
+        c->connection, xcb_get_selection_owner(c->connection, c->selectionAtom(selection)), nullptr));
+    noteOwnerChanges(c);
+    if (reply && reply->owner != m_knownOwners[index]) {
+        if (c->xfixesEvents == 0) {
+            ++m_changeSerials[index];
+        }
+        m_knownOwners[index] = reply->owner;
+    }
+    return m_changeSerials[index];
 }
 
 std::optional<quint32> X11SelectionReader::owner(X11Selection selection) {
@@ -226,12 +319,12 @@ X11SelectionReader::read(X11Selection selection, const QString& target, const Se
         return SelectionReadError::refused;
     }
 
-    auto first = c->readProperty(true);
+    auto first = c->readProperty(true, limits.maximumBytes);
     if (!first) {
         return abandon(SelectionReadError::noConnection);
     }
     if (first->type != c->incr) {
-        if (first->bytes.size() > limits.maximumBytes) {
+        if (first->tooLarge) {
             return SelectionReadError::tooLarge;
         }
         return SelectionData{first->bytes, c->atomName(first->type)};
@@ -240,6 +333,11 @@ X11SelectionReader::read(X11Selection selection, const QString& target, const Se
     // INCR: deleting the property (done above) asks for the first part; each part
     // arrives as a new value of the property, and an empty part ends the transfer.
     SelectionData data;
+    if (first->bytes.size() >= 4) {
+        // The owner's lower bound of the whole size.
+        const quint32 hint = *reinterpret_cast<const quint32*>(first->bytes.constData());
+        data.bytes.reserve(qMin<qsizetype>(hint, limits.maximumBytes));
+    }
     for (;;) {
         const auto newValue = c->waitForEvent(replyDeadline(), [&](xcb_generic_event_t* event) {
             if ((event->response_type & ~0x80) != XCB_PROPERTY_NOTIFY) {
@@ -252,18 +350,18 @@ X11SelectionReader::read(X11Selection selection, const QString& target, const Se
         if (!newValue) {
             return abandon(SelectionReadError::timedOut);
         }
-        auto part = c->readProperty(true);
+        auto part = c->readProperty(true, limits.maximumBytes - data.bytes.size());
         if (!part) {
             return abandon(SelectionReadError::noConnection);
+        }
+        if (part->tooLarge) {
+            return abandon(SelectionReadError::tooLarge);
         }
         if (part->bytes.isEmpty()) {
             return data;
         }
         data.type = c->atomName(part->type);
         data.bytes.append(part->bytes);
-        if (data.bytes.size() > limits.maximumBytes) {
-            return abandon(SelectionReadError::tooLarge);
-        }
     }
 }
 

@@ -51,6 +51,14 @@ public:
     // The window that owns the selection now (0 when nobody does), as the X server
     // knows it; no owner is asked.
     std::optional<quint32> owner(X11Selection selection);
+
+    // How many times the selection has changed hands (an owner taking it again counts)
+    // among the changes the X server has reported to this reader so far. Every answer a
+    // read returns was sent after the changes counted when it returns, so a count that
+    // did not move from before the first read of a copy to after its last one proves
+    // that all of them came from the same copy. Without the XFIXES extension only a new
+    // owner window is seen.
+    quint64 changeSerial(X11Selection selection);
     // The targets the owner offers, in its order.
     Expected<QStringList, SelectionReadError> targets(X11Selection selection,
                                                       const SelectionReadLimits& limits);
@@ -61,8 +69,13 @@ private:
     struct Connection;
     Connection* connection();
 
+    void noteOwnerChanges(Connection* connection);
+
     const QByteArray m_displayName;
     QMutex m_mutex;
+    // Kept across connections: a read that timed out opens a new one.
+    quint64 m_changeSerials[2] = {0, 0};
+    quint32 m_knownOwners[2] = {0, 0};
     std::unique_ptr<Connection> m_connection;
 };
 

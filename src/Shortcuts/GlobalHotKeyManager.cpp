@@ -55,9 +55,13 @@ HotKeyStatuses GlobalHotKeyManager::registerHotKeys(const ShortcutMap& shortcuts
     m_handlers = std::move(handlers);
     const qint32 listeningStatus = startListeningIfNeeded();
 
-    QHash<ShortcutDescriptor, int> holders;
-    for (const auto& [action, combination] : shortcuts) {
-        ++holders[combination];
+    // Of the actions that share one combination (a hand-edited file), the first keeps it:
+    // one hot key that works rather than none.
+    QHash<ShortcutDescriptor, ShortcutAction> firstHolders;
+    for (ShortcutAction action : allCases<ShortcutAction>()) {
+        if (const auto found = shortcuts.find(action); found != shortcuts.end()) {
+            firstHolders.insert(found->second, firstHolders.value(found->second, action));
+        }
     }
 
     HotKeyStatuses statuses;
@@ -67,7 +71,7 @@ HotKeyStatuses GlobalHotKeyManager::registerHotKeys(const ShortcutMap& shortcuts
             continue;
         }
         const ShortcutDescriptor& combination = found->second;
-        if (holders.value(combination) > 1) {
+        if (firstHolders.value(combination) != action) {
             statuses.insert_or_assign(action, HotKeyRegistrationStatus::duplicate());
         } else if (isReserved(combination)) {
             statuses.insert_or_assign(action, HotKeyRegistrationStatus::reserved());

@@ -31,8 +31,10 @@ public:
     ~GlobalHotKeyManager() override;
 
     // Drops every earlier registration, then holds the given combinations. One status
-    // per action with a combination; duplicates and reserved combinations are never
-    // grabbed, and a refusal of one action leaves the others registered.
+    // per action with a combination. Of actions sharing a combination only the first
+    // (in the actions' order) may hold it, the others are duplicates; reserved
+    // combinations are never grabbed, and a refusal of one action leaves the others
+    // registered.
     HotKeyStatuses registerHotKeys(const ShortcutMap& shortcuts, HotKeyHandlers handlers);
 
     // Whether the combination could be registered now: reserved, available, or a

@@ -15,7 +15,7 @@ public:
         conflict,   // the display server refused the combination; the code says why
         available,  // a probe found it free (only a probe answers this)
         registered, // held by the program now
-        duplicate,  // two or more actions carry it; none of them is registered
+        duplicate,  // an earlier action carries the same combination and keeps it
         reserved,   // one of the combinations the program never takes
     };
 

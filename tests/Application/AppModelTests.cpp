@@ -3,6 +3,9 @@
 #include "AppModelHarness.h"
 #include "RecordingPanelCoordinator.h"
 
+#include <QDir>
+#include <QFile>
+
 #include "Models/OnboardingSession.h"
 
 #include <QSignalSpy>
@@ -382,6 +385,23 @@ TEST(AppModel, ErrorsAndContentRefreshesArePublished) {
     EXPECT_NE(model.historyContentRefreshID(), before);
     EXPECT_EQ(errors.count(), 1);
     EXPECT_EQ(refreshes.count(), 1);
+}
+
+TEST_F(AppModelWithPanels, AHistoryThatCannotBeSavedIsReportedOnceAndKeptInMemory) {
+    model.start();
+    const QString history = QDir(harness.home.dataFolder()).filePath(QStringLiteral("clipboard.json"));
+    model.clipboardStore().waitForSaves();
+    ASSERT_TRUE(QFile::remove(history));
+    ASSERT_TRUE(QDir().mkpath(QDir(history).filePath(QStringLiteral("occupied")))); // saves fail
+    harness.copyFromAnotherApplication(QStringLiteral("first"));
+    harness.copyFromAnotherApplication(QStringLiteral("second"));
+    model.clipboardStore().waitForSaves();
+
+    ASSERT_EQ(panels.toasts.size(), 1);
+    EXPECT_EQ(panels.toasts.first().message,
+              QStringLiteral("The clipboard history could not be saved. It is kept until Corvalo quits."));
+    EXPECT_EQ(model.clipboardStore().entries().size(), 2);
+    model.stop();
 }
 
 } // namespace

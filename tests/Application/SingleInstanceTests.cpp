@@ -1,6 +1,7 @@
 // One Corvalo per user: the lock, the socket's protocol and who may reach it.
 #include "Application/SingleInstance.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
@@ -11,6 +12,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+#include <vector>
 
 namespace corvalo {
 namespace {
@@ -144,6 +149,74 @@ TEST_F(SingleInstanceTest, ASecondLaunchAsksTheRunningOneToReopen) {
 TEST_F(SingleInstanceTest, AskingWithoutARunningInstanceGivesUp) {
     SingleInstance launch(folder.path());
     EXPECT_FALSE(launch.askRunningInstanceToReopen(300));
+}
+
+// What a crash, a full disk or a hand can leave at the lock's path: no live process holds
+// it, so the next launch starts (and the file becomes a private lock file again).
+TEST_F(SingleInstanceTest, ADamagedLockNobodyHoldsIsTakenOver) {
+    QTemporaryDir elsewhere;
+    const QString victim = QDir(elsewhere.path()).filePath(QStringLiteral("victim"));
+    struct Case {
+        const char* name;
+        std::function<void(const QString& lockPath)> damage;
+    };
+    const std::vector<Case> cases{
+        {"empty", [](const QString& path) { QFile(path).open(QIODevice::WriteOnly); }},
+        {"garbage",
+         [](const QString& path) {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write("\x01\x02 not a lock\n99999999\nsomewhere\n");
+         }},
+        {"a process number of another program",
+         [](const QString& path) {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write("1\n");
+         }},
+        {"a folder with something in it",
+         [](const QString& path) { ASSERT_TRUE(QDir().mkpath(QDir(path).filePath(QStringLiteral("x")))); }},
+        {"a link to a file elsewhere",
+         [&](const QString& path) {
+             QFile file(victim);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write("keep");
+             file.close();
+             ASSERT_EQ(::symlink(QFile::encodeName(victim).constData(), QFile::encodeName(path).constData()),
+                       0);
+         }},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        SingleInstance instance(folder.path());
+        QDir(instance.lockFilePath()).removeRecursively();
+        QFile::remove(instance.lockFilePath());
+        test.damage(instance.lockFilePath());
+
+        const auto role = instance.claim();
+        ASSERT_TRUE(role) << role.error().toStdString();
+        EXPECT_EQ(*role, Role::primary);
+        struct stat info {};
+        ASSERT_EQ(::lstat(QFile::encodeName(instance.lockFilePath()).constData(), &info), 0);
+        EXPECT_TRUE(S_ISREG(info.st_mode));
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+        SingleInstance later(folder.path());
+        EXPECT_EQ(*later.claim(), Role::secondary);
+    }
+    QFile kept(victim);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("keep"));
+}
+
+TEST_F(SingleInstanceTest, ASocketPathThatCannotBeUsedStillKeepsASecondLaunchOut) {
+    SingleInstance first(folder.path());
+    // Something that is not a socket, in the way.
+    ASSERT_TRUE(QDir().mkpath(QDir(first.socketPath()).filePath(QStringLiteral("in the way"))));
+    ASSERT_EQ(*first.claim(), Role::primary);
+    EXPECT_TRUE(first.isListening()) << "what was in the way is moved aside";
+
+    SingleInstance second(folder.path());
+    EXPECT_EQ(*second.claim(), Role::secondary);
 }
 
 TEST(SingleInstance, WithoutAFolderThereIsNoLock) {

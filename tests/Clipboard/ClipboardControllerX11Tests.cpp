@@ -338,6 +338,17 @@ TEST_F(ClipboardControllerX11Test, AFiftyMegabyteCopyIsRecordedAndTheProgramGoes
     controller->stop();
 }
 
+TEST_F(ClipboardControllerX11Test, AFloodOfPlainAndSecretCopiesRecordsNoSecret) {
+    controller->start();
+    owners.push_back(std::make_unique<PeerProcess>(clipboardPeer, QStringList{"alternating", "10"}));
+    ASSERT_TRUE(owners.back()->waitForLine(QStringLiteral("ready")));
+    processEventsFor(4s);
+    controller->stop();
+    const QStringList recorded = history();
+    EXPECT_FALSE(recorded.isEmpty());
+    EXPECT_EQ(recorded.filter(QStringLiteral("secret")), QStringList());
+}
+
 // Polls a pending copy-the-selection request every 10 ms, as the library panel does.
 class SelectionCopyPolling {
 public:

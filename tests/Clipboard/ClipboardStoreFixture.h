@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QJsonArray>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -29,11 +30,42 @@ protected:
     QString historyPath() const { return dataPath(QStringLiteral("clipboard.json")); }
     QString imageFolder() const { return dataPath(QStringLiteral("Clipboard")); }
     QString imagePath(const QString& name) const { return QDir(imageFolder()).filePath(name); }
-    QStringList imageFiles() const { return QDir(imageFolder()).entryList(QDir::Files | QDir::Hidden); }
 
     std::unique_ptr<ClipboardStore>
     openStore(ClipboardStore::PrepareContextSave prepare = ClipboardStore::defaultPrepareContextSave()) {
-        return std::make_unique<ClipboardStore>(settings, std::move(prepare));
+        auto store = std::make_unique<ClipboardStore>(settings, std::move(prepare));
+        m_openStores.append(store.get());
+        return store;
+    }
+
+    // The stores save in the background: what the files hold is looked at once every
+    // save scheduled so far has ended.
+    void waitForSaves() {
+        for (const QPointer<ClipboardStore>& store : std::as_const(m_openStores)) {
+            if (store) {
+                store->waitForSaves();
+            }
+        }
+    }
+    QJsonArray readJSONArray(const QString& path) {
+        waitForSaves();
+        return corvalo::testing::readJSONArray(path);
+    }
+    QByteArray readFile(const QString& path) {
+        waitForSaves();
+        return corvalo::testing::readFile(path);
+    }
+    int permissions(const QString& path) {
+        waitForSaves();
+        return corvalo::testing::permissions(path);
+    }
+    ino_t inode(const QString& path) {
+        waitForSaves();
+        return corvalo::testing::inode(path);
+    }
+    QStringList imageFiles() {
+        waitForSaves();
+        return QDir(imageFolder()).entryList(QDir::Files | QDir::Hidden);
     }
 
     void changeSettings(const std::function<void(AppSettings&)>& change) {
@@ -50,9 +82,9 @@ protected:
         ASSERT_TRUE(corvalo::testing::writeJSONArray(historyPath(), array));
     }
 
-    QList<QUuid> savedIDs() const {
+    QList<QUuid> savedIDs() {
         QList<QUuid> ids;
-        for (const QJsonValue& value : corvalo::testing::readJSONArray(historyPath())) {
+        for (const QJsonValue& value : readJSONArray(historyPath())) {
             ids.append(QUuid::fromString(value.toObject().value(QStringLiteral("id")).toString()));
         }
         return ids;
@@ -97,6 +129,9 @@ protected:
     static QString pngName(const QByteArray& bytes) {
         return ClipboardContent::hash(bytes) + QStringLiteral(".png");
     }
+
+private:
+    QList<QPointer<ClipboardStore>> m_openStores;
 };
 
 } // namespace corvalo

@@ -260,6 +260,7 @@ TEST_F(ClipboardStoreTest, ANameThatCannotBeSavedIsRefusedAndNotShown) {
     const QList<ClipboardEntry> before = store->entries();
     const QUuid generation = store->persistenceGeneration();
     // A folder in the file's place makes every save fail.
+    waitForSaves();
     ASSERT_TRUE(QFile::remove(historyPath()));
     ASSERT_TRUE(writeFile(QDir(historyPath()).filePath(QStringLiteral("occupied")), "x"));
 
@@ -300,6 +301,7 @@ TEST_F(ClipboardStoreTest, DeletingKeepsAnImageThatAnotherRecordStillNames) {
 
     store->deleteEntry(second);
     EXPECT_TRUE(store->entries().isEmpty());
+    waitForSaves();
     EXPECT_FALSE(QFileInfo::exists(imagePath(shared)));
 }
 
@@ -403,8 +405,9 @@ TEST_F(ClipboardStoreTest, ImageNamesFromTheFileNeverReachOutsideTheImageFolder)
     forged.imageFilename = QStringLiteral("../x.png");
     EXPECT_FALSE(store->imageURL(forged));
     store->deleteEntry(forged);
-    changeSettings([](AppSettings& s) { s.clipboardLimit = 0; });
-    store->prune(QDateTime::currentDateTimeUtc());
+    for (const ClipboardEntry& entry : QList<ClipboardEntry>(store->entries())) {
+        store->deleteEntry(entry);
+    }
 
     EXPECT_TRUE(store->entries().isEmpty());
     for (const QString& victim : victims) {

@@ -152,6 +152,7 @@ TEST_F(ClipboardStoreUpdatesTest, ASemanticResultThatCannotBeSavedIsRolledBack) 
     const ClipboardEntry entry = *store->recordText(mailText);
     const auto token = store->semanticAnalysisToken(entry);
     const QUuid generation = store->semanticAnalysisGeneration();
+    store->waitForSaves();
     ASSERT_TRUE(QFile::remove(historyPath()));
     ASSERT_TRUE(writeFile(QDir(historyPath()).filePath(QStringLiteral("occupied")), "x"));
 

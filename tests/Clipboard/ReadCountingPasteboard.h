@@ -33,6 +33,7 @@ public:
         ++reads;
         return m_pasteboard.imagePNG();
     }
+    bool textIsOversized() override { return m_pasteboard.textIsOversized(); }
 
 private:
     Pasteboard& m_pasteboard;

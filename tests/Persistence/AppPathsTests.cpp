@@ -59,3 +59,17 @@ TEST(AppPaths, FailsWhenTheFolderCannotBeMade) {
     EXPECT_FALSE(AppPaths::root());
     EXPECT_FALSE(AppPaths::directory(QStringLiteral("Clipboard")));
 }
+
+TEST(AppPaths, AFolderThatIsALinkIsNotUsedNorNarrowed) {
+    corvalo::testing::TemporaryHome home;
+    ASSERT_TRUE(AppPaths::root());
+    const QString target = QDir(home.path()).filePath(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QDir().mkpath(target));
+    ::chmod(QFile::encodeName(target).constData(), 0755);
+    const QString link = QDir(home.dataFolder()).filePath(QStringLiteral("Screenshots"));
+    ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()), 0);
+
+    EXPECT_FALSE(AppPaths::directory(QStringLiteral("Screenshots")));
+    EXPECT_EQ(modeOf(target), 0755u);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+}

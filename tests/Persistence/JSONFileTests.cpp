@@ -9,11 +9,13 @@
 #include <QJsonObject>
 #include <QUuid>
 
-#include <gtest/gtest.h>
 #include <csignal>
+#include <functional>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace corvalo;
 
@@ -105,7 +107,8 @@ TEST_F(JSONFileTest, CommitRenamesOverTheFile) {
 
 TEST_F(JSONFileTest, CommitOfAMissingPendingFileFailsWithENOENT) {
     writeFile(file.path(), "previous");
-    const auto result = file.commitPreparedSave(folder.filePath(QStringLiteral(".clipboard.json.gone.pending")));
+    const auto result =
+        file.commitPreparedSave(folder.filePath(QStringLiteral(".clipboard.json.gone.pending")));
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().kind, FileError::Kind::Posix);
     EXPECT_EQ(result.error().posixCode, ENOENT);
@@ -132,9 +135,11 @@ TEST_F(JSONFileTest, DiscardRemovesOnlyThisFilesPendingRegularFiles) {
     for (const QString& name : kept) {
         writeFile(folder.filePath(name), "x");
     }
-    const QString folderLookAlike = QStringLiteral(".clipboard.json.%1.pending").arg(json::encodeUUID(QUuid::createUuid()));
+    const QString folderLookAlike =
+        QStringLiteral(".clipboard.json.%1.pending").arg(json::encodeUUID(QUuid::createUuid()));
     ASSERT_TRUE(folder.mkdir(folderLookAlike));
-    const QString linkLookAlike = QStringLiteral(".clipboard.json.%1.pending").arg(json::encodeUUID(QUuid::createUuid()));
+    const QString linkLookAlike =
+        QStringLiteral(".clipboard.json.%1.pending").arg(json::encodeUUID(QUuid::createUuid()));
     const QString linkTarget = folder.filePath(QStringLiteral("target"));
     writeFile(linkTarget, "target");
     ASSERT_EQ(::symlink(QFile::encodeName(linkTarget).constData(),
@@ -158,7 +163,8 @@ TEST(JSONFileLossyArray, SkipsWhatDoesNotDecode) {
     const auto decodeRecord = [](const QJsonValue& value) -> Decoded<QString> {
         return json::required(value.toObject(), QStringLiteral("name"), json::decodeString);
     };
-    const QJsonValue mixed = QJsonDocument::fromJson(R"([{"name":"a"}, {"x":1}, null, {"name":"b"}])").array();
+    const QJsonValue mixed =
+        QJsonDocument::fromJson(R"([{"name":"a"}, {"x":1}, null, {"name":"b"}])").array();
     const auto result = JSONFile::decodeLossyArray<QString>(mixed, decodeRecord);
     ASSERT_TRUE(result);
     EXPECT_EQ(result->elements, (QList<QString>{QStringLiteral("a"), QStringLiteral("b")}));
@@ -196,4 +202,42 @@ TEST_F(JSONFileTest, ASaveThatRunsOutOfRoomKeepsThePreviousFile) {
     EXPECT_FALSE(result);
     EXPECT_EQ(contents(file.path()), previous);
     EXPECT_EQ(folder.entryList(QDir::Files | QDir::Hidden).size(), 1); // no temporary left
+}
+
+// Reading is where a hand-made or hostile data file could make the program follow a link,
+// wait for ever or fill its memory: only a regular file within the cap is read.
+TEST_F(JSONFileTest, OnlyARegularFileWithinTheCapIsRead) {
+    const QString target = folder.filePath(QStringLiteral("elsewhere.json"));
+    writeFile(target, "[]");
+    struct Case {
+        const char* name;
+        std::function<void(const QByteArray& path)> make;
+    };
+    const std::vector<Case> unreadable{
+        {"link to a file",
+         [&](const QByteArray& path) { ::symlink(QFile::encodeName(target).constData(), path.constData()); }},
+        {"link to an endless device",
+         [](const QByteArray& path) { ::symlink("/dev/zero", path.constData()); }},
+        {"FIFO", [](const QByteArray& path) { ::mkfifo(path.constData(), 0600); }},
+        {"folder", [](const QByteArray& path) { ::mkdir(path.constData(), 0700); }},
+    };
+    for (const Case& test : unreadable) {
+        SCOPED_TRACE(test.name);
+        const QByteArray path = QFile::encodeName(file.path());
+        ::unlink(path.constData());
+        ::rmdir(path.constData());
+        test.make(path);
+        EXPECT_TRUE(file.exists());
+        EXPECT_FALSE(file.read());
+        EXPECT_FALSE(file.save(sample)) << "nothing is written through it either";
+    }
+    EXPECT_EQ(contents(target), QByteArray("[]"));
+    EXPECT_EQ(modeOf(target), 0644u);
+
+    ::rmdir(QFile::encodeName(file.path()).constData());
+    writeFile(file.path(), QByteArray(100, ' '));
+    EXPECT_FALSE(JSONFile::readDataFile(file.path(), 99));
+    const auto within = JSONFile::readDataFile(file.path(), 100);
+    ASSERT_TRUE(within);
+    EXPECT_EQ(within->size(), 100);
 }

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "QtPrinters.h"
 
@@ -147,14 +148,17 @@ INSTANTIATE_TEST_SUITE_P(
                              QSet<QString>{QString(pasteboardtype::html), QString(pasteboardtype::rtf)},
                     .plainText = QStringLiteral("Bold move"),
                     .html = QByteArray("<b>Bold</b> move")},
+        // A password is never read: its text stays with its owner.
         ForeignCopy{.name = "concealed marker",
                     .peerOptions = {"--text", "hunter2", "--data", "org.nspasteboard.ConcealedType=1"},
-                    .types = textTypes + QSet<QString>{QString(pasteboardtype::concealed)},
-                    .plainText = QStringLiteral("hunter2")},
+                    .types = textTypes + QSet<QString>{QString(pasteboardtype::concealed)}},
+        ForeignCopy{
+            .name = "concealed marker in its MIME form",
+            .peerOptions = {"--text", "hunter2", "--data", "application/x-nspasteboard-concealed-type=1"},
+            .types = textTypes + QSet<QString>{QString(pasteboardtype::concealed)}},
         ForeignCopy{.name = "password manager hint",
                     .peerOptions = {"--text", "hunter2", "--data", "x-kde-passwordManagerHint=secret"},
-                    .types = textTypes + QSet<QString>{QString(pasteboardtype::concealed)},
-                    .plainText = QStringLiteral("hunter2")},
+                    .types = textTypes + QSet<QString>{QString(pasteboardtype::concealed)}},
         ForeignCopy{.name = "password manager hint other than secret",
                     .peerOptions = {"--text", "visible", "--data", "x-kde-passwordManagerHint=public"},
                     .types = textTypes,
@@ -228,11 +232,23 @@ TEST_F(X11PasteboardTest, ACopyThatGoesOverTheSizeLimitIsNotRead) {
     SelectionReadLimits limits;
     limits.maximumBytes = 64 * 1024;
     X11Pasteboard limited(X11Selection::clipboard, limits);
-    const qint64 before = limited.changeCount();
     auto owner = copyWithXclip(QStringLiteral("UTF8_STRING"), QByteArray(1024 * 1024, 'x'));
-    ASSERT_TRUE(waitForChange(before, limited));
+    // (The program's own earlier clear may still be reported as a change of its own.)
+    ASSERT_TRUE(waitUntil([&] { return limited.textIsOversized(); }));
     EXPECT_EQ(limited.types(), textTypes);
     EXPECT_FALSE(limited.string(QString(pasteboardtype::utf8PlainText)));
+
+    // The limit the history's budget sets.
+    X11Pasteboard budgeted;
+    budgeted.setMaximumBytes([] { return qsizetype(100 * 1024); });
+    auto large = copyWithXclip(QStringLiteral("UTF8_STRING"), QByteArray(200 * 1024, 'y'));
+    ASSERT_TRUE(waitUntil([&] { return budgeted.textIsOversized(); }));
+    EXPECT_FALSE(budgeted.string(QString(pasteboardtype::utf8PlainText)));
+    const qint64 beforeSmall = budgeted.changeCount();
+    auto small = copyWithXclip(QStringLiteral("UTF8_STRING"), QByteArray(50 * 1024, 'z'));
+    ASSERT_TRUE(waitForChange(beforeSmall, budgeted));
+    EXPECT_EQ(budgeted.string(QString(pasteboardtype::utf8PlainText)), QString(50 * 1024, u'z'));
+    EXPECT_FALSE(budgeted.textIsOversized());
 }
 
 TEST_F(X11PasteboardTest, OwnWritesMoveTheChangeCountExactlyOnce) {
@@ -359,37 +375,55 @@ TEST_F(X11PasteboardTest, AnotherApplicationsCopyReplacesTheOwnOne) {
     EXPECT_TRUE(owner->waitForExit()); // xclip ends once it lost the selection
 }
 
-// A pasteboard that waits 0.3 s for an owner, and an owner that never answers in the
+// The longest time the main thread's event loop went without running, while the test
+// waits: a 10 ms timer that notes every late tick.
+class EventLoopGaps {
+public:
+    EventLoopGaps() {
+        m_timer.setInterval(10ms);
+        QObject::connect(&m_timer, &QTimer::timeout,
+                         [this] { m_longest = std::max(m_longest, m_clock.restart()); });
+        m_clock.start();
+        m_timer.start();
+    }
+    qint64 longestMilliseconds() const { return m_longest; }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_longest = 0;
+};
+
+// A pasteboard that waits 0.6 s for an owner, and an owner that never answers in the
 // given manner.
 class UnresponsiveOwnerTest : public X11PasteboardTest {
 protected:
-    void takeSelection(const QString& manner) {
+    void takeSelection(const QStringList& manner) {
         const qint64 before = guarded.changeCount();
-        owner = std::make_unique<PeerProcess>(clipboardPeer, QStringList{manner});
+        owner = std::make_unique<PeerProcess>(clipboardPeer, manner);
         ASSERT_TRUE(owner->waitForLine(QStringLiteral("ready")));
         ASSERT_TRUE(waitForChange(before, guarded));
     }
 
-    X11Pasteboard guarded{X11Selection::clipboard, SelectionReadLimits{.reply = 300ms}};
+    X11Pasteboard guarded{X11Selection::clipboard, SelectionReadLimits{.reply = 600ms}};
     std::unique_ptr<PeerProcess> owner;
 };
 
-TEST_F(UnresponsiveOwnerTest, AnOwnerThatNeverAnswersCostsOneTimeoutPerCopy) {
-    takeSelection(QStringLiteral("silent"));
-
+TEST_F(UnresponsiveOwnerTest, AnOwnerThatNeverAnswersNeverHoldsUpTheMainThread) {
+    EventLoopGaps gaps;
     QElapsedTimer clock;
     clock.start();
-    EXPECT_TRUE(guarded.types().isEmpty());
-    EXPECT_GE(clock.elapsed(), 250);
-    EXPECT_LT(clock.elapsed(), 2000);
+    takeSelection({QStringLiteral("silent")});
+    // The change counts once the worker gave up on the owner ...
+    EXPECT_GE(clock.elapsed(), 550);
 
-    // The owner has shown it does not answer: the rest of this copy costs nothing.
-    clock.restart();
+    // ... and nothing of the copy makes anyone wait: the event loop ran on throughout.
     EXPECT_TRUE(guarded.types().isEmpty());
     EXPECT_FALSE(guarded.string(QString(pasteboardtype::utf8PlainText)));
     EXPECT_FALSE(guarded.imagePNG());
     EXPECT_TRUE(guarded.fileURLs().isEmpty());
-    EXPECT_LT(clock.elapsed(), 100);
+    processEventsFor(50ms);
+    EXPECT_LT(gaps.longestMilliseconds(), 350);
 
     // The next copy is read normally again.
     const qint64 afterSilent = guarded.changeCount();
@@ -399,17 +433,54 @@ TEST_F(UnresponsiveOwnerTest, AnOwnerThatNeverAnswersCostsOneTimeoutPerCopy) {
 }
 
 TEST_F(UnresponsiveOwnerTest, AnOwnerThatListsItsTargetsButNeverSendsData) {
-    takeSelection(QStringLiteral("targets-only"));
+    takeSelection({QStringLiteral("targets-only")});
 
+    EventLoopGaps gaps;
     EXPECT_EQ(guarded.types(), textTypes);
-    QElapsedTimer clock;
-    clock.start();
     EXPECT_FALSE(guarded.string(QString(pasteboardtype::utf8PlainText)));
-    EXPECT_LT(clock.elapsed(), 2000);
-    clock.restart();
     EXPECT_FALSE(guarded.data(QString(pasteboardtype::utf8PlainText)));
     EXPECT_FALSE(guarded.string(QString(pasteboardtype::plainText)));
-    EXPECT_LT(clock.elapsed(), 100);
+    processEventsFor(50ms);
+    EXPECT_LT(gaps.longestMilliseconds(), 350);
+}
+
+TEST_F(X11PasteboardTest, ASlowOwnersCopyIsReadWhileTheMainThreadRunsOn) {
+    EventLoopGaps gaps;
+    const qint64 before = pasteboard.changeCount();
+    auto owner = std::make_unique<PeerProcess>(clipboardPeer, QStringList{"slow", "380", "slowly answered"});
+    ASSERT_TRUE(owner->waitForLine(QStringLiteral("ready")));
+    ASSERT_TRUE(waitForChange(before, pasteboard));
+    EXPECT_EQ(pasteboard.types(), textTypes);
+    EXPECT_EQ(pasteboard.string(QString(pasteboardtype::utf8PlainText)), QStringLiteral("slowly answered"));
+    processEventsFor(50ms);
+    // Two answers of the owner take 0.76 s; the event loop never waited for them.
+    EXPECT_LT(gaps.longestMilliseconds(), 350);
+}
+
+TEST_F(X11PasteboardTest, EveryChangeSeenOfAFloodOfPlainAndSecretCopiesIsOneCopy) {
+    // An owner that takes the clipboard again every 10 ms, every other copy a password.
+    auto owner = std::make_unique<PeerProcess>(clipboardPeer, QStringList{"alternating", "10"});
+    ASSERT_TRUE(owner->waitForLine(QStringLiteral("ready")));
+    int plain = 0;
+    int secret = 0;
+    QStringList mixed;
+    QObject::connect(&pasteboard, &X11Pasteboard::changed, [&] {
+        const bool concealed = pasteboard.types().contains(pasteboardtype::concealed);
+        const QString text = pasteboard.string(QString(pasteboardtype::utf8PlainText)).value_or(QString());
+        if (concealed) {
+            ++secret;
+        } else if (text.startsWith(u"plain ")) {
+            ++plain;
+        }
+        // A password's text is never even read; a copy not marked must be a plain one.
+        if (concealed ? !text.isEmpty() : text.startsWith(u"secret ")) {
+            mixed.append(text + (concealed ? " (concealed)" : " (not concealed)"));
+        }
+    });
+    processEventsFor(3s);
+    EXPECT_EQ(mixed, QStringList());
+    EXPECT_GT(plain, 5);
+    EXPECT_GT(secret, 5);
 }
 
 TEST_F(X11PasteboardTest, ThePrimarySelectionIsReadApartFromTheClipboard) {

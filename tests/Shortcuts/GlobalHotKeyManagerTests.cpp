@@ -47,22 +47,34 @@ TEST_F(GlobalHotKeyManagerTest, ClassifiesEveryActionAndGrabsOnlyWhatItMay) {
           {Action::showSnippets, Status::registered()},
           {Action::captureScreenshot, Status::registered()},
           {Action::captureOCR, Status::registered()}}},
+        // The first action that holds a shared combination keeps it.
         {"two actions share a combination",
          with({{Action::showSnippets, controlShiftV}}),
          {},
          {{Action::showClipboard, Status::registered()},
-          {Action::pasteClipboard, Status::duplicate()},
+          {Action::pasteClipboard, Status::registered()},
           {Action::showSnippets, Status::duplicate()},
           {Action::captureScreenshot, Status::registered()},
           {Action::captureOCR, Status::registered()}}},
-        {"a shared reserved combination is a duplicate",
+        {"all five share one combination",
+         with({{Action::pasteClipboard, controlShiftC},
+               {Action::showSnippets, controlShiftC},
+               {Action::captureScreenshot, controlShiftC},
+               {Action::captureOCR, controlShiftC}}),
+         {},
+         {{Action::showClipboard, Status::registered()},
+          {Action::pasteClipboard, Status::duplicate()},
+          {Action::showSnippets, Status::duplicate()},
+          {Action::captureScreenshot, Status::duplicate()},
+          {Action::captureOCR, Status::duplicate()}}},
+        {"a shared reserved combination stays reserved for its first holder",
          with({{Action::captureScreenshot, combo(VirtualKey::Digit3, command | shift)},
                {Action::captureOCR, combo(VirtualKey::Digit3, command | shift)}}),
          {},
          {{Action::showClipboard, Status::registered()},
           {Action::pasteClipboard, Status::registered()},
           {Action::showSnippets, Status::registered()},
-          {Action::captureScreenshot, Status::duplicate()},
+          {Action::captureScreenshot, Status::reserved()},
           {Action::captureOCR, Status::duplicate()}}},
         {"reserved combinations, and their near neighbours that are not",
          with({{Action::showClipboard, combo(VirtualKey::Space, command)},
@@ -104,7 +116,7 @@ TEST_F(GlobalHotKeyManagerTest, ClassifiesEveryActionAndGrabsOnlyWhatItMay) {
             if (status == Status::registered()) {
                 expectedHeld.emplace(GlobalHotKeyManager::identifier(action), scenario.shortcuts.at(action));
             }
-            if (status == Status::duplicate() || status == Status::reserved()) {
+            if (status == Status::reserved()) {
                 EXPECT_FALSE(desktop.grabAttempts.contains(scenario.shortcuts.at(action)))
                     << "never offered to the desktop: " << rawValue(action).toStdString();
             }

@@ -22,7 +22,6 @@ namespace corvalo {
 namespace {
 
 // The history files the stores keep their records in.
-const QString clipboardFileName = QStringLiteral("clipboard.json");
 const QString screenshotsFileName = QStringLiteral("screenshots.json");
 const QString snippetsFileName = QStringLiteral("snippets.json");
 
@@ -274,8 +273,8 @@ void LibraryItemActions::deleteItem(const LibraryItem& item) {
     bool stored = false;
     std::function<void()> remove;
     if (const ClipboardEntry* entry = item.clipboardEntry()) {
-        fileName = clipboardFileName;
-        stored = indexOfID(m_model.clipboardStore().entries(), entry->id) >= 0;
+        // The clipboard history saves in the background and reports its own failed saves.
+        stored = false;
         remove = [this, entry = *entry] { m_model.clipboardStore().deleteEntry(entry); };
     } else if (const ScreenshotEntry* screenshot = item.screenshot()) {
         fileName = screenshotsFileName;

@@ -3,7 +3,11 @@
 //          offers everything at once through QClipboard, as a Qt program does, until
 //          another client takes the selection;
 //   silent [--primary]  owns the selection and never answers a request;
-//   targets-only        answers TARGETS (text) and never sends the text itself.
+//   targets-only        answers TARGETS (text) and never sends the text itself;
+//   alternating [PERIOD_MS]  takes the selection again every PERIOD_MS (10), its copies
+//          alternating between "plain N" and "secret N" marked as a password
+//          (x-kde-passwordManagerHint), answering each request from the copy it holds then;
+//   slow DELAY_MS TEXT  offers TEXT and answers every request after DELAY_MS.
 // Prints "ready" once it owns the selection.
 #include <QClipboard>
 #include <QFile>
@@ -14,10 +18,15 @@
 
 #include <xcb/xcb.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <poll.h>
+#include <string>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -82,6 +91,125 @@ int runUnresponsiveOwner(bool primary, bool answerTargets) {
     return 0;
 }
 
+void answer(xcb_connection_t* connection, const xcb_selection_request_event_t* request, xcb_atom_t type,
+            uint8_t format, const void* data, uint32_t count) {
+    xcb_selection_notify_event_t notify{};
+    notify.response_type = XCB_SELECTION_NOTIFY;
+    notify.time = request->time;
+    notify.requestor = request->requestor;
+    notify.selection = request->selection;
+    notify.target = request->target;
+    notify.property = XCB_NONE;
+    if (data != nullptr) {
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, request->requestor, request->property, type,
+                            format, count, data);
+        notify.property = request->property;
+    }
+    xcb_send_event(connection, 0, request->requestor, XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char*>(&notify));
+    xcb_flush(connection);
+}
+
+struct RawOwner {
+    xcb_connection_t* connection = nullptr;
+    xcb_window_t window = XCB_NONE;
+    xcb_atom_t clipboard = XCB_NONE;
+    xcb_atom_t targets = XCB_NONE;
+    xcb_atom_t utf8 = XCB_NONE;
+    xcb_atom_t hint = XCB_NONE;
+
+    bool open() {
+        int screenNumber = 0;
+        connection = xcb_connect(nullptr, &screenNumber);
+        if (xcb_connection_has_error(connection)) {
+            return false;
+        }
+        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+        window = xcb_generate_id(connection);
+        xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        clipboard = internAtom(connection, "CLIPBOARD");
+        targets = internAtom(connection, "TARGETS");
+        utf8 = internAtom(connection, "UTF8_STRING");
+        hint = internAtom(connection, "x-kde-passwordManagerHint");
+        return true;
+    }
+
+    void take() {
+        xcb_set_selection_owner(connection, window, clipboard, XCB_CURRENT_TIME);
+        xcb_flush(connection);
+    }
+
+    // Answers a request for a text copy, marked as a password when `secret`.
+    void answerText(const xcb_selection_request_event_t* request, const std::string& text, bool secret) {
+        if (request->target == targets) {
+            std::vector<xcb_atom_t> offered{targets, utf8};
+            if (secret) {
+                offered.push_back(hint);
+            }
+            answer(connection, request, XCB_ATOM_ATOM, 32, offered.data(), uint32_t(offered.size()));
+        } else if (request->target == utf8) {
+            answer(connection, request, utf8, 8, text.data(), uint32_t(text.size()));
+        } else if (request->target == hint && secret) {
+            answer(connection, request, utf8, 8, "secret", 6);
+        } else {
+            answer(connection, request, XCB_NONE, 8, nullptr, 0);
+        }
+    }
+};
+
+// Copies "plain N" and "secret N" in turn, as fast as a script that floods the clipboard.
+int runAlternatingOwner(int periodMilliseconds) {
+    RawOwner owner;
+    if (!owner.open()) {
+        return 2;
+    }
+    long copy = 0;
+    owner.take();
+    announceReady();
+    auto next = std::chrono::steady_clock::now() + std::chrono::milliseconds(periodMilliseconds);
+    for (;;) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= next) {
+            ++copy;
+            owner.take();
+            next = now + std::chrono::milliseconds(periodMilliseconds);
+        }
+        const bool secret = copy % 2 == 1;
+        const std::string text = (secret ? "secret " : "plain ") + std::to_string(copy);
+        while (xcb_generic_event_t* event = xcb_poll_for_event(owner.connection)) {
+            if ((event->response_type & ~0x80) == XCB_SELECTION_REQUEST) {
+                owner.answerText(reinterpret_cast<xcb_selection_request_event_t*>(event), text, secret);
+            }
+            std::free(event);
+        }
+        if (xcb_connection_has_error(owner.connection)) {
+            return 1;
+        }
+        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - now).count();
+        pollfd descriptor{xcb_get_file_descriptor(owner.connection), POLLIN, 0};
+        ::poll(&descriptor, 1, int(wait > 0 ? wait : 0));
+    }
+}
+
+// Offers a text and answers every request, TARGETS included, only after a delay.
+int runSlowOwner(int delayMilliseconds, const std::string& text) {
+    RawOwner owner;
+    if (!owner.open()) {
+        return 2;
+    }
+    owner.take();
+    announceReady();
+    while (xcb_generic_event_t* event = xcb_wait_for_event(owner.connection)) {
+        if ((event->response_type & ~0x80) == XCB_SELECTION_REQUEST) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(delayMilliseconds));
+            owner.answerText(reinterpret_cast<xcb_selection_request_event_t*>(event), text, false);
+        }
+        std::free(event);
+    }
+    return 0;
+}
+
 int runQtOwner(int argc, char** argv) {
     QGuiApplication application(argc, argv);
     const QStringList arguments = application.arguments().mid(2);
@@ -137,6 +265,12 @@ int main(int argc, char** argv) {
     }
     if (std::strcmp(manner, "targets-only") == 0) {
         return runUnresponsiveOwner(primary, true);
+    }
+    if (std::strcmp(manner, "alternating") == 0) {
+        return runAlternatingOwner(argc > 2 ? std::atoi(argv[2]) : 10);
+    }
+    if (std::strcmp(manner, "slow") == 0 && argc > 3) {
+        return runSlowOwner(std::atoi(argv[2]), argv[3]);
     }
     if (std::strcmp(manner, "offer") == 0) {
         return runQtOwner(argc, argv);

@@ -10,6 +10,7 @@
 #include "UI/Library/LibraryItemActions.h"
 #include "UI/Library/LibraryPanelController.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QThread>
@@ -283,15 +284,25 @@ TEST_F(LibraryItemActionsTest, ADeletionThatCouldNotBeSavedIsReported) {
     refreshPanel();
     {
         NoFreeFileDescriptors noFiles;
-        actions.deleteItem(*itemWithID(doomed.id));
         actions.deleteItem(*itemWithID(snippet.id));
     }
-    EXPECT_EQ(model().clipboardStore().entries().size(), 1) << "gone from the list";
-    ASSERT_EQ(panels.toasts.size(), 2);
+    ASSERT_EQ(panels.toasts.size(), 1);
     EXPECT_EQ(
         panels.toasts.first().message,
         QStringLiteral("The item was removed, but the change could not be saved. It will be back the next "
                        "time Corvalo starts."));
+
+    // The clipboard history saves in the background and says so itself when it cannot.
+    const QString history = QDir(harness.home.dataFolder()).filePath(QStringLiteral("clipboard.json"));
+    model().clipboardStore().waitForSaves();
+    ASSERT_TRUE(QFile::remove(history));
+    ASSERT_TRUE(QDir().mkpath(QDir(history).filePath(QStringLiteral("occupied"))));
+    actions.deleteItem(*itemWithID(doomed.id));
+    model().clipboardStore().waitForSaves();
+    EXPECT_EQ(model().clipboardStore().entries().size(), 1) << "gone from the list";
+    ASSERT_EQ(panels.toasts.size(), 2);
+    EXPECT_EQ(panels.toasts.last().message,
+              QStringLiteral("The clipboard history could not be saved. It is kept until Corvalo quits."));
 }
 
 TEST_F(LibraryItemActionsTest, TheInlineEditorPastesTheTrimmedTextAndRecordsItAsEdited) {

@@ -1,0 +1,166 @@
+#include "Platform/X11SelectionSnapshot.h"
+
+#include "Platform/PNGEncoding.h"
+#include "Platform/PasteboardTypeMapping.h"
+
+#include <QImage>
+
+#include <chrono>
+
+namespace corvalo {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The reads of one copy, sharing its deadline; stops asking once the owner failed to answer.
+class CopyReading {
+public:
+    CopyReading(X11SelectionReader& reader, X11Selection selection, const SelectionReadLimits& limits)
+        : m_reader(reader), m_selection(selection), m_limits(limits),
+          m_deadline(Clock::now() + limits.transfer) {}
+
+    bool isUnresponsive() const { return m_unresponsive; }
+
+    std::optional<QStringList> targets() {
+        if (!startRequest()) {
+            return std::nullopt;
+        }
+        auto targets = m_reader.targets(m_selection, remainingLimits());
+        if (!targets) {
+            noteFailure(targets.error());
+            return std::nullopt;
+        }
+        return *targets;
+    }
+
+    std::optional<SelectionData> read(const QString& target, bool* tooLarge = nullptr) {
+        if (!startRequest()) {
+            return std::nullopt;
+        }
+        auto data = m_reader.read(m_selection, target, remainingLimits());
+        if (!data) {
+            noteFailure(data.error());
+            if (tooLarge != nullptr) {
+                *tooLarge = data.error() == SelectionReadError::tooLarge;
+            }
+            return std::nullopt;
+        }
+        return *std::move(data);
+    }
+
+private:
+    bool startRequest() {
+        if (!m_unresponsive && Clock::now() >= m_deadline) {
+            m_unresponsive = true;
+        }
+        return !m_unresponsive;
+    }
+
+    SelectionReadLimits remainingLimits() const {
+        SelectionReadLimits limits = m_limits;
+        limits.transfer = std::chrono::duration_cast<std::chrono::milliseconds>(m_deadline - Clock::now());
+        return limits;
+    }
+
+    void noteFailure(SelectionReadError error) {
+        if (error == SelectionReadError::timedOut || error == SelectionReadError::noConnection) {
+            m_unresponsive = true;
+        }
+    }
+
+    X11SelectionReader& m_reader;
+    const X11Selection m_selection;
+    const SelectionReadLimits m_limits;
+    const Clock::time_point m_deadline;
+    bool m_unresponsive = false;
+};
+
+void readInto(SelectionSnapshot& snapshot, CopyReading& reading, const std::optional<QString>& target) {
+    if (target) {
+        if (auto data = reading.read(*target)) {
+            snapshot.data.insert(*target, *std::move(data));
+        }
+    }
+}
+
+bool hasLocalFiles(const SelectionSnapshot& snapshot) {
+    for (auto read = snapshot.data.constBegin(); read != snapshot.data.constEnd(); ++read) {
+        QList<QUrl> urls;
+        switch (PasteboardTypeMapping::kindOf(read.key())) {
+        case SelectionTargetKind::uriList:
+            urls = PasteboardTypeMapping::parseURIList(read->bytes);
+            break;
+        case SelectionTargetKind::gnomeCopiedFiles:
+            urls = PasteboardTypeMapping::parseGnomeCopiedFiles(read->bytes);
+            break;
+        default:
+            break;
+        }
+        if (std::any_of(urls.cbegin(), urls.cend(), [](const QUrl& url) { return url.isLocalFile(); })) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void readContent(SelectionSnapshot& snapshot, CopyReading& reading) {
+    const QStringList& targets = snapshot.targets;
+    if (std::any_of(targets.cbegin(), targets.cend(), isConcealingTarget)) {
+        return;
+    }
+    if (const auto hint =
+            PasteboardTypeMapping::firstTarget(targets, SelectionTargetKind::passwordManagerHint)) {
+        auto data = reading.read(*hint);
+        // A marker that could not be read may well have said "secret".
+        const QByteArray value = data ? data->bytes.trimmed() : QByteArrayLiteral("secret");
+        snapshot.data.insert(*hint, SelectionData{value, data ? data->type : QString()});
+        if (value == "secret") {
+            return;
+        }
+    }
+    using Kind = SelectionTargetKind;
+    readInto(snapshot, reading, PasteboardTypeMapping::firstTarget(targets, Kind::uriList));
+    readInto(snapshot, reading, PasteboardTypeMapping::firstTarget(targets, Kind::gnomeCopiedFiles));
+    readInto(snapshot, reading, PasteboardTypeMapping::firstTarget(targets, Kind::mozillaURL));
+    if (hasLocalFiles(snapshot)) {
+        return;
+    }
+    if (const auto image = PasteboardTypeMapping::preferredImageTarget(targets)) {
+        if (const auto data = reading.read(*image)) {
+            snapshot.png = encodedPNG(QImage::fromData(data->bytes));
+            if (snapshot.png) {
+                return;
+            }
+        }
+    }
+    if (const auto text = PasteboardTypeMapping::preferredTextTarget(targets)) {
+        if (auto data = reading.read(*text, &snapshot.textIsOversized)) {
+            snapshot.text = PasteboardTypeMapping::decodeText(data->bytes, *text, data->type);
+        }
+    }
+    readInto(snapshot, reading, PasteboardTypeMapping::firstTarget(targets, Kind::html));
+    readInto(snapshot, reading, PasteboardTypeMapping::firstTarget(targets, Kind::rtf));
+}
+
+} // namespace
+
+bool isConcealingTarget(const QString& target) {
+    return target == u"org.nspasteboard.ConcealedType" || target == u"org.nspasteboard.TransientType" ||
+           target == u"application/x-nspasteboard-concealed-type";
+}
+
+SelectionSnapshotRead readSelectionSnapshot(X11SelectionReader& reader, X11Selection selection,
+                                            const SelectionReadLimits& limits) {
+    SelectionSnapshotRead result;
+    const quint64 before = reader.changeSerial(selection);
+    CopyReading reading(reader, selection, limits);
+    if (auto targets = reading.targets()) {
+        result.snapshot.targets = *std::move(targets);
+        readContent(result.snapshot, reading);
+    }
+    result.changed = reader.changeSerial(selection) != before;
+    return result;
+}
+
+} // namespace corvalo

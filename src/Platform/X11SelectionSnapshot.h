@@ -1,0 +1,48 @@
+#pragma once
+
+#include "Platform/X11SelectionReader.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace corvalo {
+
+// What the program reads of one copy of another client, read in one go from one owner:
+// the targets, the password-manager hint, the URL lists, the image (as PNG) or the
+// text with its HTML and RTF.
+struct SelectionSnapshot {
+    QStringList targets;
+    // The bytes of the marker, URL-list, HTML and RTF targets that were read.
+    QHash<QString, SelectionData> data;
+    // The preferred text target, decoded.
+    std::optional<QString> text;
+    // The preferred image target, as PNG.
+    std::optional<QByteArray> png;
+    // The text was larger than the limit and left unread.
+    bool textIsOversized = false;
+};
+
+struct SelectionSnapshotRead {
+    // The selection changed hands while it was read: the snapshot mixes two copies
+    // and must not be used.
+    bool changed = false;
+    SelectionSnapshot snapshot;
+};
+
+// Reads a snapshot of the selection's current copy, all requests within one deadline
+// (`limits.transfer` for the whole copy, `limits.reply` for each answer). Reading stops
+// at the first part that settles what the copy is: a concealed or transient marker,
+// file references, an image. An owner that does not answer in time is not asked again;
+// the snapshot then holds what was read before. A password-manager hint that cannot be
+// read counts as "secret". Blocks: for a worker thread.
+SelectionSnapshotRead readSelectionSnapshot(X11SelectionReader& reader, X11Selection selection,
+                                            const SelectionReadLimits& limits);
+
+// Whether a target name marks a copy that must never be recorded.
+bool isConcealingTarget(const QString& target);
+
+} // namespace corvalo
