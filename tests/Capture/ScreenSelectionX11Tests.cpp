@@ -145,6 +145,49 @@ TEST_F(ScreenSelectionX11, ANewSelectionReplacesTheOneUpWithoutItsCompletion) {
     EXPECT_EQ(firstCalls, 0);
 }
 
+TEST_F(ScreenSelectionX11, AWindowOfTheProgramThatJustClosedIsNotInTheFrozenScreen) {
+    // A panel of the program over the application, put away as the capture starts (the
+    // library's capture button): the application below must have repainted before the
+    // screen is frozen, or the capture shows what was left of the panel.
+    QString text;
+    for (int line = 0; line < 20; ++line) {
+        text += QStringLiteral("%1 The quick brown fox jumps over the lazy dog\n").arg(line);
+    }
+    peer = std::make_unique<PeerProcess>(windowPeer, QStringList{QStringLiteral("--text"), text});
+    const auto ready = peer->waitForLine(QStringLiteral("ready "));
+    ASSERT_TRUE(ready);
+    xdotool({"windowmove", ready->section(u' ', 1), "100", "100"});
+    processEventsFor(300ms);
+    QWidget panel(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+    panel.setAutoFillBackground(true);
+    panel.setPalette(QPalette(Qt::red));
+    panel.setGeometry(150, 180, 200, 100);
+    panel.show();
+    ASSERT_TRUE(waitUntil([&] { return panel.windowHandle()->isExposed(); }));
+    processEventsFor(200ms);
+
+    panel.hide();
+    begin();
+    drag({150, 180}, {350, 280});
+    ASSERT_TRUE(waitUntil([&] { return !outcomes.isEmpty(); }));
+    ASSERT_TRUE(outcomes.first().ok());
+    auto capture = ScreenCaptureService::capture(QRectF(outcomes.first()->rect), *outcomes.first()->screens);
+    capture.waitForFinished();
+    ASSERT_TRUE(capture.result().ok());
+    const QImage captured = capture.result()->image().convertToFormat(QImage::Format_RGB32);
+    processEventsFor(300ms);
+    const QImage now = screens.grab(0, outcomes.first()->rect).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(captured.size(), now.size());
+    int differing = 0;
+    for (int y = 0; y < captured.height(); ++y) {
+        for (int x = 0; x < captured.width(); ++x) {
+            differing += captured.pixel(x, y) != now.pixel(x, y) ? 1 : 0;
+        }
+    }
+    // The text cursor may have blinked meanwhile; nothing else differs.
+    EXPECT_LT(differing, 60);
+}
+
 TEST_F(ScreenSelectionX11, TheEscapeGrabEndsWithItsOwner) {
     {
         X11EscapeKeyGrab grab;
