@@ -127,6 +127,27 @@ void PanelCoordinator::rememberExternalFrontmostApplication() {
     }
 }
 
+void PanelCoordinator::finishOrdinaryCaptureSelection() {
+    for (const QWidget* window : PresenceWindows::windows()) {
+        if (window->isVisible() && !window->testAttribute(Qt::WA_ShowWithoutActivating) &&
+            !window->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus) &&
+            !window->windowFlags().testFlag(Qt::ToolTip)) {
+            // Something of the program is still there to work with.
+            return;
+        }
+    }
+    if (QGuiApplication::applicationState() == Qt::ApplicationActive) {
+        restoreReturnApplication(false);
+    }
+}
+
+void PanelCoordinator::showCaptureActions(const ScreenshotCapturePayload&, const ScreenshotEntry&) {
+    // The screenshot is stored; its image did not reach the clipboard.
+    showToast(
+        L10n::string(QStringLiteral("history.copy_failed"), QStringLiteral("The item could not be copied.")),
+        QStringLiteral("exclamationmark.triangle"), ToastPresentationStyle::standard);
+}
+
 void PanelCoordinator::restoreReturnApplication(bool pasting) {
     std::optional<RunningApplication> application = std::exchange(m_returnApplication, std::nullopt);
     m_focusReturn.returnTo(application, pasting);
