@@ -57,6 +57,11 @@ void ImageAnnotationEditorModel::requestColorPanel() {
     Q_EMIT changed();
 }
 
+void ImageAnnotationEditorModel::requestCanvasFocus() {
+    ++m_canvasFocusRequest;
+    Q_EMIT changed();
+}
+
 void ImageAnnotationEditorModel::setSelectedID(std::optional<QUuid> id) {
     if (m_document.selectedID == id) {
         return;

@@ -70,6 +70,8 @@ public:
     void setFocusedField(std::optional<EditorField> field);
     void setShowsGeometry(bool shows);
     void requestColorPanel();
+    // The canvas takes the keyboard focus.
+    void requestCanvasFocus();
     // The canvas's selection: any identifier or none, without a commit or a repair.
     void setSelectedID(std::optional<QUuid> id);
     // The canvas asks to edit a text annotation: it is selected and its field focused.
