@@ -12,6 +12,7 @@
 #include "UI/Library/LibraryEditorView.h"
 #include "UI/Library/LibraryItemActions.h"
 #include "UI/Library/LibraryPalettePresenter.h"
+#include "UI/ImageEditor/ImageAnnotationPresenter.h"
 #include "UI/Library/LibrarySheetPresenter.h"
 #include "UI/ToastPanel.h"
 
@@ -206,6 +207,7 @@ void PanelCoordinator::createHistoryPanel() {
     connect(view, &HistoryPanelView::dismissRequested, this,
             &PanelCoordinator::dismissHistoryAndRestoreFocus);
     m_sheetPresenter = new LibrarySheetPresenter(*view, *m_itemActions, m_itemActions);
+    new ImageAnnotationPresenter(*panel, view->controller(), *m_itemActions, m_model, m_itemActions);
     // The detail views' buttons, values and part chips act through the item actions.
     new LibraryDetailActions(*view->detailFrame(), *m_itemActions, m_itemActions);
     m_palettePresenter = new LibraryPalettePresenter(*view, *m_itemActions, m_itemActions);

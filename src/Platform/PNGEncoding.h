@@ -9,14 +9,15 @@
 namespace corvalo {
 
 // An image as the PNG bytes the clipboard history keeps; none for a null image or
-// when encoding fails.
-inline std::optional<QByteArray> encodedPNG(const QImage& image) {
+// when encoding fails. `quality` trades size for speed as QImageWriter's quality does
+// (-1: the encoder's default compression).
+inline std::optional<QByteArray> encodedPNG(const QImage& image, int quality = -1) {
     if (image.isNull()) {
         return std::nullopt;
     }
     QByteArray png;
     QBuffer buffer(&png);
-    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) {
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG", quality)) {
         return std::nullopt;
     }
     return png;

@@ -362,6 +362,15 @@ void LibraryItemActions::beginEditing(const LibraryItem& item) {
     m_panel.setPaletteOpen(false);
     if (item.isImage()) {
         // Images are edited in the annotation window, not here.
+        std::optional<QUrl> image;
+        if (const ScreenshotEntry* screenshot = item.screenshot()) {
+            image = m_model.screenshotStore().imageURL(*screenshot);
+        } else if (const ClipboardEntry* entry = item.clipboardEntry()) {
+            image = m_model.clipboardStore().imageURL(*entry);
+        }
+        if (image && image->isLocalFile()) {
+            Q_EMIT imageEditorRequested(image->toLocalFile());
+        }
         return;
     }
     if (const ClipboardEntry* entry = item.clipboardEntry()) {

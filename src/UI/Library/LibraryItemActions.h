@@ -83,6 +83,8 @@ Q_SIGNALS:
     // For the sheets that present them.
     void noteEditorRequested(const corvalo::LibraryNoteEditorRequest& request);
     void partsPickerRequested(const corvalo::LibraryPartsPickerRequest& request);
+    // "Edit Image" on a screenshot or an image entry: the image file to annotate.
+    void imageEditorRequested(const QString& imagePath);
 
 private:
     bool acceptsChoice(const QUuid& itemID);
