@@ -40,6 +40,9 @@ public:
     // When another application is in front, remembers it as the one to give the focus
     // back to; otherwise keeps what was remembered.
     virtual void rememberExternalFrontmostApplication() = 0;
+    // Forgets the panels' saved sizes and positions, puts an open one back to its default
+    // and says so.
+    virtual void resetWindowLayout() = 0;
 };
 
 } // namespace corvalo

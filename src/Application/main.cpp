@@ -1,6 +1,7 @@
 // Corvalo's entry point: checks for an X11 display, makes sure only one Corvalo runs
 // per user, and hands over to the application delegate until the user quits.
 #include "Application/ApplicationDelegate.h"
+#include "Application/SettingsController.h"
 #include "Application/SingleInstance.h"
 #include "Persistence/AppPaths.h"
 #include "Platform/X11Connection.h"
@@ -85,6 +86,7 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName(corvalo::AppPaths::bundleIdentifier);
     QApplication::setApplicationName(QStringLiteral("Corvalo"));
     QApplication::setApplicationVersion(QStringLiteral(CORVALO_VERSION));
+    corvalo::SettingsController::setBuildNumber(QStringLiteral(CORVALO_BUILD));
     QApplication::setDesktopFileName(corvalo::AppPaths::bundleIdentifier);
     // The program lives in the tray: closing its last window does not end it.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -59,6 +59,7 @@ public:
         ++returnApplicationRequests;
         requests.append(QStringLiteral("rememberExternalFrontmostApplication"));
     }
+    void resetWindowLayout() override { requests.append(QStringLiteral("resetWindowLayout")); }
 };
 
 } // namespace corvalo::testing
