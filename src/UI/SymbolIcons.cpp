@@ -13,6 +13,7 @@ namespace {
 constexpr std::array table{
     std::pair{"accessibility", "preferences-desktop-accessibility"},
     std::pair{"arrow.clockwise", "view-refresh"},
+    std::pair{"arrow.counterclockwise", "edit-undo"},
     std::pair{"arrow.right", "go-next"},
     std::pair{"arrow.right.doc.on.clipboard", "edit-paste"},
     std::pair{"arrow.triangle.2.circlepath", "system-software-update"},
