@@ -4,13 +4,17 @@
 #include "Application/MenuBarContent.h"
 #include "Application/PanelCoordinator.h"
 #include "Application/PresenceWindows.h"
+#include "Application/SettingsController.h"
 #include "Capture/ScreenSelectionController.h"
 #include "Clipboard/X11ClipboardWatching.h"
 #include "Localization/L10n.h"
+#include "Platform/AccessibilityTrust.h"
+#include "Platform/FreedesktopFolderRevealer.h"
 #include "Platform/X11EscapeKeyGrab.h"
 #include "Platform/X11HotKeyGrabber.h"
 #include "Platform/X11ScreenGrabber.h"
 #include "UI/AppLocalizedRoot.h"
+#include "UI/Settings/SettingsWindow.h"
 #include "UI/SymbolIcons.h"
 
 #include <QApplication>
@@ -60,6 +64,8 @@ ApplicationDelegate::ApplicationDelegate(QObject* parent)
 
 ApplicationDelegate::~ApplicationDelegate() {
     applicationWillTerminate();
+    m_settingsWindow.reset();
+    m_settingsController.reset();
     if (m_aboutPanel) {
         delete m_aboutPanel.data();
     }
@@ -199,6 +205,7 @@ void ApplicationDelegate::perform(MenuBarCommand command) {
         break;
     case MenuBarCommand::settings:
         prepareForSettings();
+        showSettings();
         break;
     case MenuBarCommand::quit:
         terminate();
@@ -216,8 +223,7 @@ void ApplicationDelegate::showAbout() {
         panels->closeTransientPanels();
     }
     if (!m_aboutPanel) {
-        const QString version = L10n::string(QStringLiteral("about.version"), QStringLiteral("Version %@"))
-                                    .replace(QStringLiteral("%@"), QCoreApplication::applicationVersion());
+        const QString version = SettingsController::versionDescription();
         m_aboutPanel = new QMessageBox(
             QMessageBox::NoIcon, L10n::string(QStringLiteral("menu.about"), QStringLiteral("About Corvalo")),
             QStringLiteral("Corvalo"), QMessageBox::Ok);
@@ -236,7 +242,20 @@ void ApplicationDelegate::prepareForSettings() {
     if (PanelCoordinating* panels = m_model->panelCoordinator()) {
         panels->closeTransientPanels();
     }
-    // The settings window opens here once the program has one.
+}
+
+void ApplicationDelegate::showSettings() {
+    if (!m_settingsWindow) {
+        m_folderRevealer = std::make_unique<FreedesktopFolderRevealer>();
+        SettingsServices services = SettingsServices::linuxDefaults();
+        services.canPostKeystrokes = [this] { return accessibilityTrust().isTrusted(); };
+        services.folderRevealer = m_folderRevealer.get();
+        m_settingsController =
+            std::make_unique<SettingsController>(*m_model, m_softwareUpdater, std::move(services));
+        m_settingsWindow = std::make_unique<SettingsWindow>(*m_settingsController);
+    }
+    m_settingsWindow->show();
+    activateApplication(m_settingsWindow.get());
 }
 
 void ApplicationDelegate::showMessage(const QString& title, const QString& text) {

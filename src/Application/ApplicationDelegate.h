@@ -21,6 +21,9 @@ class PanelCoordinator;
 class ScreenSelectionController;
 class X11EscapeKeyGrab;
 class X11ScreenGrabber;
+class FreedesktopFolderRevealer;
+class SettingsController;
+class SettingsWindow;
 class X11ClipboardWatching;
 class X11HotKeyGrabber;
 
@@ -47,6 +50,8 @@ public:
     // Whether keystrokes may be posted to other applications (the automatic paste).
     const AccessibilityTrust& accessibilityTrust() const;
     QSystemTrayIcon* trayIcon() const { return m_trayIcon.get(); }
+    // Absent until the settings window was first opened.
+    SettingsWindow* settingsWindow() const { return m_settingsWindow.get(); }
 
     void applicationDidFinishLaunching();
     // Stops the presence controller, then the model (watching and hot keys); only the
@@ -72,6 +77,7 @@ private:
     void checkForUpdates();
     void showAbout();
     void prepareForSettings();
+    void showSettings();
     void showMessage(const QString& title, const QString& text);
 
     std::unique_ptr<X11HotKeyGrabber> m_hotKeyGrabber;
@@ -89,6 +95,9 @@ private:
     std::unique_ptr<MenuBarContent> m_menuBarContent;
     std::unique_ptr<QSystemTrayIcon> m_trayIcon;
     QPointer<QMessageBox> m_aboutPanel;
+    std::unique_ptr<FreedesktopFolderRevealer> m_folderRevealer;
+    std::unique_ptr<SettingsController> m_settingsController;
+    std::unique_ptr<SettingsWindow> m_settingsWindow;
     bool m_terminated = false;
 };
 

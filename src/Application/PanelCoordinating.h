@@ -50,6 +50,9 @@ public:
     // not be put on the clipboard.
     virtual void showCaptureActions(const ScreenshotCapturePayload& captured,
                                     const ScreenshotEntry& screenshot) = 0;
+    // Forgets the panels' saved sizes and positions, puts an open one back to its default
+    // and says so.
+    virtual void resetWindowLayout() = 0;
 };
 
 } // namespace corvalo

@@ -90,7 +90,7 @@ public:
     void cancelHistoryKeyReadyMeasurements();
     // Forgets the library panel's remembered frame; an existing panel goes back to its
     // default size, centred on the screen under the pointer.
-    void resetWindowLayout();
+    void resetWindowLayout() override;
 
     // The application in front when it is another one worth returning to.
     std::optional<RunningApplication> externalFrontmostApplication();

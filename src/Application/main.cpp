@@ -1,6 +1,7 @@
 // Corvalo's entry point: checks for an X11 display, makes sure only one Corvalo runs
 // per user, and hands over to the application delegate until the user quits.
 #include "Application/ApplicationDelegate.h"
+#include "Application/SettingsController.h"
 #include "Application/SingleInstance.h"
 #include "Persistence/AppPaths.h"
 #include "Platform/X11Connection.h"
@@ -86,6 +87,7 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName(corvalo::AppPaths::bundleIdentifier);
     QApplication::setApplicationName(QStringLiteral("Corvalo"));
     QApplication::setApplicationVersion(QStringLiteral(CORVALO_VERSION));
+    corvalo::SettingsController::setBuildNumber(QStringLiteral(CORVALO_BUILD));
     QApplication::setDesktopFileName(corvalo::AppPaths::bundleIdentifier);
     QApplication::setWindowIcon(QIcon::fromTheme(corvalo::AppPaths::bundleIdentifier,
                                                  QIcon(QStringLiteral(":/icons/org.corvalo.Corvalo.svg"))));

@@ -67,6 +67,21 @@ SettingsStore::SettingsStore(QObject* parent)
 }
 
 void SettingsStore::setSettings(const AppSettings& settings) {
+    publish(settings);
+    save();
+}
+
+Expected<void, FileError> SettingsStore::saveSettings(const AppSettings& settings) {
+    if (m_file) {
+        if (auto saved = m_file->save(settings.toJSON()); !saved) {
+            return saved.error();
+        }
+    }
+    publish(settings);
+    return {};
+}
+
+void SettingsStore::publish(const AppSettings& settings) {
     const bool sourceContextChanged = settings.captureSourceContext != m_settings.captureSourceContext;
     m_settings = settings;
     // Renewed before observers hear of the change, so that work they start on the
@@ -75,7 +90,6 @@ void SettingsStore::setSettings(const AppSettings& settings) {
         m_sourceContextGeneration = QUuid::createUuid();
     }
     Q_EMIT settingsChanged(m_settings);
-    save();
 }
 
 void SettingsStore::save() const {

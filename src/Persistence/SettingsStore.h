@@ -25,6 +25,11 @@ public:
     // Observers are told even when nothing changed. A failed save is dropped; the
     // next change tries again.
     void setSettings(const AppSettings& settings);
+    // The same for a change the user sees being made (the settings window): the file
+    // is written first, and only a saved value is published. On a failed save the
+    // settings stay as they were and the error is answered. Without a usable file the
+    // value lives in memory for the run, as with setSettings().
+    Expected<void, FileError> saveSettings(const AppSettings& settings);
 
     // Renewed whenever captureSourceContext changes. Background reading of a source
     // window copies it when it starts and applies its result only while it is unchanged.
@@ -42,6 +47,7 @@ Q_SIGNALS:
 
 private:
     void save() const;
+    void publish(const AppSettings& settings);
 
     AppSettings m_settings;
     QUuid m_sourceContextGeneration;

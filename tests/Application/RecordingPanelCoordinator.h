@@ -70,6 +70,7 @@ public:
         captureActionScreenshots.append(screenshot);
         requests.append(QStringLiteral("showCaptureActions"));
     }
+    void resetWindowLayout() override { requests.append(QStringLiteral("resetWindowLayout")); }
 };
 
 } // namespace corvalo::testing

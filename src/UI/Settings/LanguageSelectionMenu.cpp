@@ -1,0 +1,54 @@
+#include "UI/Settings/LanguageSelectionMenu.h"
+
+#include <QAction>
+#include <QFontMetrics>
+#include <QMenu>
+
+namespace corvalo {
+
+LanguageSelectionMenu::LanguageSelectionMenu(const QList<LanguageOption>& options, QWidget* parent)
+    : QToolButton(parent), m_menu(new QMenu(this)) {
+    setPopupMode(QToolButton::InstantPopup);
+    setToolButtonStyle(Qt::ToolButtonTextOnly);
+    setAutoRaise(true);
+    setMaximumWidth(maximumLabelWidth);
+    setFocusPolicy(Qt::StrongFocus);
+    m_menu->setToolTipsVisible(true);
+    for (const LanguageOption& option : options) {
+        QAction* action = m_menu->addAction(option.name);
+        action->setCheckable(true);
+        action->setData(option.code);
+        connect(action, &QAction::triggered, this,
+                [this, code = option.code](bool checked) { Q_EMIT languageToggled(code, checked); });
+        m_actions.append(action);
+    }
+    setMenu(m_menu);
+}
+
+void LanguageSelectionMenu::update(const QStringList& selection, const QString& summary,
+                                   const std::function<std::optional<bool>(const QString& code)>& isAvailable,
+                                   const QString& unavailableText) {
+    for (QAction* action : m_actions) {
+        const QString code = action->data().toString();
+        action->setChecked(selection.contains(code));
+        const std::optional<bool> available = isAvailable(code);
+        action->setToolTip(available.value_or(true) ? QString() : unavailableText);
+    }
+    m_summary = summary;
+    // One line: the arrow of the menu button takes the rest of the width.
+    const int room = maximumLabelWidth - 28;
+    setText(fontMetrics().elidedText(summary, Qt::ElideRight, room));
+    setToolTip(summary);
+    setAccessibleName(summary);
+}
+
+QAction* LanguageSelectionMenu::actionFor(const QString& code) const {
+    for (QAction* action : m_actions) {
+        if (action->data().toString() == code) {
+            return action;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace corvalo
