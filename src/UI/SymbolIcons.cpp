@@ -18,6 +18,7 @@ constexpr std::array table{
     std::pair{"bookmark", "bookmark-new"},
     std::pair{"camera.viewfinder", "camera-photo"},
     std::pair{"checkmark", "object-select"},
+    std::pair{"checkmark.circle.fill", ""},
     std::pair{"chevron.left", "go-previous"},
     std::pair{"clock.arrow.circlepath", "document-open-recent"},
     // No theme draws the command key.
@@ -31,6 +32,7 @@ constexpr std::array table{
     std::pair{"exclamationmark.triangle", "dialog-warning"},
     std::pair{"gearshape", "preferences-system"},
     std::pair{"graduationcap", "help-contents"},
+    std::pair{"hand.wave", ""},
     std::pair{"keyboard", "input-keyboard"},
     std::pair{"list.bullet", "format-list-unordered"},
     std::pair{"list.bullet.rectangle", "view-list-details"},
@@ -41,6 +43,7 @@ constexpr std::array table{
     std::pair{"pin", ""},
     std::pair{"plus", "list-add"},
     std::pair{"rectangle.center.inset.filled", "view-restore"},
+    std::pair{"rectangle.stack", ""},
     std::pair{"sparkles", ""},
     std::pair{"square.and.arrow.down", "document-save"},
     // The program's own mark in the tray: always the bundled image, never a theme's.

@@ -7,6 +7,8 @@
 #include "Application/PanelCoordinator.h"
 #include "Application/PresenceWindows.h"
 #include "Clipboard/ClipboardController.h"
+#include "UI/Library/HistoryPanel.h"
+#include "UI/Onboarding/OnboardingPanel.h"
 #include "UI/ToastPanel.h"
 #include "support/TemporaryHome.h"
 #include "support/TranslatedStringsBundle.h"
@@ -65,6 +67,21 @@ protected:
         ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"))
             << "needs an X display with a tray: scripts/test-desktop.sh tray ...";
         PresenceWindows::setActivationPolicy(ActivationPolicy::accessory);
+    }
+
+    // Launches, waits for the first presentation (the tutorial or the library) and puts it
+    // away, for the tests of what follows it.
+    static void launchPastTheFirstPresentation(ApplicationDelegate& delegate) {
+        delegate.applicationDidFinishLaunching();
+        PanelCoordinator& coordinator = *delegate.coordinator();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return (coordinator.onboardingPanel() != nullptr &&
+                        coordinator.onboardingPanel()->isVisible()) ||
+                       (coordinator.historyPanel() != nullptr && coordinator.historyPanel()->isVisible());
+            },
+            2000));
+        coordinator.closeTransientPanels();
     }
 
     // Marks the tutorial as done, so that launching opens the library.
@@ -193,9 +210,38 @@ TEST_F(ApplicationDelegateTest, EveryLaunchEndsWithOneFirstPresentation) {
     EXPECT_EQ(delegate.model().historyPresentationID(), presented) << "only once per launch";
 }
 
-TEST_F(ApplicationDelegateTest, TheAboutPanelIsUserFacing) {
+TEST_F(ApplicationDelegateTest, TheFirstLaunchOpensTheTutorialAndTheNextOneTheLibrary) {
+    {
+        ApplicationDelegate delegate;
+        delegate.applicationDidFinishLaunching();
+        PanelCoordinator& coordinator = *delegate.coordinator();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return coordinator.onboardingPanel() != nullptr && coordinator.onboardingPanel()->isVisible();
+            },
+            2000));
+        EXPECT_EQ(coordinator.historyPanel(), nullptr);
+        ASSERT_NE(delegate.model().onboardingSession(), nullptr);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [] { return PresenceWindows::activationPolicy() == ActivationPolicy::regular; }, 2000));
+        coordinator.performOnboardingKeyboardCommand(OnboardingKeyboardCommand::skipTutorial,
+                                                     *delegate.model().onboardingSession());
+        EXPECT_FALSE(coordinator.onboardingPanel()->isVisible());
+    }
     ApplicationDelegate delegate;
     delegate.applicationDidFinishLaunching();
+    PanelCoordinator& coordinator = *delegate.coordinator();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return coordinator.historyPanel() != nullptr && coordinator.historyPanel()->isVisible(); },
+        2000));
+    EXPECT_EQ(coordinator.onboardingPanel(), nullptr);
+    EXPECT_EQ(delegate.model().settingsStore().settings().onboardingProgress.status,
+              OnboardingStatus::skipped);
+}
+
+TEST_F(ApplicationDelegateTest, TheAboutPanelIsUserFacing) {
+    ApplicationDelegate delegate;
+    launchPastTheFirstPresentation(delegate);
     delegate.perform(MenuBarCommand::about);
     QWidget* about = nullptr;
     for (QWidget* window : QApplication::topLevelWidgets()) {
@@ -213,7 +259,7 @@ TEST_F(ApplicationDelegateTest, TheAboutPanelIsUserFacing) {
 
 TEST_F(ApplicationDelegateTest, AToastLeavesTheWindowTheUserIsInActive) {
     ApplicationDelegate delegate;
-    delegate.applicationDidFinishLaunching();
+    launchPastTheFirstPresentation(delegate);
     QWidget working;
     working.setWindowTitle(QStringLiteral("The user's work"));
     working.resize(300, 200);
