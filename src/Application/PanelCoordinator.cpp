@@ -337,9 +337,10 @@ bool PanelCoordinator::eventFilter(QObject* watched, QEvent* event) {
             m_historyPanelHasBeenKey = true;
             break;
         case QEvent::Close:
-            if (m_onboardingLibrarySession) {
-                // During the tutorial's library step closing is Escape: the tutorial
-                // decides what comes next, and the panel does not close by itself.
+            if (m_onboardingLibrarySession && event->spontaneous()) {
+                // During the tutorial's library step the window manager's close is
+                // Escape: the tutorial decides what comes next, and the panel does not
+                // close by itself. (The program's own close, when quitting, goes on.)
                 event->ignore();
                 dismissHistoryAndRestoreFocus();
                 return true;

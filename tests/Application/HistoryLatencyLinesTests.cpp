@@ -54,6 +54,9 @@ protected:
         QByteArray log;
         // Once the presence controller reports, the hot keys are held.
         EXPECT_TRUE(testing::waitForErrorOutput(corvalo, log, "visible windows:", 10000));
+        // The first launch opens the tutorial; Later (Escape) gives the keyboard back.
+        EXPECT_TRUE(testing::waitFor([] { return activeWindowName() == QStringLiteral("Corvalo"); }, 5000));
+        testing::runToEnd(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
         EXPECT_TRUE(testing::waitFor([] { return activeWindowName() == QStringLiteral("Peer"); }, 5000));
         testing::runToEnd(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+shift+v")});
         EXPECT_TRUE(testing::waitFor([] { return activeWindowName() == QStringLiteral("Corvalo"); }, 5000));

@@ -12,6 +12,7 @@
 #include "UI/CorvaloGlassSearchField.h"
 #include "UI/Library/HistoryPanel.h"
 #include "UI/Library/HistoryPanelView.h"
+#include "UI/Onboarding/OnboardingPanel.h"
 #include "UI/ToastPanel.h"
 #include "support/TemporaryHome.h"
 
@@ -45,7 +46,12 @@ protected:
 
         delegate = std::make_unique<ApplicationDelegate>();
         delegate->applicationDidFinishLaunching();
-        // The turn after launching, when the first presentation would come.
+        // The first launch opens the tutorial; the tests begin once it is put away.
+        ASSERT_TRUE(waitUntil([&] {
+            const QWidget* tutorial = coordinator().onboardingPanel();
+            return tutorial != nullptr && tutorial->isVisible();
+        }));
+        coordinator().closeTransientPanels();
         processEventsFor(100ms);
     }
 

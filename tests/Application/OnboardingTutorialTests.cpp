@@ -8,7 +8,9 @@
 #include "UI/Onboarding/OnboardingPanel.h"
 #include "UI/Onboarding/OnboardingView.h"
 
+#include <QCloseEvent>
 #include <QLabel>
+#include <QSpontaneKeyEvent>
 
 #include <functional>
 
@@ -46,6 +48,12 @@ public:
         AppSettings settings = harness.model->settingsStore().settings();
         settings.onboardingProgress = progress;
         harness.model->settingsStore().setSettings(settings);
+    }
+    // The close button of the window's frame, as the window manager reports it.
+    static void closeFromTheWindowManager(QWidget* window) {
+        QCloseEvent close;
+        QSpontaneKeyEvent::setSpontaneous(&close);
+        QApplication::instance()->notify(window, &close); // sendEvent would drop the mark
     }
     bool libraryVisible() {
         return coordinator.historyPanel() != nullptr && coordinator.historyPanel()->isVisible();
@@ -161,7 +169,8 @@ TEST_F(OnboardingTutorialTest, EscapeLaterAndTheWindowsCloseSkipButACompletedTut
          },
          OnboardingStatus::skipped},
         {"the window manager's close", OnboardingStatus::inProgress,
-         [](OnboardingTutorialTest& test) { test.panel()->close(); }, OnboardingStatus::skipped},
+         [](OnboardingTutorialTest& test) { closeFromTheWindowManager(test.panel()); },
+         OnboardingStatus::skipped},
         {"Escape once completed", OnboardingStatus::completed,
          [](OnboardingTutorialTest& test) { test.pressInTutorial(Qt::Key_Escape); },
          OnboardingStatus::completed},
@@ -233,7 +242,7 @@ TEST_F(OnboardingTutorialTest, ClosingTheGuidedLibraryActsAsEscapeAndTransientPa
     ASSERT_TRUE(libraryVisible());
     ASSERT_EQ(coordinator.onboardingLibrarySession(), session());
 
-    coordinator.historyPanel()->close();
+    closeFromTheWindowManager(coordinator.historyPanel());
     waitForTutorial();
     EXPECT_FALSE(libraryVisible());
     EXPECT_EQ(session()->step(), Step::recopyFromLibrary);

@@ -39,6 +39,11 @@ void OnboardingPanel::setView(QWidget* view) {
 }
 
 void OnboardingPanel::closeEvent(QCloseEvent* event) {
+    if (!event->spontaneous()) {
+        // The program closes it (quitting closes every window): it closes.
+        QWidget::closeEvent(event);
+        return;
+    }
     event->ignore();
     Q_EMIT closeRequested();
 }

@@ -10,7 +10,8 @@ namespace corvalo {
 // tutorial's identifier (so the program counts as a regular application while it is on
 // screen), moved by dragging its background. It hosts one tutorial view at a time, a new
 // one at every show. Closing it from the window manager is refused and reported through
-// `closeRequested`: the code that presents the tutorial decides what closing means.
+// `closeRequested`: the code that presents the tutorial decides what closing means. The
+// program's own close (quitting closes every window) is never refused.
 class OnboardingPanel : public QWidget {
     Q_OBJECT
 
