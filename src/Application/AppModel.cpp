@@ -375,6 +375,21 @@ void AppModel::recordHistoryItemActivation(const QUuid& entryID) {
     }
 }
 
+void AppModel::copyOnboardingPracticeText() {
+    const ClipboardWriteResult result = m_clipboardController->copyText(onboardingPracticeText, true);
+    if (!result.isWritten() || !result.recordedEntry()) {
+        return;
+    }
+    m_onboardingPracticeEntryID = result.recordedEntry()->id;
+    recordOnboardingEvent(OnboardingEvent::practiceCopy);
+}
+
+void AppModel::replayOnboarding() {
+    if (m_panelCoordinator) {
+        m_panelCoordinator->showOnboarding(true, nullptr);
+    }
+}
+
 bool AppModel::copyScreenshot(const ScreenshotEntry& screenshot) {
     const QImage image(m_screenshotStore.imageURL(screenshot).toLocalFile());
     if (image.isNull() || !m_clipboardController->copyImage(image, false)) {

@@ -144,6 +144,14 @@ public:
     // A clipboard entry was used again from the library: the tutorial hears of it when it
     // is the practice note.
     void recordHistoryItemActivation(const QUuid& entryID);
+    // Puts the practice note on the clipboard as the program's own copy, recorded at the
+    // top of the history under the program's name. When the history took it, that entry
+    // becomes the practice entry and the tutorial hears of the practice copy; otherwise
+    // (the clipboard refused it, or it exceeds the storage budget) the tutorial stays.
+    void copyOnboardingPracticeText();
+    // Opens the tutorial again from its first page, as a replay that stores nothing: the
+    // tutorial command of the settings window and of the library.
+    void replayOnboarding();
 
     // Puts a screenshot's image on the clipboard (without a history entry) and says
     // "Copied"; false, and nothing said, when its file cannot be read or the clipboard

@@ -1,6 +1,7 @@
 #include "Application/PanelCoordinator.h"
 
 #include "Application/AppModel.h"
+#include "Application/OnboardingLibraryTransition.h"
 #include "Application/PresenceWindows.h"
 #include "Clipboard/ClipboardController.h"
 #include "Localization/L10n.h"
@@ -14,6 +15,10 @@
 #include "UI/Library/LibraryPalettePresenter.h"
 #include "UI/ImageEditor/ImageAnnotationPresenter.h"
 #include "UI/Library/LibrarySheetPresenter.h"
+#include "UI/Onboarding/OnboardingActions.h"
+#include "UI/Onboarding/OnboardingKeyMonitor.h"
+#include "UI/Onboarding/OnboardingPanel.h"
+#include "UI/Onboarding/OnboardingView.h"
 #include "UI/ToastPanel.h"
 
 #include <QApplication>
@@ -72,6 +77,8 @@ PanelCoordinator::~PanelCoordinator() {
         m_historyPanel->removeEventFilter(this);
         delete m_historyPanel;
     }
+    delete m_onboardingKeyMonitor;
+    delete m_onboardingPanel;
 }
 
 // MARK: toasts
@@ -167,10 +174,22 @@ void PanelCoordinator::showHistory(HistorySelectionMode mode, HistoryPresentatio
     if (!preservesSelectionCopyRequest) {
         dropSelectionCopyRequest();
     }
+    // A presentation the tutorial asked for at its library step belongs to the tutorial.
+    const bool guided = OnboardingLibraryTransition::isGuided(mode, scope);
+    OnboardingSession* session = m_model.onboardingSession();
+    if (session != nullptr &&
+        OnboardingLibraryTransition::takesLibraryFromTutorial(
+            guided, m_onboardingPanel != nullptr && m_onboardingPanel->isVisible(), session->step())) {
+        m_onboardingLibrarySession = session;
+    } else if (!guided) {
+        m_onboardingLibrarySession.clear();
+    }
     m_returnApplication = externalFrontmostApplication();
     closeAuxiliaryWindows();
+    hideOnboardingPanel();
+    removeOnboardingKeyMonitor();
     PresenceWindows::prepareForTransientPresentation();
-    m_model.beginHistoryPresentation(mode, scope, false);
+    m_model.beginHistoryPresentation(mode, scope, guided && m_onboardingLibrarySession);
     if (!m_historyPanel) {
         createHistoryPanel();
     }
@@ -344,8 +363,18 @@ bool PanelCoordinator::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::WindowActivate:
             m_historyPanelHasBeenKey = true;
             break;
-        case QEvent::WindowDeactivate:
         case QEvent::Close:
+            if (m_onboardingLibrarySession && event->spontaneous()) {
+                // During the tutorial's library step the window manager's close is
+                // Escape: the tutorial decides what comes next, and the panel does not
+                // close by itself. (The program's own close, when quitting, goes on.)
+                event->ignore();
+                dismissHistoryAndRestoreFocus();
+                return true;
+            }
+            dropSelectionCopyRequest();
+            break;
+        case QEvent::WindowDeactivate:
             // The library lost the keyboard, or was closed without a choice: a pending
             // copy of the selection is given up; nothing is pasted, no focus returned.
             dropSelectionCopyRequest();
@@ -394,6 +423,9 @@ void PanelCoordinator::completeHistorySelectionIfWritten(std::optional<bool> pas
         }
         self->cancelHistoryKeyReadyMeasurements();
         self->hideHistoryPanel();
+        if (self->finishOnboardingLibraryPresentationIfNeeded()) {
+            return; // the tutorial takes over
+        }
         self->restoreReturnApplication(pastes);
     };
     // Written only once a pending copy of the selection has been recorded or given up.
@@ -406,6 +438,9 @@ void PanelCoordinator::dismissHistoryAndRestoreFocus() {
     dropSelectionCopyRequest();
     cancelHistoryKeyReadyMeasurements();
     hideHistoryPanel();
+    if (finishOnboardingLibraryPresentationIfNeeded()) {
+        return; // the tutorial takes over
+    }
     restoreReturnApplication(false);
 }
 
@@ -413,6 +448,9 @@ void PanelCoordinator::closeTransientPanels() {
     dropSelectionCopyRequest();
     cancelHistoryKeyReadyMeasurements();
     hideHistoryPanel();
+    hideOnboardingPanel();
+    m_onboardingLibrarySession.clear();
+    removeOnboardingKeyMonitor();
     // Toasts stay; no focus is returned.
 }
 
@@ -429,13 +467,129 @@ void PanelCoordinator::resetWindowLayout() {
         QStringLiteral("rectangle.center.inset.filled"), ToastPresentationStyle::standard);
 }
 
-void PanelCoordinator::showOnboarding(bool replay, OnboardingSession*) {
-    // The tutorial panel is not part of the program yet. A launch must not end with
-    // nothing on screen, so the first presentation that would show the tutorial shows
-    // the library instead; a replay asked for from the library changes nothing.
-    if (!replay) {
-        showHistory(HistorySelectionMode::copy, HistoryPresentationScope::all, std::nullopt, false);
+// MARK: the tutorial
+
+void PanelCoordinator::showOnboarding(bool replay, OnboardingSession* session) {
+    if (session != nullptr) {
+        if (!m_onboardingReturnApplication) {
+            m_onboardingReturnApplication = externalFrontmostApplication();
+        }
+    } else {
+        m_onboardingReturnApplication = externalFrontmostApplication();
+        session = m_model.beginOnboarding(replay);
     }
+    if (m_onboardingPanel == nullptr) {
+        m_onboardingPanel = new OnboardingPanel();
+        connect(m_onboardingPanel, &OnboardingPanel::closeRequested, this,
+                &PanelCoordinator::onboardingPanelCloseRequested);
+    }
+    const QPointer<PanelCoordinator> self(this);
+    m_onboardingPanel->setView(new OnboardingView(
+        m_model, *session,
+        [self] {
+            if (self) {
+                self->closeOnboarding(true);
+            }
+        },
+        [self] {
+            if (self) {
+                self->showGuidedLibraryFromOnboarding();
+            }
+        },
+        m_onboardingPanel));
+    m_onboardingPanel->resize(OnboardingPanel::contentSize);
+    present(m_onboardingPanel);
+    installOnboardingKeyMonitor(*session);
+}
+
+void PanelCoordinator::showGuidedLibraryFromOnboarding() {
+    showHistory(HistorySelectionMode::copy, HistoryPresentationScope::all, std::nullopt, false);
+    closeOnboarding(false);
+}
+
+void PanelCoordinator::hideOnboardingPanel() {
+    if (m_onboardingPanel != nullptr && m_onboardingPanel->isVisible()) {
+        m_onboardingPanel->hide();
+        PresenceWindows::announceWindowDidHide(m_onboardingPanel);
+    }
+}
+
+void PanelCoordinator::closeOnboarding(bool restoreFocus) {
+    hideOnboardingPanel();
+    removeOnboardingKeyMonitor();
+    if (restoreFocus) {
+        restoreOnboardingReturnApplication();
+    }
+}
+
+void PanelCoordinator::installOnboardingKeyMonitor(OnboardingSession& session) {
+    removeOnboardingKeyMonitor();
+    const QPointer<PanelCoordinator> self(this);
+    const QPointer<OnboardingSession> watched(&session);
+    m_onboardingKeyMonitor =
+        new OnboardingKeyMonitor(m_onboardingPanel, [self, watched](OnboardingKeyboardCommand command) {
+            if (self && watched) {
+                self->performOnboardingKeyboardCommand(command, *watched);
+            }
+        });
+}
+
+void PanelCoordinator::removeOnboardingKeyMonitor() {
+    if (m_onboardingKeyMonitor != nullptr) {
+        // It may be running its own handler right now: it goes once that is over.
+        std::exchange(m_onboardingKeyMonitor, nullptr)->remove();
+    }
+}
+
+void PanelCoordinator::performOnboardingKeyboardCommand(OnboardingKeyboardCommand command,
+                                                        OnboardingSession& session) {
+    const QPointer<PanelCoordinator> self(this);
+    OnboardingActions{m_model, session,
+                      [self] {
+                          if (self) {
+                              self->closeOnboarding(true);
+                          }
+                      },
+                      [self] {
+                          if (self) {
+                              self->showGuidedLibraryFromOnboarding();
+                          }
+                      }}
+        .perform(onboardingAction(command, session.step()));
+}
+
+void PanelCoordinator::onboardingPanelCloseRequested() {
+    // The window manager's close: the tutorial is skipped (a completed one stays so).
+    if (OnboardingSession* session = m_model.onboardingSession()) {
+        session->skip();
+    }
+    closeOnboarding(true);
+}
+
+void PanelCoordinator::restoreOnboardingReturnApplication() {
+    if (std::optional<RunningApplication> application =
+            std::exchange(m_onboardingReturnApplication, std::nullopt)) {
+        if (m_platform.workspace.isTerminated(*application)) {
+            return; // it has quit: the tutorial simply closes
+        }
+        m_scheduler.schedule(std::chrono::milliseconds(0),
+                             [this, target = *application] { m_platform.workspace.activate(target); });
+        return;
+    }
+    // No application to go back to: the program steps back unless another of its
+    // windows is on screen. Its panels are hidden already; there is nothing more to hide.
+}
+
+bool PanelCoordinator::finishOnboardingLibraryPresentationIfNeeded() {
+    OnboardingSession* session = std::exchange(m_onboardingLibrarySession, nullptr);
+    using After = OnboardingLibraryTransition::AfterLibrary;
+    const After after = OnboardingLibraryTransition::afterLibraryCloses(
+        session != nullptr ? std::optional(session->step()) : std::nullopt);
+    if (after == After::showTutorialAgain) {
+        showOnboarding(false, session);
+    }
+    // Once finished, the model brings the tutorial back by itself on the next turn.
+    return after != After::returnFocus;
 }
 
 // MARK: the show-clipboard hot key

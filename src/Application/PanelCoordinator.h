@@ -7,9 +7,11 @@
 #include "Application/PanelCoordinating.h"
 #include "Application/SelectionCopyPolling.h"
 #include "Application/ToastPresentation.h"
+#include "Models/OnboardingSession.h"
 #include "Platform/AccessibilityTrust.h"
 #include "Platform/ApplicationWorkspace.h"
 #include "Platform/KeystrokePosting.h"
+#include "UI/Onboarding/OnboardingKeyboard.h"
 #include "UI/ToastPanel.h"
 
 #include <QList>
@@ -29,6 +31,8 @@ class LibraryEditorView;
 class LibraryItemActions;
 class LibraryPalettePresenter;
 class LibrarySheetPresenter;
+class OnboardingKeyMonitor;
+class OnboardingPanel;
 
 // Creates, places, shows and hides the program's floating panels, remembers the
 // application the user was working in before a panel appeared, gives the focus back to
@@ -75,6 +79,11 @@ public:
     // Without permission to post keys (or with no application in front) the library
     // only opens to copy.
     void copySelectionAndShowHistory() override;
+    // Shows the tutorial. Without a session a new one begins through the model (a
+    // replay stores nothing) and the application in front is remembered to return to;
+    // with the running session, what was remembered when it first opened is kept. The
+    // tutorial panel is created once and gets a new view at every show; its key handling
+    // lives while it is shown.
     void showOnboarding(bool replay, OnboardingSession* session) override;
     void closeTransientPanels() override;
     void rememberExternalFrontmostApplication() override;
@@ -91,6 +100,23 @@ public:
     // Forgets the library panel's remembered frame; an existing panel goes back to its
     // default size, centred on the screen under the pointer.
     void resetWindowLayout() override;
+
+    // Puts the tutorial away; with `restoreFocus`, gives the focus back to the
+    // application remembered when it opened.
+    void closeOnboarding(bool restoreFocus);
+    void performOnboardingKeyboardCommand(OnboardingKeyboardCommand command, OnboardingSession& session);
+    // When the library that the tutorial opened goes away: at the re-copy step the
+    // tutorial comes back; at the re-copy step or once finished, true (the tutorial takes
+    // over and the library gives no focus back); otherwise false.
+    bool finishOnboardingLibraryPresentationIfNeeded();
+    // Absent until the tutorial is first shown.
+    OnboardingPanel* onboardingPanel() const { return m_onboardingPanel; }
+    bool hasOnboardingKeyMonitor() const { return m_onboardingKeyMonitor != nullptr; }
+    // The tutorial session that opened the library at one of its library steps.
+    OnboardingSession* onboardingLibrarySession() const { return m_onboardingLibrarySession; }
+    const std::optional<RunningApplication>& onboardingReturnApplication() const {
+        return m_onboardingReturnApplication;
+    }
 
     // The application in front when it is another one worth returning to.
     std::optional<RunningApplication> externalFrontmostApplication();
@@ -125,6 +151,12 @@ private:
     void scheduleSelectionCopyCapture(const QUuid& id);
     void captureSelectionCopy(const QUuid& id);
     void measureHistoryKeyReadiness(const QUuid& id, int attemptsRemaining);
+    void hideOnboardingPanel();
+    void installOnboardingKeyMonitor(OnboardingSession& session);
+    void removeOnboardingKeyMonitor();
+    void restoreOnboardingReturnApplication();
+    void onboardingPanelCloseRequested();
+    void showGuidedLibraryFromOnboarding();
 
     AppModel& m_model;
     Platform m_platform;
@@ -152,6 +184,11 @@ private:
     std::optional<RunningApplication> m_returnApplication;
     EventLoopScheduling m_scheduler;
     FocusReturn m_focusReturn;
+
+    OnboardingPanel* m_onboardingPanel = nullptr;
+    OnboardingKeyMonitor* m_onboardingKeyMonitor = nullptr;
+    std::optional<RunningApplication> m_onboardingReturnApplication;
+    QPointer<OnboardingSession> m_onboardingLibrarySession;
 };
 
 } // namespace corvalo

@@ -39,6 +39,7 @@ constexpr std::array table{
     std::pair{"gearshape", "preferences-system"},
     std::pair{"graduationcap", "help-contents"},
     std::pair{"info.circle", "help-about"},
+    std::pair{"hand.wave", ""},
     std::pair{"keyboard", "input-keyboard"},
     std::pair{"list.bullet", "format-list-unordered"},
     std::pair{"list.bullet.rectangle", "view-list-details"},
@@ -50,6 +51,7 @@ constexpr std::array table{
     std::pair{"plus", "list-add"},
     std::pair{"rectangle.center.inset.filled", "view-restore"},
     std::pair{"rectangle.on.rectangle", "window-duplicate"},
+    std::pair{"rectangle.stack", ""},
     std::pair{"sparkles", ""},
     std::pair{"square.and.arrow.down", "document-save"},
     // The program's own mark in the tray: always the bundled image, never a theme's.

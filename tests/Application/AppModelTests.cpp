@@ -173,6 +173,54 @@ TEST(AppModel, TheCopyCallbackIsInstalledAgainByAStartAfterAStop) {
     EXPECT_EQ(session->step(), OnboardingStep::openLibrary);
 }
 
+// The tutorial's copy button: the note goes to the clipboard as the program's own copy;
+// only a copy that the history took counts for the tutorial.
+TEST(AppModel, ThePracticeCopyCountsOnlyWhenTheHistoryTookIt) {
+    struct Case {
+        const char* name;
+        qint64 storageBudgetBytes;
+        bool clipboardRefuses;
+        bool onClipboard;
+        bool recorded;
+    };
+    const QList<Case> cases{
+        {"recorded", AppSettings().storageBudgetBytes, false, true, true},
+        {"over the storage budget", 10, false, true, false},
+        {"clipboard refuses", AppSettings().storageBudgetBytes, true, false, false},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        AppModelHarness harness;
+        AppModel& model = *harness.model;
+        AppSettings settings = model.settingsStore().settings();
+        settings.storageBudgetBytes = testCase.storageBudgetBytes;
+        model.settingsStore().setSettings(settings);
+        model.start();
+        harness.copyFromAnotherApplication(QStringLiteral("an older copy"));
+        OnboardingSession* session = model.beginOnboarding(false);
+        session->start();
+        harness.pasteboard.refusesWrites = testCase.clipboardRefuses;
+
+        model.copyOnboardingPracticeText();
+        model.clipboardController().poll();
+        const QString onClipboard =
+            QString::fromUtf8(harness.pasteboard.contents().value(QStringLiteral("public.utf8-plain-text")));
+        EXPECT_EQ(onClipboard == AppModel::onboardingPracticeText, testCase.onClipboard);
+        const QList<ClipboardEntry>& entries = model.clipboardStore().entries();
+        const bool recorded = !entries.isEmpty() && entries.first().text == AppModel::onboardingPracticeText;
+        EXPECT_EQ(recorded, testCase.recorded);
+        if (recorded) {
+            EXPECT_EQ(entries.first().sourceApplicationName, QStringLiteral("Corvalo"));
+            EXPECT_EQ(model.onboardingPracticeEntryID(), entries.first().id);
+            EXPECT_EQ(entries.size(), 2) << "the program's own copy is recorded once";
+        } else {
+            EXPECT_FALSE(model.onboardingPracticeEntryID().has_value());
+        }
+        EXPECT_EQ(session->step(),
+                  testCase.recorded ? OnboardingStep::openLibrary : OnboardingStep::practiceCopy);
+    }
+}
+
 TEST_F(AppModelWithPanels, HotKeysReachThePanelCoordinatorAndTheCaptureEntry) {
     model.start();
     const ShortcutMap& shortcuts = model.settingsStore().settings().shortcuts;

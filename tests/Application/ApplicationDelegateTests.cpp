@@ -8,6 +8,7 @@
 #include "Application/PresenceWindows.h"
 #include "Clipboard/ClipboardController.h"
 #include "UI/Library/HistoryPanel.h"
+#include "UI/Onboarding/OnboardingPanel.h"
 #include "UI/ToastPanel.h"
 #include "support/TemporaryHome.h"
 #include "support/TranslatedStringsBundle.h"
@@ -66,6 +67,21 @@ protected:
         ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"))
             << "needs an X display with a tray: scripts/test-desktop.sh tray ...";
         PresenceWindows::setActivationPolicy(ActivationPolicy::accessory);
+    }
+
+    // Launches, waits for the first presentation (the tutorial or the library) and puts it
+    // away, for the tests of what follows it.
+    static void launchPastTheFirstPresentation(ApplicationDelegate& delegate) {
+        delegate.applicationDidFinishLaunching();
+        PanelCoordinator& coordinator = *delegate.coordinator();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return (coordinator.onboardingPanel() != nullptr &&
+                        coordinator.onboardingPanel()->isVisible()) ||
+                       (coordinator.historyPanel() != nullptr && coordinator.historyPanel()->isVisible());
+            },
+            2000));
+        coordinator.closeTransientPanels();
     }
 
     // Marks the tutorial as done, so that launching opens the library.
@@ -194,32 +210,38 @@ TEST_F(ApplicationDelegateTest, EveryLaunchEndsWithOneFirstPresentation) {
     EXPECT_EQ(delegate.model().historyPresentationID(), presented) << "only once per launch";
 }
 
-// A fresh launch would show the tutorial; while the program has none, the library stands
-// in, so that the launch never ends with nothing on screen.
-TEST_F(ApplicationDelegateTest, AFreshLaunchShowsTheLibrary) {
+TEST_F(ApplicationDelegateTest, TheFirstLaunchOpensTheTutorialAndTheNextOneTheLibrary) {
+    {
+        ApplicationDelegate delegate;
+        delegate.applicationDidFinishLaunching();
+        PanelCoordinator& coordinator = *delegate.coordinator();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return coordinator.onboardingPanel() != nullptr && coordinator.onboardingPanel()->isVisible();
+            },
+            2000));
+        EXPECT_EQ(coordinator.historyPanel(), nullptr);
+        ASSERT_NE(delegate.model().onboardingSession(), nullptr);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [] { return PresenceWindows::activationPolicy() == ActivationPolicy::regular; }, 2000));
+        coordinator.performOnboardingKeyboardCommand(OnboardingKeyboardCommand::skipTutorial,
+                                                     *delegate.model().onboardingSession());
+        EXPECT_FALSE(coordinator.onboardingPanel()->isVisible());
+    }
     ApplicationDelegate delegate;
-    ASSERT_TRUE(delegate.model().shouldAutomaticallyPresentOnboarding());
     delegate.applicationDidFinishLaunching();
+    PanelCoordinator& coordinator = *delegate.coordinator();
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            const HistoryPanel* panel = delegate.coordinator()->historyPanel();
-            return panel != nullptr && panel->isVisible();
-        },
+        [&] { return coordinator.historyPanel() != nullptr && coordinator.historyPanel()->isVisible(); },
         2000));
-    EXPECT_EQ(delegate.model().historySelectionMode(), HistorySelectionMode::copy);
-    EXPECT_EQ(delegate.model().historyPresentationScope(), HistoryPresentationScope::all);
+    EXPECT_EQ(coordinator.onboardingPanel(), nullptr);
+    EXPECT_EQ(delegate.model().settingsStore().settings().onboardingProgress.status,
+              OnboardingStatus::skipped);
 }
 
 TEST_F(ApplicationDelegateTest, TheAboutPanelIsUserFacing) {
     ApplicationDelegate delegate;
-    delegate.applicationDidFinishLaunching();
-    // After the launch's own presentation of the library, which closes such windows.
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            const HistoryPanel* panel = delegate.coordinator()->historyPanel();
-            return panel != nullptr && panel->isVisible();
-        },
-        2000));
+    launchPastTheFirstPresentation(delegate);
     delegate.perform(MenuBarCommand::about);
     QWidget* about = nullptr;
     for (QWidget* window : QApplication::topLevelWidgets()) {
@@ -237,15 +259,7 @@ TEST_F(ApplicationDelegateTest, TheAboutPanelIsUserFacing) {
 
 TEST_F(ApplicationDelegateTest, AToastLeavesTheWindowTheUserIsInActive) {
     ApplicationDelegate delegate;
-    delegate.applicationDidFinishLaunching();
-    // The launch's library is put away first.
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            const HistoryPanel* panel = delegate.coordinator()->historyPanel();
-            return panel != nullptr && panel->isActiveWindow();
-        },
-        2000));
-    delegate.coordinator()->dismissHistoryAndRestoreFocus();
+    launchPastTheFirstPresentation(delegate);
     QWidget working;
     working.setWindowTitle(QStringLiteral("The user's work"));
     working.resize(300, 200);

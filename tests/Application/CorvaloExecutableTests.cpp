@@ -76,6 +76,17 @@ TEST_F(CorvaloExecutable, ASecondLaunchAsksTheRunningOneToReopenAndEnds) {
     QProcessEnvironment environment = launchEnvironment(runtimeFolder());
     testing::enablePresenceLog(environment);
     launch(first, environment);
+    // The first launch opens the tutorial; Later (Escape) puts it away.
+    QByteArray log;
+    ASSERT_TRUE(testing::waitForErrorOutput(first, log, "corvalo.onboarding", 10000));
+    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+    ASSERT_TRUE(waitFor(
+        [&] {
+            first.waitForReadyRead(50);
+            log += first.readAllStandardError();
+            return log.mid(log.lastIndexOf("corvalo.onboarding")).contains("user-facing: 0");
+        },
+        5000));
 
     QProcess second;
     second.setProcessEnvironment(environment);
@@ -84,7 +95,6 @@ TEST_F(CorvaloExecutable, ASecondLaunchAsksTheRunningOneToReopenAndEnds) {
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
 
-    QByteArray log;
     EXPECT_TRUE(testing::waitForErrorOutput(first, log, "reopen; visible windows: false", 5000))
         << log.toStdString();
     EXPECT_EQ(first.state(), QProcess::Running) << "the first one keeps running";

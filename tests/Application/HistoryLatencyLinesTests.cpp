@@ -54,12 +54,8 @@ protected:
         QByteArray log;
         // Once the presence controller reports, the hot keys are held.
         EXPECT_TRUE(testing::waitForErrorOutput(corvalo, log, "visible windows:", 10000));
-        // The launch ends by showing the library; it is put away once it has the keys
-        // (and, with logging on, has said so), and the peer is in front again.
+        // The first launch opens the tutorial; Later (Escape) gives the keyboard back.
         EXPECT_TRUE(testing::waitFor([] { return activeWindowName() == QStringLiteral("Corvalo"); }, 5000));
-        if (value == QStringLiteral("1")) {
-            EXPECT_TRUE(testing::waitForErrorOutput(corvalo, log, "CORVALO_HISTORY_KEY_READY_MS", 2500));
-        }
         testing::runToEnd(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
         EXPECT_TRUE(testing::waitFor([] { return activeWindowName() == QStringLiteral("Peer"); }, 5000));
         testing::runToEnd(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+shift+v")});

@@ -3,12 +3,15 @@
 // carried out by the item actions, and closed with the search field still focused.
 #include "LibraryPanelFixture.h"
 
+#include "UI/Onboarding/OnboardingPanel.h"
+
 #include "UI/CorvaloGlassSearchField.h"
 #include "UI/Library/ActionButton.h"
 #include "UI/Library/HistoryPanel.h"
 #include "UI/Library/HistoryPanelView.h"
 #include "UI/Library/LibraryHeader.h"
 #include "UI/Library/LibraryPalettePresenter.h"
+#include "UI/Onboarding/OnboardingPanel.h"
 #include "UI/Palette/LibraryActionPaletteRowButton.h"
 #include "UI/Palette/LibraryActionPaletteView.h"
 #include "UI/Palette/LibraryEmptyActionPaletteView.h"
@@ -212,7 +215,12 @@ TEST_F(LibraryPaletteSurfaceTest, WithAnEmptyListItsKeyShowsTheTutorialPalette) 
     press(Qt::Key_Return);
     EXPECT_FALSE(controller().isPaletteOpen()) << "the tutorial command closes the palette";
     EXPECT_EQ(coordinator.palettePresenter()->emptyPaletteView(), nullptr);
-    EXPECT_TRUE(searchField()->hasFocus());
+    // The tutorial opens from its first page, as a replay that stores nothing.
+    ASSERT_NE(coordinator.onboardingPanel(), nullptr);
+    EXPECT_TRUE(coordinator.onboardingPanel()->isVisible());
+    ASSERT_NE(harness.model->onboardingSession(), nullptr);
+    EXPECT_EQ(harness.model->onboardingSession()->step(), OnboardingStep::welcome);
+    EXPECT_FALSE(harness.model->onboardingSession()->persistsProgress());
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "UI/CorvaloGlassSearchField.h"
 #include "UI/Library/HistoryPanel.h"
 #include "UI/Library/HistoryPanelView.h"
+#include "UI/Onboarding/OnboardingPanel.h"
 #include "UI/ToastPanel.h"
 #include "support/TemporaryHome.h"
 
@@ -45,11 +46,13 @@ protected:
 
         delegate = std::make_unique<ApplicationDelegate>();
         delegate->applicationDidFinishLaunching();
-        // Every launch ends by showing the library; once it has the keys it is put away
-        // before the test, and the peer is in front again.
-        ASSERT_TRUE(waitUntil([&] { return libraryIsReadyForKeys(); })) << "the launch showed nothing";
-        coordinator().dismissHistoryAndRestoreFocus();
-        ASSERT_TRUE(waitUntil([&] { return peerIsFrontmost(); }));
+        // The first launch opens the tutorial; the tests begin once it is put away.
+        ASSERT_TRUE(waitUntil([&] {
+            const QWidget* tutorial = coordinator().onboardingPanel();
+            return tutorial != nullptr && tutorial->isVisible();
+        }));
+        coordinator().closeTransientPanels();
+        processEventsFor(100ms);
     }
 
     void TearDown() override {

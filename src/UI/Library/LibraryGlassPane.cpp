@@ -7,7 +7,7 @@
 
 namespace corvalo {
 
-LibraryGlassPane::LibraryGlassPane(QWidget* parent) : QWidget(parent) {
+LibraryGlassPane::LibraryGlassPane(QWidget* parent, qreal radius) : QWidget(parent), m_radius(radius) {
     setAttribute(Qt::WA_TranslucentBackground);
 }
 
@@ -15,7 +15,7 @@ void LibraryGlassPane::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath card;
-    card.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius, cornerRadius);
+    card.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_radius, m_radius);
     const bool dark = SemanticColors::isDark(palette());
     painter.fillPath(card, SemanticColors::withAlpha(palette().color(QPalette::Base), dark ? 0.35 : 0.55));
     painter.setPen(

@@ -12,10 +12,13 @@ class LibraryGlassPane : public QWidget {
 public:
     static constexpr qreal cornerRadius = 22;
 
-    explicit LibraryGlassPane(QWidget* parent = nullptr);
+    explicit LibraryGlassPane(QWidget* parent = nullptr, qreal radius = cornerRadius);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    qreal m_radius;
 };
 
 } // namespace corvalo

@@ -1,0 +1,50 @@
+#include "UI/Onboarding/OnboardingKeyMonitor.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+
+namespace corvalo {
+
+OnboardingKeyMonitor::OnboardingKeyMonitor(QWidget* panel, Handler handler, QObject* parent)
+    : QObject(parent), m_panel(panel), m_handler(std::move(handler)) {
+    qApp->installEventFilter(this);
+}
+
+OnboardingKeyMonitor::~OnboardingKeyMonitor() {
+    if (qApp != nullptr) {
+        qApp->removeEventFilter(this);
+    }
+}
+
+void OnboardingKeyMonitor::remove() {
+    qApp->removeEventFilter(this);
+    m_panel.clear();
+    deleteLater();
+}
+
+bool OnboardingKeyMonitor::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride) {
+        return false;
+    }
+    const auto* widget = qobject_cast<const QWidget*>(watched);
+    if (!m_panel || widget == nullptr || widget->window() != m_panel || !m_panel->isVisible() ||
+        !m_panel->isActiveWindow()) {
+        return false;
+    }
+    const std::optional<OnboardingKeyboardCommand> command =
+        onboardingKeyboardCommand(LibraryKeyPress::fromEvent(static_cast<const QKeyEvent&>(*event)));
+    if (!command) {
+        return false;
+    }
+    if (event->type() == QEvent::ShortcutOverride) {
+        // Claims the press before any shortcut of the window; it comes back as a key press.
+        event->accept();
+        return true;
+    }
+    // The handler may put the panel away and remove this monitor: it goes only later.
+    const Handler handler = m_handler;
+    handler(*command);
+    return true;
+}
+
+} // namespace corvalo
