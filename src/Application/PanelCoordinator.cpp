@@ -14,6 +14,10 @@
 #include "UI/Library/LibraryPalettePresenter.h"
 #include "UI/Library/LibrarySheetPresenter.h"
 #include "UI/ToastPanel.h"
+#include "UI/Transform/TransformPanel.h"
+#include "UI/Transform/TransformPanelView.h"
+#include "Intelligence/LocalTranslation.h"
+#include "Intelligence/ModelServer.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -60,6 +64,9 @@ PanelCoordinator::PanelCoordinator(AppModel& model, Platform platform, QObject* 
     connect(&m_frameSave, &QTimer::timeout, this, &PanelCoordinator::saveHistoryPanelFrame);
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
             &PanelCoordinator::applicationStateChanged);
+    connect(&model, &AppModel::transformRequested, this, &PanelCoordinator::showTransform);
+    // The model server's first probe starts now, so the first transform finds it ready.
+    ModelServer::shared();
 }
 
 PanelCoordinator::~PanelCoordinator() {
@@ -70,6 +77,7 @@ PanelCoordinator::~PanelCoordinator() {
         m_historyPanel->removeEventFilter(this);
         delete m_historyPanel;
     }
+    delete m_transformPanel;
 }
 
 // MARK: toasts
@@ -386,6 +394,9 @@ void PanelCoordinator::closeTransientPanels() {
     dropSelectionCopyRequest();
     cancelHistoryKeyReadyMeasurements();
     hideHistoryPanel();
+    if (m_transformPanel) {
+        m_transformPanel->hide();
+    }
     // Toasts stay; no focus is returned.
 }
 
@@ -509,6 +520,40 @@ void PanelCoordinator::cancelHistoryKeyReadyMeasurements() {
     for (const quint64 start : m_historyKeyReadyMeasurement.takeAll()) {
         HistoryLatency::report(HistoryLatency::Line::keyReadyTimeout, start);
     }
+}
+
+// MARK: transform panel
+
+void PanelCoordinator::showTransform(const QString& sourceText, const TransformDefinition& definition) {
+    const bool created = m_transformPanel == nullptr;
+    if (created) {
+        m_transformPanel = new TransformPanel();
+        m_transformPanel->restoreFrame();
+    }
+    m_transformPanel->setWindowTitle(definition.name);
+    ClipboardController* clipboard = &m_model.clipboardController();
+    auto model = std::make_unique<TransformPanelModel>(
+        sourceText, definition,
+        TransformPanelModel::Services{
+            ModelServer::shared(), LocalTranslation::shared(),
+            m_model.settingsStore().settings().preferredTranslationLanguages,
+            [clipboard](const QString& text, const QString& transformName) {
+                return clipboard->copyText(text, true, transformName).isWritten();
+            }});
+    auto* view = new TransformPanelView(std::move(model));
+    connect(&view->model(), &TransformPanelModel::closeRequested, m_transformPanel, &QWidget::hide);
+    connect(&view->model(), &TransformPanelModel::copyCompleted, this, [this] {
+        m_transformPanel->hide();
+        hideHistoryPanel();
+        restoreReturnApplication(false);
+    });
+    m_transformPanel->setView(view);
+    if (!created && (m_transformPanel->width() < TransformPanelView::minimumSize.width() ||
+                     m_transformPanel->height() < TransformPanelView::minimumSize.height())) {
+        m_transformPanel->resize(m_transformPanel->size().expandedTo(TransformPanelView::minimumSize));
+    }
+    present(m_transformPanel);
+    view->setFocus();
 }
 
 } // namespace corvalo

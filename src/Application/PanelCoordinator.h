@@ -29,6 +29,8 @@ class LibraryEditorView;
 class LibraryItemActions;
 class LibraryPalettePresenter;
 class LibrarySheetPresenter;
+class TransformPanel;
+struct TransformDefinition;
 
 // Creates, places, shows and hides the program's floating panels, remembers the
 // application the user was working in before a panel appeared, gives the focus back to
@@ -77,6 +79,10 @@ public:
     void copySelectionAndShowHistory() override;
     void showOnboarding(bool replay, OnboardingSession* session) override;
     void closeTransientPanels() override;
+    // Opens the transform panel on the text with a new run of the transform.
+    void showTransform(const QString& sourceText, const TransformDefinition& definition);
+    // Absent until the first transform is shown.
+    TransformPanel* transformPanel() const { return m_transformPanel; }
     void rememberExternalFrontmostApplication() override;
 
     void completeHistorySelectionIfWritten(std::optional<bool> pasting, std::function<bool()> write) override;
@@ -132,6 +138,7 @@ private:
     QList<QPointer<ToastPanel>> m_toastPanels;
 
     HistoryPanel* m_historyPanel = nullptr;
+    TransformPanel* m_transformPanel = nullptr;
     LibraryItemActions* m_itemActions = nullptr;
     LibraryEditorView* m_editorView = nullptr;
     LibrarySheetPresenter* m_sheetPresenter = nullptr;

@@ -125,8 +125,9 @@ FoundationModelService::streamTransform(ModelServer& server, const QString& sour
                                         const QString& instructions, const OutputLanguage& outputLanguage,
                                         const std::function<void(const QString&)>& onUpdate,
                                         const CancellationToken& token) {
-    if (server.availability() != FoundationModelAvailability::available) {
-        return IntelligenceError::unavailable(server.availability());
+    if (const FoundationModelAvailability availability = server.probeNow();
+        availability != FoundationModelAvailability::available) {
+        return IntelligenceError::unavailable(availability);
     }
     QString latest;
     bool cancelled = false;

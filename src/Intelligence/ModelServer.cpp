@@ -152,10 +152,31 @@ void ModelServer::probeFinished(QNetworkReply* reply) {
     if (m_probe == reply) {
         m_probe = nullptr;
     }
-    struct Count {
-        std::atomic<int>& counter;
-        ~Count() { ++counter; }
-    } count{m_probesAnswered};
+    takeModelList(reply);
+    ++m_probesAnswered;
+}
+
+FoundationModelAvailability ModelServer::probeNow() {
+    if (!m_configuration.isUsable() || availability() == FoundationModelAvailability::available) {
+        return availability();
+    }
+    QNetworkAccessManager manager;
+    manager.setProxy(QNetworkProxy::NoProxy);
+    QNetworkRequest request = localRequest(m_configuration.endpoint(QStringLiteral("models")));
+    request.setTransferTimeout(probeTimeoutMs);
+    ++m_connectionsOpened;
+    QNetworkReply* reply = manager.get(request);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (!reply->isFinished()) {
+        loop.exec();
+    }
+    takeModelList(reply);
+    delete reply;
+    return availability();
+}
+
+void ModelServer::takeModelList(QNetworkReply* reply) {
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300) {
         setAvailability(FoundationModelAvailability::modelNotReady, {});
@@ -195,8 +216,8 @@ void ModelServer::setAvailability(FoundationModelAvailability availability, cons
     }
 }
 
-Expected<void, IntelligenceError> ModelServer::checkUsable() const {
-    const FoundationModelAvailability current = availability();
+Expected<void, IntelligenceError> ModelServer::checkUsable() {
+    const FoundationModelAvailability current = probeNow();
     if (current != FoundationModelAvailability::available) {
         return IntelligenceError::unavailable(current);
     }

@@ -46,6 +46,10 @@ public:
     FoundationModelAvailability availability() const;
     // Asks the server again in the background; availabilityChanged follows a change.
     void refresh();
+    // Asks the server now, blocking the calling work thread (at most a few seconds), when
+    // the cached answer says not ready: a server started after the program, or a request
+    // made before the first probe came back, is found at once. Returns the new answer.
+    FoundationModelAvailability probeNow();
     // The model the requests name: CORVALO_MODEL, or the first one the server listed.
     QString modelName() const;
     // Whether the model writes Arabic itself. Guardrail levels of other model runtimes
@@ -80,12 +84,13 @@ Q_SIGNALS:
 
 private:
     struct Exchange;
-    Expected<void, IntelligenceError> checkUsable() const;
+    Expected<void, IntelligenceError> checkUsable();
     Expected<QByteArray, IntelligenceError> post(const QByteArray& body, bool streamed,
                                                  const CancellationToken& token,
                                                  const std::function<bool(const QByteArray&)>& onBytes);
     void setAvailability(FoundationModelAvailability availability, const QString& listedModel);
     void probeFinished(QNetworkReply* reply);
+    void takeModelList(QNetworkReply* reply);
 
     ModelServerConfiguration m_configuration;
     std::atomic<int> m_availability;
