@@ -1,5 +1,8 @@
 #include "Application/AppModel.h"
 
+#include "Intelligence/ClipboardSemanticAnalyzer.h"
+#include "Intelligence/ModelServer.h"
+
 #include "Application/PanelCoordinating.h"
 #include "Clipboard/ClipboardController.h"
 #include "Models/OnboardingSession.h"
@@ -20,6 +23,13 @@ AppModel::AppModel(HotKeyGrabbing& hotKeyGrabber, const ClipboardControllerFacto
       m_clipboardController(makeClipboardController(m_clipboardStore, m_settingsStore)),
       m_hotKeyManager(hotKeyGrabber), m_hotKeyRegistration(m_hotKeyManager, m_settingsStore) {
     Q_ASSERT(m_clipboardController);
+    m_semanticClient = std::make_shared<ModelServerClipboardSemanticClient>(ModelServer::shared());
+    m_semanticQueue = new ClipboardSemanticAnalysisQueue(
+        m_clipboardStore,
+        [client = m_semanticClient](const QString& text, const QDateTime& at, const CancellationToken& token) {
+            return ClipboardSemanticAnalyzer(*client).analyze(text, at, token);
+        },
+        this);
     connect(&m_hotKeyRegistration, &HotKeyRegistration::hotKeyStatusesChanged, this,
             &AppModel::hotKeyStatusesChanged);
 }
@@ -47,6 +57,7 @@ void AppModel::start() {
         return;
     }
     m_featuresStarted = true;
+    m_semanticQueue->reopen();
 
     QPointer<AppModel> self(this);
     m_clipboardController->onTextRecorded = [self](const ClipboardEntry& entry) {
@@ -72,11 +83,13 @@ void AppModel::stop() {
         return;
     }
     m_featuresStarted = false;
+    m_semanticQueue->stop();
     m_clipboardController->stop();
     m_hotKeyManager.stop();
 }
 
 void AppModel::textRecorded(const ClipboardEntry& entry) {
+    m_semanticQueue->enqueue(entry);
     if (entry.text == onboardingPracticeText) {
         m_onboardingPracticeEntryID = entry.id;
         recordOnboardingEvent(OnboardingEvent::practiceCopy);
