@@ -1,5 +1,8 @@
 #include "Application/AppModel.h"
 
+#include "Intelligence/ClipboardSemanticAnalyzer.h"
+#include "Intelligence/ModelServer.h"
+
 #include "Application/PanelCoordinating.h"
 #include "Capture/ScreenCaptureService.h"
 #include "Clipboard/ClipboardController.h"
@@ -20,6 +23,13 @@ AppModel::AppModel(HotKeyGrabbing& hotKeyGrabber, const ClipboardControllerFacto
       m_clipboardController(makeClipboardController(m_clipboardStore, m_settingsStore)),
       m_hotKeyManager(hotKeyGrabber), m_hotKeyRegistration(m_hotKeyManager, m_settingsStore) {
     Q_ASSERT(m_clipboardController);
+    m_semanticClient = std::make_shared<ModelServerClipboardSemanticClient>(ModelServer::shared());
+    m_semanticQueue = new ClipboardSemanticAnalysisQueue(
+        m_clipboardStore,
+        [client = m_semanticClient](const QString& text, const QDateTime& at, const CancellationToken& token) {
+            return ClipboardSemanticAnalyzer(*client).analyze(text, at, token);
+        },
+        this);
     connect(&m_hotKeyRegistration, &HotKeyRegistration::hotKeyStatusesChanged, this,
             &AppModel::hotKeyStatusesChanged);
     // Once per run of failed saves (a full disk, a folder that became read-only).
@@ -58,6 +68,7 @@ void AppModel::start() {
         return;
     }
     m_featuresStarted = true;
+    m_semanticQueue->reopen();
 
     QPointer<AppModel> self(this);
     m_clipboardController->onTextRecorded = [self](const ClipboardEntry& entry) {
@@ -88,12 +99,14 @@ void AppModel::stop() {
         m_screenSelection->tearDownSelection();
     }
     m_screenSelectionRuns.currentID.reset();
+    m_semanticQueue->stop();
     m_clipboardController->stop();
     m_hotKeyManager.stop();
     m_clipboardStore.waitForSaves();
 }
 
 void AppModel::textRecorded(const ClipboardEntry& entry) {
+    m_semanticQueue->enqueue(entry);
     if (entry.text == onboardingPracticeText) {
         m_onboardingPracticeEntryID = entry.id;
         recordOnboardingEvent(OnboardingEvent::practiceCopy);

@@ -7,6 +7,8 @@
 #include "Capture/ScreenSelecting.h"
 #include "Capture/ScreenshotStore.h"
 #include "Clipboard/ClipboardStore.h"
+#include "Intelligence/ClipboardSemanticAnalysisQueue.h"
+#include "Intelligence/ClipboardSemanticModelClient.h"
 #include "Intelligence/TransformDefinition.h"
 #include "Models/Onboarding.h"
 #include "Models/OnboardingSession.h"
@@ -75,6 +77,7 @@ public:
 
     SettingsStore& settingsStore() { return m_settingsStore; }
     ClipboardStore& clipboardStore() { return m_clipboardStore; }
+    ClipboardSemanticAnalysisQueue& semanticAnalysisQueue() { return *m_semanticQueue; }
     ScreenshotStore& screenshotStore() { return m_screenshotStore; }
     SnippetStore& snippetStore() { return m_snippetStore; }
     ClipboardController& clipboardController() { return *m_clipboardController; }
@@ -209,6 +212,9 @@ private:
     std::shared_ptr<ClipboardController> m_clipboardController;
     GlobalHotKeyManager m_hotKeyManager;
     HotKeyRegistration m_hotKeyRegistration;
+    // Background semantic tags of newly recorded texts.
+    std::shared_ptr<ClipboardSemanticAnalysisClient> m_semanticClient; // shared with running analyses
+    ClipboardSemanticAnalysisQueue* m_semanticQueue = nullptr;
 };
 
 } // namespace corvalo

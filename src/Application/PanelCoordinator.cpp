@@ -20,6 +20,10 @@
 #include "UI/Onboarding/OnboardingPanel.h"
 #include "UI/Onboarding/OnboardingView.h"
 #include "UI/ToastPanel.h"
+#include "UI/Transform/TransformPanel.h"
+#include "UI/Transform/TransformPanelView.h"
+#include "Intelligence/LocalTranslation.h"
+#include "Intelligence/ModelServer.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -67,6 +71,9 @@ PanelCoordinator::PanelCoordinator(AppModel& model, Platform platform, QObject* 
     connect(&m_frameSave, &QTimer::timeout, this, &PanelCoordinator::saveHistoryPanelFrame);
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
             &PanelCoordinator::applicationStateChanged);
+    connect(&model, &AppModel::transformRequested, this, &PanelCoordinator::showTransform);
+    // The model server's first probe starts now, so the first transform finds it ready.
+    ModelServer::shared();
 }
 
 PanelCoordinator::~PanelCoordinator() {
@@ -79,6 +86,7 @@ PanelCoordinator::~PanelCoordinator() {
     }
     delete m_onboardingKeyMonitor;
     delete m_onboardingPanel;
+    delete m_transformPanel;
 }
 
 // MARK: toasts
@@ -451,6 +459,9 @@ void PanelCoordinator::closeTransientPanels() {
     hideOnboardingPanel();
     m_onboardingLibrarySession.clear();
     removeOnboardingKeyMonitor();
+    if (m_transformPanel) {
+        m_transformPanel->hide();
+    }
     // Toasts stay; no focus is returned.
 }
 
@@ -695,6 +706,40 @@ void PanelCoordinator::cancelHistoryKeyReadyMeasurements() {
     for (const quint64 start : m_historyKeyReadyMeasurement.takeAll()) {
         HistoryLatency::report(HistoryLatency::Line::keyReadyTimeout, start);
     }
+}
+
+// MARK: transform panel
+
+void PanelCoordinator::showTransform(const QString& sourceText, const TransformDefinition& definition) {
+    const bool created = m_transformPanel == nullptr;
+    if (created) {
+        m_transformPanel = new TransformPanel();
+        m_transformPanel->restoreFrame();
+    }
+    m_transformPanel->setWindowTitle(definition.name);
+    ClipboardController* clipboard = &m_model.clipboardController();
+    auto model = std::make_unique<TransformPanelModel>(
+        sourceText, definition,
+        TransformPanelModel::Services{
+            ModelServer::shared(), LocalTranslation::shared(),
+            m_model.settingsStore().settings().preferredTranslationLanguages,
+            [clipboard](const QString& text, const QString& transformName) {
+                return clipboard->copyText(text, true, transformName).isWritten();
+            }});
+    auto* view = new TransformPanelView(std::move(model));
+    connect(&view->model(), &TransformPanelModel::closeRequested, m_transformPanel, &QWidget::hide);
+    connect(&view->model(), &TransformPanelModel::copyCompleted, this, [this] {
+        m_transformPanel->hide();
+        hideHistoryPanel();
+        restoreReturnApplication(false);
+    });
+    m_transformPanel->setView(view);
+    if (!created && (m_transformPanel->width() < TransformPanelView::minimumSize.width() ||
+                     m_transformPanel->height() < TransformPanelView::minimumSize.height())) {
+        m_transformPanel->resize(m_transformPanel->size().expandedTo(TransformPanelView::minimumSize));
+    }
+    present(m_transformPanel);
+    view->setFocus();
 }
 
 } // namespace corvalo

@@ -33,6 +33,8 @@ class LibraryPalettePresenter;
 class LibrarySheetPresenter;
 class OnboardingKeyMonitor;
 class OnboardingPanel;
+class TransformPanel;
+struct TransformDefinition;
 
 // Creates, places, shows and hides the program's floating panels, remembers the
 // application the user was working in before a panel appeared, gives the focus back to
@@ -86,6 +88,10 @@ public:
     // lives while it is shown.
     void showOnboarding(bool replay, OnboardingSession* session) override;
     void closeTransientPanels() override;
+    // Opens the transform panel on the text with a new run of the transform.
+    void showTransform(const QString& sourceText, const TransformDefinition& definition);
+    // Absent until the first transform is shown.
+    TransformPanel* transformPanel() const { return m_transformPanel; }
     void rememberExternalFrontmostApplication() override;
     void finishOrdinaryCaptureSelection() override;
     void showCaptureActions(const ScreenshotCapturePayload& captured,
@@ -167,6 +173,7 @@ private:
     QList<QPointer<ToastPanel>> m_toastPanels;
 
     HistoryPanel* m_historyPanel = nullptr;
+    TransformPanel* m_transformPanel = nullptr;
     LibraryItemActions* m_itemActions = nullptr;
     LibraryEditorView* m_editorView = nullptr;
     LibrarySheetPresenter* m_sheetPresenter = nullptr;

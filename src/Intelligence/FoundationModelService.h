@@ -1,0 +1,55 @@
+#pragma once
+
+#include "Intelligence/Cancellation.h"
+#include "Intelligence/IntelligenceError.h"
+#include "Intelligence/ModelAvailability.h"
+#include "Models/Expected.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace corvalo {
+
+class ModelServer;
+
+// Runs one text transform on the on-device model and streams the answer: fixed session
+// instructions with an output-language sentence, the instruction and the source under
+// fixed headings, every snapshot cleaned of echoed boundary markers.
+class FoundationModelService {
+public:
+    FoundationModelService() = delete;
+
+    struct OutputLanguage {
+        enum class Kind { code, preserveSource, english };
+        Kind kind = Kind::preserveSource;
+        QString code; // BCP-47, for Kind::code
+
+        static OutputLanguage language(const QString& code) { return {Kind::code, code}; }
+        static OutputLanguage preserveSource() { return {Kind::preserveSource, {}}; }
+        static OutputLanguage english() { return {Kind::english, {}}; }
+    };
+
+    // The cached availability of the program's model server.
+    static FoundationModelAvailability availability();
+
+    static QString languageRequirement(const OutputLanguage& language);
+    static QString sessionInstructions(const OutputLanguage& language);
+    static QString prompt(const QString& instructions, const QString& sourceText);
+    static bool isBoundaryMarker(const QString& line);
+    static QString sanitizedModelOutput(const QString& text);
+
+    // Streams the transform on the server, handing every cleaned snapshot to onUpdate on
+    // the main thread (and waiting for it); returns the final cleaned text. Blocks the
+    // calling thread: run it on a work thread.
+    static Expected<QString, IntelligenceError>
+    streamTransform(ModelServer& server, const QString& sourceText, const QString& instructions,
+                    const OutputLanguage& outputLanguage, const std::function<void(const QString&)>& onUpdate,
+                    const CancellationToken& token);
+};
+
+// The English name of a language code, through ICU; the code itself when ICU has no
+// name for it.
+QString englishLanguageName(const QString& code);
+
+} // namespace corvalo

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "Intelligence/Cancellation.h"
+#include "Intelligence/IntelligenceError.h"
+#include "Intelligence/ModelServerConfiguration.h"
+#include "Models/Expected.h"
+
+#include <QJsonObject>
+#include <QMutex>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+#include <atomic>
+#include <functional>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+namespace corvalo {
+
+// The local model server: an OpenAI-compatible chat API on this computer. It keeps a
+// cached answer to whether the model can be used (refreshed in the background from
+// GET {base}/models) and runs chat requests, streamed or with a JSON-schema guided
+// answer. An address that is not on this computer is refused before any connection.
+// Prompts, clipboard text and answers are never written to any log.
+//
+// The object lives on the main thread; availability() may be read from any thread, and
+// the chat calls block the thread that makes them, so they run on work threads.
+class ModelServer : public QObject {
+    Q_OBJECT
+
+public:
+    explicit ModelServer(ModelServerConfiguration configuration, QObject* parent = nullptr);
+    ~ModelServer() override;
+
+    // The server the program uses, configured from the environment; created on first use
+    // (on the main thread).
+    static ModelServer& shared();
+
+    const ModelServerConfiguration& configuration() const { return m_configuration; }
+
+    // The cached answer, at once. Before the first probe has answered, a configured
+    // server counts as not ready.
+    FoundationModelAvailability availability() const;
+    // Asks the server again in the background; availabilityChanged follows a change.
+    void refresh();
+    // Asks the server now, blocking the calling work thread (at most a few seconds), when
+    // the cached answer says not ready: a server started after the program, or a request
+    // made before the first probe came back, is found at once. Returns the new answer.
+    FoundationModelAvailability probeNow();
+    // The model the requests name: CORVALO_MODEL, or the first one the server listed.
+    QString modelName() const;
+    // Whether the model writes Arabic itself. Guardrail levels of other model runtimes
+    // have no counterpart here: every request goes to the same model.
+    bool supportsArabicNatively() const;
+
+    // How long a request may go without receiving a byte before it fails.
+    void setStallTimeout(int milliseconds) { m_stallTimeoutMs = milliseconds; }
+    void setProbeInterval(int milliseconds);
+    // Connections opened so far (probes and requests).
+    int connectionsOpened() const { return m_connectionsOpened.load(); }
+    // Probes that have come back (with an answer or without).
+    int probesAnswered() const { return m_probesAnswered.load(); }
+
+    struct ChatMessages {
+        QString system;
+        QString user;
+    };
+
+    // A streamed chat answer. onText receives the whole answer so far after each piece,
+    // on the calling thread. Blocks until the stream ends, fails or is cancelled.
+    Expected<QString, IntelligenceError> streamChat(const ChatMessages& messages,
+                                                    const CancellationToken& token,
+                                                    const std::function<void(const QString&)>& onText);
+    // A guided answer: the model must answer with a JSON object of the schema.
+    Expected<QJsonObject, IntelligenceError> guidedChat(const ChatMessages& messages,
+                                                        const QString& schemaName, const QJsonObject& schema,
+                                                        int maxTokens, const CancellationToken& token);
+
+Q_SIGNALS:
+    void availabilityChanged(corvalo::FoundationModelAvailability availability);
+
+private:
+    struct Exchange;
+    Expected<void, IntelligenceError> checkUsable();
+    Expected<QByteArray, IntelligenceError> post(const QByteArray& body, bool streamed,
+                                                 const CancellationToken& token,
+                                                 const std::function<bool(const QByteArray&)>& onBytes);
+    void setAvailability(FoundationModelAvailability availability, const QString& listedModel);
+    void probeFinished(QNetworkReply* reply);
+    void takeModelList(QNetworkReply* reply);
+
+    ModelServerConfiguration m_configuration;
+    std::atomic<int> m_availability;
+    std::atomic<int> m_connectionsOpened{0};
+    std::atomic<int> m_probesAnswered{0};
+    std::atomic<int> m_stallTimeoutMs{60000};
+    mutable QMutex m_modelMutex;
+    QString m_listedModel;
+    QNetworkAccessManager* m_probeManager = nullptr;
+    QPointer<QNetworkReply> m_probe;
+    QTimer m_probeTimer;
+};
+
+} // namespace corvalo

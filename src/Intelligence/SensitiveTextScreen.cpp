@@ -1,0 +1,126 @@
+#include "Intelligence/SensitiveTextScreen.h"
+
+#include <QByteArray>
+#include <QChar>
+#include <QJsonDocument>
+#include <QList>
+#include <QRegularExpression>
+
+namespace corvalo {
+
+namespace {
+
+const QString exportPrefix =
+    QStringLiteral(R"((?:(?:export|env|readonly|set)\s+|(?:declare|typeset)\s+-x\s+|\$env:\s*)?)");
+const QString keyName = QString::fromUtf8(
+    R"((?:(?:(?:(?:openai|x)[-_])?api[-_ ]?(?:key|token)|(?:x[-_])?(?:access|auth)[-_ ]token|token|secret)\b|(?:APIキー|APIトークン|アクセストークン|認証トークン|トークン|シークレット)))");
+const QString separator = QString::fromUtf8(R"(["']?(?:\s*(?::|=|\bis\b|は)\s*|[ \t]*\r?\n[ \t]*))");
+const QString value =
+    QStringLiteral(R"((?:"(?:[^"\\\r\n]|\\.){6,}"|'(?:[^'\\\r\n]|\\.){6,}'|(?!["'])\S{5,}[^\s"']))");
+const QString lineStart = QStringLiteral(R"((?im)^[ \t]*)");
+
+QStringList patterns() {
+    return {
+        lineStart + exportPrefix +
+            QString::fromUtf8(
+                R"(["']?(?:(?:password|passcode|passwd)\b["']?(?:\s*(?::|=|\bis\b)\s*|[ \t]*\r?\n[ \t]*)\S+|(?:パスワード|パスコード|暗証番号)["']?(?:\s*(?::|=|は)\s*|[ \t]*\r?\n[ \t]*)\S+))"),
+        QString::fromUtf8(
+            R"((?i)\b(?:otp|one[- ]time\s+(?:password|code)|verification[- ]+code)\b\s*(?::|=|\bis\b)?\s*[0-9]{4,8}\b|(?:確認コード|認証コード|ワンタイム(?:パスワード|コード))\s*(?::|=|は)?\s*[0-9]{4,8})"),
+        QString::fromUtf8(
+            R"((?i)\b(?:cvv|cvc|security[- ]+code)\b\s*(?::|=|\bis\b)?\s*[0-9]{3,4}\b|(?:セキュリティコード)\s*(?::|=|は)?\s*[0-9]{3,4})"),
+        QString::fromUtf8(
+            R"((?i)\b(?:pin|personal identification number)\b\s*(?::|=|\bis\b)?\s*[0-9]{4,8}\b|暗証番号\s*(?::|=|は)?\s*[0-9]{4,8})"),
+        lineStart + exportPrefix + QStringLiteral(R"(["']?)") + keyName + separator + value,
+        QStringLiteral(R"((?im)^[ \t]*set[ \t]+")") + keyName +
+            QStringLiteral(R"(=(?:[^"\\\r\n]|\\.){6,}"[ \t]*$)"),
+        QStringLiteral(R"((?im)^[ \t]*setx[ \t]+["']?)") + keyName + QStringLiteral(R"(["']?[ \t]+)") + value,
+        QStringLiteral(R"((?i)\bauthorization\s*:\s*(?:basic|bearer|token|api[-_]?key)\s+\S{4,})"),
+        QStringLiteral(R"((?i)\bbearer\s+[A-Za-z0-9._~+/=-]{8,})"),
+        QStringLiteral(R"(\b(?:sk-[A-Za-z0-9_-]{8,}|ghp_[A-Za-z0-9]{20,}|github_pat_[A-Za-z0-9_]{20,})\b)"),
+        // Private keys in PEM armour (RSA, EC, OpenSSH, PKCS #8 and the rest).
+        QStringLiteral(R"(-----BEGIN (?:[A-Z0-9]+ )*PRIVATE KEY( BLOCK)?-----)"),
+    };
+}
+
+} // namespace
+
+bool SensitiveTextScreen::containsSensitiveData(const QString& text) {
+    for (const QString& pattern : patterns()) {
+        const QRegularExpression expression(pattern, QRegularExpression::UseUnicodePropertiesOption);
+        if (expression.isValid() && expression.match(text).hasMatch()) {
+            return true;
+        }
+    }
+    if (containsJWT(text)) {
+        return true;
+    }
+    for (const QString& candidate : paymentCardCandidates(text)) {
+        if (isLuhnValid(candidate)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool SensitiveTextScreen::containsJWT(const QString& text) {
+    static const QRegularExpression token(QStringLiteral(
+        R"((?<![A-Za-z0-9_.-])([A-Za-z0-9_-]+)\.([A-Za-z0-9_-]+)\.([A-Za-z0-9_-]*)(?![A-Za-z0-9_.-]))"));
+    for (auto matches = token.globalMatch(text); matches.hasNext();) {
+        const QRegularExpressionMatch match = matches.next();
+        if (isBase64URLJSONObject(match.captured(1)) && isBase64URLJSONObject(match.captured(2))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool SensitiveTextScreen::isBase64URLJSONObject(const QString& part) {
+    QString standard = part;
+    standard.replace(QLatin1Char('-'), QLatin1Char('+')).replace(QLatin1Char('_'), QLatin1Char('/'));
+    standard += QString((4 - standard.size() % 4) % 4, QLatin1Char('='));
+    const auto decoded =
+        QByteArray::fromBase64Encoding(standard.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded) {
+        return false;
+    }
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(*decoded, &error);
+    return error.error == QJsonParseError::NoError && document.isObject();
+}
+
+QStringList SensitiveTextScreen::paymentCardCandidates(const QString& text) {
+    static const QRegularExpression card(QString::fromUtf8(
+        R"((?<![0-9])(?<![0-9][ \t\-‐‑‒–—−])(?:[0-9][ \t\-‐‑‒–—−]?){12,18}[0-9](?![ \t\-‐‑‒–—−]?[0-9]))"));
+    QStringList candidates;
+    for (auto matches = card.globalMatch(text); matches.hasNext();) {
+        candidates.append(matches.next().captured(0));
+    }
+    return candidates;
+}
+
+bool SensitiveTextScreen::isLuhnValid(const QString& candidate) {
+    QList<int> digits;
+    for (const QChar character : candidate) {
+        const int digit = character.digitValue();
+        if (digit >= 0) {
+            digits.append(digit);
+        }
+    }
+    if (digits.size() < 13 || digits.size() > 19) {
+        return false;
+    }
+    int sum = 0;
+    for (qsizetype i = 0; i < digits.size(); ++i) {
+        int digit = digits[digits.size() - 1 - i];
+        if (i % 2 == 1) {
+            digit *= 2;
+            if (digit > 9) {
+                digit -= 9;
+            }
+        }
+        sum += digit;
+    }
+    return sum % 10 == 0;
+}
+
+} // namespace corvalo

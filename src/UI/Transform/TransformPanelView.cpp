@@ -1,0 +1,443 @@
+#include "UI/Transform/TransformPanelView.h"
+
+#include "Intelligence/FoundationModelService.h"
+#include "Localization/L10n.h"
+#include "UI/CorvaloGlassBackdrop.h"
+#include "UI/KeyHint.h"
+#include "UI/Library/ActionButton.h"
+#include "UI/Library/LibraryGlassPane.h"
+#include "UI/SymbolIcons.h"
+#include "UI/Transform/TransformLanguagePicker.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTextBoundaryFinder>
+#include <QVBoxLayout>
+
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
+namespace corvalo {
+
+namespace {
+
+using Policy = TransformDefinition::OutputLanguagePolicy;
+using Engine = TransformDefinition::Engine;
+
+int characterCount(const QString& text) {
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    int count = 0;
+    while (finder.toNextBoundary() > 0) {
+        ++count;
+    }
+    return count;
+}
+
+QLabel* captionLabel(const QString& text, QWidget* parent, bool bold) {
+    auto* label = new QLabel(text, parent);
+    QFont font = label->font();
+    font.setPointSizeF(font.pointSizeF() * 0.85);
+    if (bold) {
+        font.setWeight(QFont::DemiBold);
+    }
+    label->setFont(font);
+    label->setForegroundRole(QPalette::PlaceholderText);
+    return label;
+}
+
+QPushButton* keyButton(const QString& title, const QString& key, QWidget* parent) {
+    auto* button = new QPushButton(parent);
+    button->setFocusPolicy(Qt::NoFocus);
+    auto* row = new QHBoxLayout(button);
+    row->setContentsMargins(10, 2, 8, 2);
+    row->setSpacing(6);
+    row->addWidget(new QLabel(title, button));
+    row->addWidget(new KeyHint(key, button));
+    button->setMinimumHeight(28);
+    button->setMinimumWidth(row->sizeHint().width());
+    return button;
+}
+
+} // namespace
+
+QString TransformPanelView::languageName(const QString& code, const QString& fallback) {
+    QString identifier = code;
+    identifier.replace(QLatin1Char('-'), QLatin1Char('_'));
+    const icu::Locale language(identifier.toUtf8().constData());
+    const icu::Locale display(L10n::displayLocale().name().toUtf8().constData());
+    icu::UnicodeString name;
+    language.getDisplayName(display, name);
+    const QString text = QString::fromUtf16(name.getBuffer(), name.length());
+    if (text.isEmpty() || text == identifier || text == code) {
+        return fallback;
+    }
+    return text;
+}
+
+TransformPanelView::TransformPanelView(std::unique_ptr<TransformPanelModel> model, QWidget* parent)
+    : QWidget(parent), m_model(std::move(model)), m_backdrop(new CorvaloGlassBackdrop(this)),
+      m_sourceEditor(new QPlainTextEdit(this)), m_resultEditor(new QPlainTextEdit(this)) {
+    m_backdrop->lower();
+    setMinimumSize(minimumSize);
+
+    m_sourceEditor->setPlainText(m_model->sourceText());
+    m_sourceEditor->setReadOnly(true);
+    m_sourceEditor->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+
+    auto* panes = new QHBoxLayout();
+    panes->setSpacing(12);
+    panes->addWidget(makePane(L10n::string(QStringLiteral("transform.source"), QStringLiteral("Source")),
+                              m_sourceEditor, m_sourceCount),
+                     1);
+    auto* arrow = new QLabel(this);
+    arrow->setPixmap(SymbolIcons::icon(QStringLiteral("arrow.right")).pixmap(18, 18));
+    arrow->setFixedSize(34, 34);
+    arrow->setAlignment(Qt::AlignCenter);
+    panes->addWidget(arrow);
+    panes->addWidget(makePane(L10n::string(QStringLiteral("transform.result"), QStringLiteral("Result")),
+                              m_resultEditor, m_resultCount),
+                     1);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 8, 12, 12);
+    column->setSpacing(12);
+    column->addWidget(makeHeader());
+    column->addLayout(panes, 1);
+    column->addWidget(makeFooter());
+
+    connect(m_resultEditor, &QPlainTextEdit::textChanged, this, [this] {
+        m_model->setResult(m_resultEditor->toPlainText());
+        m_resultCount->setText(L10n::displayLocale().toString(characterCount(m_resultEditor->toPlainText())));
+    });
+    m_sourceCount->setText(L10n::displayLocale().toString(characterCount(m_model->sourceText())));
+    m_resultCount->setText(L10n::displayLocale().toString(0));
+    connect(m_model.get(), &TransformPanelModel::resultReplaced, this, &TransformPanelView::showResult);
+    connect(m_model.get(), &TransformPanelModel::changed, this, &TransformPanelView::refresh);
+    m_sourceEditor->installEventFilter(this);
+    m_resultEditor->installEventFilter(this);
+    installShortcuts();
+    setFocusProxy(m_resultEditor);
+    refresh();
+}
+
+TransformPanelView::~TransformPanelView() {
+    m_model->disconnect(this);
+    m_model->cancelGeneration(false);
+}
+
+QWidget* TransformPanelView::makeHeader() {
+    auto* header = new QWidget(this);
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+
+    auto* tile = new QLabel(header);
+    tile->setFixedSize(32, 32);
+    tile->setAlignment(Qt::AlignCenter);
+    tile->setPixmap(SymbolIcons::icon(m_model->definition().symbolName).pixmap(17, 17));
+    tile->setStyleSheet(
+        QStringLiteral("QLabel { background: rgba(64, 128, 255, 0.34); border-radius: 10px; }"));
+    auto* titles = new QVBoxLayout();
+    titles->setSpacing(1);
+    auto* name = new QLabel(m_model->definition().name, header);
+    QFont titleFont = name->font();
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
+    titleFont.setWeight(QFont::DemiBold);
+    name->setFont(titleFont);
+    name->setTextFormat(Qt::PlainText);
+    name->setMinimumWidth(0);
+    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    titles->addWidget(name);
+    auto* hint = captionLabel(m_model->definition().autoCopiesResult
+                                  ? L10n::string(QStringLiteral("transform.auto_copy_hint"),
+                                                 QStringLiteral("The result is copied when ready"))
+                                  : L10n::string(QStringLiteral("transform.manual_copy_hint"),
+                                                 QStringLiteral("Copy the result when it is ready")),
+                              header, false);
+    hint->setWordWrap(true);
+    titles->addWidget(hint);
+    auto* titleBlock = new QHBoxLayout();
+    titleBlock->setSpacing(10);
+    titleBlock->addWidget(tile);
+    titleBlock->addLayout(titles, 1);
+    auto* titleWidget = new QWidget(header);
+    titleWidget->setLayout(titleBlock);
+    titleWidget->setMinimumWidth(220);
+    row->addWidget(titleWidget, 1);
+
+    const TransformDefinition& definition = m_model->definition();
+    if (definition.engine == Engine::translation) {
+        m_sourcePicker = new TransformLanguagePicker(
+            L10n::string(QStringLiteral("translation.source_language"), QStringLiteral("Source language")),
+            QStringLiteral("⌃L"),
+            L10n::string(QStringLiteral("translation.source_menu_hint"),
+                         QStringLiteral("Open source languages (Control-L)")),
+            false, 125, header);
+        m_targetPicker = new TransformLanguagePicker(
+            L10n::string(QStringLiteral("translation.target_language"), QStringLiteral("Target language")),
+            QStringLiteral("⌃⇧L"),
+            L10n::string(QStringLiteral("translation.target_menu_hint"),
+                         QStringLiteral("Open target languages (Control-Shift-L)")),
+            false, 125, header);
+        auto* between = new QLabel(header);
+        between->setPixmap(SymbolIcons::icon(QStringLiteral("arrow.right")).pixmap(14, 14));
+        auto* pickers = new QHBoxLayout();
+        pickers->setSpacing(6);
+        pickers->addWidget(m_sourcePicker);
+        pickers->addWidget(between);
+        pickers->addWidget(m_targetPicker);
+        row->addLayout(pickers);
+        connect(m_sourcePicker, &TransformLanguagePicker::selectionChosen, m_model.get(),
+                &TransformPanelModel::setSourceLanguage);
+        connect(m_targetPicker, &TransformLanguagePicker::selectionChosen, m_model.get(),
+                &TransformPanelModel::setTargetLanguage);
+    } else if (definition.outputLanguagePolicy != Policy::preserveSource) {
+        const QString name =
+            definition.outputLanguagePolicy == Policy::summarySelection
+                ? L10n::string(QStringLiteral("transform.summary_target"), QStringLiteral("Summary language"))
+                : L10n::string(QStringLiteral("transform.business_email_target"),
+                               QStringLiteral("Email language"));
+        m_outputPicker = new TransformLanguagePicker(name, QStringLiteral("⌃L"), name, true, 190, header);
+        row->addWidget(m_outputPicker);
+        connect(m_outputPicker, &TransformLanguagePicker::selectionChosen, m_model.get(),
+                &TransformPanelModel::setOutputLanguageSelection);
+    }
+    return header;
+}
+
+QWidget* TransformPanelView::makePane(const QString& title, QPlainTextEdit* editor, QLabel*& count) {
+    auto* pane = new LibraryGlassPane(this);
+    auto* box = new QVBoxLayout(pane);
+    box->setContentsMargins(14, 14, 14, 14);
+    box->setSpacing(8);
+    auto* heading = new QHBoxLayout();
+    heading->addWidget(captionLabel(title, pane, true));
+    heading->addStretch(1);
+    count = captionLabel(QString(), pane, false);
+    heading->addWidget(count);
+    box->addLayout(heading);
+    editor->setParent(pane);
+    editor->setFrameShape(QFrame::NoFrame);
+    editor->viewport()->setAutoFillBackground(false);
+    editor->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
+    box->addWidget(editor, 1);
+    pane->setMinimumWidth(0);
+    return pane;
+}
+
+QWidget* TransformPanelView::makeFooter() {
+    auto* footer = new QWidget(this);
+    auto* row = new QHBoxLayout(footer);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    m_spinner = new QProgressBar(footer);
+    m_spinner->setRange(0, 0);
+    m_spinner->setTextVisible(false);
+    m_spinner->setFixedSize(48, 8);
+    m_statusIcon = new QLabel(footer);
+    m_statusText = new QLabel(footer);
+    m_statusText->setWordWrap(true);
+    m_statusText->setTextFormat(Qt::PlainText);
+    m_retry = keyButton(L10n::string(QStringLiteral("action.retry"), QStringLiteral("Retry")),
+                        QStringLiteral("⌃R"), footer);
+    m_cancel = keyButton(L10n::string(QStringLiteral("action.cancel"), QStringLiteral("Cancel")),
+                         QStringLiteral("Esc"), footer);
+    m_copy = new ActionButton(
+        ActionButtonLabel{L10n::string(QStringLiteral("action.copy"), QStringLiteral("Copy")),
+                          QStringLiteral("doc.on.doc"), QStringLiteral("⌃C"), false},
+        DetailButtonStyle::prominent, footer);
+    row->addWidget(m_spinner);
+    row->addWidget(m_statusIcon);
+    row->addWidget(m_statusText, 1);
+    row->addWidget(m_retry);
+    row->addSpacing(12);
+    row->addWidget(m_cancel);
+    row->addWidget(m_copy);
+    connect(m_retry, &QPushButton::clicked, m_model.get(), &TransformPanelModel::restartTranslation);
+    connect(m_cancel, &QPushButton::clicked, this, [this] { m_model->cancelGeneration(false); });
+    connect(m_copy, &QAbstractButton::clicked, m_model.get(), &TransformPanelModel::copyButtonPressed);
+    return footer;
+}
+
+void TransformPanelView::installShortcuts() {
+    const auto add = [this](const QKeySequence& keys, auto action) {
+        auto* shortcut = new QShortcut(keys, this);
+        // The window only: a language menu open in its own popup window keeps its keys.
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, action);
+    };
+    add(QKeySequence(Qt::ControlModifier | Qt::Key_C), [this] {
+        if (m_model->canCopy()) {
+            m_model->copyButtonPressed();
+        }
+    });
+    add(QKeySequence(Qt::Key_Escape), [this] {
+        // With a language menu open, Escape closes the menu only.
+        for (TransformLanguagePicker* picker : {m_sourcePicker, m_targetPicker, m_outputPicker}) {
+            if (picker && picker->menuIsOrWasJustOpen()) {
+                picker->popUp()->hidePopup();
+                return;
+            }
+        }
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            popup->close();
+            return;
+        }
+        m_model->cancelGeneration(!m_model->isGenerating());
+    });
+    add(QKeySequence(Qt::ControlModifier | Qt::Key_R), [this] {
+        if (m_model->canRetry()) {
+            m_model->restartTranslation();
+        }
+    });
+    add(QKeySequence(Qt::ControlModifier | Qt::Key_L), [this] {
+        if (m_sourcePicker) {
+            m_sourcePicker->openMenu();
+        } else if (m_outputPicker) {
+            m_outputPicker->openMenu();
+        }
+    });
+    add(QKeySequence(Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_L), [this] {
+        if (m_targetPicker) {
+            m_targetPicker->openMenu();
+        }
+    });
+}
+
+bool TransformPanelView::eventFilter(QObject* watched, QEvent* event) {
+    // Ctrl+C copies a text selected in a pane; without a selection it is the Copy button's.
+    if (event->type() == QEvent::ShortcutOverride &&
+        (watched == m_sourceEditor || watched == m_resultEditor)) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        auto* editor = static_cast<QPlainTextEdit*>(watched);
+        if (key->key() == Qt::Key_C && key->modifiers() == Qt::ControlModifier &&
+            !editor->textCursor().hasSelection()) {
+            event->ignore();
+            return true;
+        }
+        if (key->key() == Qt::Key_Escape) {
+            event->ignore();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TransformPanelView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!m_started) {
+        m_started = true;
+        m_model->start();
+        refreshPickers();
+    }
+}
+
+void TransformPanelView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (!event->spontaneous()) {
+        m_model->cancelGeneration(false);
+    }
+}
+
+void TransformPanelView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    m_backdrop->setGeometry(rect());
+}
+
+void TransformPanelView::showResult() {
+    if (m_resultEditor->toPlainText() != m_model->result()) {
+        const QSignalBlocker block(m_resultEditor);
+        m_resultEditor->setPlainText(m_model->result());
+        m_resultEditor->moveCursor(QTextCursor::End);
+        m_resultCount->setText(L10n::displayLocale().toString(characterCount(m_model->result())));
+    }
+}
+
+void TransformPanelView::refreshPickers() {
+    QList<TransformLanguagePicker::Option> rows;
+    for (const TransformPanelModel::Language& language : TransformPanelModel::languages) {
+        rows.append({language.code, languageName(language.code, language.fallback)});
+    }
+    if (m_sourcePicker) {
+        QString automatic;
+        if (const std::optional<QString>& detected = m_model->detectedSourceLanguage()) {
+            QString name = *detected;
+            bool found = false;
+            for (const TransformPanelModel::Language& language : TransformPanelModel::languages) {
+                if (language.code == *detected) {
+                    name = languageName(language.code, language.fallback);
+                    found = true;
+                    break;
+                }
+            }
+            if (!found) {
+                name = languageName(*detected, *detected);
+            }
+            automatic = L10n::string(QStringLiteral("translation.auto_detected"), QStringLiteral("Auto · %@"))
+                            .replace(QStringLiteral("%@"), name);
+        } else {
+            automatic =
+                L10n::string(QStringLiteral("translation.auto_unknown"), QStringLiteral("Auto · unknown"));
+        }
+        m_sourcePicker->setOptions(QList<TransformLanguagePicker::Option>{{QString(), automatic}} + rows);
+        m_sourcePicker->setSelection(m_model->sourceLanguage());
+        m_targetPicker->setOptions(rows);
+        m_targetPicker->setSelection(m_model->targetLanguage());
+    }
+    if (m_outputPicker) {
+        const QString display = L10n::generatedOutputLanguageIdentifier();
+        QString name;
+        for (const TransformPanelModel::Language& language : TransformPanelModel::languages) {
+            if (language.code == display) {
+                name = languageName(language.code, language.fallback);
+            }
+        }
+        if (name.isEmpty()) {
+            name = englishLanguageName(display);
+        }
+        const QString first = L10n::string(QStringLiteral("transform.summary_target_display"),
+                                           QStringLiteral("Display language · %@"))
+                                  .replace(QStringLiteral("%@"), name);
+        m_outputPicker->setOptions(QList<TransformLanguagePicker::Option>{{QString(), first}} + rows);
+        m_outputPicker->setSelection(m_model->outputLanguageSelection());
+    }
+}
+
+void TransformPanelView::refresh() {
+    const bool generating = m_model->isGenerating();
+    const std::optional<QString>& error = m_model->errorMessage();
+    m_spinner->setVisible(generating);
+    m_cancel->setVisible(generating);
+    m_copy->setEnabled(m_model->canCopy());
+    m_retry->setVisible(m_model->canRetry());
+    m_statusIcon->setVisible(!generating && (error || !m_model->result().isEmpty()));
+    QPalette palette = m_statusText->palette();
+    palette.setColor(QPalette::WindowText, this->palette().color(QPalette::WindowText));
+    if (generating) {
+        m_statusText->setText(m_model->progressText());
+    } else if (error) {
+        m_statusIcon->setPixmap(SymbolIcons::icon(QStringLiteral("exclamationmark.triangle")).pixmap(14, 14));
+        m_statusText->setText(*error);
+        palette.setColor(QPalette::WindowText, QColor(255, 149, 0));
+    } else if (!m_model->result().isEmpty()) {
+        m_statusIcon->setPixmap(SymbolIcons::icon(QStringLiteral("checkmark")).pixmap(14, 14));
+        m_statusText->setText(
+            m_model->definition().autoCopiesResult
+                ? L10n::string(QStringLiteral("transform.ready_copied"), QStringLiteral("Ready · copied"))
+                : L10n::string(QStringLiteral("transform.ready"), QStringLiteral("Ready")));
+    } else {
+        m_statusText->clear();
+    }
+    m_statusText->setPalette(palette);
+    refreshPickers();
+}
+
+} // namespace corvalo

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "Intelligence/TransformPanelModel.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class QLabel;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+
+namespace corvalo {
+
+class ActionButton;
+class CorvaloGlassBackdrop;
+class TransformLanguagePicker;
+
+// The transform panel's content: the header with the transform's symbol, name and
+// language pickers, the source and result panes, and the footer with the run's status and
+// the Cancel, Retry and Copy buttons. It shows one TransformPanelModel, which it owns,
+// and forwards the user's input to it.
+class TransformPanelView : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr QSize minimumSize{680, 460};
+
+    explicit TransformPanelView(std::unique_ptr<TransformPanelModel> model, QWidget* parent = nullptr);
+    ~TransformPanelView() override;
+
+    TransformPanelModel& model() const { return *m_model; }
+
+    // The language's name in the display language, or the fallback.
+    static QString languageName(const QString& code, const QString& fallback);
+
+    // For tests: the parts a user sees.
+    QPlainTextEdit* resultEditor() const { return m_resultEditor; }
+    QPlainTextEdit* sourceEditor() const { return m_sourceEditor; }
+    QLabel* statusLabel() const { return m_statusText; }
+    ActionButton* copyButton() const { return m_copy; }
+    QPushButton* cancelButton() const { return m_cancel; }
+    QPushButton* retryButton() const { return m_retry; }
+    TransformLanguagePicker* sourcePicker() const { return m_sourcePicker; }
+    TransformLanguagePicker* targetPicker() const { return m_targetPicker; }
+    TransformLanguagePicker* outputPicker() const { return m_outputPicker; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* makeHeader();
+    QWidget* makePane(const QString& title, QPlainTextEdit* editor, QLabel*& count);
+    QWidget* makeFooter();
+    void installShortcuts();
+    void refresh();
+    void refreshPickers();
+    void showResult();
+
+    std::unique_ptr<TransformPanelModel> m_model;
+    bool m_started = false;
+    CorvaloGlassBackdrop* m_backdrop;
+    QPlainTextEdit* m_sourceEditor;
+    QPlainTextEdit* m_resultEditor;
+    QLabel* m_sourceCount = nullptr;
+    QLabel* m_resultCount = nullptr;
+    TransformLanguagePicker* m_sourcePicker = nullptr;
+    TransformLanguagePicker* m_targetPicker = nullptr;
+    TransformLanguagePicker* m_outputPicker = nullptr;
+    QProgressBar* m_spinner = nullptr;
+    QLabel* m_statusIcon = nullptr;
+    QLabel* m_statusText = nullptr;
+    QPushButton* m_retry = nullptr;
+    QPushButton* m_cancel = nullptr;
+    ActionButton* m_copy = nullptr;
+};
+
+} // namespace corvalo

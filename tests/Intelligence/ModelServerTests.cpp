@@ -1,0 +1,296 @@
+#include "Intelligence/FoundationModelService.h"
+#include "Intelligence/ModelServer.h"
+#include "Intelligence/ServerSentEvents.h"
+#include "OffMainThread.h"
+#include "support/FakeModelServer.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <gtest/gtest.h>
+
+using namespace corvalo;
+using corvalo::testing::FakeModelServer;
+using corvalo::testing::runOffMainThread;
+using corvalo::testing::waitUntil;
+using Availability = FoundationModelAvailability;
+using OutputLanguage = FoundationModelService::OutputLanguage;
+
+namespace {
+
+// A model server client for the fake, with its first probe answered.
+std::unique_ptr<ModelServer> readyClient(const FakeModelServer& fake,
+                                         const QString& model = QStringLiteral("test-model"),
+                                         const QString& languages = {}) {
+    auto server =
+        std::make_unique<ModelServer>(ModelServerConfiguration::make(fake.baseUrl(), model, languages));
+    waitUntil([&] { return server->probesAnswered() > 0; }, 3000);
+    return server;
+}
+
+struct StreamRun {
+    Expected<QString, IntelligenceError> result = QString();
+    QStringList updates;
+};
+
+StreamRun streamSummary(ModelServer& server, const CancellationToken& token = {}) {
+    StreamRun run;
+    run.result = runOffMainThread([&] {
+        return FoundationModelService::streamTransform(
+            server, QStringLiteral("source text"), QStringLiteral("Summarize."),
+            OutputLanguage::preserveSource(), [&](const QString& text) { run.updates.append(text); }, token);
+    });
+    return run;
+}
+
+} // namespace
+
+TEST(ModelServerConfiguration, OnlyLoopbackAddressesAreUsable) {
+    const QList<std::pair<QString, Availability>> cases{
+        {QString(), Availability::modelNotEnabled},
+        {QStringLiteral("http://127.0.0.1:8080/v1"), Availability::available},
+        {QStringLiteral("http://127.1.2.3:8080"), Availability::available},
+        {QStringLiteral("http://[::1]:8080/v1"), Availability::available},
+        {QStringLiteral("https://localhost/v1"), Availability::available},
+        {QStringLiteral("http://192.0.2.1:8080"), Availability::deviceNotEligible},
+        {QStringLiteral("http://10.0.0.5:8080/v1"), Availability::deviceNotEligible},
+        {QStringLiteral("http://localhost.example.com/v1"), Availability::deviceNotEligible},
+        {QStringLiteral("http://127.0.0.1.nip.io/v1"), Availability::deviceNotEligible},
+        {QStringLiteral("file:///tmp/socket"), Availability::deviceNotEligible},
+        {QStringLiteral("not a url"), Availability::deviceNotEligible},
+    };
+    for (const auto& [url, expected] : cases) {
+        EXPECT_EQ(ModelServerConfiguration::make(url).addressAvailability(), expected) << url.toStdString();
+    }
+    const auto bare = ModelServerConfiguration::make(QStringLiteral("http://127.0.0.1:8080"));
+    EXPECT_EQ(bare.endpoint(QStringLiteral("models")).toString(),
+              QStringLiteral("http://127.0.0.1:8080/v1/models"));
+
+    const auto languages = ModelServerConfiguration::make(QString(), QString(), QStringLiteral("en, ar zh"));
+    EXPECT_TRUE(languages.supportsLanguage(QStringLiteral("ar")));
+    EXPECT_TRUE(languages.supportsLanguage(QStringLiteral("zh-Hant")));
+    EXPECT_FALSE(languages.supportsLanguage(QStringLiteral("fr")));
+    EXPECT_FALSE(ModelServerConfiguration::make(QString()).supportsLanguage(QStringLiteral("ar")));
+}
+
+TEST(ModelServer, RemoteAddressIsRefusedWithoutAnyConnection) {
+    ModelServer server(ModelServerConfiguration::make(QStringLiteral("http://192.0.2.1:8080")));
+    EXPECT_EQ(server.availability(), Availability::deviceNotEligible);
+    server.refresh();
+    const StreamRun run = streamSummary(server);
+    ASSERT_FALSE(run.result.ok());
+    EXPECT_EQ(run.result.error().kind, IntelligenceError::Kind::modelUnavailable);
+    EXPECT_EQ(run.result.error().availability, Availability::deviceNotEligible);
+    const auto guided = runOffMainThread([&] {
+        return server.guidedChat({QStringLiteral("s"), QStringLiteral("u")}, QStringLiteral("x"), {}, 16, {});
+    });
+    EXPECT_FALSE(guided.ok());
+    EXPECT_EQ(server.connectionsOpened(), 0);
+    EXPECT_TRUE(run.updates.isEmpty());
+}
+
+TEST(ModelServer, AvailabilityFollowsTheProbe) {
+    ModelServer unset(ModelServerConfiguration::make(QString()));
+    EXPECT_EQ(unset.availability(), Availability::modelNotEnabled);
+    EXPECT_FALSE(localizedUnavailableMessage(Availability::modelNotEnabled).isEmpty());
+
+    FakeModelServer fake;
+    fake.setModels({QStringLiteral("other-model")});
+    auto unlisted = readyClient(fake, QStringLiteral("test-model"));
+    EXPECT_EQ(unlisted->availability(), Availability::modelNotReady);
+
+    auto firstListed = readyClient(fake, QString());
+    EXPECT_EQ(firstListed->availability(), Availability::available);
+    EXPECT_EQ(firstListed->modelName(), QStringLiteral("other-model"));
+
+    fake.setModels({QStringLiteral("test-model")});
+    auto listed = readyClient(fake);
+    EXPECT_EQ(listed->availability(), Availability::available);
+
+    // A server that stops answering shows at the next probe.
+    quint16 port = 0;
+    {
+        FakeModelServer gone;
+        port = gone.port();
+    }
+    ModelServer silent(ModelServerConfiguration::make(QStringLiteral("http://127.0.0.1:%1/v1").arg(port)));
+    ASSERT_TRUE(waitUntil([&] { return silent.probesAnswered() > 0; }, 5000));
+    EXPECT_EQ(silent.availability(), Availability::modelNotReady);
+}
+
+TEST(ModelServer, StreamArrivesAsGrowingCleanedSnapshots) {
+    FakeModelServer fake;
+    auto server = readyClient(fake);
+    fake.enqueue(FakeModelServer::stream({QStringLiteral("Hel"), QStringLiteral("lo"),
+                                          QStringLiteral(" world\n"), QStringLiteral("END SOURCE")},
+                                         5));
+    const StreamRun run = streamSummary(*server);
+    ASSERT_TRUE(run.result.ok()) << run.result.error().localizedDescription().toStdString();
+    EXPECT_EQ(*run.result, QStringLiteral("Hello world"));
+    EXPECT_EQ(run.updates, (QStringList{QStringLiteral("Hel"), QStringLiteral("Hello"),
+                                        QStringLiteral("Hello world"), QStringLiteral("Hello world")}));
+
+    // The request: system instructions, the prompt, streaming, the model, no temperature.
+    ASSERT_EQ(fake.chatRequests().size(), 1);
+    const QJsonObject body = fake.chatRequests().first();
+    EXPECT_EQ(body.value(QStringLiteral("model")).toString(), QStringLiteral("test-model"));
+    EXPECT_TRUE(body.value(QStringLiteral("stream")).toBool());
+    EXPECT_FALSE(body.contains(QStringLiteral("temperature")));
+    const QJsonArray messages = body.value(QStringLiteral("messages")).toArray();
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_EQ(messages[0].toObject().value(QStringLiteral("content")).toString(),
+              FoundationModelService::sessionInstructions(OutputLanguage::preserveSource()));
+    EXPECT_EQ(messages[1].toObject().value(QStringLiteral("content")).toString(),
+              QStringLiteral("Transform the text according to this instruction:\nSummarize.\n\nText to "
+                             "transform:\nsource text"));
+}
+
+TEST(ModelServer, CrlfStreamsAndStreamsWithoutEndMarker) {
+    FakeModelServer fake;
+    auto server = readyClient(fake);
+    // CRLF line ends, a comment line, and a line break split between two writes.
+    FakeModelServer::Answer crlf =
+        FakeModelServer::stream({QStringLiteral("a"), QStringLiteral("\r\nb")}, 0, "\r\n");
+    crlf.pieces.prepend({": keep-alive\r\n\r\n", 0});
+    fake.enqueue(crlf);
+    StreamRun run = streamSummary(*server);
+    ASSERT_TRUE(run.result.ok());
+    EXPECT_EQ(*run.result, QStringLiteral("a\n\nb"));
+
+    fake.enqueue(FakeModelServer::stream({QStringLiteral("no "), QStringLiteral("marker")}, 0, "\n", false));
+    run = streamSummary(*server);
+    ASSERT_TRUE(run.result.ok());
+    EXPECT_EQ(*run.result, QStringLiteral("no marker"));
+}
+
+TEST(ModelServer, BrokenAnswersFailWithoutAResult) {
+    FakeModelServer fake;
+    auto server = readyClient(fake);
+    struct Case {
+        const char* what;
+        FakeModelServer::Answer answer;
+    };
+    FakeModelServer::Answer malformed = FakeModelServer::stream({QStringLiteral("part")});
+    malformed.pieces.insert(1, {FakeModelServer::event("{not json"), 0});
+    FakeModelServer::Answer midStreamError =
+        FakeModelServer::stream({QStringLiteral("part")}, 0, "\n", false);
+    midStreamError.pieces.append({FakeModelServer::event(R"({"error":{"message":"out of memory"}})"), 0});
+    FakeModelServer::Answer serverError;
+    serverError.status = 500;
+    serverError.pieces.append({"oops", 0});
+    FakeModelServer::Answer wrongShape;
+    wrongShape.pieces.append({FakeModelServer::event(R"({"choices":[{"delta":{"content":7}}]})"), 0});
+    const QList<Case> cases{{"malformed JSON", malformed},
+                            {"error event", midStreamError},
+                            {"HTTP 500", serverError},
+                            {"wrong shape", wrongShape}};
+    for (const Case& c : cases) {
+        fake.enqueue(c.answer);
+        const StreamRun run = streamSummary(*server);
+        ASSERT_FALSE(run.result.ok()) << c.what;
+        EXPECT_EQ(run.result.error().kind, IntelligenceError::Kind::modelServerFailed) << c.what;
+        EXPECT_FALSE(run.result.error().localizedDescription().isEmpty());
+    }
+}
+
+TEST(ModelServer, StalledStreamIsCancelledOrTimesOut) {
+    FakeModelServer fake;
+    auto server = readyClient(fake);
+    FakeModelServer::Answer stall = FakeModelServer::stream({QStringLiteral("partial")}, 0, "\n", false);
+    stall.stall = true;
+
+    fake.enqueue(stall);
+    CancellationToken token;
+    StreamRun run;
+    run.result = runOffMainThread([&] {
+        return FoundationModelService::streamTransform(
+            *server, QStringLiteral("s"), QStringLiteral("i"), OutputLanguage::preserveSource(),
+            [&](const QString& text) {
+                run.updates.append(text);
+                token.cancel(); // the user cancels once the first text shows
+            },
+            token);
+    });
+    ASSERT_FALSE(run.result.ok());
+    EXPECT_TRUE(run.result.error().isCancellation());
+    EXPECT_EQ(run.updates, QStringList{QStringLiteral("partial")});
+
+    fake.enqueue(stall);
+    server->setStallTimeout(300);
+    run = streamSummary(*server);
+    ASSERT_FALSE(run.result.ok());
+    EXPECT_EQ(run.result.error().kind, IntelligenceError::Kind::modelServerFailed);
+}
+
+TEST(ModelServer, GuidedAnswerFollowsTheSchema) {
+    FakeModelServer fake;
+    auto server = readyClient(fake);
+    const QJsonObject schema{{QStringLiteral("type"), QStringLiteral("object")},
+                             {QStringLiteral("properties"),
+                              QJsonObject{{QStringLiteral("tags"),
+                                           QJsonObject{{QStringLiteral("type"), QStringLiteral("array")}}}}}};
+    const QJsonObject answer{{QStringLiteral("tags"), QJsonArray{QStringLiteral("travel")}}};
+    fake.enqueue(FakeModelServer::guided(answer));
+    const auto result = runOffMainThread([&] {
+        return server->guidedChat({QStringLiteral("sys"), QStringLiteral("user")}, QStringLiteral("tags"),
+                                  schema, 256, {});
+    });
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(*result, answer);
+    const QJsonObject body = fake.chatRequests().first();
+    EXPECT_EQ(body.value(QStringLiteral("max_tokens")).toInt(), 256);
+    EXPECT_FALSE(body.value(QStringLiteral("stream")).toBool());
+    const QJsonObject format = body.value(QStringLiteral("response_format")).toObject();
+    EXPECT_EQ(format.value(QStringLiteral("type")).toString(), QStringLiteral("json_schema"));
+    EXPECT_EQ(
+        format.value(QStringLiteral("json_schema")).toObject().value(QStringLiteral("schema")).toObject(),
+        schema);
+
+    FakeModelServer::Answer notJson = FakeModelServer::guided({});
+    notJson.pieces.first().bytes = R"({"choices":[{"message":{"content":"tags: travel"}}]})";
+    fake.enqueue(notJson);
+    const auto refused = runOffMainThread([&] {
+        return server->guidedChat({QStringLiteral("sys"), QStringLiteral("user")}, QStringLiteral("tags"),
+                                  schema, 256, {});
+    });
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().kind, IntelligenceError::Kind::modelServerFailed);
+}
+
+TEST(ServerSentEventParser, EventsSplitAcrossWrites) {
+    ServerSentEventParser parser;
+    QList<QByteArray> events;
+    for (const QByteArray& part :
+         {QByteArray("data: one\r"), QByteArray("\ndata: two\r\n"), QByteArray("\r\n: c\n"),
+          QByteArray("event: x\ndata:three\n\n"), QByteArray("data: tail")}) {
+        events += parser.feed(part);
+    }
+    events += parser.finish();
+    EXPECT_EQ(events, (QList<QByteArray>{"one\ntwo", "three", "tail"}));
+}
+
+TEST(FoundationModelService, CleaningAndInstructions) {
+    const QList<std::pair<QString, QString>> cleaned{
+        {QStringLiteral("Result\nENDSOURCE"), QStringLiteral("Result")},
+        {QStringLiteral("END SOURCE\n[end-source]\nSOURCE:\n-- Source --"), QString()},
+        {QStringLiteral("Source\nsource"), QStringLiteral("Source\nsource")},
+        {QStringLiteral("a\r\nb"), QStringLiteral("a\n\nb")},
+        {QStringLiteral("  keep  \n"), QStringLiteral("keep")},
+    };
+    for (const auto& [input, expected] : cleaned) {
+        EXPECT_EQ(FoundationModelService::sanitizedModelOutput(input), expected) << input.toStdString();
+    }
+    EXPECT_EQ(FoundationModelService::languageRequirement(OutputLanguage::language(QStringLiteral("fr"))),
+              QStringLiteral(
+                  "Write the entire result in French (BCP-47: fr).\nIf the source uses another language, "
+                  "translate the transformed result into French.\nDo not return prose in the source "
+                  "language or in English unless fr identifies English."));
+    EXPECT_TRUE(FoundationModelService::languageRequirement(OutputLanguage::language(QStringLiteral("qx")))
+                    .startsWith(QStringLiteral("Write the entire result in qx (BCP-47: qx).")));
+    EXPECT_EQ(englishLanguageName(QStringLiteral("zh-Hans")), QStringLiteral("Chinese (Simplified)"));
+    const QString instructions = FoundationModelService::sessionInstructions(OutputLanguage::english());
+    EXPECT_TRUE(instructions.contains(QStringLiteral(
+        "Never include an opaque identifier beginning with CRVLZXQIP in the result.\nReturn the entire "
+        "transformed result only in English, regardless of the source language.\nReturn only")));
+    EXPECT_FALSE(instructions.endsWith(QLatin1Char('\n')));
+}

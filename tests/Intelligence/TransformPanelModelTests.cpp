@@ -1,0 +1,174 @@
+#include "Intelligence/LocalTranslation.h"
+#include "Intelligence/ModelServer.h"
+#include "Intelligence/TransformPanelModel.h"
+#include "OffMainThread.h"
+#include "support/FakeModelServer.h"
+
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+using namespace corvalo;
+using corvalo::testing::FakeModelServer;
+using corvalo::testing::waitUntil;
+
+namespace {
+
+struct Copy {
+    QString text;
+    QString transformName;
+};
+
+class TransformPanelModelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        server = std::make_unique<ModelServer>(
+            ModelServerConfiguration::make(fake.baseUrl(), QStringLiteral("test-model")));
+        ASSERT_TRUE(waitUntil([&] { return server->probesAnswered() > 0; }));
+    }
+
+    std::unique_ptr<TransformPanelModel> panel(const QString& text, const TransformDefinition& definition,
+                                               ModelServer* modelServer = nullptr) {
+        ModelServer& used = modelServer ? *modelServer : *server;
+        translation = std::make_unique<LocalTranslation>(&used);
+        auto model = std::make_unique<TransformPanelModel>(
+            text, definition,
+            TransformPanelModel::Services{used,
+                                          *translation,
+                                          {QStringLiteral("ja"), QStringLiteral("en")},
+                                          [this](const QString& copied, const QString& name) {
+                                              copies.append({copied, name});
+                                              return clipboardWorks;
+                                          }});
+        QObject::connect(model.get(), &TransformPanelModel::copyCompleted, [this] { ++completions; });
+        QObject::connect(model.get(), &TransformPanelModel::closeRequested, [this] { ++closes; });
+        return model;
+    }
+
+    FakeModelServer fake;
+    std::unique_ptr<ModelServer> server;
+    std::unique_ptr<LocalTranslation> translation;
+    QList<Copy> copies;
+    bool clipboardWorks = true;
+    int completions = 0;
+    int closes = 0;
+};
+
+} // namespace
+
+TEST_F(TransformPanelModelTest, SummaryStreamsThenCopiesItselfOnce) {
+    fake.enqueue(FakeModelServer::stream({QStringLiteral("Short"), QStringLiteral(" summary.")}, 20));
+    auto model = panel(QStringLiteral("A long text to summarise."),
+                       TransformDefinition::builtIn(BuiltInTransform::summarize));
+    QStringList shown;
+    QObject::connect(model.get(), &TransformPanelModel::resultReplaced,
+                     [&] { shown.append(model->result()); });
+    model->start();
+    EXPECT_TRUE(model->isGenerating());
+    EXPECT_EQ(model->progressText(), QStringLiteral("Summarize…"));
+    ASSERT_TRUE(waitUntil([&] { return !model->isGenerating(); }));
+    EXPECT_EQ(model->result(), QStringLiteral("Short summary."));
+    EXPECT_TRUE(shown.contains(QStringLiteral("Short")));
+    EXPECT_FALSE(model->errorMessage());
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_EQ(copies[0].text, QStringLiteral("Short summary."));
+    EXPECT_EQ(copies[0].transformName, QStringLiteral("Summarize"));
+    EXPECT_EQ(completions, 0); // the automatic copy leaves the panel open
+
+    // The user edits the result and copies it: the panel is done.
+    model->setResult(QStringLiteral("Edited."));
+    model->copyButtonPressed();
+    EXPECT_EQ(copies.last().text, QStringLiteral("Edited."));
+    EXPECT_EQ(completions, 1);
+}
+
+TEST_F(TransformPanelModelTest, CancelKeepsThePartialTextAndStaleRunsChangeNothing) {
+    FakeModelServer::Answer stall = FakeModelServer::stream({QStringLiteral("Partial")}, 0, "\n", false);
+    stall.stall = true;
+    fake.enqueue(stall);
+    auto model = panel(QStringLiteral("Text"), TransformDefinition::builtIn(BuiltInTransform::bulletList));
+    model->start();
+    ASSERT_TRUE(waitUntil([&] { return model->result() == QStringLiteral("Partial"); }));
+    EXPECT_FALSE(model->canCopy());
+    model->cancelGeneration(false);
+    EXPECT_FALSE(model->isGenerating());
+    EXPECT_EQ(model->result(), QStringLiteral("Partial"));
+    EXPECT_EQ(closes, 0);
+    waitUntil([] { return false; }, 300);
+    EXPECT_TRUE(copies.isEmpty());
+    EXPECT_FALSE(model->errorMessage());
+
+    // A run replaced by a newer one never reaches the result or the clipboard.
+    FakeModelServer::Answer slow = FakeModelServer::stream({QStringLiteral("Old answer")}, 400);
+    fake.enqueue(slow);
+    fake.enqueue(FakeModelServer::stream({QStringLiteral("New answer")}, 10));
+    model->startFoundationTransform();
+    waitUntil([&] { return fake.chatRequests().size() == 2; });
+    model->startFoundationTransform();
+    ASSERT_TRUE(waitUntil([&] { return !model->isGenerating(); }));
+    waitUntil([] { return false; }, 700);
+    EXPECT_EQ(model->result(), QStringLiteral("New answer"));
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_EQ(copies[0].text, QStringLiteral("New answer"));
+
+    // Nothing running: Escape closes.
+    model->cancelGeneration(true);
+    EXPECT_EQ(closes, 1);
+}
+
+TEST_F(TransformPanelModelTest, WithoutAModelServerNothingIsCopied) {
+    ModelServer none(ModelServerConfiguration::make(QString()));
+    for (const TransformDefinition& definition : {TransformDefinition::builtIn(BuiltInTransform::summarize),
+                                                  TransformDefinition::oneOff(QStringLiteral("Shorter"))}) {
+        auto model = panel(QStringLiteral("Some text"), definition, &none);
+        model->start();
+        ASSERT_TRUE(waitUntil([&] { return !model->isGenerating(); }));
+        ASSERT_TRUE(model->errorMessage());
+        EXPECT_EQ(*model->errorMessage(),
+                  localizedUnavailableMessage(FoundationModelAvailability::modelNotEnabled));
+        EXPECT_FALSE(model->canRetry());
+    }
+    EXPECT_TRUE(copies.isEmpty());
+}
+
+TEST_F(TransformPanelModelTest, TranslateWithApertiumAndUnsupportedPairs) {
+    ModelServer none(ModelServerConfiguration::make(QString()));
+    auto model = panel(QStringLiteral("The committee will meet again next week to review the budget."),
+                       TransformDefinition::builtIn(BuiltInTransform::translate), &none);
+    model->start();
+    EXPECT_EQ(model->detectedSourceLanguage(), QStringLiteral("en"));
+    EXPECT_EQ(model->targetLanguage(), QStringLiteral("ja"));
+    // English to Japanese is not available here: the message, and nothing copied.
+    ASSERT_TRUE(waitUntil([&] { return !model->isGenerating(); }));
+    ASSERT_TRUE(model->errorMessage());
+    EXPECT_TRUE(model->canRetry());
+    EXPECT_TRUE(copies.isEmpty());
+
+    model->setTargetLanguage(QStringLiteral("es"));
+    ASSERT_TRUE(waitUntil([&] { return !model->isGenerating(); }, 30000));
+    EXPECT_FALSE(model->errorMessage());
+    EXPECT_TRUE(model->result().contains(QStringLiteral("comité"))) << model->result().toStdString();
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_EQ(copies[0].transformName, QStringLiteral("Translate"));
+
+    model->setSourceLanguage(QStringLiteral("es"));
+    EXPECT_EQ(*model->errorMessage(), QStringLiteral("Choose different source and target languages."));
+    EXPECT_TRUE(model->result().isEmpty());
+}
+
+TEST_F(TransformPanelModelTest, FailedCopyKeepsThePanelOpenWithItsText) {
+    fake.enqueue(FakeModelServer::stream({QStringLiteral("Result")}));
+    auto model = panel(QStringLiteral("Text"), TransformDefinition::builtIn(BuiltInTransform::structure));
+    model->start();
+    ASSERT_TRUE(waitUntil([&] { return !model->isGenerating(); }));
+    clipboardWorks = false;
+    model->setResult(QStringLiteral("Hand-edited result"));
+    model->copyButtonPressed();
+    EXPECT_EQ(completions, 0);
+    EXPECT_EQ(model->result(), QStringLiteral("Hand-edited result"));
+    ASSERT_TRUE(model->errorMessage());
+    EXPECT_TRUE(model->canCopy());
+    clipboardWorks = true;
+    model->copyButtonPressed();
+    EXPECT_EQ(completions, 1);
+}
