@@ -2,8 +2,10 @@
 
 #include "Application/PanelCoordinating.h"
 #include "Clipboard/ClipboardController.h"
-#include "Models/OnboardingSession.h"
 #include "Localization/L10n.h"
+#include "Models/OnboardingSession.h"
+#include "Platform/TesseractTextRecognizer.h"
+#include "Platform/ZXingBarcodeReader.h"
 
 #include <QImage>
 
@@ -20,6 +22,21 @@ AppModel::AppModel(HotKeyGrabbing& hotKeyGrabber, const ClipboardControllerFacto
       m_clipboardController(makeClipboardController(m_clipboardStore, m_settingsStore)),
       m_hotKeyManager(hotKeyGrabber), m_hotKeyRegistration(m_hotKeyManager, m_settingsStore) {
     Q_ASSERT(m_clipboardController);
+    QPointer<AppModel> self(this);
+    m_recognition = std::make_unique<RecognitionWorkflows>(
+        RecognitionWorkflows::Environment{
+            m_settingsStore, m_clipboardStore, m_screenshotStore, *m_clipboardController,
+            [self](const QString& message, const QString& symbol) {
+                if (self && self->m_panelCoordinator) {
+                    self->m_panelCoordinator->showToast(message, symbol, ToastPresentationStyle::standard);
+                }
+            },
+            [self](const QString& message) {
+                if (self) {
+                    self->setLastErrorMessage(message);
+                }
+            }},
+        std::make_shared<TesseractTextRecognizer>(), std::make_shared<ZXingBarcodeReader>());
     connect(&m_hotKeyRegistration, &HotKeyRegistration::hotKeyStatusesChanged, this,
             &AppModel::hotKeyStatusesChanged);
 }
@@ -54,6 +71,11 @@ void AppModel::start() {
             self->textRecorded(entry);
         }
     };
+    m_clipboardController->onImageRecorded = [self](const ClipboardEntry& entry) {
+        if (self) {
+            self->m_recognition->indexClipboardImage(entry);
+        }
+    };
     m_clipboardController->start();
 
     m_hotKeyRegistration.setHandlers(hotKeyHandlers());
@@ -65,6 +87,12 @@ void AppModel::start() {
     });
     m_hotKeyRegistration.registerShortcuts();
     m_hotKeyRegistration.installHistoryShortcutFallbackIfNeeded();
+    // Stored images that were never recognised; the pass runs to its end.
+    QTimer::singleShot(0, this, [self] {
+        if (self) {
+            self->m_recognition->indexExistingImages();
+        }
+    });
 }
 
 void AppModel::stop() {

@@ -3,6 +3,7 @@
 #include "Application/CaptureMode.h"
 #include "Application/HistorySelectionMode.h"
 #include "Application/PanelCoordinating.h"
+#include "Application/RecognitionWorkflows.h"
 #include "Capture/ScreenshotStore.h"
 #include "Clipboard/ClipboardStore.h"
 #include "Intelligence/TransformDefinition.h"
@@ -71,6 +72,11 @@ public:
     SnippetStore& snippetStore() { return m_snippetStore; }
     ClipboardController& clipboardController() { return *m_clipboardController; }
     GlobalHotKeyManager& hotKeyManager() { return m_hotKeyManager; }
+    // Text, table and barcode recognition of copied images and screenshots, the OCR
+    // capture and the copies of recognised text; its coordinator arbitrates every
+    // recognition request of the program.
+    RecognitionWorkflows& recognition() { return *m_recognition; }
+    OCRRequestCoordinator& ocrRequests() { return m_recognition->ocrRequests(); }
 
     // Published state.
     const HotKeyStatuses& hotKeyStatuses() const { return m_hotKeyRegistration.hotKeyStatuses(); }
@@ -167,6 +173,7 @@ private:
     std::shared_ptr<ClipboardController> m_clipboardController;
     GlobalHotKeyManager m_hotKeyManager;
     HotKeyRegistration m_hotKeyRegistration;
+    std::unique_ptr<RecognitionWorkflows> m_recognition;
 };
 
 } // namespace corvalo
