@@ -12,7 +12,8 @@ packages=(
   # X11 layers
   libxcb1-dev libxcb-keysyms1-dev libxcb-xfixes0-dev libxtst-dev libx11-dev
   # recognition and detectors
-  libtesseract-dev tesseract-ocr-eng libzxing-dev libcld2-dev libphonenumber-dev
+  libtesseract-dev tesseract-ocr-eng tesseract-ocr-jpn tesseract-ocr-osd fonts-vlgothic libzxing-dev
+  libcld2-dev libphonenumber-dev
   # accessibility
   libatspi2.0-dev at-spi2-core dbus-daemon dbus-bin
   # tests and benchmarks

@@ -8,6 +8,8 @@
 #include "Clipboard/ClipboardController.h"
 #include "Localization/L10n.h"
 #include "Models/OnboardingSession.h"
+#include "Platform/TesseractTextRecognizer.h"
+#include "Platform/ZXingBarcodeReader.h"
 
 #include <QImage>
 #include <QTimer>
@@ -30,6 +32,21 @@ AppModel::AppModel(HotKeyGrabbing& hotKeyGrabber, const ClipboardControllerFacto
             return ClipboardSemanticAnalyzer(*client).analyze(text, at, token);
         },
         this);
+    QPointer<AppModel> self(this);
+    m_recognition = std::make_unique<RecognitionWorkflows>(
+        RecognitionWorkflows::Environment{
+            m_settingsStore, m_clipboardStore, m_screenshotStore, *m_clipboardController,
+            [self](const QString& message, const QString& symbol) {
+                if (self && self->m_panelCoordinator) {
+                    self->m_panelCoordinator->showToast(message, symbol, ToastPresentationStyle::standard);
+                }
+            },
+            [self](const QString& message) {
+                if (self) {
+                    self->setLastErrorMessage(message);
+                }
+            }},
+        std::make_shared<TesseractTextRecognizer>(), std::make_shared<ZXingBarcodeReader>());
     connect(&m_hotKeyRegistration, &HotKeyRegistration::hotKeyStatusesChanged, this,
             &AppModel::hotKeyStatusesChanged);
     // Once per run of failed saves (a full disk, a folder that became read-only).
@@ -76,6 +93,11 @@ void AppModel::start() {
             self->textRecorded(entry);
         }
     };
+    m_clipboardController->onImageRecorded = [self](const ClipboardEntry& entry) {
+        if (self) {
+            self->m_recognition->indexClipboardImage(entry);
+        }
+    };
     m_clipboardController->start();
 
     m_hotKeyRegistration.setHandlers(hotKeyHandlers());
@@ -87,6 +109,12 @@ void AppModel::start() {
     });
     m_hotKeyRegistration.registerShortcuts();
     m_hotKeyRegistration.installHistoryShortcutFallbackIfNeeded();
+    // Stored images that were never recognised; the pass runs to its end.
+    QTimer::singleShot(0, this, [self] {
+        if (self) {
+            self->m_recognition->indexExistingImages();
+        }
+    });
 }
 
 void AppModel::stop() {

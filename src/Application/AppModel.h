@@ -5,6 +5,7 @@
 #include "Application/HistorySelectionMode.h"
 #include "Application/PanelCoordinating.h"
 #include "Capture/ScreenSelecting.h"
+#include "Application/RecognitionWorkflows.h"
 #include "Capture/ScreenshotStore.h"
 #include "Clipboard/ClipboardStore.h"
 #include "Intelligence/ClipboardSemanticAnalysisQueue.h"
@@ -82,6 +83,11 @@ public:
     SnippetStore& snippetStore() { return m_snippetStore; }
     ClipboardController& clipboardController() { return *m_clipboardController; }
     GlobalHotKeyManager& hotKeyManager() { return m_hotKeyManager; }
+    // Text, table and barcode recognition of copied images and screenshots, the OCR
+    // capture and the copies of recognised text; its coordinator arbitrates every
+    // recognition request of the program.
+    RecognitionWorkflows& recognition() { return *m_recognition; }
+    OCRRequestCoordinator& ocrRequests() { return m_recognition->ocrRequests(); }
 
     // Published state.
     const HotKeyStatuses& hotKeyStatuses() const { return m_hotKeyRegistration.hotKeyStatuses(); }
@@ -215,6 +221,7 @@ private:
     // Background semantic tags of newly recorded texts.
     std::shared_ptr<ClipboardSemanticAnalysisClient> m_semanticClient; // shared with running analyses
     ClipboardSemanticAnalysisQueue* m_semanticQueue = nullptr;
+    std::unique_ptr<RecognitionWorkflows> m_recognition;
 };
 
 } // namespace corvalo

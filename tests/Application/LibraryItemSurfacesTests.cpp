@@ -8,6 +8,8 @@
 #include "UI/Details/ClipboardDetailView.h"
 #include "UI/Details/DetailActionRowsView.h"
 #include "UI/Details/ReadOnlyHistoryTextView.h"
+#include "UI/Details/ScreenshotDetailView.h"
+#include "UI/Details/ScreenshotTextSectionView.h"
 #include "UI/Library/ActionButton.h"
 #include "UI/Library/HistoryPanel.h"
 #include "UI/Library/HistoryPanelView.h"
@@ -21,6 +23,9 @@
 #include "UI/Sheets/ModalChildSheet.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -99,6 +104,44 @@ TEST_F(LibraryItemSurfacesTest, TheDetailPanesButtonsActThroughTheItemActions) {
     settle();
     EXPECT_EQ(clipboardText(), QStringLiteral("Keep me"));
     EXPECT_FALSE(coordinator.historyPanel()->isVisible()) << "a copy or paste closes the library";
+}
+
+TEST_F(LibraryItemSurfacesTest, AScreenshotsTableIsCopiedInTheFormatChosenInItsPaneAndItsTextByKey) {
+    QImage image(40, 40, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+    }
+    const auto added = harness.model->screenshotStore().add(png, 40, 40);
+    ASSERT_TRUE(added.ok());
+    ASSERT_TRUE(harness.model->screenshotStore().updateOCR(
+        added->id, OCRResult{QStringLiteral("Item Color\napple red"),
+                             RecognizedTable{{{"Item", "Color"}, {"apple", "red"}}}, std::nullopt}));
+    LibraryPanelFixture::openLibrary(HistorySelectionMode::copy);
+    LibraryDetailFrame* detail = coordinator.historyPanel()->view()->detailFrame();
+    ASSERT_EQ(detail->shownView(), detail->screenshotView());
+    ScreenshotTextSectionView* section = detail->screenshotView()->textSection();
+
+    QStringList offered;
+    for (int index = 0; index < section->formatMenu()->count(); ++index) {
+        offered.append(section->formatMenu()->itemText(index));
+    }
+    EXPECT_EQ(offered, (QStringList{"Text", "TSV", "CSV", "Markdown", "JSON", "HTML", "XML"}));
+    section->formatMenu()->setCurrentIndex(2);
+    QTest::mouseClick(section->copyButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(clipboardText(), QStringLiteral("Item,Color\napple,red"));
+    EXPECT_EQ(harness.model->clipboardStore().entries().first().transformName,
+              QStringLiteral("OCR \u00B7 CSV"));
+
+    // ⌃O copies the recognised text itself; the library stays open.
+    press(Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(clipboardText(), QStringLiteral("Item Color\napple red"));
+    EXPECT_EQ(harness.model->clipboardStore().entries().first().transformName, QStringLiteral("OCR"));
+    EXPECT_TRUE(coordinator.historyPanel()->isVisible());
 }
 
 TEST_F(LibraryItemSurfacesTest, ANewSnippetIsWrittenInTheEditorAndEscapeLeavesItUnsaved) {

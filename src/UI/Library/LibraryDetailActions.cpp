@@ -28,6 +28,12 @@ LibraryDetailActions::LibraryDetailActions(LibraryDetailFrame& frame, LibraryIte
     };
     connect(frame.clipboardView(), &ClipboardDetailView::partKindOpened, this, openParts);
     connect(frame.screenshotView(), &ScreenshotDetailView::partKindOpened, this, openParts);
+    connect(frame.screenshotView(), &ScreenshotDetailView::formattedOCRCopyRequested, this,
+            [this](DocumentOutputFormat format) {
+                if (const std::optional<LibraryItem>& item = m_frame.item()) {
+                    m_actions.copyFormattedOCR(*item, format);
+                }
+            });
 }
 
 void LibraryDetailActions::connectPane(DetailPaneView* view) {
@@ -55,8 +61,10 @@ void LibraryDetailActions::connectPane(DetailPaneView* view) {
         case DetailAction::editDetails:
             m_actions.openNoteEditor(*item);
             return;
-        case DetailAction::transform: // arrives through `transformTriggered`
         case DetailAction::copyOCR:
+            m_actions.copyOCR(*item);
+            return;
+        case DetailAction::transform: // arrives through `transformTriggered`
         case DetailAction::retryOCR:
         case DetailAction::pinScreenshot:
         case DetailAction::saveScreenshot:

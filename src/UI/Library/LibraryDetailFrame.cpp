@@ -69,6 +69,7 @@ void LibraryDetailFrame::refresh() {
         input.selectionMode = mode;
         input.parts = m_parts->displayedParts(*m_item);
         input.imageURL = m_model.screenshotStore().imageURL(*screenshot);
+        input.tableFormatterAvailable = true;
         m_screenshot->setPane(ScreenshotDetailPane::make(input));
         m_pages->setCurrentWidget(m_screenshot);
     } else if (const SnippetEntry* snippet = m_item->snippet()) {

@@ -138,8 +138,27 @@ void LibraryItemActions::perform(const LibraryPanelCommand& command, const std::
     case Action::deleteItem:
         deleteItem(*item);
         return;
+    case Action::copyOCR:
+        copyOCR(*item);
+        return;
     default:
         return;
+    }
+}
+
+void LibraryItemActions::copyOCR(const LibraryItem& item) {
+    m_panel.setPaletteOpen(false);
+    if (const ClipboardEntry* entry = item.clipboardEntry();
+        entry && entry->kind == ClipboardEntryKind::image) {
+        m_model.recognition().copyStoredOCRText(entry->recognizedText);
+    } else if (const ScreenshotEntry* screenshot = item.screenshot()) {
+        m_model.recognition().copyStoredOCRText(screenshot->recognizedText);
+    }
+}
+
+void LibraryItemActions::copyFormattedOCR(const LibraryItem& item, DocumentOutputFormat format) {
+    if (const ScreenshotEntry* screenshot = item.screenshot()) {
+        m_model.recognition().copyFormattedOCR(*screenshot, format);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Capture/DocumentOutputFormat.h"
 #include "Intelligence/TransformDefinition.h"
 #include "Models/ClipboardEntryPart.h"
 #include "Models/TransformActions.h"
@@ -70,6 +71,11 @@ public:
     bool saveNote(const LibraryNoteEditorSubmission& submission);
     void openParts(const LibraryItem& item, std::optional<ClipboardEntryPart::Kind> selecting = std::nullopt);
     void runTransform(const TransformDefinition& definition, const LibraryItem& item);
+    // Copies the recognised text of an image or a screenshot (the model says when there
+    // is none yet); the panel stays open.
+    void copyOCR(const LibraryItem& item);
+    // A screenshot's recognised table in the format, else its text.
+    void copyFormattedOCR(const LibraryItem& item, DocumentOutputFormat format);
     void runBuiltIn(BuiltInTransform transform, const std::optional<LibraryItem>& item);
 
     // The inline editor: on the item's text (an image opens nothing here), on a new

@@ -34,7 +34,7 @@ libraryPaletteCallbacks(LibraryPanelController& panel, LibraryItemActions& actio
     callbacks.onEdit = onItem([executor](const LibraryItem& item) { executor->beginEditing(item); });
     callbacks.onSaveSnippet = onItem([executor](const LibraryItem& item) { executor->saveAsSnippet(item); });
     callbacks.onNote = onItem([executor](const LibraryItem& item) { executor->openNoteEditor(item); });
-    callbacks.onOCR = closePalette;
+    callbacks.onOCR = onItem([executor](const LibraryItem& item) { executor->copyOCR(item); });
     callbacks.onRetryOCR = closePalette;
     callbacks.onParts = onItem([executor](const LibraryItem& item) { executor->openParts(item); });
     callbacks.onPin = closePaletteForScreenshot;

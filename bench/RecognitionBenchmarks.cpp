@@ -1,0 +1,81 @@
+// Text recognition of a capture and barcode detection of a full screenshot, with the real
+// engines: the OCR capture waits for the first, the background recognition of every new
+// screenshot pays for both.
+#include "Capture/BarcodeDetectionService.h"
+#include "Platform/TesseractTextRecognizer.h"
+#include "Platform/ZXingBarcodeReader.h"
+
+#include "support/BarcodeImages.h"
+#include "support/RecognitionImages.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+using namespace corvalo;
+using namespace corvalo::testing;
+
+namespace {
+
+// A 1000×300 capture of two lines of text.
+QImage twoLineCapture() {
+    return textImage({QStringLiteral("Quarterly results are due on the 14th of March."),
+                      QStringLiteral("Send the figures to finance before noon, please.")},
+                     screenFont(22), 1000, 300, 40, 120, 60);
+}
+
+const TextRecognitionLanguages defaultLanguages{{QStringLiteral("ja-JP"), QStringLiteral("en-US")},
+                                                std::nullopt};
+
+} // namespace
+
+// The first call: the engine for the language set starts.
+static void BM_OCRColdFirstCall(benchmark::State& state) {
+    const QImage capture = twoLineCapture();
+    for (auto _ : state) {
+        TesseractTextRecognizer engine;
+        benchmark::DoNotOptimize(engine.recognize(capture, defaultLanguages));
+    }
+}
+BENCHMARK(BM_OCRColdFirstCall)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Every later call reuses the kept engine.
+static void BM_OCRWarmEngine(benchmark::State& state) {
+    const QImage capture = twoLineCapture();
+    TesseractTextRecognizer engine;
+    benchmark::DoNotOptimize(engine.recognize(capture, defaultLanguages));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(engine.recognize(capture, defaultLanguages));
+    }
+}
+BENCHMARK(BM_OCRWarmEngine)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// A 1920×1080 screenshot of text with one QR code.
+static void BM_BarcodeDetectionFullHD(benchmark::State& state) {
+    QImage screenshot =
+        textImage({QStringLiteral("Order confirmation"), QStringLiteral("Scan the code at the desk")},
+                  screenFont(20), 1920, 1080);
+    {
+        QPainter painter(&screenshot);
+        painter.drawImage(
+            QPoint(1500, 600),
+            barcodeImage(ZXing::BarcodeFormat::QRCode, QStringLiteral("https://example.org/o/1"), 240, 240));
+    }
+    ZXingBarcodeReader reader;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(BarcodeDetectionService::barcodes(reader, screenshot));
+    }
+}
+BENCHMARK(BM_BarcodeDetectionFullHD)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+int main(int argc, char** argv) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QGuiApplication app(argc, argv); // drawing the text of the test images
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

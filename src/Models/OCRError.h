@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+
+namespace corvalo {
+
+// Why a recognition request ended without a result. Callers in the background ignore
+// every kind; the user-facing ones show `description()`.
+struct OCRError {
+    enum class Code {
+        // Refused (the item is busy), superseded by a newer request, or its task was
+        // cancelled. Carries no message of its own.
+        cancelled,
+        // A retry in a chosen language read nothing.
+        noText,
+        // The item's store did not take a retry's result: the item is gone.
+        itemChanged,
+        // The item's store did not take a retry's result although the item is still there:
+        // the result does not fit the history storage budget.
+        overBudget,
+        // The item's image is missing or cannot be read.
+        fileReadNoSuchFile,
+        // The text recognition engine has no language data at all.
+        noLanguageData,
+        // The asked-for recognition language is not installed (`detail` names it).
+        languageNotInstalled,
+        // The engine could not start or could not read the image (`detail` says more).
+        engineFailed,
+    };
+
+    Code code = Code::cancelled;
+    QString detail;
+
+    static OCRError cancellation() { return OCRError{Code::cancelled, {}}; }
+
+    bool isCancellation() const { return code == Code::cancelled; }
+    // In the display language, looked up at each call.
+    QString description() const;
+
+    friend bool operator==(const OCRError&, const OCRError&) = default;
+};
+
+} // namespace corvalo

@@ -1,0 +1,146 @@
+#include "Platform/TesseractLanguages.h"
+
+#include <QDir>
+#include <QHash>
+#include <QRegularExpression>
+
+namespace corvalo {
+
+namespace {
+
+QString primarySubtag(const QString& identifier) {
+    return identifier.section(QLatin1Char('-'), 0, 0);
+}
+
+} // namespace
+
+const QList<TesseractLanguages::Language>& TesseractLanguages::table() {
+    static const QList<Language> languages{
+        {QStringLiteral("en-US"), QStringLiteral("eng")},
+        {QStringLiteral("ja-JP"), QStringLiteral("jpn")},
+        {QStringLiteral("zh-Hans"), QStringLiteral("chi_sim")},
+        {QStringLiteral("zh-Hant"), QStringLiteral("chi_tra")},
+        {QStringLiteral("ko-KR"), QStringLiteral("kor")},
+        {QStringLiteral("de-DE"), QStringLiteral("deu")},
+        {QStringLiteral("fr-FR"), QStringLiteral("fra")},
+        {QStringLiteral("es-ES"), QStringLiteral("spa")},
+        {QStringLiteral("pt-BR"), QStringLiteral("por")},
+        {QStringLiteral("it-IT"), QStringLiteral("ita")},
+        {QStringLiteral("ar-SA"), QStringLiteral("ara")},
+        {QStringLiteral("ru-RU"), QStringLiteral("rus")},
+        {QStringLiteral("uk-UA"), QStringLiteral("ukr")},
+        {QStringLiteral("nl-NL"), QStringLiteral("nld")},
+        {QStringLiteral("sv-SE"), QStringLiteral("swe")},
+        {QStringLiteral("da-DK"), QStringLiteral("dan")},
+        {QStringLiteral("nb-NO"), QStringLiteral("nor")},
+        {QStringLiteral("fi-FI"), QStringLiteral("fin")},
+        {QStringLiteral("pl-PL"), QStringLiteral("pol")},
+        {QStringLiteral("cs-CZ"), QStringLiteral("ces")},
+        {QStringLiteral("tr-TR"), QStringLiteral("tur")},
+        {QStringLiteral("el-GR"), QStringLiteral("ell")},
+        {QStringLiteral("he-IL"), QStringLiteral("heb")},
+        {QStringLiteral("hi-IN"), QStringLiteral("hin")},
+        {QStringLiteral("th-TH"), QStringLiteral("tha")},
+        {QStringLiteral("vi-VN"), QStringLiteral("vie")},
+        {QStringLiteral("id-ID"), QStringLiteral("ind")},
+    };
+    return languages;
+}
+
+std::optional<TesseractLanguages::Language> TesseractLanguages::language(const QString& identifier) {
+    static const QRegularExpression plainTag(QStringLiteral("^[A-Za-z]{2,3}(-[A-Za-z0-9]{1,8})*$"));
+    QString tag = identifier;
+    tag.replace(QLatin1Char('_'), QLatin1Char('-'));
+    if (!plainTag.match(tag).hasMatch()) {
+        return std::nullopt;
+    }
+    tag = tag.toLower();
+    const auto byIdentifier = [](const QString& wanted) -> std::optional<Language> {
+        for (const Language& language : table()) {
+            if (language.identifier.compare(wanted, Qt::CaseInsensitive) == 0) {
+                return language;
+            }
+        }
+        return std::nullopt;
+    };
+    if (auto exact = byIdentifier(tag)) {
+        return exact;
+    }
+    const QString primary = primarySubtag(tag);
+    if (primary == QStringLiteral("zh")) {
+        static const QStringList traditional{QStringLiteral("zh-hant"), QStringLiteral("zh-tw"),
+                                             QStringLiteral("zh-hk"), QStringLiteral("zh-mo")};
+        for (const QString& prefix : traditional) {
+            if (tag == prefix || tag.startsWith(prefix + QLatin1Char('-'))) {
+                return byIdentifier(QStringLiteral("zh-Hant"));
+            }
+        }
+        return byIdentifier(QStringLiteral("zh-Hans"));
+    }
+    if (primary == QStringLiteral("no") || primary == QStringLiteral("nn")) {
+        return byIdentifier(QStringLiteral("nb-NO"));
+    }
+    for (const Language& language : table()) {
+        if (primarySubtag(language.identifier).compare(primary, Qt::CaseInsensitive) == 0) {
+            return language;
+        }
+    }
+    return std::nullopt;
+}
+
+QStringList TesseractLanguages::dataNames(const QStringList& identifiers, const QSet<QString>& installed) {
+    QStringList names;
+    for (const QString& identifier : identifiers) {
+        const std::optional<Language> known = language(identifier);
+        if (known && installed.contains(known->dataName) && !names.contains(known->dataName)) {
+            names.append(known->dataName);
+        }
+    }
+    return names;
+}
+
+std::optional<QString> TesseractLanguages::dataNameForScript(const QString& script,
+                                                             const QSet<QString>& installed) {
+    static const QHash<QString, QStringList> candidates{
+        {QStringLiteral("Latin"), {QStringLiteral("eng")}},
+        {QStringLiteral("Japanese"), {QStringLiteral("jpn")}},
+        {QStringLiteral("Katakana"), {QStringLiteral("jpn")}},
+        {QStringLiteral("Hiragana"), {QStringLiteral("jpn")}},
+        {QStringLiteral("Han"),
+         {QStringLiteral("chi_sim"), QStringLiteral("chi_tra"), QStringLiteral("jpn")}},
+        {QStringLiteral("Hangul"), {QStringLiteral("kor")}},
+        {QStringLiteral("Korean"), {QStringLiteral("kor")}},
+        {QStringLiteral("Arabic"), {QStringLiteral("ara")}},
+        {QStringLiteral("Cyrillic"), {QStringLiteral("rus"), QStringLiteral("ukr")}},
+        {QStringLiteral("Greek"), {QStringLiteral("ell")}},
+        {QStringLiteral("Hebrew"), {QStringLiteral("heb")}},
+        {QStringLiteral("Devanagari"), {QStringLiteral("hin")}},
+        {QStringLiteral("Thai"), {QStringLiteral("tha")}},
+    };
+    for (const QString& name : candidates.value(script)) {
+        if (installed.contains(name)) {
+            return name;
+        }
+    }
+    if (installed.contains(QStringLiteral("eng"))) {
+        return QStringLiteral("eng");
+    }
+    for (const Language& language : table()) {
+        if (installed.contains(language.dataName)) {
+            return language.dataName;
+        }
+    }
+    return std::nullopt;
+}
+
+QSet<QString> TesseractLanguages::installedDataNames(const QString& tessdataPath) {
+    QSet<QString> names;
+    const QStringList files =
+        QDir(tessdataPath).entryList({QStringLiteral("*.traineddata")}, QDir::Files | QDir::Readable);
+    for (const QString& file : files) {
+        names.insert(file.chopped(int(qstrlen(".traineddata"))));
+    }
+    return names;
+}
+
+} // namespace corvalo

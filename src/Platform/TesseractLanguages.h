@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace corvalo {
+
+// The one table between the language identifiers of the settings and the names of
+// Tesseract's language data. A data name handed to the engine always comes from this
+// table, never from the identifier itself: settings.json is user-editable, and the
+// engine builds file paths from the names it is given.
+class TesseractLanguages {
+public:
+    struct Language {
+        QString identifier; // "ja-JP"
+        QString dataName;   // "jpn"
+    };
+
+    TesseractLanguages() = delete;
+
+    // Every language the program can ask the engine for, in list order.
+    static const QList<Language>& table();
+
+    // The table's language for an identifier: the same identifier in any letter case
+    // and with "_" or "-", else the same language ("en", "en-GB" → English; "zh-CN" and
+    // "zh-Hans-…" → Simplified Chinese, "zh-TW", "zh-HK" and "zh-Hant-…" → Traditional).
+    // Absent for anything that is not a plain language tag or not in the table.
+    static std::optional<Language> language(const QString& identifier);
+
+    // The installed data names of the identifiers, in their order, each once.
+    static QStringList dataNames(const QStringList& identifiers, const QSet<QString>& installed);
+
+    // The installed language for a script named by Tesseract's script detection ("Latin",
+    // "Han", "Japanese", "Hangul", "Cyrillic", ...); English, else the first installed
+    // language of the table, when the script has none. Absent when no table language is
+    // installed.
+    static std::optional<QString> dataNameForScript(const QString& script, const QSet<QString>& installed);
+
+    // The data names present in a tessdata folder ("eng.traineddata" → "eng").
+    static QSet<QString> installedDataNames(const QString& tessdataPath);
+};
+
+} // namespace corvalo

@@ -1,0 +1,74 @@
+#include "Capture/BarcodeDetectionService.h"
+#include "Platform/ZXingBarcodeReader.h"
+
+#include "support/BarcodeImages.h"
+
+#include <gtest/gtest.h>
+
+namespace corvalo {
+namespace {
+
+using corvalo::testing::barcodeImage;
+using corvalo::testing::pageWith;
+
+BarcodeSighting at(const char* payload, int left, int top) {
+    return BarcodeSighting{QString::fromUtf8(payload), QStringLiteral("VNBarcodeSymbologyQR"),
+                           QRect(left, top, 50, 50)};
+}
+
+QStringList payloads(const QList<DetectedBarcode>& barcodes) {
+    QStringList result;
+    for (const DetectedBarcode& barcode : barcodes) {
+        result.append(barcode.payload);
+    }
+    return result;
+}
+
+TEST(BarcodeReadingOrder, TopEdgesWithinTheToleranceFormOneLineReadLeftToRight) {
+    // Image height 1000: the tolerance is 10 pixels.
+    EXPECT_EQ(
+        payloads(BarcodeDetectionService::inReadingOrder({at("right", 500, 105), at("left", 20, 100)}, 1000)),
+        (QStringList{"left", "right"}));
+    EXPECT_EQ(payloads(BarcodeDetectionService::inReadingOrder({at("lower", 20, 120), at("upper", 500, 100)},
+                                                               1000)),
+              (QStringList{"upper", "lower"}));
+    // A chain of codes each a little lower than the last: lines are anchored at their
+    // first code, so the order is well defined.
+    EXPECT_EQ(payloads(BarcodeDetectionService::inReadingOrder(
+                  {at("c", 10, 116), at("b", 300, 108), at("a", 600, 100), at("d", 5, 300)}, 1000)),
+              (QStringList{"b", "a", "c", "d"}));
+}
+
+TEST(BarcodeReadingOrder, CodesWithoutTextBlankOrRepeatedPayloadsAndSurplusCodesAreLeftOut) {
+    BarcodeSighting binary = at("x", 0, 0);
+    binary.payload.reset();
+    BarcodeSighting sameAsFirst = at("first", 300, 0);
+    sameAsFirst.symbology = QStringLiteral("VNBarcodeSymbologyCode128");
+    const auto kept = BarcodeDetectionService::inReadingOrder(
+        {binary, at("first", 100, 0), sameAsFirst, at("   ", 200, 0), at(" padded ", 0, 500)}, 1000);
+    EXPECT_EQ(kept, (QList<DetectedBarcode>{{"first", "VNBarcodeSymbologyQR"},
+                                            {"padded", "VNBarcodeSymbologyQR"}}));
+
+    QList<BarcodeSighting> eleven;
+    for (int index = 0; index < 11; ++index) {
+        eleven.append(at(QByteArray::number(index).constData(), 0, index * 80));
+    }
+    EXPECT_EQ(payloads(BarcodeDetectionService::inReadingOrder(eleven, 1000)),
+              (QStringList{"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}));
+}
+
+TEST(ZXingBarcodeReader, AQRCodeAndAnEAN13AreReadInReadingOrderWithTheirStoredNames) {
+    const QImage qr =
+        barcodeImage(ZXing::BarcodeFormat::QRCode, QStringLiteral("https://corvalo.org/x?id=42"), 200, 200);
+    const QImage ean = barcodeImage(ZXing::BarcodeFormat::EAN13, QStringLiteral("4006381333931"), 300, 120);
+    // The QR code is higher up, on the right; the EAN-13 below it, on the left.
+    const QImage page = pageWith(900, 600, {{QPoint(560, 30), qr}, {QPoint(60, 380), ean}});
+    ZXingBarcodeReader reader;
+    EXPECT_EQ(BarcodeDetectionService::barcodes(reader, page),
+              (QList<DetectedBarcode>{{"https://corvalo.org/x?id=42", "VNBarcodeSymbologyQR"},
+                                      {"4006381333931", "VNBarcodeSymbologyEAN13"}}));
+    EXPECT_TRUE(BarcodeDetectionService::barcodes(reader, pageWith(300, 300, {})).isEmpty());
+}
+
+} // namespace
+} // namespace corvalo
