@@ -109,15 +109,19 @@ QString SettingsController::languageSummary(LanguageList list) const {
     return LanguageOptions::summary(selection(list), options(list));
 }
 
-std::optional<bool> SettingsController::isLanguageAvailable(LanguageList list, const QString& code) const {
+std::optional<QStringList> SettingsController::availableLanguages(LanguageList list) const {
     if (list == LanguageList::recognition) {
-        return m_services.installedRecognitionLanguages().contains(code);
+        return m_services.installedRecognitionLanguages();
     }
-    const std::optional<QStringList> targets = m_services.translationTargets();
-    if (!targets) {
+    return m_services.translationTargets();
+}
+
+std::optional<bool> SettingsController::isLanguageAvailable(LanguageList list, const QString& code) const {
+    const std::optional<QStringList> available = availableLanguages(list);
+    if (!available) {
         return std::nullopt;
     }
-    return targets->contains(code);
+    return available->contains(code);
 }
 
 QString SettingsController::displayLanguage() {

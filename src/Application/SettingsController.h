@@ -55,6 +55,9 @@ public:
     // when the list stays as it was).
     void setLanguageSelected(LanguageList list, const QString& code, bool selected);
     QString languageSummary(LanguageList list) const;
+    // The codes of the list's options that can be used on this computer; absent when
+    // that is not known.
+    std::optional<QStringList> availableLanguages(LanguageList list) const;
     // Whether the language can be used on this computer; absent when that is not known.
     std::optional<bool> isLanguageAvailable(LanguageList list, const QString& code) const;
 

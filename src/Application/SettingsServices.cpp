@@ -7,7 +7,7 @@ namespace corvalo {
 
 SettingsServices SettingsServices::linuxDefaults() {
     SettingsServices services;
-    services.modelAvailability = [] { return FoundationModelAvailability::appleIntelligenceNotEnabled; };
+    services.modelAvailability = [] { return FoundationModelAvailability::modelNotEnabled; };
     services.installedRecognitionLanguages = [] {
         return TessdataLanguages::installedRecognitionLanguages();
     };

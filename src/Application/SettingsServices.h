@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Intelligence/FoundationModelAvailability.h"
+#include "Intelligence/ModelAvailability.h"
 #include "Platform/LaunchAtLoginServicing.h"
 
 #include <QStringList>

@@ -10,7 +10,8 @@ ShortcutRecorder::ShortcutRecorder(AppModel& model, ShortcutAction action, QObje
     : QObject(parent), m_model(model), m_action(action) {}
 
 ShortcutRecorder::~ShortcutRecorder() {
-    if (m_hotKeysReleased) {
+    // A program that is quitting has let its hot keys go already.
+    if (m_hotKeysReleased && m_model.featuresStarted()) {
         m_model.registerShortcuts();
     }
 }

@@ -10,7 +10,7 @@ QFuture<AnnotatedCopyStoreOutcome>
 ScreenshotHistoryAnnotatedCopies::storeAnnotatedCopy(const ScreenshotCapturePayload& payload,
                                                      std::function<bool()> isCurrent) {
     return m_store
-        .addEditedCopy(payload.pngData, payload.image.width(), payload.image.height(), std::move(isCurrent))
+        .addEditedCopy(payload.pngData(), payload.image().width(), payload.image().height(), std::move(isCurrent))
         .then([](const ScreenshotStore::EditedCopyResult& result) {
             if (result) {
                 return AnnotatedCopyStoreOutcome::stored();
@@ -30,7 +30,7 @@ ScreenshotHistoryAnnotatedCopies::storeAnnotatedCopy(const ScreenshotCapturePayl
 }
 
 bool ClipboardAnnotatedImageCopier::copyAnnotatedImage(const ScreenshotCapturePayload& payload) {
-    return m_clipboard.copyImage(payload.image, false);
+    return m_clipboard.copyImage(payload.image(), false);
 }
 
 } // namespace corvalo

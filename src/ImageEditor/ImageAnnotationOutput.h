@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Capture/ScreenshotCapturePayload.h"
+#include "ScreenshotCaptureInterface/ScreenshotCapturePayload.h"
 
 #include <QFuture>
 #include <QString>

@@ -23,7 +23,7 @@ Expected<ScreenshotCapturePayload, ImageEditingError> flatten(const QImage& sour
     if (!png) {
         return png.error();
     }
-    return ScreenshotCapturePayload{*rendered, *png, QRectF(0, 0, 0, 0)};
+    return ScreenshotCapturePayload(*rendered, *png, QRect());
 }
 
 } // namespace

@@ -29,6 +29,9 @@ template <> struct RawValues<FoundationModelAvailability> {
         std::pair{FoundationModelAvailability::modelNotReady, "modelNotReady"}};
 };
 
+// "Available", "Not supported", "Not enabled" or "Preparing", in the display language.
+QString displayName(FoundationModelAvailability availability);
+
 // The user-facing message for a model that cannot be used, in the display language.
 QString localizedUnavailableMessage(FoundationModelAvailability availability);
 

@@ -185,7 +185,7 @@ TEST_F(SettingsControllerTest, ShowLocalDataMakesTheDataFolderFirst) {
 
 TEST_F(SettingsControllerTest, WithoutServicesTheModelIsNotEnabledAndKeystrokesAreNotClaimed) {
     SettingsController plain(*harness.model, updater, SettingsServices{});
-    EXPECT_EQ(plain.modelAvailability(), FoundationModelAvailability::appleIntelligenceNotEnabled);
+    EXPECT_EQ(plain.modelAvailability(), FoundationModelAvailability::modelNotEnabled);
     EXPECT_FALSE(plain.accessibilityAllowed());
     EXPECT_TRUE(SettingsController::screenRecordingAllowed());
 }

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace corvalo::testing {
 
@@ -23,7 +24,7 @@ public:
     std::optional<AnnotatedCopyStoreOutcome> answer; // the outcome given at once
     std::shared_ptr<QPromise<AnnotatedCopyStoreOutcome>> pending;
     std::function<bool()> pendingIsCurrent;
-    ScreenshotCapturePayload pendingPayload;
+    std::optional<ScreenshotCapturePayload> pendingPayload;
 
     QFuture<AnnotatedCopyStoreOutcome> storeAnnotatedCopy(const ScreenshotCapturePayload& payload,
                                                           std::function<bool()> isCurrent) override {
@@ -42,7 +43,7 @@ public:
 
     // Answers a held request as the real store does: cancelled once no longer current.
     void release() {
-        finish(*pending, pendingPayload, pendingIsCurrent);
+        finish(*pending, *pendingPayload, pendingIsCurrent);
         pending.reset();
     }
 
@@ -70,7 +71,7 @@ public:
     bool copyAnnotatedImage(const ScreenshotCapturePayload& payload) override {
         ++attempts;
         if (succeeds) {
-            copied.append(payload.image);
+            copied.append(payload.image());
         }
         return succeeds;
     }

@@ -40,11 +40,11 @@ TEST_F(ImageAnnotationSaveFlowTest, SavesOnceCopiesAndCloses) {
     ASSERT_TRUE(settled());
     ASSERT_EQ(store.stored.size(), 1);
     const ScreenshotCapturePayload& payload = store.stored.first();
-    EXPECT_EQ(payload.sourceRect, QRectF(0, 0, 0, 0));
-    EXPECT_EQ(payload.image.size(), QSize(64, 48));
-    EXPECT_EQ(QImage::fromData(payload.pngData, "PNG").size(), QSize(64, 48));
+    EXPECT_EQ(payload.sourceRect(), QRect());
+    EXPECT_EQ(payload.image().size(), QSize(64, 48));
+    EXPECT_EQ(QImage::fromData(payload.pngData(), "PNG").size(), QSize(64, 48));
     // The default rectangle is drawn: its top-left corner pixel is red.
-    EXPECT_EQ(qRed(payload.image.pixel(18, 18)), 237);
+    EXPECT_EQ(qRed(payload.image().pixel(18, 18)), 237);
     EXPECT_EQ(copier.copied.size(), 1);
     EXPECT_EQ(closes.count(), 1);
     EXPECT_TRUE(editor.savedOutput().has_value());
@@ -129,7 +129,7 @@ TEST_F(ImageAnnotationSaveFlowTest, GuardsHoldTheSaveBack) {
     EXPECT_EQ(endedEditing, 1);
     ASSERT_TRUE(settled());
     ASSERT_EQ(store.stored.size(), 1);
-    EXPECT_EQ(qRed(store.stored.first().image.pixel(32, 24)), 237) << "the filled rectangle was drawn";
+    EXPECT_EQ(qRed(store.stored.first().image().pixel(32, 24)), 237) << "the filled rectangle was drawn";
 }
 
 class ImageAnnotationLoadTest : public ::testing::Test {

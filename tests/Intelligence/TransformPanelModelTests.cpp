@@ -4,6 +4,7 @@
 #include "OffMainThread.h"
 #include "support/FakeModelServer.h"
 
+#include <QJsonArray>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -171,4 +172,31 @@ TEST_F(TransformPanelModelTest, FailedCopyKeepsThePanelOpenWithItsText) {
     clipboardWorks = true;
     model->copyButtonPressed();
     EXPECT_EQ(completions, 1);
+}
+
+TEST_F(TransformPanelModelTest, CustomActionRunsItsOwnInstructionsAndCopiesOnlyWhenAsked) {
+    CustomTransformAction action;
+    action.id = QUuid::createUuid();
+    action.name = QStringLiteral("Pirate voice");
+    action.instructions = QStringLiteral("Rewrite like a pirate.");
+    action.autoCopiesResult = false;
+    fake.enqueue(FakeModelServer::stream({QStringLiteral("Arr, the text.")}));
+    auto model = panel(QStringLiteral("The text."), TransformDefinition::custom(action));
+    model->start();
+    ASSERT_TRUE(waitUntil([&] { return !model->isGenerating(); }));
+    EXPECT_EQ(model->result(), QStringLiteral("Arr, the text."));
+    EXPECT_TRUE(copies.isEmpty()); // this action does not copy by itself
+    ASSERT_EQ(fake.chatRequests().size(), 1);
+    const QString prompt = fake.chatRequests()
+                               .first()
+                               .value(QStringLiteral("messages"))
+                               .toArray()[1]
+                               .toObject()
+                               .value(QStringLiteral("content"))
+                               .toString();
+    EXPECT_TRUE(prompt.startsWith(
+        QStringLiteral("Transform the text according to this instruction:\nRewrite like a pirate.\n")));
+    model->copyButtonPressed();
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_EQ(copies[0].transformName, QStringLiteral("Pirate voice"));
 }

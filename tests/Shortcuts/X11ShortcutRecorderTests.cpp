@@ -6,6 +6,7 @@
 #include "Clipboard/ClipboardController.h"
 #include "Clipboard/ClipboardPasteboardWriting.h"
 #include "Platform/X11HotKeyGrabber.h"
+#include "UI/Settings/ShortcutRecorderButton.h"
 #include "support/TemporaryHome.h"
 #include "support/TestHotKeyGrabber.h"
 
@@ -14,7 +15,9 @@
 #include "RecordingKeystrokePoster.h"
 
 #include <QGuiApplication>
+#include <QLabel>
 #include <QProcess>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -108,6 +111,30 @@ TEST_F(X11ShortcutRecorderTest, ARecordedCombinationWorksAtOnceAndARefusedOneLea
     EXPECT_EQ(model->settingsStore().settings().shortcuts.at(ShortcutAction::captureOCR).displayString(),
               QStringLiteral("⌃⌥K"));
     EXPECT_TRUE(runs(ShortcutAction::captureOCR, "ctrl+alt+k"));
+}
+
+// Under X11 a combination another client has grabbed goes to that client; the recorder
+// holds the keyboard while it records, so the press reaches it and the refusal shows.
+TEST_F(X11ShortcutRecorderTest, TheRecorderSeesACombinationAnotherClientHolds) {
+    ShortcutRecorderButton row(*model, ShortcutAction::captureOCR);
+    row.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&row));
+    GrabHolder other(QStringLiteral("j"), QStringLiteral("ctrl+alt"));
+    ASSERT_EQ(other.answer(), QStringLiteral("held"));
+
+    row.button()->click();
+    ASSERT_TRUE(row.recorder().isRecording());
+    press(QStringLiteral("ctrl+alt+j"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !row.recorder().isRecording(); }, 3000));
+    EXPECT_EQ(row.statusLabel()->text(), QStringLiteral("Could not register"));
+    EXPECT_EQ(row.button()->text(), QStringLiteral("⌃⇧O"));
+    EXPECT_TRUE(runs(ShortcutAction::captureOCR, QStringLiteral("ctrl+shift+o")));
+
+    // Escape ends recording without a change.
+    row.button()->click();
+    press(QStringLiteral("Escape"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !row.recorder().isRecording(); }, 3000));
+    EXPECT_TRUE(row.statusLabel()->isHidden());
 }
 
 } // namespace

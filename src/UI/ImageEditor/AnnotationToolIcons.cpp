@@ -49,15 +49,17 @@ void draw(QPainter& p, const QString& s) {
         path.lineTo(17, 6);
         path.lineTo(8, 15);
         path.closeSubpath();
-    } else if (s == QLatin1String("arrow.right")) {
+    } else if (s == QLatin1String("arrow.right") || s == QLatin1String("arrow.left.and.right")) {
         path.moveTo(3, 10);
         path.lineTo(17, 10);
-        arrowHead(path, {17, 10}, {-5, 0});
-    } else if (s == QLatin1String("arrow.left.and.right")) {
-        path.moveTo(3, 10);
+        path.moveTo(12, 5);
         path.lineTo(17, 10);
-        arrowHead(path, {17, 10}, {-5, 0});
-        arrowHead(path, {3, 10}, {5, 0});
+        path.lineTo(12, 15);
+        if (s == QLatin1String("arrow.left.and.right")) {
+            path.moveTo(8, 5);
+            path.lineTo(3, 10);
+            path.lineTo(8, 15);
+        }
     } else if (s == QLatin1String("line.diagonal")) {
         path.moveTo(4, 16);
         path.lineTo(16, 4);

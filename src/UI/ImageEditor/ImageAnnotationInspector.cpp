@@ -32,7 +32,9 @@ public:
     }
 
     void fitHeight() {
-        const int lines = std::clamp(int(document()->size().height()), 1, 3);
+        const int allLines = int(document()->size().height());
+        const int lines = std::clamp(allLines, 1, 3);
+        setVerticalScrollBarPolicy(allLines > 3 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
         const int lineHeight = fontMetrics().lineSpacing();
         setFixedHeight(lines * lineHeight + 2 * frameWidth() + int(document()->documentMargin()) * 2);
     }
@@ -208,6 +210,7 @@ void ImageAnnotationInspector::refreshText() {
     }
     if (m_editor.focusedField() == EditorField::text(selected->id) && !m_text->hasFocus() && isVisible()) {
         m_text->setFocus(Qt::OtherFocusReason);
+        m_text->selectAll(); // typing replaces the placeholder text of a new annotation
     }
     m_fontSize->setBinding(
         fieldBinding(std::make_shared<NumberFieldBinding>(NumberFieldBinding::fontSize(m_editor))));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Intelligence/FoundationModelAvailability.h"
+#include "Intelligence/ModelAvailability.h"
 
 #include <QLabel>
 
@@ -21,7 +21,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    FoundationModelAvailability m_availability = FoundationModelAvailability::appleIntelligenceNotEnabled;
+    FoundationModelAvailability m_availability = FoundationModelAvailability::modelNotEnabled;
 };
 
 } // namespace corvalo

@@ -273,24 +273,24 @@ void GeneralSettingsTab::refresh() {
     m_displayLanguageHint->setVisible(m_controller.displayLanguageChanged());
     m_recognitionRow->label()->setText(
         L10n::string(QStringLiteral("settings.ocr_languages"), QStringLiteral("OCR languages")));
-    m_recognitionMenu->update(
-        m_controller.selection(LanguageList::recognition),
-        m_controller.languageSummary(LanguageList::recognition),
-        [this](const QString& code) {
-            return m_controller.isLanguageAvailable(LanguageList::recognition, code);
-        },
-        L10n::string(QStringLiteral("settings.language_not_installed"),
-                     QStringLiteral("Not installed on this computer")));
+    // Asked once per refresh: the answers may come from the disk.
+    const auto availability = [](const std::optional<QStringList>& available) {
+        return [available](const QString& code) {
+            return available ? std::optional<bool>(available->contains(code)) : std::nullopt;
+        };
+    };
+    m_recognitionMenu->update(m_controller.selection(LanguageList::recognition),
+                              m_controller.languageSummary(LanguageList::recognition),
+                              availability(m_controller.availableLanguages(LanguageList::recognition)),
+                              L10n::string(QStringLiteral("settings.language_not_installed"),
+                                           QStringLiteral("Not installed on this computer")));
     m_translationRow->label()->setText(L10n::string(QStringLiteral("settings.translation_languages"),
                                                     QStringLiteral("Translation targets")));
-    m_translationMenu->update(
-        m_controller.selection(LanguageList::translation),
-        m_controller.languageSummary(LanguageList::translation),
-        [this](const QString& code) {
-            return m_controller.isLanguageAvailable(LanguageList::translation, code);
-        },
-        L10n::string(QStringLiteral("settings.language_not_available"),
-                     QStringLiteral("Not available on this computer")));
+    m_translationMenu->update(m_controller.selection(LanguageList::translation),
+                              m_controller.languageSummary(LanguageList::translation),
+                              availability(m_controller.availableLanguages(LanguageList::translation)),
+                              L10n::string(QStringLiteral("settings.language_not_available"),
+                                           QStringLiteral("Not available on this computer")));
 
     // The on-device model.
     m_intelligence->setTitle(

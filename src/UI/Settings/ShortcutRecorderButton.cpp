@@ -45,6 +45,9 @@ ShortcutRecorderButton::ShortcutRecorderButton(AppModel& model, ShortcutAction a
 ShortcutRecorderButton::~ShortcutRecorderButton() {
     if (m_filtering) {
         qApp->removeEventFilter(this);
+        if (QWidget::keyboardGrabber() == m_button) {
+            m_button->releaseKeyboard();
+        }
     }
 }
 
@@ -59,9 +62,15 @@ void ShortcutRecorderButton::recordingChanged() {
     if (m_recorder.isRecording() && !m_filtering) {
         qApp->installEventFilter(this);
         m_filtering = true;
+        // The keyboard comes to this window alone while it records: a combination that
+        // another application holds would otherwise go to that application, unseen.
+        m_button->grabKeyboard();
     } else if (!m_recorder.isRecording() && m_filtering) {
         qApp->removeEventFilter(this);
         m_filtering = false;
+        if (QWidget::keyboardGrabber() == m_button) {
+            m_button->releaseKeyboard();
+        }
     }
     refresh();
 }

@@ -14,8 +14,9 @@ class AppModel;
 // A row's recorder as the user sees it: a button showing the combination (or "Press
 // shortcut…" while recording) and, under it, the recorder's message or the hot key's
 // status. While it records it sees every key press of the program first, so the
-// window's own Ctrl keys and text fields get none of them. Recording stops when the
-// recorder leaves the screen.
+// window's own Ctrl keys and text fields get none of them, and it holds the keyboard,
+// so that a combination another application has grabbed reaches it too. Recording
+// stops when the recorder leaves the screen.
 class ShortcutRecorderButton : public QWidget {
     Q_OBJECT
 

@@ -215,7 +215,7 @@ TEST_F(ImageAnnotationWindowTest, SaveAndCopyStoresCopiesAndCloses) {
     window->primaryButton()->click();
     ASSERT_TRUE(waitUntil([&] { return dismissed.count() == 1; }));
     ASSERT_EQ(store.stored.size(), 1);
-    EXPECT_EQ(QImage::fromData(store.stored.first().pngData).size(), QSize(64, 48));
+    EXPECT_EQ(QImage::fromData(store.stored.first().pngData()).size(), QSize(64, 48));
     EXPECT_EQ(copier.copied.size(), 1);
     EXPECT_TRUE(window.isNull() || !window->isVisible()) << "the window closed";
 }

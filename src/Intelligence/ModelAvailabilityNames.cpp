@@ -1,4 +1,4 @@
-#include "Intelligence/FoundationModelAvailability.h"
+#include "Intelligence/ModelAvailability.h"
 
 #include "Localization/L10n.h"
 
@@ -10,7 +10,7 @@ QString displayName(FoundationModelAvailability availability) {
         return L10n::string(QStringLiteral("ai.available"), QStringLiteral("Available"));
     case FoundationModelAvailability::deviceNotEligible:
         return L10n::string(QStringLiteral("ai.unsupported"), QStringLiteral("Not supported"));
-    case FoundationModelAvailability::appleIntelligenceNotEnabled:
+    case FoundationModelAvailability::modelNotEnabled:
         return L10n::string(QStringLiteral("ai.disabled"), QStringLiteral("Not enabled"));
     case FoundationModelAvailability::modelNotReady:
         break;
