@@ -70,12 +70,25 @@ TEST_F(CorvaloExecutable, FirstStartCreatesPrivateDataAndQuitsCleanlyOnSIGTERM) 
     quit(corvalo);
 }
 
+// The name of the active window, as the window manager tells it.
+QString activeWindowName() {
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"),
+                  {QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")});
+    xdotool.waitForFinished(3000);
+    return QString::fromUtf8(xdotool.readAllStandardOutput()).trimmed();
+}
+
 TEST_F(CorvaloExecutable, ASecondLaunchAsksTheRunningOneToReopenAndEnds) {
     QProcess first;
     first.setProcessChannelMode(QProcess::SeparateChannels);
     QProcessEnvironment environment = launchEnvironment(runtimeFolder());
     testing::enablePresenceLog(environment);
     launch(first, environment);
+    // The launch ends by showing the library: put away, no window of the program is visible.
+    ASSERT_TRUE(waitFor([] { return activeWindowName() == QStringLiteral("Corvalo"); }, 10000));
+    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+    waitFor([] { return false; }, 500);
 
     QProcess second;
     second.setProcessEnvironment(environment);
