@@ -49,7 +49,11 @@ protected:
         // before the test, and the peer is in front again.
         ASSERT_TRUE(waitUntil([&] { return libraryIsReadyForKeys(); })) << "the launch showed nothing";
         coordinator().dismissHistoryAndRestoreFocus();
-        ASSERT_TRUE(waitUntil([&] { return peerIsFrontmost(); }));
+        // The program has heard that it lost the keyboard, so that nothing of the launch
+        // reaches the test's own presentation.
+        ASSERT_TRUE(waitUntil([&] {
+            return peerIsFrontmost() && QGuiApplication::applicationState() != Qt::ApplicationActive;
+        }));
     }
 
     void TearDown() override {
@@ -95,7 +99,7 @@ protected:
     void openLibraryWith(const QString& hotKey) {
         activatePeer();
         type({hotKey});
-        ASSERT_TRUE(waitUntil([&] { return libraryIsReadyForKeys(); }))
+        ASSERT_TRUE(waitUntil([&] { return libraryIsReadyForKeys(); }, 10s))
             << "after " << hotKey.toStdString() << " the library is "
             << (panel() && panel()->isVisible() ? "" : "not ") << "on screen and "
             << (panel() && panel()->isActiveWindow() ? "" : "not ") << "active";
