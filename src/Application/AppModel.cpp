@@ -1,6 +1,8 @@
 #include "Application/AppModel.h"
 
 #include "Application/PanelCoordinating.h"
+#include "Capture/CaptureLog.h"
+#include "Capture/ScreenCaptureService.h"
 #include "Clipboard/ClipboardController.h"
 #include "Localization/L10n.h"
 #include "Models/OnboardingSession.h"
@@ -8,7 +10,6 @@
 #include "Platform/ZXingBarcodeReader.h"
 
 #include <QImage>
-
 #include <QTimer>
 
 namespace corvalo {
@@ -37,6 +38,7 @@ AppModel::AppModel(HotKeyGrabbing& hotKeyGrabber, const ClipboardControllerFacto
                 }
             }},
         std::make_shared<TesseractTextRecognizer>(), std::make_shared<ZXingBarcodeReader>());
+    setCaptureRecognition(m_recognition.get());
     connect(&m_hotKeyRegistration, &HotKeyRegistration::hotKeyStatusesChanged, this,
             &AppModel::hotKeyStatusesChanged);
 }
@@ -100,6 +102,11 @@ void AppModel::stop() {
         return;
     }
     m_featuresStarted = false;
+    // No selection or capture of this run acts any more.
+    if (m_screenSelection) {
+        m_screenSelection->tearDownSelection();
+    }
+    m_screenSelectionRuns.currentID.reset();
     m_clipboardController->stop();
     m_hotKeyManager.stop();
 }
@@ -154,13 +161,156 @@ HotKeyRegistrationStatus AppModel::updateShortcut(const ShortcutDescriptor& comb
     return m_hotKeyRegistration.updateShortcut(combination, action);
 }
 
-void AppModel::beginCapture(CaptureMode) {
+void AppModel::beginCapture(CaptureMode mode) {
+    if (m_screenSelection) {
+        m_screenSelection->tearDownSelection();
+    }
+    m_screenSelectionRuns.currentID.reset();
     if (m_panelCoordinator) {
         m_panelCoordinator->rememberExternalFrontmostApplication();
         m_panelCoordinator->closeTransientPanels();
     }
-    // Screen capture needs no permission on X11. The area selection and the capture
-    // itself belong to the capture subsystem, which this model does not hold yet.
+    // Reading the screen needs no permission on X11: the selection opens at once.
+    beginSelection(mode);
+}
+
+void AppModel::beginSelection(CaptureMode mode) {
+    if (!m_screenSelection) {
+        return;
+    }
+    const QUuid runID = QUuid::createUuid();
+    m_screenSelectionRuns.currentID = runID;
+    ScreenSelectionPresentation presentation;
+    presentation.instruction =
+        L10n::string(QStringLiteral("capture.selection_hint"), QStringLiteral("Drag to select an area"));
+    QPointer<AppModel> self(this);
+    m_screenSelection->begin(presentation, [self, runID, mode](const ScreenSelecting::Outcome& outcome) {
+        if (self) {
+            self->selectionEnded(outcome, runID, mode);
+        }
+    });
+}
+
+void AppModel::selectionEnded(const ScreenSelecting::Outcome& outcome, const QUuid& runID, CaptureMode mode) {
+    if (!m_screenSelectionRuns.isCurrent(runID)) {
+        return;
+    }
+    if (m_panelCoordinator) {
+        m_panelCoordinator->finishOrdinaryCaptureSelection();
+    }
+    if (!outcome) {
+        // Escape: the run ends without a word.
+        m_screenSelectionRuns.finish(runID);
+        return;
+    }
+    capture(*outcome, mode, runID);
+}
+
+void AppModel::capture(const ScreenSelectionResult& selection, CaptureMode mode, const QUuid& runID) {
+    if (!m_screenSelectionRuns.isCurrent(runID) || !selection.screens) {
+        m_screenSelectionRuns.finish(runID);
+        return;
+    }
+    // The screens travel with the capture until it ends.
+    std::shared_ptr<ScreenGrabbing> screens = selection.screens;
+    QPointer<AppModel> self(this);
+    ScreenCaptureService::capture(QRectF(selection.rect), *screens)
+        .then(this, [self, screens, mode, runID](const ScreenCaptureService::Result& result) {
+            if (!self || !self->m_screenSelectionRuns.finish(runID)) {
+                // Replaced or stopped while it ran: nothing is stored, copied or said.
+                return;
+            }
+            if (!result) {
+                self->showCaptureError(localizedDescription(result.error()));
+                return;
+            }
+            const ScreenshotCapturePayload& payload = *result;
+            if (mode == CaptureMode::ocr) {
+                self->runOCR(payload);
+                return;
+            }
+            const Expected<ScreenshotEntry, QString> stored = self->storeScreenshot(payload);
+            if (!stored) {
+                self->showCaptureError(stored.error());
+                return;
+            }
+            if (!self->m_clipboardController->copyImage(payload.image(), false) && self->m_panelCoordinator) {
+                self->m_panelCoordinator->showCaptureActions(payload, *stored);
+            }
+        });
+}
+
+void AppModel::runOCR(const ScreenshotCapturePayload& payload) {
+    if (!m_captureRecognition) {
+        recognizedCaptureText(QString());
+        return;
+    }
+    QPointer<AppModel> self(this);
+    m_captureRecognition->recognizeCapturedText(payload,
+                                                [self](const CaptureRecognizing::TextResult& textOrError) {
+                                                    if (self) {
+                                                        self->recognizedCaptureText(textOrError);
+                                                    }
+                                                });
+}
+
+void AppModel::recognizedCaptureText(const CaptureRecognizing::TextResult& textOrError) {
+    if (!textOrError) {
+        setLastErrorMessage(textOrError.error().localizedDescription);
+        if (m_panelCoordinator) {
+            m_panelCoordinator->showToast(textOrError.error().localizedDescription,
+                                          QStringLiteral("exclamationmark.triangle"),
+                                          ToastPresentationStyle::standard);
+        }
+        return;
+    }
+    if (!textOrError->isEmpty() && m_captureRecognition) {
+        m_captureRecognition->copyRecognizedText(*textOrError);
+        return;
+    }
+    if (m_panelCoordinator) {
+        m_panelCoordinator->showToast(
+            L10n::string(QStringLiteral("ocr.no_text"), QStringLiteral("No text found")),
+            QStringLiteral("text.magnifyingglass"), ToastPresentationStyle::standard);
+    }
+}
+
+Expected<ScreenshotEntry, QString> AppModel::storeScreenshot(const ScreenshotCapturePayload& payload) {
+    const Expected<ScreenshotEntry, FileError> stored =
+        m_screenshotStore.add(payload.pngData(), payload.image().width(), payload.image().height());
+    if (!stored) {
+        qCWarning(captureLog, "screenshot not stored: %s", qUtf8Printable(stored.error().message));
+        return L10n::string(QStringLiteral("capture.store_failed"),
+                            QStringLiteral("The screenshot could not be saved."));
+    }
+    QPointer<AppModel> self(this);
+    const QUuid screenshotID = stored->id;
+    QTimer::singleShot(screenshotRecognitionDelay, this, [self, payload, screenshotID] {
+        if (self && self->m_captureRecognition) {
+            self->m_captureRecognition->recognizeStoredScreenshot(payload, screenshotID);
+        }
+    });
+    return *stored;
+}
+
+Expected<void, QString> AppModel::presentScreenshot(const ScreenshotCapturePayload& payload) {
+    const Expected<ScreenshotEntry, QString> stored = storeScreenshot(payload);
+    if (!stored) {
+        return stored.error();
+    }
+    if (m_panelCoordinator) {
+        m_panelCoordinator->showCaptureActions(payload, *stored);
+    }
+    return {};
+}
+
+void AppModel::showCaptureError(const QString& message) {
+    setLastErrorMessage(message);
+    // Screen access is always granted on X11, so the message is shown as a toast.
+    if (m_panelCoordinator) {
+        m_panelCoordinator->showToast(message, QStringLiteral("exclamationmark.triangle"),
+                                      ToastPresentationStyle::standard);
+    }
 }
 
 void AppModel::beginHistoryPresentation(HistorySelectionMode mode, HistoryPresentationScope scope,

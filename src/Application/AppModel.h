@@ -1,9 +1,11 @@
 #pragma once
 
 #include "Application/CaptureMode.h"
+#include "Application/CaptureRunOwnership.h"
 #include "Application/HistorySelectionMode.h"
 #include "Application/PanelCoordinating.h"
 #include "Application/RecognitionWorkflows.h"
+#include "Capture/ScreenSelecting.h"
 #include "Capture/ScreenshotStore.h"
 #include "Clipboard/ClipboardStore.h"
 #include "Intelligence/TransformDefinition.h"
@@ -12,6 +14,8 @@
 #include "Models/ShortcutDescriptor.h"
 #include "Persistence/SettingsStore.h"
 #include "Persistence/SnippetStore.h"
+#include "ScreenshotCaptureInterface/CaptureRecognizing.h"
+#include "ScreenshotCaptureInterface/ScreenshotCapturePresenting.h"
 #include "Shortcuts/GlobalHotKeyManager.h"
 #include "Shortcuts/HotKeyRegistration.h"
 #include "Shortcuts/HotKeyRegistrationStatus.h"
@@ -22,6 +26,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -36,7 +41,7 @@ class HotKeyGrabbing;
 // publishes the little state the panels observe, and carries out what the hot keys and
 // the menu ask for. Creating it loads the stores and starts nothing; start() starts
 // watching and the hot keys, stop() ends both. Main thread only.
-class AppModel : public QObject {
+class AppModel : public QObject, public ScreenshotCapturePresenting {
     Q_OBJECT
     Q_PROPERTY(corvalo::HotKeyStatuses hotKeyStatuses READ hotKeyStatuses NOTIFY hotKeyStatusesChanged)
     Q_PROPERTY(std::optional<QString> lastErrorMessage READ lastErrorMessage NOTIFY lastErrorMessageChanged)
@@ -57,6 +62,9 @@ public:
     // the pointer may share ownership of the platform layers the watcher works through.
     using ClipboardControllerFactory = std::function<std::shared_ptr<ClipboardController>(
         ClipboardStore& store, const SettingsStore& settings)>;
+
+    // How long after a screenshot is stored its text is recognised.
+    static constexpr std::chrono::milliseconds screenshotRecognitionDelay{350};
 
     // The tutorial's practice text; a copy of exactly this text is the practice copy.
     static const QString onboardingPracticeText;
@@ -108,9 +116,23 @@ public:
     void registerShortcuts();
     HotKeyRegistrationStatus updateShortcut(const ShortcutDescriptor& combination, ShortcutAction action);
 
-    // A capture run of the hot keys and the menu. Closes the transient panels first,
-    // remembering the application in front to return to.
+    // The selection overlay and the text recognition the capture runs use; known, not
+    // owned. Without an overlay no capture starts; without recognition an OCR capture
+    // finds no text.
+    void setScreenSelection(ScreenSelecting* selection) { m_screenSelection = selection; }
+    void setCaptureRecognition(CaptureRecognizing* recognition) { m_captureRecognition = recognition; }
+
+    // A capture run of the hot keys, the menu and the library: ends a selection that is
+    // up, closes the transient panels (remembering the application in front to return
+    // to) and opens the selection overlay. The chosen area is captured; a screenshot is
+    // stored and its image put on the clipboard without a history entry, an OCR capture's
+    // text is copied. Escape ends the run quietly.
     void beginCapture(CaptureMode mode);
+    // The run in progress, from the opening of its selection to the end of its capture.
+    const CaptureRunOwnership& screenSelectionRuns() const { return m_screenSelectionRuns; }
+
+    // Stores the capture as a new screenshot, then offers its actions.
+    Expected<void, QString> presentScreenshot(const ScreenshotCapturePayload& payload) override;
 
     // Each presentation of the library: the tutorial hears of a copy presentation of
     // everything, then the mode, scope, guidance and a new presentation identifier are
@@ -152,6 +174,15 @@ private:
     HotKeyHandlers hotKeyHandlers();
     void textRecorded(const ClipboardEntry& entry);
 
+    void beginSelection(CaptureMode mode);
+    void selectionEnded(const ScreenSelecting::Outcome& outcome, const QUuid& runID, CaptureMode mode);
+    void capture(const ScreenSelectionResult& selection, CaptureMode mode, const QUuid& runID);
+    void runOCR(const ScreenshotCapturePayload& payload);
+    void recognizedCaptureText(const CaptureRecognizing::TextResult& textOrError);
+    // The new record, or the store's failure in the display language.
+    Expected<ScreenshotEntry, QString> storeScreenshot(const ScreenshotCapturePayload& payload);
+    void showCaptureError(const QString& message);
+
     // Published state.
     std::optional<QString> m_lastErrorMessage;
     QUuid m_historyPresentationID = QUuid::createUuid();
@@ -162,6 +193,9 @@ private:
     QPointer<OnboardingSession> m_onboardingSession;
 
     QPointer<PanelCoordinating> m_panelCoordinator;
+    ScreenSelecting* m_screenSelection = nullptr;
+    CaptureRecognizing* m_captureRecognition = nullptr;
+    CaptureRunOwnership m_screenSelectionRuns;
     bool m_featuresStarted = false;
     std::optional<QUuid> m_onboardingPracticeEntryID;
 

@@ -4,10 +4,13 @@
 #include "Application/MenuBarContent.h"
 #include "Application/PanelCoordinator.h"
 #include "Application/PresenceWindows.h"
+#include "Capture/ScreenSelectionController.h"
 #include "Clipboard/X11ClipboardWatching.h"
-#include "Platform/X11HotKeyGrabber.h"
-#include "UI/AppLocalizedRoot.h"
 #include "Localization/L10n.h"
+#include "Platform/X11EscapeKeyGrab.h"
+#include "Platform/X11HotKeyGrabber.h"
+#include "Platform/X11ScreenGrabber.h"
+#include "UI/AppLocalizedRoot.h"
 #include "UI/SymbolIcons.h"
 
 #include <QApplication>
@@ -40,6 +43,10 @@ ApplicationDelegate::ApplicationDelegate(QObject* parent)
             m_clipboardLayers = layers.get();
             return std::shared_ptr<ClipboardController>(layers, &layers->controller());
         });
+    m_escapeKeyGrab = std::make_unique<X11EscapeKeyGrab>();
+    m_screenGrabber = std::make_unique<X11ScreenGrabber>();
+    m_screenSelection = std::make_unique<ScreenSelectionController>(*m_escapeKeyGrab, *m_screenGrabber);
+    m_model->setScreenSelection(m_screenSelection.get());
     // The software-update switch and the presence controller are members built after
     // the model; nothing of them runs before launching has finished.
     connect(&m_softwareUpdater, &SoftwareUpdateController::updateCheckUnavailable, this,
@@ -60,6 +67,8 @@ ApplicationDelegate::~ApplicationDelegate() {
     m_menuBarContent.reset();
     m_model->setPanelCoordinator(nullptr);
     m_coordinator.reset();
+    m_model->setScreenSelection(nullptr);
+    m_screenSelection.reset();
 }
 
 const AccessibilityTrust& ApplicationDelegate::accessibilityTrust() const {

@@ -18,6 +18,9 @@ namespace corvalo {
 class AccessibilityTrust;
 class MenuBarContent;
 class PanelCoordinator;
+class ScreenSelectionController;
+class X11EscapeKeyGrab;
+class X11ScreenGrabber;
 class X11ClipboardWatching;
 class X11HotKeyGrabber;
 
@@ -75,6 +78,10 @@ private:
     // Owned by the model, which owns the clipboard watcher built over these layers.
     X11ClipboardWatching* m_clipboardLayers = nullptr;
     std::unique_ptr<AppModel> m_model;
+    // The selection overlay over the desktop's Escape grab and screen grab.
+    std::unique_ptr<X11EscapeKeyGrab> m_escapeKeyGrab;
+    std::unique_ptr<X11ScreenGrabber> m_screenGrabber;
+    std::unique_ptr<ScreenSelectionController> m_screenSelection;
     SoftwareUpdateController m_softwareUpdater;
     std::unique_ptr<PanelCoordinator> m_coordinator;
     bool m_initialExperienceScheduled = false;

@@ -2,6 +2,8 @@
 
 #include "Application/HistorySelectionMode.h"
 #include "Application/ToastPresentation.h"
+#include "Models/ScreenshotEntry.h"
+#include "ScreenshotCaptureInterface/ScreenshotCapturePayload.h"
 #include "UI/Library/HistoryPresentationScope.h"
 
 #include <QObject>
@@ -40,6 +42,14 @@ public:
     // When another application is in front, remembers it as the one to give the focus
     // back to; otherwise keeps what was remembered.
     virtual void rememberExternalFrontmostApplication() = 0;
+    // After a capture selection: when the program is in front and none of its windows
+    // that take the keyboard is on screen, the focus goes back to the remembered
+    // application.
+    virtual void finishOrdinaryCaptureSelection() = 0;
+    // Offers the actions of a screenshot just captured and stored, when its image could
+    // not be put on the clipboard.
+    virtual void showCaptureActions(const ScreenshotCapturePayload& captured,
+                                    const ScreenshotEntry& screenshot) = 0;
 };
 
 } // namespace corvalo

@@ -3,8 +3,8 @@
 #include "Application/AppModel.h"
 #include "Application/PresenceWindows.h"
 #include "Clipboard/ClipboardController.h"
-#include "Persistence/UserDefaults.h"
 #include "Localization/L10n.h"
+#include "Persistence/UserDefaults.h"
 #include "UI/Library/HistoryPanel.h"
 #include "UI/Library/HistoryPanelView.h"
 #include "UI/Library/LibraryDetailActions.h"
@@ -124,6 +124,27 @@ void PanelCoordinator::rememberExternalFrontmostApplication() {
     if (std::optional<RunningApplication> frontmost = externalFrontmostApplication()) {
         m_returnApplication = std::move(frontmost);
     }
+}
+
+void PanelCoordinator::finishOrdinaryCaptureSelection() {
+    for (const QWidget* window : PresenceWindows::windows()) {
+        if (window->isVisible() && !window->testAttribute(Qt::WA_ShowWithoutActivating) &&
+            !window->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus) &&
+            !window->windowFlags().testFlag(Qt::ToolTip)) {
+            // Something of the program is still there to work with.
+            return;
+        }
+    }
+    if (QGuiApplication::applicationState() == Qt::ApplicationActive) {
+        restoreReturnApplication(false);
+    }
+}
+
+void PanelCoordinator::showCaptureActions(const ScreenshotCapturePayload&, const ScreenshotEntry&) {
+    // The screenshot is stored; its image did not reach the clipboard.
+    showToast(
+        L10n::string(QStringLiteral("history.copy_failed"), QStringLiteral("The item could not be copied.")),
+        QStringLiteral("exclamationmark.triangle"), ToastPresentationStyle::standard);
 }
 
 void PanelCoordinator::restoreReturnApplication(bool pasting) {

@@ -78,6 +78,9 @@ public:
     void showOnboarding(bool replay, OnboardingSession* session) override;
     void closeTransientPanels() override;
     void rememberExternalFrontmostApplication() override;
+    void finishOrdinaryCaptureSelection() override;
+    void showCaptureActions(const ScreenshotCapturePayload& captured,
+                            const ScreenshotEntry& screenshot) override;
 
     void completeHistorySelectionIfWritten(std::optional<bool> pasting, std::function<bool()> write) override;
     void dismissHistoryAndRestoreFocus() override;

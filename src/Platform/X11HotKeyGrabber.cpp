@@ -2,19 +2,17 @@
 
 #include "Models/ShortcutDescriptor.h"
 #include "Platform/X11KeySymbols.h"
+#include "Platform/X11KeyboardMap.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QGuiApplication>
 
-#include <X11/keysym.h>
 #include <xcb/xcb.h>
-#include <xcb/xcb_keysyms.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <initializer_list>
 #include <map>
 #include <optional>
 #include <vector>
@@ -26,99 +24,21 @@ namespace {
 struct FreeWithStdFree {
     void operator()(void* pointer) const { std::free(pointer); }
 };
-// Replies, errors and keycode lists that xcb hands over are released with free().
+// Replies and errors that xcb hands over are released with free().
 template <typename T> using XcbOwned = std::unique_ptr<T, FreeWithStdFree>;
 
 // Shift, Lock, Control and Mod1 to Mod5; the rest of an event's state is mouse buttons.
 constexpr uint16_t keyboardModifierBits = 0xFF;
 
 xcb_connection_t* qtConnection() {
-    auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    if (application == nullptr) {
-        return nullptr;
-    }
-    auto* x11 = application->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 != nullptr ? x11->connection() : nullptr;
+    return qtX11Connection();
 }
 
 std::vector<xcb_window_t> rootWindows(xcb_connection_t* connection) {
-    std::vector<xcb_window_t> roots;
-    for (auto it = xcb_setup_roots_iterator(xcb_get_setup(connection)); it.rem > 0; xcb_screen_next(&it)) {
-        roots.push_back(it.data->root);
-    }
-    return roots;
+    return x11RootWindows(connection);
 }
 
-// Waits until the server has handled every request sent so far, so that a released
-// grab is free for other clients by the time the caller goes on.
-void roundTrip(xcb_connection_t* connection) {
-    XcbOwned<xcb_get_input_focus_reply_t> reply(
-        xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
-}
-
-// The keyboard map of this moment: which key types a keysym, and which modifier bits
-// Alt, Super and NumLock are on.
-class KeyboardMap {
-public:
-    explicit KeyboardMap(xcb_connection_t* connection) : m_symbols(xcb_key_symbols_alloc(connection)) {
-        XcbOwned<xcb_get_modifier_mapping_reply_t> mapping(
-            xcb_get_modifier_mapping_reply(connection, xcb_get_modifier_mapping(connection), nullptr));
-        alt = modifierHolding({XK_Alt_L, XK_Alt_R}, mapping.get()).value_or(XCB_MOD_MASK_1);
-        super = modifierHolding({XK_Super_L, XK_Super_R}, mapping.get()).value_or(XCB_MOD_MASK_4);
-        numLock = modifierHolding({XK_Num_Lock}, mapping.get()).value_or(0);
-    }
-    ~KeyboardMap() { xcb_key_symbols_free(m_symbols); }
-    KeyboardMap(const KeyboardMap&) = delete;
-    KeyboardMap& operator=(const KeyboardMap&) = delete;
-
-    std::optional<xcb_keycode_t> keycode(xcb_keysym_t keysym) const {
-        const std::vector<xcb_keycode_t> codes = keycodes(keysym);
-        if (codes.empty()) {
-            return std::nullopt;
-        }
-        return codes.front();
-    }
-
-    uint16_t alt = XCB_MOD_MASK_1;
-    uint16_t super = XCB_MOD_MASK_4;
-    uint16_t numLock = 0;
-
-private:
-    std::vector<xcb_keycode_t> keycodes(xcb_keysym_t keysym) const {
-        std::vector<xcb_keycode_t> codes;
-        if (m_symbols == nullptr) {
-            return codes;
-        }
-        XcbOwned<xcb_keycode_t> list(xcb_key_symbols_get_keycode(m_symbols, keysym));
-        for (const xcb_keycode_t* code = list.get(); code != nullptr && *code != XCB_NO_SYMBOL; ++code) {
-            codes.push_back(*code);
-        }
-        return codes;
-    }
-
-    std::optional<uint16_t> modifierHolding(std::initializer_list<xcb_keysym_t> keysyms,
-                                            xcb_get_modifier_mapping_reply_t* mapping) const {
-        if (mapping == nullptr) {
-            return std::nullopt;
-        }
-        const xcb_keycode_t* table = xcb_get_modifier_mapping_keycodes(mapping);
-        const int perModifier = mapping->keycodes_per_modifier;
-        for (xcb_keysym_t keysym : keysyms) {
-            for (xcb_keycode_t code : keycodes(keysym)) {
-                for (int modifier = 0; modifier < 8; ++modifier) {
-                    for (int slot = 0; slot < perModifier; ++slot) {
-                        if (table[modifier * perModifier + slot] == code) {
-                            return static_cast<uint16_t>(1U << modifier);
-                        }
-                    }
-                }
-            }
-        }
-        return std::nullopt;
-    }
-
-    xcb_key_symbols_t* m_symbols;
-};
+using KeyboardMap = X11KeyboardMap;
 
 uint16_t modifierMask(quint32 storedModifiers, const KeyboardMap& keyboard) {
     uint16_t mask = 0;
@@ -149,16 +69,6 @@ struct HeldCombination {
         return press.detail == keycode && (press.state & keyboardModifierBits & ~lockBits) == modifiers;
     }
 };
-
-std::vector<uint16_t> lockVariants(uint16_t numLock) {
-    std::vector<uint16_t> variants{0};
-    for (uint16_t variant : {numLock, uint16_t(XCB_MOD_MASK_LOCK), uint16_t(numLock | XCB_MOD_MASK_LOCK)}) {
-        if (std::find(variants.begin(), variants.end(), variant) == variants.end()) {
-            variants.push_back(variant);
-        }
-    }
-    return variants;
-}
 
 void ungrabAll(xcb_connection_t* connection, const HeldCombination& held) {
     for (xcb_window_t root : rootWindows(connection)) {
@@ -197,7 +107,8 @@ public:
 
     // The held combinations equal to a keystroke about to be posted, or none.
     std::vector<quint32> heldMatching(xcb_connection_t* connection, QKeyCombination combination) const {
-        const auto descriptor = ShortcutDescriptor::fromKeyPress(int(combination.key()), combination.keyboardModifiers());
+        const auto descriptor =
+            ShortcutDescriptor::fromKeyPress(int(combination.key()), combination.keyboardModifiers());
         const auto keysym = descriptor ? X11KeySymbols::keysym(descriptor->keyCode) : std::nullopt;
         if (!keysym) {
             return {};
@@ -274,7 +185,7 @@ qint32 X11HotKeyGrabber::grab(quint32 identifier, const ShortcutDescriptor& comb
     wanted.keycode = *keycode;
     wanted.modifiers = modifierMask(combination.carbonModifiers, keyboard);
     wanted.lockBits = keyboard.numLock | XCB_MOD_MASK_LOCK;
-    wanted.lockVariants = lockVariants(keyboard.numLock);
+    wanted.lockVariants = keyboard.lockVariants();
 
     // Grabbing again what another identifier of ours holds would silently take it over.
     for (const auto& [other, held] : d->held) {
@@ -316,7 +227,7 @@ qint32 X11HotKeyGrabber::grab(quint32 identifier, const ShortcutDescriptor& comb
         for (const Attempt* attempt : granted) {
             xcb_ungrab_key(connection, wanted.keycode, attempt->root, attempt->modifiers);
         }
-        roundTrip(connection);
+        x11RoundTrip(connection);
         return refusal;
     }
     d->held.insert_or_assign(identifier, std::move(wanted));
@@ -365,7 +276,7 @@ void X11HotKeyGrabber::ungrab(quint32 identifier) {
     }
     if (xcb_connection_t* connection = qtConnection()) {
         ungrabAll(connection, held->second);
-        roundTrip(connection);
+        x11RoundTrip(connection);
     }
     d->held.erase(held);
 }

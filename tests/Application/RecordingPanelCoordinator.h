@@ -31,6 +31,9 @@ public:
     QList<QPair<bool, QPointer<OnboardingSession>>> onboardingRequests;
     int transientPanelClosings = 0;
     int returnApplicationRequests = 0;
+    int captureSelectionFinishes = 0;
+    // The screenshots whose actions were offered.
+    QList<ScreenshotEntry> captureActionScreenshots;
     // Every request, in order, by name.
     QStringList requests;
 
@@ -58,6 +61,14 @@ public:
     void rememberExternalFrontmostApplication() override {
         ++returnApplicationRequests;
         requests.append(QStringLiteral("rememberExternalFrontmostApplication"));
+    }
+    void finishOrdinaryCaptureSelection() override {
+        ++captureSelectionFinishes;
+        requests.append(QStringLiteral("finishOrdinaryCaptureSelection"));
+    }
+    void showCaptureActions(const ScreenshotCapturePayload&, const ScreenshotEntry& screenshot) override {
+        captureActionScreenshots.append(screenshot);
+        requests.append(QStringLiteral("showCaptureActions"));
     }
 };
 

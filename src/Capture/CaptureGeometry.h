@@ -1,0 +1,44 @@
+#pragma once
+
+#include "Capture/ScreenCaptureError.h"
+#include "Models/Expected.h"
+#include "Platform/ScreenGrabbing.h"
+
+#include <QList>
+#include <QRect>
+#include <QRectF>
+#include <QSize>
+
+#include <optional>
+
+namespace corvalo {
+
+// The smallest rectangle with whole-point origin and size that contains `rect`.
+QRect roundedOutward(const QRectF& rect);
+
+// The rectangle spanned by two points: origin at the smaller coordinates, size their
+// distances.
+QRectF spannedRect(const QPointF& a, const QPointF& b);
+
+// Which display a capture is taken from: the one the rectangle overlaps most (positive
+// width and height), the earlier one on equal areas; none when it overlaps none.
+std::optional<qsizetype> captureDisplayIndex(const QRectF& rect, const QList<QRect>& frames);
+
+// How one rectangle is captured: from which display, the part on that display rounded
+// outward to whole points (global and relative to the display), and the image's size
+// in pixels at the display's scale.
+struct CapturePlan {
+    qsizetype displayIndex = 0;
+    QRect clippedRect;
+    QRect localRect;
+    QSize outputSize;
+
+    friend bool operator==(const CapturePlan&, const CapturePlan&) = default;
+};
+
+// noDisplay when the rectangle overlaps no display, or its part on the chosen one is
+// narrower or lower than a point.
+Expected<CapturePlan, ScreenCaptureError> capturePlan(const QRectF& rect,
+                                                      const QList<CaptureDisplay>& displays);
+
+} // namespace corvalo

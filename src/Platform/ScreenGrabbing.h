@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QRect>
+
+namespace corvalo {
+
+// One display of the desktop: its frame in global points (origin at the primary
+// screen's top-left corner, y growing downward) and its pixels per point.
+struct CaptureDisplay {
+    quint32 identifier = 0;
+    QRect frame;
+    qreal scale = 1.0;
+
+    friend bool operator==(const CaptureDisplay&, const CaptureDisplay&) = default;
+};
+
+// Reads the pixels of the desktop's displays. Main thread only.
+class ScreenGrabbing {
+public:
+    virtual ~ScreenGrabbing() = default;
+
+    // The displays in the system's order, the primary one first.
+    virtual QList<CaptureDisplay> displays() const = 0;
+    // The pixels of a display inside `localRect` (points relative to the display's
+    // top-left corner) at the display's scale; a null image when they cannot be read.
+    virtual QImage grab(qsizetype displayIndex, const QRect& localRect) = 0;
+};
+
+} // namespace corvalo

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QRect>
+
+namespace corvalo {
+
+// One captured image: the pixels, their PNG encoding and the desktop rectangle they
+// came from (global points, origin at the primary screen's top-left corner, y growing
+// downward; the all-zero rectangle for an image the program produced itself). A value:
+// copies share the image and the bytes.
+class ScreenshotCapturePayload {
+public:
+    ScreenshotCapturePayload(QImage image, QByteArray pngData, QRect sourceRect)
+        : m_image(std::move(image)), m_pngData(std::move(pngData)), m_sourceRect(sourceRect) {}
+
+    const QImage& image() const { return m_image; }
+    const QByteArray& pngData() const { return m_pngData; }
+    QRect sourceRect() const { return m_sourceRect; }
+
+private:
+    QImage m_image;
+    QByteArray m_pngData;
+    QRect m_sourceRect;
+};
+
+} // namespace corvalo

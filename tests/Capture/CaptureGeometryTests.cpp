@@ -1,0 +1,201 @@
+// The rules of a capture that need no screen: which display a rectangle is taken from,
+// how it is clipped and rounded, how a drag becomes a selection, where the overlay draws
+// its parts, and the capture errors' messages.
+#include "Capture/CaptureGeometry.h"
+#include "Capture/ScreenCaptureError.h"
+#include "Capture/ScreenSelectionDrag.h"
+#include "Capture/SelectionOverlayLayout.h"
+
+#include <gtest/gtest.h>
+
+namespace corvalo {
+
+void PrintTo(const QRect& rect, std::ostream* os) {
+    *os << "(" << rect.x() << ", " << rect.y() << ", " << rect.width() << ", " << rect.height() << ")";
+}
+void PrintTo(const QRectF& rect, std::ostream* os) {
+    *os << "(" << rect.x() << ", " << rect.y() << ", " << rect.width() << ", " << rect.height() << ")";
+}
+
+namespace {
+
+TEST(CaptureDisplayChoice, LargestOverlapWinsAndTiesGoToTheFirstDisplay) {
+    const QRect left(0, 0, 1000, 800);
+    const QRect right(1000, 0, 1000, 800);
+    const QRect above(0, -600, 1000, 600);
+    struct Case {
+        const char* name;
+        QRectF rect;
+        QList<QRect> frames;
+        std::optional<qsizetype> expected;
+    };
+    const Case cases[] = {
+        {"inside one display", {10, 10, 100, 100}, {left, right}, 0},
+        {"more on the second", {900, 0, 300, 100}, {left, right}, 1},
+        {"more on the first", {800, 0, 300, 100}, {left, right}, 0},
+        {"equal overlap", {950, 0, 100, 100}, {left, right}, 0},
+        {"equal overlap, other order", {950, 0, 100, 100}, {right, left}, 0},
+        {"display above the primary", {10, -50, 100, 60}, {left, above}, 1},
+        {"outside every display", {3000, 0, 100, 100}, {left, right}, std::nullopt},
+        {"touching an edge only", {-100, 0, 100, 100}, {left, right}, std::nullopt},
+        {"zero-height rectangle", {10, 10, 100, 0}, {left}, std::nullopt},
+        {"no displays", {10, 10, 100, 100}, {}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(captureDisplayIndex(c.rect, c.frames), c.expected) << c.name;
+    }
+}
+
+TEST(CapturePlan, ClipsToTheChosenDisplayRoundsOutwardAndScales) {
+    const CaptureDisplay primary{1, QRect(0, 0, 1512, 982), 2.0};
+    const CaptureDisplay external{2, QRect(1512, 0, 1920, 1080), 1.0};
+    const CaptureDisplay leftOfPrimary{3, QRect(-1920, -200, 1920, 1080), 1.0};
+    struct Case {
+        const char* name;
+        QRectF rect;
+        QList<CaptureDisplay> displays;
+        qsizetype index;
+        QRect clipped;
+        QRect local;
+        QSize output;
+    };
+    const Case cases[] = {
+        {"points at scale 2",
+         {100, 50, 100, 50},
+         {primary},
+         0,
+         {100, 50, 100, 50},
+         {100, 50, 100, 50},
+         {200, 100}},
+        {"fractional edges at scale 1",
+         {10.3, 20.6, 100.2, 50.2},
+         {{4, QRect(0, 0, 1920, 1080), 1.0}},
+         0,
+         {10, 20, 101, 51},
+         {10, 20, 101, 51},
+         {101, 51}},
+        {"fractional edges at scale 2",
+         {10.3, 20.6, 100.2, 50.2},
+         {primary},
+         0,
+         {10, 20, 101, 51},
+         {10, 20, 101, 51},
+         {202, 102}},
+        {"spanning two displays keeps the larger part",
+         {1400, 100, 400, 200},
+         {primary, external},
+         1,
+         {1512, 100, 288, 200},
+         {0, 100, 288, 200},
+         {288, 200}},
+        {"display with a negative origin",
+         {-500, -100, 200, 50},
+         {primary, leftOfPrimary},
+         1,
+         {-500, -100, 200, 50},
+         {1420, 100, 200, 50},
+         {200, 50}},
+    };
+    for (const Case& c : cases) {
+        const auto plan = capturePlan(c.rect, c.displays);
+        ASSERT_TRUE(plan.ok()) << c.name;
+        EXPECT_EQ(*plan, (CapturePlan{c.index, c.clipped, c.local, c.output})) << c.name;
+    }
+}
+
+TEST(CapturePlan, AnAreaOnNoDisplayOrUnderAPointIsNotOnADisplay) {
+    const QList<CaptureDisplay> displays{{0, QRect(0, 0, 800, 600), 1.0}};
+    for (const QRectF& rect : {QRectF(900, 0, 50, 50), QRectF(800, 0, 50, 50), QRectF(10, 10, 0, 40)}) {
+        const auto plan = capturePlan(rect, displays);
+        ASSERT_FALSE(plan.ok());
+        EXPECT_EQ(plan.error(), ScreenCaptureError::noDisplay);
+    }
+    EXPECT_FALSE(capturePlan(QRectF(0, 0, 10, 10), {}).ok());
+}
+
+TEST(ScreenSelectionDragRule, ReportsOnlySelectionsOfAtLeastFourByFourWholePoints) {
+    const QRectF bounds(0, 0, 1440, 900);
+    struct Case {
+        const char* name;
+        QPointF from;
+        QPointF to;
+        std::optional<QRect> expected;
+    };
+    const Case cases[] = {
+        {"rounded outward", {100.4, 200.6}, {300.2, 250.9}, QRect(100, 200, 201, 51)},
+        {"dragged up and left", {500, 400}, {100, 100}, QRect(100, 100, 400, 300)},
+        {"a plain click", {50, 50}, {50, 50}, std::nullopt},
+        {"three points wide", {10, 10}, {13, 110}, std::nullopt},
+        {"exactly four by four", {10, 10}, {14, 14}, QRect(10, 10, 4, 4)},
+        {"leaving the screen is clamped to its edge", {1400, 800}, {2000, 1200}, QRect(1400, 800, 40, 100)},
+        {"leaving at the top-left", {30, 30}, {-400, -10}, QRect(0, 0, 30, 30)},
+    };
+    for (const Case& c : cases) {
+        ScreenSelectionDrag drag(bounds);
+        ASSERT_TRUE(drag.press(c.from)) << c.name;
+        drag.move(c.to);
+        EXPECT_EQ(drag.release(c.to), c.expected) << c.name;
+        // A drag too small starts over: the user may drag again.
+        EXPECT_EQ(drag.startPoint().has_value(), c.expected.has_value()) << c.name;
+    }
+}
+
+TEST(ScreenSelectionDragRule, IgnoresPressesOutsideAndEventsAfterTheSelection) {
+    ScreenSelectionDrag drag(QRectF(0, 0, 800, 600));
+    EXPECT_FALSE(drag.press(QPointF(900, 10)));
+    EXPECT_FALSE(drag.startPoint());
+    drag.move(QPointF(100, 100));
+    EXPECT_FALSE(drag.release(QPointF(200, 200)));
+
+    ASSERT_TRUE(drag.press(QPointF(10, 10)));
+    ASSERT_EQ(drag.release(QPointF(110, 60)), QRect(10, 10, 100, 50));
+    drag.move(QPointF(400, 400));
+    EXPECT_FALSE(drag.release(QPointF(400, 400)));
+    EXPECT_EQ(drag.selectionRect(), QRectF(10, 10, 100, 50));
+}
+
+TEST(SelectionOverlayLayout, PlacesTheBannerSizeLabelCaptionAndCrosshairBands) {
+    using namespace SelectionOverlayLayout;
+    const QRectF screen(0, 0, 1440, 900);
+
+    // The banner's top edge sits 28 points below the safe area's top, centred.
+    EXPECT_EQ(bannerRect(screen, {172, 18}, 0), QRectF(620, 28, 200, 32));
+    EXPECT_EQ(bannerRect(screen, {172, 18}, 32).top(), 60);
+    EXPECT_EQ(bannerRect(screen, {172, 18}, -5).top(), 28);
+
+    EXPECT_EQ(sizeLabelText({0, 0, 10.7, 3.2}), QStringLiteral("10 \u00D7 3"));
+    EXPECT_EQ(sizeLabelText({5, 5, 320.6, 200}), QStringLiteral("320 \u00D7 200"));
+    // Below the selection, but never closer than 4 points to the bottom of the screen.
+    EXPECT_EQ(sizeLabelOrigin({100, 100, 200, 100}, 14, screen), QPointF(100, 206));
+    EXPECT_EQ(sizeLabelOrigin({100, 700, 200, 200}, 14, screen), QPointF(100, 882));
+
+    // The caption's top 16 points below the area's top; in a low area 10 above its bottom.
+    EXPECT_EQ(highlightCaptionBox({100, 100, 400, 300}, {80, 18}), QRectF(114, 116, 104, 32));
+    EXPECT_EQ(highlightCaptionBox({100, 100, 400, 40}, {80, 18}), QRectF(114, 98, 104, 32));
+
+    const auto bands = crosshairBands({100.5, 40.4}, screen);
+    EXPECT_EQ(bands[0], QRectF(0, 38, 1440, 5));
+    EXPECT_EQ(bands[1], QRectF(99, 0, 5, 900));
+    EXPECT_EQ(crosshairLineCoordinate(100.5), 101.5);
+}
+
+TEST(ScreenCaptureErrors, HaveTheirMessagesAndNames) {
+    struct Case {
+        ScreenCaptureError error;
+        const char* message;
+        const char* name;
+    };
+    const Case cases[] = {
+        {ScreenCaptureError::cancelled, "Capture cancelled.", "cancelled"},
+        {ScreenCaptureError::noDisplay, "The selected area is not on a connected display.", "noDisplay"},
+        {ScreenCaptureError::noImage, "The screen grab returned no image.", "noImage"},
+        {ScreenCaptureError::encodingFailed, "The screenshot could not be encoded as PNG.", "encodingFailed"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(localizedDescription(c.error), QString::fromUtf8(c.message));
+        EXPECT_EQ(caseName(c.error), QString::fromUtf8(c.name));
+    }
+}
+
+} // namespace
+} // namespace corvalo

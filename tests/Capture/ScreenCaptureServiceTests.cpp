@@ -1,0 +1,128 @@
+// The capture service over screens whose pixels the test knows: the image and its PNG,
+// the rectangle reported, the failures, and the capture log.
+#include "Capture/FrozenScreens.h"
+#include "Capture/ScreenCaptureService.h"
+
+#include <QLoggingCategory>
+
+#include <gtest/gtest.h>
+
+namespace corvalo {
+namespace {
+
+// A display whose pixel at (x, y) encodes x and y.
+QImage patterned(const QSize& pixels) {
+    QImage image(pixels, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            image.setPixel(x, y, qRgb(x % 256, y % 256, ((x / 256) << 4) | (y / 256)));
+        }
+    }
+    return image;
+}
+
+// A 1512 × 982 point display at scale 2, and a 1920 × 1080 one at scale 1 to its right.
+FrozenScreens twoDisplays() {
+    return FrozenScreens({{{7, QRect(0, 0, 1512, 982), 2.0}, patterned({3024, 1964})},
+                          {{9, QRect(1512, 0, 1920, 1080), 1.0}, patterned({1920, 1080})}});
+}
+
+ScreenCaptureService::Result captured(const QRectF& rect, ScreenGrabbing& screens) {
+    QFuture<ScreenCaptureService::Result> future = ScreenCaptureService::capture(rect, screens);
+    future.waitForFinished();
+    return future.result();
+}
+
+// Collects the capture log's lines while it lives.
+class CaptureLogLines {
+public:
+    CaptureLogLines() {
+        s_lines.clear();
+        QLoggingCategory::setFilterRules(QStringLiteral("org.corvalo.Corvalo.capture.info=true"));
+        m_previous =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext& context, const QString& line) {
+                if (QByteArray(context.category) == "org.corvalo.Corvalo.capture") {
+                    s_lines.append(line);
+                }
+            });
+    }
+    ~CaptureLogLines() {
+        qInstallMessageHandler(m_previous);
+        QLoggingCategory::setFilterRules(QString());
+    }
+    const QStringList& lines() const { return s_lines; }
+
+private:
+    static inline QStringList s_lines;
+    QtMessageHandler m_previous;
+};
+
+TEST(ScreenCaptureService, CapturesThePartOnTheDisplayWithTheLargerOverlapAtItsScale) {
+    FrozenScreens screens = twoDisplays();
+    struct Case {
+        const char* name;
+        QRectF rect;
+        QRect sourceRect;
+        QImage expected;
+    };
+    const Case cases[] = {
+        {"100 × 50 points at scale 2",
+         {100, 50, 100, 50},
+         {100, 50, 100, 50},
+         screens.image(0).copy(200, 100, 200, 100)},
+        {"fractional edges at scale 2",
+         {10.3, 20.6, 100.2, 50.2},
+         {10, 20, 101, 51},
+         screens.image(0).copy(20, 40, 202, 102)},
+        {"spanning both displays",
+         {1400, 100, 400, 200},
+         {1512, 100, 288, 200},
+         screens.image(1).copy(0, 100, 288, 200)},
+    };
+    for (const Case& c : cases) {
+        const ScreenCaptureService::Result result = captured(c.rect, screens);
+        ASSERT_TRUE(result.ok()) << c.name;
+        EXPECT_EQ(result->sourceRect(), c.sourceRect) << c.name;
+        EXPECT_EQ(result->image().convertToFormat(QImage::Format_RGB32), c.expected) << c.name;
+        EXPECT_EQ(QImage::fromData(result->pngData(), "PNG").convertToFormat(QImage::Format_RGB32),
+                  c.expected)
+            << c.name;
+    }
+}
+
+TEST(ScreenCaptureService, FailsWithoutADisplayOrWithoutPixels) {
+    FrozenScreens screens = twoDisplays();
+    const auto offScreen = captured(QRectF(5000, 0, 100, 100), screens);
+    ASSERT_FALSE(offScreen.ok());
+    EXPECT_EQ(offScreen.error(), ScreenCaptureError::noDisplay);
+
+    FrozenScreens unreadable({{{1, QRect(0, 0, 800, 600), 1.0}, QImage()}});
+    const auto noPixels = captured(QRectF(10, 10, 100, 100), unreadable);
+    ASSERT_FALSE(noPixels.ok());
+    EXPECT_EQ(noPixels.error(), ScreenCaptureError::noImage);
+}
+
+TEST(ScreenCaptureService, LogsRectanglesAndSizesOnly) {
+    FrozenScreens screens = twoDisplays();
+    {
+        CaptureLogLines log;
+        ASSERT_TRUE(captured(QRectF(10.3, 20.6, 100.2, 50.2), screens).ok());
+        EXPECT_EQ(
+            log.lines(),
+            (QStringList{QStringLiteral("displays: 7 (0.0, 0.0, 1512.0, 982.0) | 9 (1512.0, 0.0, 1920.0, "
+                                        "1080.0); selection: (10.3, 20.6, 100.2, 50.2)"),
+                         QStringLiteral("capturing display 7 local rect (10.0, 20.0, 101.0, 51.0) scale "
+                                        "2.000000 output 202x102"),
+                         QStringLiteral("captured 202x102")}));
+    }
+    {
+        CaptureLogLines log;
+        ASSERT_FALSE(captured(QRectF(-300, 0, 100, 100), screens).ok());
+        ASSERT_EQ(log.lines().size(), 2);
+        EXPECT_EQ(log.lines().last(),
+                  QStringLiteral("capture failed for rect (-300.0, 0.0, 100.0, 100.0): noDisplay"));
+    }
+}
+
+} // namespace
+} // namespace corvalo
