@@ -71,6 +71,8 @@ public:
     void copyOCR(const LibraryItem& item);
     // A screenshot's recognised table in the format, else its text.
     void copyFormattedOCR(const LibraryItem& item, DocumentOutputFormat format);
+    // Asks for the recognition-language sheet for an image or a screenshot.
+    void retryOCR(const LibraryItem& item);
     void runBuiltIn(BuiltInTransform transform, const std::optional<LibraryItem>& item);
 
     // The inline editor: on the item's text (an image opens nothing here), on a new
@@ -84,6 +86,8 @@ Q_SIGNALS:
     // For the sheets that present them.
     void noteEditorRequested(const corvalo::LibraryNoteEditorRequest& request);
     void partsPickerRequested(const corvalo::LibraryPartsPickerRequest& request);
+    // The item (a clipboard image or a screenshot) to recognise again in a chosen language.
+    void ocrRetryRequested(const QUuid& itemID, bool isScreenshot);
 
 private:
     bool acceptsChoice(const QUuid& itemID);
