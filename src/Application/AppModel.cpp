@@ -1,7 +1,6 @@
 #include "Application/AppModel.h"
 
 #include "Application/PanelCoordinating.h"
-#include "Capture/CaptureLog.h"
 #include "Capture/ScreenCaptureService.h"
 #include "Clipboard/ClipboardController.h"
 #include "Localization/L10n.h"
@@ -279,7 +278,6 @@ Expected<ScreenshotEntry, QString> AppModel::storeScreenshot(const ScreenshotCap
     const Expected<ScreenshotEntry, FileError> stored =
         m_screenshotStore.add(payload.pngData(), payload.image().width(), payload.image().height());
     if (!stored) {
-        qCWarning(captureLog, "screenshot not stored: %s", qUtf8Printable(stored.error().message));
         return L10n::string(QStringLiteral("capture.store_failed"),
                             QStringLiteral("The screenshot could not be saved."));
     }

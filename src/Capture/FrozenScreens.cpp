@@ -9,7 +9,14 @@ std::shared_ptr<FrozenScreens> FrozenScreens::take(ScreenGrabbing& live) {
     const QList<CaptureDisplay> liveDisplays = live.displays();
     for (qsizetype index = 0; index < liveDisplays.size(); ++index) {
         const CaptureDisplay& display = liveDisplays.at(index);
-        displays.append({display, live.grab(index, QRect(QPoint(0, 0), display.frame.size()))});
+        QImage image = live.grab(index, QRect(QPoint(0, 0), display.frame.size()));
+        const QSize pixels(static_cast<int>(std::lround(display.frame.width() * display.scale)),
+                           static_cast<int>(std::lround(display.frame.height() * display.scale)));
+        if (!image.isNull() && image.size() != pixels) {
+            // A grab at another density than the display reports: brought to its pixels.
+            image = image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        }
+        displays.append({display, std::move(image)});
     }
     return std::make_shared<FrozenScreens>(std::move(displays));
 }

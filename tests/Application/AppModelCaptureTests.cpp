@@ -214,6 +214,26 @@ TEST_F(AppModelCapture, AnAreaOffTheScreenIsReportedAsACaptureError) {
     EXPECT_TRUE(model.screenshotStore().entries().isEmpty());
 }
 
+TEST_F(AppModelCapture, AScreenshotThatCannotBeSavedIsReportedAndNotCopied) {
+    // The screenshot folder was replaced by a file: the PNG cannot be written.
+    const QString folder = harness.home.dataFolder() + QStringLiteral("/Screenshots");
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    QFile blocker(folder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    model.beginCapture(CaptureMode::screenshot);
+    selection.end(chosen(QRect(0, 0, 50, 50)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.lastErrorMessage().has_value(); }));
+    const QString message = QStringLiteral("The screenshot could not be saved.");
+    EXPECT_EQ(*model.lastErrorMessage(), message);
+    ASSERT_EQ(panels.toasts.size(), 1);
+    EXPECT_EQ(panels.toasts.first().message, message);
+    EXPECT_TRUE(model.screenshotStore().entries().isEmpty());
+    EXPECT_TRUE(harness.pasteboard.contents().isEmpty());
+    EXPECT_TRUE(panels.captureActionScreenshots.isEmpty());
+}
+
 TEST_F(AppModelCapture, AnOCRCaptureStoresNoScreenshotAndSaysWhatItFound) {
     struct Case {
         const char* name;

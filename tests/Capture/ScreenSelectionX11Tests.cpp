@@ -188,6 +188,28 @@ TEST_F(ScreenSelectionX11, AWindowOfTheProgramThatJustClosedIsNotInTheFrozenScre
     EXPECT_LT(differing, 60);
 }
 
+TEST_F(ScreenSelectionX11, StartingTheEscapeGrabAgainReplacesItsCallback) {
+    X11EscapeKeyGrab grab;
+    grab.stop();
+    EXPECT_FALSE(grab.isRunning());
+    QStringList calls;
+    ASSERT_TRUE(grab.start([&] { calls.append(QStringLiteral("first")); }));
+    ASSERT_TRUE(grab.start([&] { calls.append(QStringLiteral("second")); }));
+    press(QStringLiteral("Escape"));
+    ASSERT_TRUE(waitUntil([&] { return !calls.isEmpty(); }));
+    processEventsFor(100ms);
+    EXPECT_EQ(calls, QStringList{QStringLiteral("second")});
+
+    // One stop gives Escape back: no second grab was left behind.
+    grab.stop();
+    grab.stop();
+    press(QStringLiteral("Escape"));
+    const auto line = peer->waitForLine(QStringLiteral("key "));
+    ASSERT_TRUE(line);
+    EXPECT_EQ(*line, QStringLiteral("key Esc"));
+    EXPECT_EQ(calls.size(), 1);
+}
+
 TEST_F(ScreenSelectionX11, TheEscapeGrabEndsWithItsOwner) {
     {
         X11EscapeKeyGrab grab;
