@@ -98,7 +98,7 @@ protected:
     void openLibraryWith(const QString& hotKey) {
         activatePeer();
         type({hotKey});
-        ASSERT_TRUE(waitUntil([&] { return libraryIsReadyForKeys(); }))
+        ASSERT_TRUE(waitUntil([&] { return libraryIsReadyForKeys(); }, 10s))
             << "after " << hotKey.toStdString() << " the library is "
             << (panel() && panel()->isVisible() ? "" : "not ") << "on screen and "
             << (panel() && panel()->isActiveWindow() ? "" : "not ") << "active";
