@@ -1,6 +1,7 @@
 #include "UI/ImageEditor/ImageAnnotationWindow.h"
 
 #include "Localization/L10n.h"
+#include "UI/AppLocalizedRoot.h"
 #include "UI/CorvaloGlassBackdrop.h"
 #include "UI/ImageEditor/AnnotationCanvasView.h"
 #include "UI/ImageEditor/ImageAnnotationInspector.h"
@@ -47,6 +48,7 @@ ImageAnnotationWindow::ImageAnnotationWindow(const QString& imagePath, Annotated
     setWindowTitle(L10n::string(QStringLiteral("image_editor.title"), QStringLiteral("Edit Image")));
     setAttribute(Qt::WA_DeleteOnClose, false);
     setFixedSize(contentSize);
+    AppLocalizedRoot::wrap(this);
 
     // The backdrop lets the mouse through, so the content lies over it, not inside it.
     auto* backdrop = new CorvaloGlassBackdrop(this);

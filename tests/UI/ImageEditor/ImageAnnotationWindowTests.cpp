@@ -1,6 +1,7 @@
 #include "UI/ImageEditor/ImageAnnotationWindow.h"
 
 #include "../../ImageEditor/EditorDoubles.h"
+#include "Persistence/UserDefaults.h"
 #include "UI/ImageEditor/AnnotationCanvasView.h"
 #include "UI/ImageEditor/ImageAnnotationInspector.h"
 #include "UI/ImageEditor/ImageAnnotationToolbar.h"
@@ -254,6 +255,16 @@ TEST_F(ImageAnnotationWindowTest, AnImageAboveTheLimitShowsWhyItCannotOpen) {
         "Could not open this image. It may be unavailable or exceed the 40-megapixel editing limit. ")));
     EXPECT_FALSE(window->primaryButton()->isEnabled());
     EXPECT_TRUE(window->cancelButton()->isEnabled());
+}
+
+// The editor is a window of its own: it follows the display language even where the
+// window it opens over does not.
+TEST_F(ImageAnnotationWindowTest, ReadsRightToLeftInArabic) {
+    UserDefaults::setValue(UserDefaults::displayLanguageKey, QStringLiteral("ar"));
+    open();
+    EXPECT_EQ(window->layoutDirection(), Qt::RightToLeft);
+    EXPECT_EQ(window->locale().language(), QLocale::Arabic);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("تحرير الصورة"));
 }
 
 } // namespace
