@@ -51,7 +51,7 @@ void DetailHeaderView::setHeader(const DetailHeader& header) {
     m_title->setText(header.title);
     m_title->setToolTip(header.title);
     m_kept->setVisible(header.isKept);
-    m_date->setText(DetailHeader::dateText(header.date));
+    m_date->setText(DetailHeader::dateText(header.date, locale()));
 }
 
 QString DetailHeaderView::titleText() const {

@@ -12,6 +12,7 @@
 #include <QAbstractItemView>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
 
 #include <algorithm>
 
@@ -147,12 +148,22 @@ void LibraryRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         painter->drawPath(background);
     }
 
+    // The row is laid out left to right and mirrored as a whole for a right-to-left language.
+    const auto place = [&option](const QRect& rect) {
+        return QStyle::visualRect(option.direction, option.rect, rect);
+    };
+    const Qt::Alignment leading =
+        Qt::AlignAbsolute | (option.direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+
     const Geometry layout = geometry(content, option.font, option.rect);
-    paintThumbnail(painter, layout.thumbnail, content, option);
+    paintThumbnail(painter, place(layout.thumbnail), content, option);
 
     const QFont caption = captionFont(option.font);
     const QFontMetrics captionMetrics(caption);
     const int symbolSize = captionSymbolSize(caption);
+    const auto symbolAt = [&](const QPoint& topLeft) {
+        return place(QRect(topLeft, QSize(symbolSize, symbolSize))).topLeft();
+    };
     int y = layout.column.top();
     const int left = layout.column.left();
     const int width = layout.column.width();
@@ -160,13 +171,13 @@ void LibraryRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     if (content.name) {
         const QFont name = nameFont(option.font);
         const QPixmap tag = tintedSymbol(QStringLiteral("tag"), symbolSize, secondary, ratio);
-        painter->drawPixmap(QPoint(left, y + (layout.nameHeight - symbolSize) / 2), tag);
+        painter->drawPixmap(symbolAt(QPoint(left, y + (layout.nameHeight - symbolSize) / 2)), tag);
         const int nameLeft = left + symbolSize + metaSpacing;
         painter->setFont(name);
         painter->setPen(primary);
         painter->drawText(
-            QRect(nameLeft, y, width - (nameLeft - left), layout.nameHeight),
-            Qt::AlignLeft | Qt::AlignVCenter,
+            place(QRect(nameLeft, y, width - (nameLeft - left), layout.nameHeight)),
+            leading | Qt::AlignVCenter,
             QFontMetrics(name).elidedText(*content.name, Qt::ElideRight, width - (nameLeft - left)));
         y += layout.nameHeight + lineSpacing;
     }
@@ -174,7 +185,7 @@ void LibraryRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     painter->setFont(option.font);
     painter->setPen(content.name ? secondary : primary);
     for (const QString& line : layout.titleLines) {
-        painter->drawText(QRect(left, y, width, layout.titleLineHeight), Qt::AlignLeft | Qt::AlignVCenter,
+        painter->drawText(place(QRect(left, y, width, layout.titleLineHeight)), leading | Qt::AlignVCenter,
                           line);
         y += layout.titleLineHeight;
     }
@@ -183,7 +194,7 @@ void LibraryRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     painter->setPen(secondary);
     if (!content.semanticValues.isEmpty()) {
         y += lineSpacing;
-        painter->drawText(QRect(left, y, width, layout.captionHeight), Qt::AlignLeft | Qt::AlignVCenter,
+        painter->drawText(place(QRect(left, y, width, layout.captionHeight)), leading | Qt::AlignVCenter,
                           captionMetrics.elidedText(content.semanticLine(), Qt::ElideRight, width));
         y += layout.captionHeight;
     }
@@ -191,7 +202,7 @@ void LibraryRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     y += lineSpacing;
     int x = left;
     const int right = left + width;
-    painter->drawPixmap(QPoint(x, y + (layout.captionHeight - symbolSize) / 2),
+    painter->drawPixmap(symbolAt(QPoint(x, y + (layout.captionHeight - symbolSize) / 2)),
                         tintedSymbol(content.symbol, symbolSize, secondary, ratio));
     x += symbolSize + metaSpacing - 1;
     const QLocale locale = option.widget != nullptr ? option.widget->locale() : QLocale();
@@ -202,7 +213,7 @@ void LibraryRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
             break;
         }
         const QString shown = captionMetrics.elidedText(word, Qt::ElideRight, right - x);
-        painter->drawText(QRect(x, y, right - x, layout.captionHeight), Qt::AlignLeft | Qt::AlignVCenter,
+        painter->drawText(place(QRect(x, y, right - x, layout.captionHeight)), leading | Qt::AlignVCenter,
                           shown);
         x += captionMetrics.horizontalAdvance(shown) + metaSpacing;
     }
