@@ -229,6 +229,31 @@ TEST_F(LibraryRowContentTest, RowsOfImagesShowTheirThumbnailOnceReadAndTheSymbol
     EXPECT_EQ(countNear(rowImage(1), Qt::green), 0) << "a missing file shows the symbol tile";
 }
 
+// In a right-to-left layout a row reads from the right: its thumbnail leads there.
+TEST_F(LibraryRowContentTest, RowsAreMirroredRightToLeft) {
+    ASSERT_TRUE(model().clipboardStore().recordImage(pngOf(QSize(300, 200), Qt::magenta)));
+    // What the panel's localised root sets for Arabic.
+    showPanel().setLayoutDirection(Qt::RightToLeft);
+    ASSERT_EQ(view->listModel()->rowCount(), 1);
+    const QRect rect = view->listView()->visualRect(view->listModel()->index(0));
+    const auto magentaIn = [&](int from, int to) {
+        const QImage shot = view->listView()->viewport()->grab(rect).toImage();
+        int count = 0;
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = from * shot.width() / 2; x < to * shot.width() / 2; ++x) {
+                const QColor pixel = shot.pixelColor(x, y);
+                count += pixel.red() > 225 && pixel.green() < 30 && pixel.blue() > 225;
+            }
+        }
+        return count;
+    };
+    for (int round = 0; round < 100 && magentaIn(1, 2) < 500; ++round) {
+        QTest::qWait(20);
+    }
+    EXPECT_GT(magentaIn(1, 2), 500) << "the thumbnail on the right";
+    EXPECT_EQ(magentaIn(0, 1), 0) << "nothing of it on the left";
+}
+
 TEST(LibraryRowDelegate, TitlesWrapOntoTwoLinesAtMostAndNamedRowsShowTheirTitleOnOneLine) {
     QFont font;
     font.setPointSize(10);
