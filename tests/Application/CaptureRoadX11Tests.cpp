@@ -6,6 +6,7 @@
 #include "Capture/ScreenSelectionView.h"
 #include "Persistence/AppPaths.h"
 #include "Platform/X11ScreenGrabber.h"
+#include "UI/Onboarding/OnboardingPanel.h"
 #include "UI/ToastPanel.h"
 
 #include "PeerProcess.h"
@@ -58,6 +59,14 @@ protected:
     void SetUp() override {
         delegate = std::make_unique<ApplicationDelegate>();
         delegate->applicationDidFinishLaunching();
+        // The first launch opens the tutorial; the test begins once it is put away, so
+        // that the screen it compares against is the one the capture sees.
+        PanelCoordinator& coordinator = *delegate->coordinator();
+        ASSERT_TRUE(waitUntil([&] {
+            const QWidget* tutorial = coordinator.onboardingPanel();
+            return tutorial != nullptr && tutorial->isVisible();
+        }));
+        coordinator.closeTransientPanels();
         xdotool({"mousemove", "700", "700"});
         // The application the user works in, out of the way of the areas dragged below.
         peer = std::make_unique<PeerProcess>(windowPeer, QStringList{});
