@@ -2,6 +2,7 @@
 
 #include "Intelligence/ClipboardSemanticAnalyzer.h"
 #include "Intelligence/ModelServer.h"
+#include "Intelligence/NoteTagGenerator.h"
 
 #include "Application/PanelCoordinating.h"
 #include "Capture/ScreenCaptureService.h"
@@ -28,7 +29,8 @@ AppModel::AppModel(HotKeyGrabbing& hotKeyGrabber, const ClipboardControllerFacto
     m_semanticClient = std::make_shared<ModelServerClipboardSemanticClient>(ModelServer::shared());
     m_semanticQueue = new ClipboardSemanticAnalysisQueue(
         m_clipboardStore,
-        [client = m_semanticClient](const QString& text, const QDateTime& at, const CancellationToken& token) {
+        [client = m_semanticClient](const QString& text, const QDateTime& at,
+                                    const CancellationToken& token) {
             return ClipboardSemanticAnalyzer(*client).analyze(text, at, token);
         },
         this);
@@ -129,9 +131,21 @@ void AppModel::stop() {
     }
     m_screenSelectionRuns.currentID.reset();
     m_semanticQueue->stop();
+    noteTagCoordinator().stop();
     m_clipboardController->stop();
     m_hotKeyManager.stop();
     m_clipboardStore.waitForSaves();
+}
+
+NoteTagCoordinator& AppModel::noteTagCoordinator() {
+    if (!m_noteTagCoordinator) {
+        m_noteTagCoordinator =
+            new NoteTagCoordinator(m_clipboardStore, m_screenshotStore, m_snippetStore,
+                                   std::make_shared<NoteTagGenerator>(
+                                       std::make_shared<ModelServerNoteTagClient>(ModelServer::shared())),
+                                   this);
+    }
+    return *m_noteTagCoordinator;
 }
 
 void AppModel::textRecorded(const ClipboardEntry& entry) {

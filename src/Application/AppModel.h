@@ -10,6 +10,7 @@
 #include "Clipboard/ClipboardStore.h"
 #include "Intelligence/ClipboardSemanticAnalysisQueue.h"
 #include "Intelligence/ClipboardSemanticModelClient.h"
+#include "Intelligence/NoteTagCoordinator.h"
 #include "Intelligence/TransformDefinition.h"
 #include "Models/Onboarding.h"
 #include "Models/OnboardingSession.h"
@@ -79,6 +80,8 @@ public:
     SettingsStore& settingsStore() { return m_settingsStore; }
     ClipboardStore& clipboardStore() { return m_clipboardStore; }
     ClipboardSemanticAnalysisQueue& semanticAnalysisQueue() { return *m_semanticQueue; }
+    // Suggested tags for saved notes; made on first use and kept.
+    NoteTagCoordinator& noteTagCoordinator();
     ScreenshotStore& screenshotStore() { return m_screenshotStore; }
     SnippetStore& snippetStore() { return m_snippetStore; }
     ClipboardController& clipboardController() { return *m_clipboardController; }
@@ -221,6 +224,7 @@ private:
     // Background semantic tags of newly recorded texts.
     std::shared_ptr<ClipboardSemanticAnalysisClient> m_semanticClient; // shared with running analyses
     ClipboardSemanticAnalysisQueue* m_semanticQueue = nullptr;
+    NoteTagCoordinator* m_noteTagCoordinator = nullptr;
     std::unique_ptr<RecognitionWorkflows> m_recognition;
 };
 

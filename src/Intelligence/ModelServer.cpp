@@ -411,4 +411,14 @@ Expected<QJsonObject, IntelligenceError> ModelServer::guidedChat(const ChatMessa
     return guided.object();
 }
 
+QString jsonStringValue(const QString& text) {
+    // A one-element array serialised compactly; its brackets stripped leave the string.
+    QByteArray encoded = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    encoded = encoded.mid(1, encoded.size() - 2);
+    if (encoded.isEmpty()) {
+        encoded = "\"\"";
+    }
+    return QString::fromUtf8(encoded);
+}
+
 } // namespace corvalo

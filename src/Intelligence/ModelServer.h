@@ -104,4 +104,8 @@ private:
     QTimer m_probeTimer;
 };
 
+// The text as one JSON string value, quotation marks included, for a prompt that hands
+// the model user data as a field rather than as instructions.
+QString jsonStringValue(const QString& text);
+
 } // namespace corvalo

@@ -7,6 +7,7 @@
 #include "UI/CorvaloGlassSearchField.h"
 #include "UI/Details/ClipboardDetailView.h"
 #include "UI/Details/DetailActionRowsView.h"
+#include "UI/Details/DetailTextItem.h"
 #include "UI/Details/ReadOnlyHistoryTextView.h"
 #include "UI/Details/ScreenshotDetailView.h"
 #include "UI/Details/ScreenshotTextSectionView.h"
@@ -247,6 +248,45 @@ TEST_F(LibraryItemSurfacesTest, TheNoteSheetSavesTheTitleToTheItemsStore) {
     EXPECT_EQ(harness.model->clipboardStore().entries().first().name, QStringLiteral("Q3 report"));
     EXPECT_FALSE(controller().isOverlayOpen(LibraryPanelOverlay::noteSheet));
     EXPECT_TRUE(coordinator.historyPanel()->isVisible());
+}
+
+TEST_F(LibraryItemSurfacesTest, TheDetailPaneShowsTheTaggingLineOnlyForItsItemAndItOpensTheSheet) {
+    const ClipboardEntry other =
+        *harness.model->clipboardStore().recordText(QStringLiteral("Older text"), QStringLiteral("Mail"));
+    const ClipboardEntry entry = *harness.model->clipboardStore().recordText(
+        QStringLiteral("Quarterly numbers"), QStringLiteral("Mail"));
+    ASSERT_TRUE(harness.model->clipboardStore().setMetadata(std::nullopt, QStringLiteral("for the board"),
+                                                            std::nullopt, entry.id));
+    openLibrary();
+    DetailPaneView* pane = coordinator.historyPanel()->view()->detailFrame()->shownView();
+    ASSERT_NE(pane, nullptr);
+    EXPECT_FALSE(pane->shownSections().contains(DetailSection::noteTagStatus));
+
+    // No model server runs in tests: the request is answered at once as unavailable.
+    NoteTagCoordinator& tagging = harness.model->noteTagCoordinator();
+    EXPECT_FALSE(tagging.isAvailable());
+    tagging.enqueue(NoteTagTarget{NoteTagTarget::Kind::clipboard, entry.id});
+    settle();
+    ASSERT_TRUE(pane->shownSections().contains(DetailSection::noteTagStatus));
+    EXPECT_EQ(pane->noteTagStatus()->fullText(),
+              QStringLiteral("Your note is saved. Open details and enable automatic tags to retry."));
+
+    // A report on another item leaves this pane's line away.
+    tagging.invalidate(NoteTagTarget{NoteTagTarget::Kind::clipboard, entry.id});
+    ASSERT_TRUE(harness.model->clipboardStore().setMetadata(std::nullopt, QStringLiteral("old"), std::nullopt,
+                                                            other.id));
+    tagging.enqueue(NoteTagTarget{NoteTagTarget::Kind::clipboard, other.id});
+    settle();
+    EXPECT_FALSE(pane->shownSections().contains(DetailSection::noteTagStatus));
+
+    tagging.enqueue(NoteTagTarget{NoteTagTarget::Kind::clipboard, entry.id});
+    settle();
+    pane->noteTagStatus()->click();
+    settle();
+    EXPECT_NE(coordinator.sheetPresenter()->noteEditorSheet(), nullptr);
+    // Opening the sheet forgets the report.
+    EXPECT_FALSE(tagging.latest());
+    EXPECT_FALSE(pane->shownSections().contains(DetailSection::noteTagStatus));
 }
 
 // The sheet stays across a presentation of the library and keeps the keys: the hidden

@@ -9,6 +9,7 @@
 #include "UI/Details/SnippetDetailView.h"
 #include "UI/Library/EmptyHistoryView.h"
 #include "UI/Library/LibraryPartsResolver.h"
+#include "UI/Sheets/LibraryNoteEditor.h"
 
 #include <QPlainTextEdit>
 #include <QStackedLayout>
@@ -26,6 +27,15 @@ LibraryDetailFrame::LibraryDetailFrame(AppModel& model, QWidget* parent)
     m_pages->addWidget(m_snippet);
     m_pages->setCurrentWidget(m_empty);
     connect(m_parts, &LibraryPartsResolver::resolved, this, &LibraryDetailFrame::refresh);
+    connect(&m_model.noteTagCoordinator(), &NoteTagCoordinator::latestChanged, this,
+            &LibraryDetailFrame::showNoteTagStatus);
+}
+
+void LibraryDetailFrame::showNoteTagStatus() {
+    if (DetailPaneView* view = shownView(); view && m_item) {
+        view->setNoteTagStatus(
+            LibraryNoteTagStatus::make(m_model.noteTagCoordinator().latest(), noteTagTarget(*m_item)));
+    }
 }
 
 void LibraryDetailFrame::setItem(const std::optional<LibraryItem>& item,
@@ -76,6 +86,7 @@ void LibraryDetailFrame::refresh() {
         m_snippet->setPane(SnippetDetailPane::make(*snippet, mode));
         m_pages->setCurrentWidget(m_snippet);
     }
+    showNoteTagStatus();
 }
 
 } // namespace corvalo

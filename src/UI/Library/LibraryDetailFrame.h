@@ -51,6 +51,8 @@ public:
 
 private:
     void refresh();
+    // The automatic-tagging line of the shown pane, for its item.
+    void showNoteTagStatus();
 
     AppModel& m_model;
     ScreenshotTableFormatChoice m_formatChoice;

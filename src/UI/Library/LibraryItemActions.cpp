@@ -333,6 +333,8 @@ void LibraryItemActions::deleteItem(const LibraryItem& item) {
 void LibraryItemActions::openNoteEditor(const LibraryItem& item) {
     m_panel.setPaletteOpen(false);
     m_panel.listState().setDelayedCopyMaySelectFirst(false);
+    // Tags suggested for the note as it was would land under the user's edit.
+    m_model.noteTagCoordinator().invalidate(noteTagTarget(item));
     Q_EMIT noteEditorRequested(LibraryNoteEditorRequest::make(item));
 }
 
@@ -340,15 +342,24 @@ bool LibraryItemActions::saveNote(const LibraryNoteEditorSubmission& submission)
     const std::optional<QString> name = submission.name;
     const std::optional<QStringList> tags =
         submission.tags.isEmpty() ? std::nullopt : std::optional<QStringList>(submission.tags);
+    NoteTagCoordinator& tagging = m_model.noteTagCoordinator();
+    tagging.invalidate(submission.target);
+    bool saved = false;
     switch (submission.target.kind) {
     case NoteTagTarget::Kind::clipboard:
-        return m_model.clipboardStore().setMetadata(name, submission.note, tags, submission.target.id);
+        saved = m_model.clipboardStore().setMetadata(name, submission.note, tags, submission.target.id);
+        break;
     case NoteTagTarget::Kind::screenshot:
-        return m_model.screenshotStore().setMetadata(name, submission.note, tags, submission.target.id);
+        saved = m_model.screenshotStore().setMetadata(name, submission.note, tags, submission.target.id);
+        break;
     case NoteTagTarget::Kind::snippet:
-        return m_model.snippetStore().setMetadata(name, submission.note, tags, submission.target.id);
+        saved = m_model.snippetStore().setMetadata(name, submission.note, tags, submission.target.id);
+        break;
     }
-    return false;
+    if (saved && submission.generateTags) {
+        tagging.enqueue(submission.target);
+    }
+    return saved;
 }
 
 void LibraryItemActions::openParts(const LibraryItem& item,
@@ -411,6 +422,7 @@ void LibraryItemActions::beginEditing(const LibraryItem& item) {
             openEditor(LibraryEditorTarget::clipboard(entry->id), *text);
         }
     } else if (const SnippetEntry* snippet = item.snippet()) {
+        m_model.noteTagCoordinator().invalidate(NoteTagTarget{NoteTagTarget::Kind::snippet, snippet->id});
         openEditor(LibraryEditorTarget::snippet(snippet->id), snippet->text);
     }
 }

@@ -74,8 +74,7 @@ void LibrarySheetPresenter::presentNoteEditor(const LibraryNoteEditorRequest& re
         m_noteEditor->dismiss();
     }
     LibraryPanelController& panel = m_view.controller();
-    // No on-device model draws tags from notes in this program yet.
-    constexpr bool isAIAvailable = false;
+    const bool isAIAvailable = panel.model().noteTagCoordinator().isAvailable();
     m_noteEditor = new LibraryNoteEditorSheet(
         request, isAIAvailable,
         [actions = QPointer<LibraryItemActions>(&m_actions)](const LibraryNoteEditorSubmission& submission) {

@@ -477,6 +477,30 @@ TEST_F(LibraryItemActionsTest, PartsAndNotesAreAskedForThroughTheirRequests) {
         {{NoteTagTarget::Kind::snippet, QUuid::createUuid()}, QStringLiteral("x"), std::nullopt, {}, false}));
 }
 
+TEST_F(LibraryItemActionsTest, ASavedNoteAsksForTagsOnlyWhenToldAndOpeningTheSheetForgetsTheReport) {
+    const ClipboardEntry entry = recordText(QStringLiteral("Quarterly numbers"));
+    const NoteTagTarget target{NoteTagTarget::Kind::clipboard, entry.id};
+    NoteTagCoordinator& tagging = model().noteTagCoordinator();
+
+    ASSERT_TRUE(actions.saveNote({target, QString(), QStringLiteral("for the board"), {}, false}));
+    EXPECT_FALSE(tagging.latest());
+    // No model server runs in tests, so the request is refused as unavailable.
+    ASSERT_TRUE(actions.saveNote({target, QString(), QStringLiteral("for the board"), {}, true}));
+    EXPECT_EQ(tagging.latest(), (NoteTagReport{target, NoteTagOutcome::unavailable}));
+    EXPECT_EQ(model().clipboardStore().entries().first().note, QStringLiteral("for the board"));
+
+    actions.openNoteEditor(LibraryItem(model().clipboardStore().entries().first()));
+    EXPECT_FALSE(tagging.latest());
+
+    // A save that fails asks for nothing.
+    EXPECT_FALSE(actions.saveNote({{NoteTagTarget::Kind::snippet, QUuid::createUuid()},
+                                   QStringLiteral("x"),
+                                   QStringLiteral("n"),
+                                   {},
+                                   true}));
+    EXPECT_FALSE(tagging.latest());
+}
+
 TEST_F(LibraryItemActionsTest, WhileTheTutorialWaitsForThePracticeNoteOnlyItCanBeChosen) {
     model().beginOnboarding(false)->start();
     model().start();
