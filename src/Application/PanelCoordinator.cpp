@@ -4,8 +4,12 @@
 #include "Application/OnboardingLibraryTransition.h"
 #include "Application/PresenceWindows.h"
 #include "Clipboard/ClipboardController.h"
+#include "Intelligence/LocalTranslation.h"
+#include "Intelligence/ModelServer.h"
 #include "Localization/L10n.h"
 #include "Persistence/UserDefaults.h"
+#include "UI/Capture/PinnedScreenshotPanel.h"
+#include "UI/ImageEditor/ImageAnnotationPresenter.h"
 #include "UI/Library/HistoryPanel.h"
 #include "UI/Library/HistoryPanelView.h"
 #include "UI/Library/LibraryDetailActions.h"
@@ -13,7 +17,6 @@
 #include "UI/Library/LibraryEditorView.h"
 #include "UI/Library/LibraryItemActions.h"
 #include "UI/Library/LibraryPalettePresenter.h"
-#include "UI/ImageEditor/ImageAnnotationPresenter.h"
 #include "UI/Library/LibrarySheetPresenter.h"
 #include "UI/Onboarding/OnboardingActions.h"
 #include "UI/Onboarding/OnboardingKeyMonitor.h"
@@ -22,15 +25,16 @@
 #include "UI/ToastPanel.h"
 #include "UI/Transform/TransformPanel.h"
 #include "UI/Transform/TransformPanelView.h"
-#include "Intelligence/LocalTranslation.h"
-#include "Intelligence/ModelServer.h"
 
 #include <QApplication>
 #include <QBoxLayout>
 #include <QCursor>
+#include <QDir>
 #include <QEvent>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QWindow>
 
@@ -83,6 +87,9 @@ PanelCoordinator::~PanelCoordinator() {
     if (m_historyPanel) {
         m_historyPanel->removeEventFilter(this);
         delete m_historyPanel;
+    }
+    for (const QPointer<PinnedScreenshotPanel>& pin : std::as_const(m_pinPanels)) {
+        delete pin.data();
     }
     delete m_onboardingKeyMonitor;
     delete m_onboardingPanel;
@@ -162,6 +169,51 @@ void PanelCoordinator::showCaptureActions(const ScreenshotCapturePayload&, const
     showToast(
         L10n::string(QStringLiteral("history.copy_failed"), QStringLiteral("The item could not be copied.")),
         QStringLiteral("exclamationmark.triangle"), ToastPresentationStyle::standard);
+}
+
+void PanelCoordinator::showPin(const QImage& image) {
+    auto* pin = new PinnedScreenshotPanel(image);
+    m_pinPanels.removeAll(nullptr);
+    m_pinPanels.append(pin);
+    PresenceWindows::prepareForTransientPresentation();
+    // Each pin opens centred on the screen under the pointer.
+    positionCenteredOnActiveScreen(pin);
+    pin->show();
+    pin->raise();
+    pin->activateWindow();
+    requestActivation(pin, activationAttempts);
+}
+
+QList<PinnedScreenshotPanel*> PanelCoordinator::pinPanels() const {
+    QList<PinnedScreenshotPanel*> open;
+    for (const QPointer<PinnedScreenshotPanel>& pin : m_pinPanels) {
+        if (pin) {
+            open.append(pin);
+        }
+    }
+    return open;
+}
+
+std::optional<QString> PanelCoordinator::chooseScreenshotSaveLocation(const QString& proposedName) {
+    if (m_saveLocationChooser) {
+        return m_saveLocationChooser(proposedName);
+    }
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (folder.isEmpty() || !QDir(folder).exists()) {
+        folder = QDir::homePath();
+    }
+    QFileDialog dialog(nullptr);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(QStringLiteral("PNG (*.png)"));
+    dialog.setDefaultSuffix(QStringLiteral("png"));
+    dialog.setDirectory(folder);
+    dialog.selectFile(proposedName);
+    dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    return dialog.selectedFiles().constFirst();
 }
 
 void PanelCoordinator::restoreReturnApplication(bool pasting) {
@@ -720,12 +772,11 @@ void PanelCoordinator::showTransform(const QString& sourceText, const TransformD
     ClipboardController* clipboard = &m_model.clipboardController();
     auto model = std::make_unique<TransformPanelModel>(
         sourceText, definition,
-        TransformPanelModel::Services{
-            ModelServer::shared(), LocalTranslation::shared(),
-            m_model.settingsStore().settings().preferredTranslationLanguages,
-            [clipboard](const QString& text, const QString& transformName) {
-                return clipboard->copyText(text, true, transformName).isWritten();
-            }});
+        TransformPanelModel::Services{ModelServer::shared(), LocalTranslation::shared(),
+                                      m_model.settingsStore().settings().preferredTranslationLanguages,
+                                      [clipboard](const QString& text, const QString& transformName) {
+                                          return clipboard->copyText(text, true, transformName).isWritten();
+                                      }});
     auto* view = new TransformPanelView(std::move(model));
     connect(&view->model(), &TransformPanelModel::closeRequested, m_transformPanel, &QWidget::hide);
     connect(&view->model(), &TransformPanelModel::copyCompleted, this, [this] {

@@ -5,6 +5,7 @@
 #include "Application/PanelCoordinator.h"
 #include "Application/PresenceWindows.h"
 #include "Clipboard/ClipboardController.h"
+#include "UI/Capture/PinnedScreenshotPanel.h"
 #include "UI/TextLineLimit.h"
 #include "UI/ToastPanel.h"
 
@@ -193,6 +194,41 @@ TEST_F(PanelCoordinatorTest, PresentingTheLibraryOrClosingPanelsDropsACopyOfTheS
     watcher.beginSelectionCopy(source, std::chrono::milliseconds(750));
     coordinator.closeTransientPanels();
     EXPECT_FALSE(watcher.hasPendingSelectionCopy());
+}
+
+} // namespace
+} // namespace corvalo
+
+namespace corvalo {
+namespace {
+
+class PinnedScreenshotTest : public ToastPanelTest {};
+
+TEST_F(PinnedScreenshotTest, EveryPinIsItsOwnTitledWindowAndClosingOneReleasesIt) {
+    QImage large(4000, 3000, QImage::Format_RGB32);
+    large.fill(Qt::darkCyan);
+    QImage small(100, 50, QImage::Format_RGB32);
+    small.fill(Qt::yellow);
+
+    coordinator.showPin(large);
+    coordinator.showPin(small);
+    coordinator.showPin(small);
+    const QList<PinnedScreenshotPanel*> pins = coordinator.pinPanels();
+    ASSERT_EQ(pins.size(), 3);
+    EXPECT_EQ(pins.at(0)->size(), QSize(720, 540));
+    EXPECT_EQ(pins.at(1)->size(), QSize(240, 160));
+    for (PinnedScreenshotPanel* pin : pins) {
+        EXPECT_TRUE(pin->isVisible());
+        EXPECT_EQ(pin->windowTitle(), QStringLiteral("Pinned Screenshot"));
+        EXPECT_TRUE(pin->windowFlags().testFlag(Qt::Tool));
+    }
+
+    QPointer<PinnedScreenshotPanel> closed(pins.at(0));
+    ASSERT_TRUE(closed->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(closed.isNull()); // the window and its image are gone
+    EXPECT_EQ(coordinator.pinPanels(), (QList<PinnedScreenshotPanel*>{pins.at(1), pins.at(2)}));
+    EXPECT_TRUE(pins.at(1)->isVisible());
 }
 
 } // namespace
