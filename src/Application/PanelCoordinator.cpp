@@ -1,13 +1,17 @@
 #include "Application/PanelCoordinator.h"
 
 #include "Application/AppModel.h"
+#include "Application/CaptureActionViewModel.h"
 #include "Application/OnboardingLibraryTransition.h"
 #include "Application/PresenceWindows.h"
+#include "Application/ScreenshotActions.h"
+#include "Capture/CaptureLog.h"
 #include "Clipboard/ClipboardController.h"
 #include "Intelligence/LocalTranslation.h"
 #include "Intelligence/ModelServer.h"
 #include "Localization/L10n.h"
 #include "Persistence/UserDefaults.h"
+#include "UI/Capture/CaptureActionPanel.h"
 #include "UI/Capture/PinnedScreenshotPanel.h"
 #include "UI/ImageEditor/ImageAnnotationPresenter.h"
 #include "UI/Library/HistoryPanel.h"
@@ -91,6 +95,7 @@ PanelCoordinator::~PanelCoordinator() {
     for (const QPointer<PinnedScreenshotPanel>& pin : std::as_const(m_pinPanels)) {
         delete pin.data();
     }
+    delete m_capturePanel.data();
     delete m_onboardingKeyMonitor;
     delete m_onboardingPanel;
     delete m_transformPanel;
@@ -164,11 +169,57 @@ void PanelCoordinator::finishOrdinaryCaptureSelection() {
     }
 }
 
-void PanelCoordinator::showCaptureActions(const ScreenshotCapturePayload&, const ScreenshotEntry&) {
-    // The screenshot is stored; its image did not reach the clipboard.
-    showToast(
-        L10n::string(QStringLiteral("history.copy_failed"), QStringLiteral("The item could not be copied.")),
-        QStringLiteral("exclamationmark.triangle"), ToastPresentationStyle::standard);
+void PanelCoordinator::showCaptureActions(const ScreenshotCapturePayload& captured,
+                                          const ScreenshotEntry& screenshot) {
+    closeCapturePanel();
+    auto* viewModel = new CaptureActionViewModel(m_model, captured, screenshot, this);
+    auto* panel = new CaptureActionPanel(*viewModel);
+    m_capturePanel = panel;
+    m_captureActionModel = viewModel;
+    const QPointer<PanelCoordinator> self(this);
+    connect(panel, &CaptureActionPanel::closeRequested, this, [self] {
+        if (self) {
+            self->closeCapturePanel();
+            self->finishOrdinaryCaptureSelection();
+        }
+    });
+
+    // Placed by the selection on the screen that shows it.
+    const QRect selection = captured.sourceRect();
+    QScreen* screen = QGuiApplication::screenAt(selection.center());
+    if (screen == nullptr) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    const QRect visible = screen != nullptr ? screen->availableGeometry() : QRect();
+    panel->move(ScreenshotActions::capturePanelOrigin(selection, visible, panel->size()));
+    qCInfo(captureLog).noquote() << "capture panel shown at" << panel->geometry() << "for source"
+                                 << selection;
+    PresenceWindows::prepareForTransientPresentation();
+    panel->show();
+    panel->raise();
+    panel->activateWindow();
+    panel->setFocus();
+    requestActivation(panel, activationAttempts);
+}
+
+CaptureActionPanel* PanelCoordinator::capturePanel() const {
+    return m_capturePanel;
+}
+
+void PanelCoordinator::closeCapturePanel() {
+    if (m_captureActionModel) {
+        m_captureActionModel->cancelRecognition();
+    }
+    if (m_capturePanel) {
+        m_capturePanel->hide();
+        // It may be handling its own key or button right now.
+        m_capturePanel->deleteLater();
+    }
+    if (m_captureActionModel) {
+        m_captureActionModel->deleteLater();
+    }
+    m_capturePanel.clear();
+    m_captureActionModel.clear();
 }
 
 void PanelCoordinator::showPin(const QImage& image) {
@@ -514,7 +565,8 @@ void PanelCoordinator::closeTransientPanels() {
     if (m_transformPanel) {
         m_transformPanel->hide();
     }
-    // Toasts stay; no focus is returned.
+    closeCapturePanel();
+    // Toasts and pinned screenshots stay; no focus is returned.
 }
 
 void PanelCoordinator::resetWindowLayout() {

@@ -26,6 +26,8 @@
 namespace corvalo {
 
 class AppModel;
+class CaptureActionPanel;
+class CaptureActionViewModel;
 class HistoryPanel;
 class LibraryEditorView;
 class LibraryItemActions;
@@ -98,6 +100,10 @@ public:
     void showCaptureActions(const ScreenshotCapturePayload& captured,
                             const ScreenshotEntry& screenshot) override;
 
+    // Closes the capture-action panel (cancelling its extraction) and deletes it.
+    void closeCapturePanel();
+    // The capture-action panel on screen, if any.
+    CaptureActionPanel* capturePanel() const;
     void showPin(const QImage& image) override;
     // The pinned screenshots on screen, oldest first.
     QList<PinnedScreenshotPanel*> pinPanels() const;
@@ -207,6 +213,8 @@ private:
     std::optional<RunningApplication> m_onboardingReturnApplication;
     QPointer<OnboardingSession> m_onboardingLibrarySession;
 
+    QPointer<CaptureActionPanel> m_capturePanel;
+    QPointer<CaptureActionViewModel> m_captureActionModel;
     // Each deletes itself when closed.
     QList<QPointer<PinnedScreenshotPanel>> m_pinPanels;
     std::function<std::optional<QString>(const QString&)> m_saveLocationChooser;

@@ -3,6 +3,7 @@
 #include "AppModelHarness.h"
 #include "RecordingPanelCoordinator.h"
 
+#include "Application/CaptureActionViewModel.h"
 #include "Application/ScreenshotActions.h"
 
 #include <QBuffer>
@@ -187,6 +188,40 @@ TEST_F(ScreenshotActionsTest, PinningAStoredScreenshotOpensAPinWithItsImageUnles
     harness.model->pinScreenshot(*stored);
     EXPECT_EQ(panels.pinnedImages.size(), 1);
     EXPECT_TRUE(panels.toasts.isEmpty());
+}
+
+} // namespace
+} // namespace corvalo
+
+namespace corvalo {
+namespace {
+
+TEST(CaptureActionKeys, CtrlLettersReturnAndEscapeActOtherKeysPassOn) {
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+    const struct {
+        const char* name;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        std::optional<CaptureActionKey> expected;
+    } cases[] = {
+        {"Escape", Qt::Key_Escape, Qt::NoModifier, CaptureActionKey::close},
+        {"Escape with any modifier", Qt::Key_Escape, ctrl | Qt::ShiftModifier, CaptureActionKey::close},
+        {"Return", Qt::Key_Return, Qt::NoModifier, CaptureActionKey::copy},
+        {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier, CaptureActionKey::copy},
+        {"Super+Return", Qt::Key_Return, Qt::MetaModifier, std::nullopt},
+        {"Ctrl+C", Qt::Key_C, ctrl, CaptureActionKey::copy},
+        {"Ctrl+Shift+C", Qt::Key_C, ctrl | Qt::ShiftModifier, CaptureActionKey::copy},
+        {"Ctrl+Alt+C", Qt::Key_C, ctrl | Qt::AltModifier, std::nullopt},
+        {"Super+C", Qt::Key_C, Qt::MetaModifier, std::nullopt},
+        {"Ctrl+O", Qt::Key_O, ctrl, CaptureActionKey::extract},
+        {"Ctrl+P", Qt::Key_P, ctrl, CaptureActionKey::pin},
+        {"Ctrl+S", Qt::Key_S, ctrl, CaptureActionKey::save},
+        {"plain S", Qt::Key_S, Qt::NoModifier, std::nullopt},
+        {"Ctrl+X", Qt::Key_X, ctrl, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(captureActionKey(c.key, c.modifiers), c.expected) << c.name;
+    }
 }
 
 } // namespace
