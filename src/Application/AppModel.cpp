@@ -5,6 +5,7 @@
 #include "Intelligence/NoteTagGenerator.h"
 
 #include "Application/PanelCoordinating.h"
+#include "Application/ScreenshotActions.h"
 #include "Capture/ScreenCaptureService.h"
 #include "Clipboard/ClipboardController.h"
 #include "Localization/L10n.h"
@@ -12,6 +13,8 @@
 #include "Platform/TesseractTextRecognizer.h"
 #include "Platform/ZXingBarcodeReader.h"
 
+#include <QDateTime>
+#include <QFile>
 #include <QImage>
 #include <QTimer>
 
@@ -457,6 +460,81 @@ bool AppModel::copyScreenshot(const ScreenshotEntry& screenshot) {
             QStringLiteral("checkmark"), ToastPresentationStyle::standard);
     }
     return true;
+}
+
+bool AppModel::copyScreenshot(const ScreenshotCapturePayload& captured) {
+    const bool written = m_clipboardController->copyImage(captured.image(), false);
+    if (m_panelCoordinator) {
+        if (written) {
+            m_panelCoordinator->showToast(
+                L10n::string(QStringLiteral("transform.copied"), QStringLiteral("Copied")),
+                QStringLiteral("checkmark"), ToastPresentationStyle::standard);
+        } else {
+            m_panelCoordinator->showToast(L10n::string(QStringLiteral("history.copy_failed"),
+                                                       QStringLiteral("The item could not be copied.")),
+                                          QStringLiteral("exclamationmark.triangle"),
+                                          ToastPresentationStyle::standard);
+        }
+    }
+    return written;
+}
+
+void AppModel::saveScreenshot(const ScreenshotCapturePayload& captured) {
+    saveScreenshotBytes([png = captured.pngData()]() -> std::optional<QByteArray> { return png; });
+}
+
+void AppModel::saveScreenshot(const ScreenshotEntry& screenshot) {
+    const QString path = m_screenshotStore.imageURL(screenshot).toLocalFile();
+    // Read when the user has chosen where to save, as the file is at that moment.
+    saveScreenshotBytes([path]() -> std::optional<QByteArray> {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            return std::nullopt;
+        }
+        return file.readAll();
+    });
+}
+
+void AppModel::saveScreenshotBytes(const std::function<std::optional<QByteArray>()>& readBytes) {
+    if (!m_panelCoordinator) {
+        return;
+    }
+    const std::optional<QString> target = m_panelCoordinator->chooseScreenshotSaveLocation(
+        ScreenshotActions::defaultFileName(QDateTime::currentDateTime()));
+    if (!target || target->isEmpty()) {
+        return;
+    }
+    const std::optional<QByteArray> bytes = readBytes();
+    std::optional<QString> failure;
+    if (!bytes) {
+        failure = L10n::string(QStringLiteral("screenshot.read_failed"),
+                               QStringLiteral("The screenshot file could not be read."));
+    } else {
+        failure = ScreenshotActions::writeAtomically(*target, *bytes);
+    }
+    if (failure) {
+        const QString message = L10n::string(QStringLiteral("screenshot.save_failed"),
+                                             QStringLiteral("The screenshot could not be saved: %@"))
+                                    .replace(QStringLiteral("%@"), *failure);
+        setLastErrorMessage(message);
+        if (m_panelCoordinator) {
+            m_panelCoordinator->showToast(message, QStringLiteral("exclamationmark.triangle"),
+                                          ToastPresentationStyle::standard);
+        }
+        return;
+    }
+    if (m_panelCoordinator) {
+        m_panelCoordinator->showToast(L10n::string(QStringLiteral("status.saved"), QStringLiteral("Saved")),
+                                      QStringLiteral("checkmark"), ToastPresentationStyle::standard);
+    }
+}
+
+void AppModel::pinScreenshot(const ScreenshotEntry& screenshot) {
+    const QImage image(m_screenshotStore.imageURL(screenshot).toLocalFile());
+    if (image.isNull() || !m_panelCoordinator) {
+        return;
+    }
+    m_panelCoordinator->showPin(image);
 }
 
 void AppModel::showTransform(const QString& sourceText, const TransformDefinition& definition) {

@@ -169,6 +169,17 @@ public:
     // "Copied"; false, and nothing said, when its file cannot be read or the clipboard
     // refuses the image.
     bool copyScreenshot(const ScreenshotEntry& screenshot);
+    // Puts a captured image on the clipboard (without a history entry): "Copied" once the
+    // clipboard took it, an error toast otherwise.
+    bool copyScreenshot(const ScreenshotCapturePayload& captured);
+    // Asks where to save the screenshot (proposing "Corvalo-yyyy-MM-dd-HHmmss.png") and
+    // writes its PNG there atomically: "Saved" on success, nothing on cancel, and on a
+    // failed read or write the error is published and shown, and the chosen path is left
+    // as it was.
+    void saveScreenshot(const ScreenshotCapturePayload& captured);
+    void saveScreenshot(const ScreenshotEntry& screenshot);
+    // Opens a pinned-screenshot panel for the stored image; nothing when it cannot be read.
+    void pinScreenshot(const ScreenshotEntry& screenshot);
     // Asks for the transform panel on the text; blank text asks for nothing.
     void showTransform(const QString& sourceText, const TransformDefinition& definition);
 
@@ -196,6 +207,7 @@ private:
     // The new record, or the store's failure in the display language.
     Expected<ScreenshotEntry, QString> storeScreenshot(const ScreenshotCapturePayload& payload);
     void showCaptureError(const QString& message);
+    void saveScreenshotBytes(const std::function<std::optional<QByteArray>()>& readBytes);
 
     // Published state.
     std::optional<QString> m_lastErrorMessage;

@@ -6,6 +6,7 @@
 #include "ScreenshotCaptureInterface/ScreenshotCapturePayload.h"
 #include "UI/Library/HistoryPresentationScope.h"
 
+#include <QImage>
 #include <QObject>
 #include <QString>
 
@@ -50,6 +51,10 @@ public:
     // not be put on the clipboard.
     virtual void showCaptureActions(const ScreenshotCapturePayload& captured,
                                     const ScreenshotEntry& screenshot) = 0;
+    // Opens a pinned-screenshot panel for the image; any number may be open.
+    virtual void showPin(const QImage& image) = 0;
+    // Asks where to save a PNG file, proposing the name; absent when the user cancels.
+    virtual std::optional<QString> chooseScreenshotSaveLocation(const QString& proposedName) = 0;
     // Forgets the panels' saved sizes and positions, puts an open one back to its default
     // and says so.
     virtual void resetWindowLayout() = 0;

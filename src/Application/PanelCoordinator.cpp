@@ -1,11 +1,19 @@
 #include "Application/PanelCoordinator.h"
 
 #include "Application/AppModel.h"
+#include "Application/CaptureActionViewModel.h"
 #include "Application/OnboardingLibraryTransition.h"
 #include "Application/PresenceWindows.h"
+#include "Application/ScreenshotActions.h"
+#include "Capture/CaptureLog.h"
 #include "Clipboard/ClipboardController.h"
+#include "Intelligence/LocalTranslation.h"
+#include "Intelligence/ModelServer.h"
 #include "Localization/L10n.h"
 #include "Persistence/UserDefaults.h"
+#include "UI/Capture/CaptureActionPanel.h"
+#include "UI/Capture/PinnedScreenshotPanel.h"
+#include "UI/ImageEditor/ImageAnnotationPresenter.h"
 #include "UI/Library/HistoryPanel.h"
 #include "UI/Library/HistoryPanelView.h"
 #include "UI/Library/LibraryDetailActions.h"
@@ -13,7 +21,6 @@
 #include "UI/Library/LibraryEditorView.h"
 #include "UI/Library/LibraryItemActions.h"
 #include "UI/Library/LibraryPalettePresenter.h"
-#include "UI/ImageEditor/ImageAnnotationPresenter.h"
 #include "UI/Library/LibrarySheetPresenter.h"
 #include "UI/Onboarding/OnboardingActions.h"
 #include "UI/Onboarding/OnboardingKeyMonitor.h"
@@ -22,15 +29,16 @@
 #include "UI/ToastPanel.h"
 #include "UI/Transform/TransformPanel.h"
 #include "UI/Transform/TransformPanelView.h"
-#include "Intelligence/LocalTranslation.h"
-#include "Intelligence/ModelServer.h"
 
 #include <QApplication>
 #include <QBoxLayout>
 #include <QCursor>
+#include <QDir>
 #include <QEvent>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QWindow>
 
@@ -84,6 +92,10 @@ PanelCoordinator::~PanelCoordinator() {
         m_historyPanel->removeEventFilter(this);
         delete m_historyPanel;
     }
+    for (const QPointer<PinnedScreenshotPanel>& pin : std::as_const(m_pinPanels)) {
+        delete pin.data();
+    }
+    delete m_capturePanel.data();
     delete m_onboardingKeyMonitor;
     delete m_onboardingPanel;
     delete m_transformPanel;
@@ -157,11 +169,102 @@ void PanelCoordinator::finishOrdinaryCaptureSelection() {
     }
 }
 
-void PanelCoordinator::showCaptureActions(const ScreenshotCapturePayload&, const ScreenshotEntry&) {
-    // The screenshot is stored; its image did not reach the clipboard.
-    showToast(
-        L10n::string(QStringLiteral("history.copy_failed"), QStringLiteral("The item could not be copied.")),
-        QStringLiteral("exclamationmark.triangle"), ToastPresentationStyle::standard);
+void PanelCoordinator::showCaptureActions(const ScreenshotCapturePayload& captured,
+                                          const ScreenshotEntry& screenshot) {
+    closeCapturePanel();
+    auto* viewModel = new CaptureActionViewModel(m_model, captured, screenshot, this);
+    auto* panel = new CaptureActionPanel(*viewModel);
+    m_capturePanel = panel;
+    m_captureActionModel = viewModel;
+    const QPointer<PanelCoordinator> self(this);
+    connect(panel, &CaptureActionPanel::closeRequested, this, [self] {
+        if (self) {
+            self->closeCapturePanel();
+            self->finishOrdinaryCaptureSelection();
+        }
+    });
+
+    // Placed by the selection on the screen that shows it.
+    const QRect selection = captured.sourceRect();
+    QScreen* screen = QGuiApplication::screenAt(selection.center());
+    if (screen == nullptr) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    const QRect visible = screen != nullptr ? screen->availableGeometry() : QRect();
+    panel->move(ScreenshotActions::capturePanelOrigin(selection, visible, panel->size()));
+    qCInfo(captureLog).noquote() << "capture panel shown at" << panel->geometry() << "for source"
+                                 << selection;
+    PresenceWindows::prepareForTransientPresentation();
+    panel->show();
+    panel->raise();
+    panel->activateWindow();
+    panel->setFocus();
+    requestActivation(panel, activationAttempts);
+}
+
+CaptureActionPanel* PanelCoordinator::capturePanel() const {
+    return m_capturePanel;
+}
+
+void PanelCoordinator::closeCapturePanel() {
+    if (m_captureActionModel) {
+        m_captureActionModel->cancelRecognition();
+    }
+    if (m_capturePanel) {
+        m_capturePanel->hide();
+        // It may be handling its own key or button right now.
+        m_capturePanel->deleteLater();
+    }
+    if (m_captureActionModel) {
+        m_captureActionModel->deleteLater();
+    }
+    m_capturePanel.clear();
+    m_captureActionModel.clear();
+}
+
+void PanelCoordinator::showPin(const QImage& image) {
+    auto* pin = new PinnedScreenshotPanel(image);
+    m_pinPanels.removeAll(nullptr);
+    m_pinPanels.append(pin);
+    PresenceWindows::prepareForTransientPresentation();
+    // Each pin opens centred on the screen under the pointer.
+    positionCenteredOnActiveScreen(pin);
+    pin->show();
+    pin->raise();
+    pin->activateWindow();
+    requestActivation(pin, activationAttempts);
+}
+
+QList<PinnedScreenshotPanel*> PanelCoordinator::pinPanels() const {
+    QList<PinnedScreenshotPanel*> open;
+    for (const QPointer<PinnedScreenshotPanel>& pin : m_pinPanels) {
+        if (pin) {
+            open.append(pin);
+        }
+    }
+    return open;
+}
+
+std::optional<QString> PanelCoordinator::chooseScreenshotSaveLocation(const QString& proposedName) {
+    if (m_saveLocationChooser) {
+        return m_saveLocationChooser(proposedName);
+    }
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (folder.isEmpty() || !QDir(folder).exists()) {
+        folder = QDir::homePath();
+    }
+    QFileDialog dialog(nullptr);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(QStringLiteral("PNG (*.png)"));
+    dialog.setDefaultSuffix(QStringLiteral("png"));
+    dialog.setDirectory(folder);
+    dialog.selectFile(proposedName);
+    dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    return dialog.selectedFiles().constFirst();
 }
 
 void PanelCoordinator::restoreReturnApplication(bool pasting) {
@@ -464,7 +567,8 @@ void PanelCoordinator::closeTransientPanels() {
     if (m_transformPanel) {
         m_transformPanel->hide();
     }
-    // Toasts stay; no focus is returned.
+    closeCapturePanel();
+    // Toasts and pinned screenshots stay; no focus is returned.
 }
 
 void PanelCoordinator::resetWindowLayout() {
@@ -722,12 +826,11 @@ void PanelCoordinator::showTransform(const QString& sourceText, const TransformD
     ClipboardController* clipboard = &m_model.clipboardController();
     auto model = std::make_unique<TransformPanelModel>(
         sourceText, definition,
-        TransformPanelModel::Services{
-            ModelServer::shared(), LocalTranslation::shared(),
-            m_model.settingsStore().settings().preferredTranslationLanguages,
-            [clipboard](const QString& text, const QString& transformName) {
-                return clipboard->copyText(text, true, transformName).isWritten();
-            }});
+        TransformPanelModel::Services{ModelServer::shared(), LocalTranslation::shared(),
+                                      m_model.settingsStore().settings().preferredTranslationLanguages,
+                                      [clipboard](const QString& text, const QString& transformName) {
+                                          return clipboard->copyText(text, true, transformName).isWritten();
+                                      }});
     auto* view = new TransformPanelView(std::move(model));
     connect(&view->model(), &TransformPanelModel::closeRequested, m_transformPanel, &QWidget::hide);
     connect(&view->model(), &TransformPanelModel::copyCompleted, this, [this] {

@@ -26,6 +26,8 @@
 namespace corvalo {
 
 class AppModel;
+class CaptureActionPanel;
+class CaptureActionViewModel;
 class HistoryPanel;
 class LibraryEditorView;
 class LibraryItemActions;
@@ -33,6 +35,7 @@ class LibraryPalettePresenter;
 class LibrarySheetPresenter;
 class OnboardingKeyMonitor;
 class OnboardingPanel;
+class PinnedScreenshotPanel;
 class TransformPanel;
 struct TransformDefinition;
 
@@ -96,6 +99,19 @@ public:
     void finishOrdinaryCaptureSelection() override;
     void showCaptureActions(const ScreenshotCapturePayload& captured,
                             const ScreenshotEntry& screenshot) override;
+
+    // Closes the capture-action panel (cancelling its extraction) and deletes it.
+    void closeCapturePanel();
+    // The capture-action panel on screen, if any.
+    CaptureActionPanel* capturePanel() const;
+    void showPin(const QImage& image) override;
+    // The pinned screenshots on screen, oldest first.
+    QList<PinnedScreenshotPanel*> pinPanels() const;
+    std::optional<QString> chooseScreenshotSaveLocation(const QString& proposedName) override;
+    // Replaces the save dialog (tests answer for the user).
+    void setSaveLocationChooser(std::function<std::optional<QString>(const QString&)> chooser) {
+        m_saveLocationChooser = std::move(chooser);
+    }
 
     void completeHistorySelectionIfWritten(std::optional<bool> pasting, std::function<bool()> write) override;
     void dismissHistoryAndRestoreFocus() override;
@@ -196,6 +212,12 @@ private:
     OnboardingKeyMonitor* m_onboardingKeyMonitor = nullptr;
     std::optional<RunningApplication> m_onboardingReturnApplication;
     QPointer<OnboardingSession> m_onboardingLibrarySession;
+
+    QPointer<CaptureActionPanel> m_capturePanel;
+    QPointer<CaptureActionViewModel> m_captureActionModel;
+    // Each deletes itself when closed.
+    QList<QPointer<PinnedScreenshotPanel>> m_pinPanels;
+    std::function<std::optional<QString>(const QString&)> m_saveLocationChooser;
 };
 
 } // namespace corvalo

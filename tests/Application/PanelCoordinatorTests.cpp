@@ -2,14 +2,19 @@
 // time) and what a library presentation remembers and publishes.
 #include "AppModelHarness.h"
 
+#include "Application/CaptureActionViewModel.h"
 #include "Application/PanelCoordinator.h"
 #include "Application/PresenceWindows.h"
 #include "Clipboard/ClipboardController.h"
+#include "UI/Capture/CaptureActionPanel.h"
+#include "UI/Capture/PinnedScreenshotPanel.h"
 #include "UI/TextLineLimit.h"
 #include "UI/ToastPanel.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QLabel>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 
@@ -193,6 +198,127 @@ TEST_F(PanelCoordinatorTest, PresentingTheLibraryOrClosingPanelsDropsACopyOfTheS
     watcher.beginSelectionCopy(source, std::chrono::milliseconds(750));
     coordinator.closeTransientPanels();
     EXPECT_FALSE(watcher.hasPendingSelectionCopy());
+}
+
+} // namespace
+} // namespace corvalo
+
+namespace corvalo {
+namespace {
+
+class PinnedScreenshotTest : public ToastPanelTest {};
+
+TEST_F(PinnedScreenshotTest, EveryPinIsItsOwnTitledWindowAndClosingOneReleasesIt) {
+    QImage large(4000, 3000, QImage::Format_RGB32);
+    large.fill(Qt::darkCyan);
+    QImage small(100, 50, QImage::Format_RGB32);
+    small.fill(Qt::yellow);
+
+    coordinator.showPin(large);
+    coordinator.showPin(small);
+    coordinator.showPin(small);
+    const QList<PinnedScreenshotPanel*> pins = coordinator.pinPanels();
+    ASSERT_EQ(pins.size(), 3);
+    EXPECT_EQ(pins.at(0)->size(), QSize(720, 540));
+    EXPECT_EQ(pins.at(1)->size(), QSize(240, 160));
+    for (PinnedScreenshotPanel* pin : pins) {
+        EXPECT_TRUE(pin->isVisible());
+        EXPECT_EQ(pin->windowTitle(), QStringLiteral("Pinned Screenshot"));
+        EXPECT_TRUE(pin->windowFlags().testFlag(Qt::Tool));
+    }
+
+    QPointer<PinnedScreenshotPanel> closed(pins.at(0));
+    ASSERT_TRUE(closed->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(closed.isNull()); // the window and its image are gone
+    EXPECT_EQ(coordinator.pinPanels(), (QList<PinnedScreenshotPanel*>{pins.at(1), pins.at(2)}));
+    EXPECT_TRUE(pins.at(1)->isVisible());
+}
+
+} // namespace
+} // namespace corvalo
+
+namespace corvalo {
+namespace {
+
+class CaptureActionPanelTest : public ToastPanelTest {
+protected:
+    void SetUp() override {
+        ToastPanelTest::SetUp();
+        harness.model->setPanelCoordinator(&coordinator);
+    }
+
+    ScreenshotCapturePayload payload() {
+        QImage image(640, 480, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return {image, png, QRect(100, 100, 640, 480)};
+    }
+    ScreenshotEntry stored(const ScreenshotCapturePayload& captured) {
+        return *harness.model->screenshotStore().add(captured.pngData(), 640, 480);
+    }
+    static void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+};
+
+TEST_F(CaptureActionPanelTest, ANewPanelWaitsForTheUserAndEveryShowReplacesThePreviousPanel) {
+    const ScreenshotCapturePayload captured = payload();
+    coordinator.showCaptureActions(captured, stored(captured));
+    QPointer<CaptureActionPanel> first = coordinator.capturePanel();
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(first->size(), QSize(600, 284));
+    EXPECT_EQ(first->statusTitle(), QStringLiteral("Text has not been extracted yet"));
+    EXPECT_TRUE(first->copyButton()->text().startsWith(QStringLiteral("Copy Image")));
+    EXPECT_TRUE(first->extractButton()->text().startsWith(QStringLiteral("Extract Text")));
+    const QLabel* detail = first->findChild<QLabel*>(QStringLiteral("captureDetail"));
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(detail->text(), QStringLiteral("640 \u00D7 480 \u00B7 added to screenshot history"));
+
+    coordinator.showCaptureActions(captured, stored(captured));
+    settle();
+    EXPECT_TRUE(first.isNull());
+    ASSERT_TRUE(coordinator.capturePanel());
+
+    // A capture closes it.
+    QPointer<CaptureActionPanel> second = coordinator.capturePanel();
+    coordinator.closeTransientPanels();
+    settle();
+    EXPECT_TRUE(second.isNull());
+}
+
+TEST_F(CaptureActionPanelTest, CtrlOExtractsAndKeepsThePanelReturnCopiesTheImageAndClosesEscapeCloses) {
+    const ScreenshotCapturePayload captured = payload();
+    coordinator.showCaptureActions(captured, stored(captured));
+    QPointer<CaptureActionPanel> panel = coordinator.capturePanel();
+    ASSERT_TRUE(panel);
+
+    QTest::keyClick(panel, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(panel->viewModel().ocrState().kind, CaptureActionViewModel::OCRState::Kind::recognizing);
+    EXPECT_FALSE(panel->extractButton()->isEnabled());
+    settle();
+    ASSERT_TRUE(panel); // still open
+    // The blank image has no text.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return panel->viewModel().ocrState().kind == CaptureActionViewModel::OCRState::Kind::noText; },
+        20000));
+    EXPECT_EQ(panel->statusTitle(), QStringLiteral("No readable text found"));
+    EXPECT_TRUE(panel->extractButton()->text().startsWith(QStringLiteral("Read Again")));
+
+    QTest::keyClick(panel, Qt::Key_Return);
+    settle();
+    EXPECT_TRUE(panel.isNull());
+    EXPECT_TRUE(harness.pasteboard.contents().contains(QStringLiteral("public.png")));
+    ASSERT_NE(coordinator.toastPanel(), nullptr);
+    EXPECT_EQ(coordinator.toastPanel()->message(), QStringLiteral("Copied"));
+
+    coordinator.showCaptureActions(captured, stored(captured));
+    panel = coordinator.capturePanel();
+    QTest::keyClick(panel, Qt::Key_Escape, Qt::ShiftModifier);
+    settle();
+    EXPECT_TRUE(panel.isNull());
 }
 
 } // namespace

@@ -34,6 +34,10 @@ public:
     int captureSelectionFinishes = 0;
     // The screenshots whose actions were offered.
     QList<ScreenshotEntry> captureActionScreenshots;
+    QList<QImage> pinnedImages;
+    QStringList proposedSaveNames;
+    // What the save dialog answers: a path, or absent for a cancel.
+    std::optional<QString> saveLocation;
     // Every request, in order, by name.
     QStringList requests;
 
@@ -69,6 +73,15 @@ public:
     void showCaptureActions(const ScreenshotCapturePayload&, const ScreenshotEntry& screenshot) override {
         captureActionScreenshots.append(screenshot);
         requests.append(QStringLiteral("showCaptureActions"));
+    }
+    void showPin(const QImage& image) override {
+        pinnedImages.append(image);
+        requests.append(QStringLiteral("showPin"));
+    }
+    std::optional<QString> chooseScreenshotSaveLocation(const QString& proposedName) override {
+        proposedSaveNames.append(proposedName);
+        requests.append(QStringLiteral("chooseScreenshotSaveLocation"));
+        return saveLocation;
     }
     void resetWindowLayout() override { requests.append(QStringLiteral("resetWindowLayout")); }
 };

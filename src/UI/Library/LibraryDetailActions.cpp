@@ -67,9 +67,13 @@ void LibraryDetailActions::connectPane(DetailPaneView* view) {
         case DetailAction::retryOCR:
             m_actions.retryOCR(*item);
             return;
-        case DetailAction::transform: // arrives through `transformTriggered`
         case DetailAction::pinScreenshot:
+            m_actions.perform(LibraryPanelCommand{LibraryPanelAction::pinScreenshot}, item);
+            return;
         case DetailAction::saveScreenshot:
+            m_actions.perform(LibraryPanelCommand{LibraryPanelAction::saveScreenshot}, item);
+            return;
+        case DetailAction::transform: // arrives through `transformTriggered`
             return;
         }
     });

@@ -144,6 +144,16 @@ void LibraryItemActions::perform(const LibraryPanelCommand& command, const std::
     case Action::retryOCR:
         retryOCR(*item);
         return;
+    case Action::pinScreenshot:
+        if (const ScreenshotEntry* screenshot = item->screenshot()) {
+            m_model.pinScreenshot(*screenshot);
+        }
+        return;
+    case Action::saveScreenshot:
+        if (const ScreenshotEntry* screenshot = item->screenshot()) {
+            m_model.saveScreenshot(*screenshot);
+        }
+        return;
     default:
         return;
     }

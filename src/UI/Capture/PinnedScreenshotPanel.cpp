@@ -1,0 +1,31 @@
+#include "UI/Capture/PinnedScreenshotPanel.h"
+
+#include "Application/PresenceWindows.h"
+#include "Application/ScreenshotActions.h"
+#include "Localization/L10n.h"
+#include "UI/AppLocalizedRoot.h"
+
+#include <QPainter>
+
+namespace corvalo {
+
+PinnedScreenshotPanel::PinnedScreenshotPanel(const QImage& image)
+    : QWidget(nullptr, Qt::Tool), m_image(image) {
+    PresenceWindows::configureTransientPanel(this);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(
+        L10n::string(QStringLiteral("window.pinned_screenshot"), QStringLiteral("Pinned Screenshot")));
+    setMinimumSize(minimumContentSize);
+    resize(ScreenshotActions::pinnedSize(image.size(), maximumContentSize));
+    AppLocalizedRoot::wrap(this);
+}
+
+void PinnedScreenshotPanel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::white);
+    painter.fillRect(rect(), QColor(0, 0, 0, qRound(0.08 * 255)));
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(rect(), m_image);
+}
+
+} // namespace corvalo
