@@ -47,6 +47,7 @@ AppModel::AppModel(HotKeyGrabbing& hotKeyGrabber, const ClipboardControllerFacto
                 }
             }},
         std::make_shared<TesseractTextRecognizer>(), std::make_shared<ZXingBarcodeReader>());
+    setCaptureRecognition(m_recognition.get());
     connect(&m_hotKeyRegistration, &HotKeyRegistration::hotKeyStatusesChanged, this,
             &AppModel::hotKeyStatusesChanged);
     // Once per run of failed saves (a full disk, a folder that became read-only).

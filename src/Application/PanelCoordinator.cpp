@@ -366,7 +366,9 @@ bool PanelCoordinator::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_historyPanel) {
         switch (event->type()) {
         case QEvent::Show:
-            m_historyPanelHasBeenKey = false;
+            // Shown again so soon after it was hidden that it still has the keyboard, no
+            // new activation comes: it counts as having had it.
+            m_historyPanelHasBeenKey = m_historyPanel->isActiveWindow();
             break;
         case QEvent::WindowActivate:
             m_historyPanelHasBeenKey = true;

@@ -115,20 +115,20 @@ void RecognitionWorkflows::recognizeOCR(const QImage& image, const std::optional
         std::move(done), task);
 }
 
-void RecognitionWorkflows::runOCR(const QImage& image, std::function<void()> finished) {
-    recognizeOCR(image, std::nullopt, false, [this, finished](Expected<OCRResult, OCRError> outcome) {
+void RecognitionWorkflows::recognizeCapturedText(const ScreenshotCapturePayload& payload,
+                                                 TextCompletion completion) {
+    recognizeOCR(payload.image(), std::nullopt, false, [completion](Expected<OCRResult, OCRError> outcome) {
         if (!outcome) {
-            const QString message = outcome.error().description();
-            m_environment.setLastErrorMessage(message);
-            toast(message, QStringLiteral("exclamationmark.triangle"));
-        } else if (outcome->text.isEmpty()) {
-            toast(L10n::string(QStringLiteral("ocr.no_text"), QStringLiteral("No text found")),
-                  QStringLiteral("text.magnifyingglass"));
-        } else {
-            copyOCRText(outcome->text, true);
+            completion(CaptureRecognitionFailure{outcome.error().description()});
+            return;
         }
-        call(finished);
+        completion(outcome->text);
     });
+}
+
+void RecognitionWorkflows::recognizeStoredScreenshot(const ScreenshotCapturePayload& payload,
+                                                     const QUuid& screenshotID) {
+    recognizeOCR(payload.image(), screenshotID, true, [](const Expected<OCRResult, OCRError>&) {});
 }
 
 void RecognitionWorkflows::indexClipboardImage(const ClipboardEntry& entry, std::function<void()> finished) {
@@ -173,32 +173,29 @@ void RecognitionWorkflows::indexExistingImages(std::function<void()> finished, c
             images->append(entry);
         }
     }
-    auto nextClipboardImage = std::make_shared<std::function<void()>>();
-    *nextClipboardImage = [this, images, nextClipboardImage, finished, task] {
-        if (task.isCancelled()) {
-            *nextClipboardImage = nullptr; // ends the chain
-            call(finished);
-            return;
-        }
-        if (images->isEmpty()) {
-            *nextClipboardImage = nullptr;
-            auto screenshots = std::make_shared<QList<QUuid>>();
-            for (const ScreenshotEntry& entry : m_environment.screenshotStore.entries()) {
-                if (!entry.recognizedText) {
-                    screenshots->append(entry.id);
-                }
+    indexNextClipboardImage(images, std::move(finished), task);
+}
+
+void RecognitionWorkflows::indexNextClipboardImage(std::shared_ptr<QList<ClipboardEntry>> pending,
+                                                   std::function<void()> finished, TaskCancellation task) {
+    if (task.isCancelled()) {
+        call(finished);
+        return;
+    }
+    if (pending->isEmpty()) {
+        auto screenshots = std::make_shared<QList<QUuid>>();
+        for (const ScreenshotEntry& entry : m_environment.screenshotStore.entries()) {
+            if (!entry.recognizedText) {
+                screenshots->append(entry.id);
             }
-            indexNextScreenshot(screenshots, finished, task);
-            return;
         }
-        const ClipboardEntry entry = images->takeFirst();
-        indexClipboardImage(entry, [this, nextClipboardImage] {
-            if (*nextClipboardImage) {
-                later(this, *nextClipboardImage);
-            }
-        });
-    };
-    (*nextClipboardImage)();
+        indexNextScreenshot(screenshots, std::move(finished), std::move(task));
+        return;
+    }
+    const ClipboardEntry entry = pending->takeFirst();
+    indexClipboardImage(entry, [this, pending, finished, task] {
+        later(this, [this, pending, finished, task] { indexNextClipboardImage(pending, finished, task); });
+    });
 }
 
 void RecognitionWorkflows::indexNextScreenshot(std::shared_ptr<QList<QUuid>> pending,

@@ -7,6 +7,7 @@
 #include "Capture/TaskCancellation.h"
 #include "Models/ClipboardEntry.h"
 #include "Models/ScreenshotEntry.h"
+#include "ScreenshotCaptureInterface/CaptureRecognizing.h"
 
 #include <QImage>
 #include <QObject>
@@ -29,7 +30,7 @@ class SettingsStore;
 // capture, a retry in a chosen language, and copying recognised text or a table. Every
 // request goes through the one request coordinator; recognition and barcode detection
 // run on worker threads. Main thread only.
-class RecognitionWorkflows : public QObject {
+class RecognitionWorkflows : public QObject, public CaptureRecognizing {
     Q_OBJECT
 
 public:
@@ -59,9 +60,12 @@ public:
     // screenshot that is gone or already has text fails as cancelled at once.
     void recognizeOCR(const QImage& image, const std::optional<QUuid>& screenshotID, bool isBackground,
                       OCRCompletion<OCRResult> done, const TaskCancellation& task = {});
-    // The OCR capture's recognition: text copied with "%d characters copied", "No text
-    // found" for none, a failure as the last error and a toast.
-    void runOCR(const QImage& image, std::function<void()> finished = {});
+    // The capture runs' recognition: the OCR capture's text (a request without an item,
+    // nothing stored), its copy, and the background recognition of a new screenshot.
+    void recognizeCapturedText(const ScreenshotCapturePayload& payload, TextCompletion completion) override;
+    void copyRecognizedText(const QString& text) override { copyOCRText(text, true); }
+    void recognizeStoredScreenshot(const ScreenshotCapturePayload& payload,
+                                   const QUuid& screenshotID) override;
     // Recognises a clipboard image without text in the background, silently.
     void indexClipboardImage(const ClipboardEntry& entry, std::function<void()> finished = {});
     // The start-up pass: the clipboard images, then the screenshots without recognised
@@ -86,6 +90,8 @@ private:
                          const TaskCancellation& task, OCRCompletion<OCRResult> done);
     void recognizeLoadedClipboardImage(const QUuid& entryID, const QImage& image,
                                        std::function<void()> finished);
+    void indexNextClipboardImage(std::shared_ptr<QList<ClipboardEntry>> pending,
+                                 std::function<void()> finished, TaskCancellation task);
     void indexNextScreenshot(std::shared_ptr<QList<QUuid>> pending, std::function<void()> finished,
                              TaskCancellation task);
     void showCopyFailed();

@@ -44,12 +44,14 @@ Expected<QString, FileError> ensurePrivateFolder(const QString& path) {
         return FileError::fromErrno(error, path);
     }
     const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        return FileError::fromErrno(errno == ELOOP ? ENOTDIR : errno, path);
+    struct stat info {};
+    if (::lstat(native.constData(), &info) != 0) {
+        return FileError::fromErrno(errno, path);
     }
-    ::fchmod(fd, 0700); // failure ignored: the folder is still usable
-    ::close(fd);
+    if (!S_ISDIR(info.st_mode)) {
+        return FileError::fromErrno(ENOTDIR, path); // a link is not followed
+    }
+    ::chmod(native.constData(), 0700); // failure ignored: the folder is still usable
     return path;
 }
 

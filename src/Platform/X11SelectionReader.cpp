@@ -286,7 +286,7 @@ X11SelectionReader::read(X11Selection selection, const QString& target, const Se
         return SelectionReadError::noConnection;
     }
     const auto start = Clock::now();
-    const auto transferDeadline = start + limits.transfer;
+    auto transferDeadline = start + limits.transfer;
     const auto replyDeadline = [&] { return std::min(Clock::now() + limits.reply, transferDeadline); };
     // After a request was abandoned its owner may still answer into our property;
     // a fresh connection (and window) keeps such a late answer away from the next read.
@@ -332,6 +332,7 @@ X11SelectionReader::read(X11Selection selection, const QString& target, const Se
 
     // INCR: deleting the property (done above) asks for the first part; each part
     // arrives as a new value of the property, and an empty part ends the transfer.
+    transferDeadline = std::max(transferDeadline, start + limits.incrementalTransfer);
     SelectionData data;
     if (first->bytes.size() >= 4) {
         // The owner's lower bound of the whole size.

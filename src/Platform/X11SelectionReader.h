@@ -19,8 +19,11 @@ enum class X11Selection { clipboard, primary };
 struct SelectionReadLimits {
     // The owner must answer each request (and each part of a long transfer) in this time.
     std::chrono::milliseconds reply{500};
-    // A whole transfer, however it is cut up, ends after this time.
+    // A whole transfer, however it is cut up, ends after this time ...
     std::chrono::milliseconds transfer{2000};
+    // ... unless the owner is sending it in parts and each part comes in time: a large
+    // copy that keeps arriving may take this long.
+    std::chrono::milliseconds incrementalTransfer{30000};
     qsizetype maximumBytes = 256 * 1024 * 1024;
 };
 

@@ -34,7 +34,8 @@ struct SelectionSnapshotRead {
 };
 
 // Reads a snapshot of the selection's current copy, all requests within one deadline
-// (`limits.transfer` for the whole copy, `limits.reply` for each answer). Reading stops
+// (`limits.transfer` for the whole copy, `limits.reply` for each answer; a large value
+// that keeps arriving in parts may take up to `limits.incrementalTransfer`). Reading stops
 // at the first part that settles what the copy is: a concealed or transient marker,
 // file references, an image. An owner that does not answer in time is not asked again;
 // the snapshot then holds what was read before. A password-manager hint that cannot be

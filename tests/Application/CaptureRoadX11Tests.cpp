@@ -6,6 +6,7 @@
 #include "Capture/ScreenSelectionView.h"
 #include "Persistence/AppPaths.h"
 #include "Platform/X11ScreenGrabber.h"
+#include "UI/ToastPanel.h"
 
 #include "PeerProcess.h"
 #include "support/TemporaryHome.h"
@@ -16,6 +17,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 
 #include <gtest/gtest.h>
 
@@ -160,6 +162,66 @@ TEST_F(CaptureRoad, TheHotKeyWhileTheOverlayIsUpReplacesIt) {
     ASSERT_TRUE(waitUntil([&] { return storedFiles().size() == 1; }));
     processEventsFor(300ms);
     EXPECT_EQ(storedFiles().size(), 1);
+}
+
+// A window showing one line of text, the kind of area an OCR capture reads.
+class TextWindow {
+public:
+    TextWindow(const QString& text, const QRect& frame) {
+        m_label.setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        m_label.setText(text);
+        m_label.setStyleSheet(QStringLiteral("background: white; color: black; padding-left: 20px;"));
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(22);
+        m_label.setFont(font);
+        m_label.setGeometry(frame);
+        m_label.show();
+    }
+    QRect frame() const { return QRect(m_label.mapToGlobal(QPoint(0, 0)), m_label.size()); }
+
+private:
+    QLabel m_label;
+};
+
+std::optional<QString> clipboardText() {
+    const auto text = runToEnd(QStringLiteral("xclip"), {"-selection", "clipboard", "-o"});
+    return text ? std::optional(QString::fromUtf8(*text)) : std::nullopt;
+}
+
+TEST_F(CaptureRoad, AnOCRCaptureCopiesTheTextOfTheAreaAndAnAreaWithoutTextChangesNothing) {
+    const QString line = QStringLiteral("Quarterly numbers are ready");
+    TextWindow window(line, QRect(60, 80, 520, 70));
+    ASSERT_TRUE(waitUntil([&] { return window.frame().topLeft() == QPoint(60, 80); }));
+    processEventsFor(300ms);
+
+    ASSERT_TRUE(xdotool({"key", "ctrl+shift+o"}));
+    ASSERT_TRUE(waitUntil([] { return !overlayViews().isEmpty(); }));
+    processEventsFor(200ms);
+    drag({64, 84}, {576, 146});
+    ASSERT_TRUE(waitUntil([&] { return clipboardText() == line; }, 20s))
+        << clipboardText().value_or("none").toStdString();
+    ASSERT_TRUE(waitUntil([&] { return !delegate->model().clipboardStore().entries().isEmpty(); }));
+    const ClipboardEntry& recorded = delegate->model().clipboardStore().entries().first();
+    EXPECT_EQ(recorded.text, line);
+    EXPECT_EQ(recorded.transformName, QStringLiteral("OCR"));
+    ASSERT_NE(delegate->coordinator()->toastPanel(), nullptr);
+    EXPECT_EQ(delegate->coordinator()->toastPanel()->message(), QStringLiteral("27 characters copied"));
+    EXPECT_TRUE(storedFiles().isEmpty()) << "an OCR capture stores no screenshot";
+
+    // A blank part of the window: said so, nothing copied or recorded.
+    const qsizetype recordedBefore = delegate->model().clipboardStore().entries().size();
+    ASSERT_TRUE(xdotool({"key", "ctrl+shift+o"}));
+    ASSERT_TRUE(waitUntil([] { return !overlayViews().isEmpty(); }));
+    processEventsFor(200ms);
+    drag({400, 300}, {700, 500});
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const ToastPanel* toast = delegate->coordinator()->toastPanel();
+            return toast != nullptr && toast->message() == QStringLiteral("No text found");
+        },
+        20s));
+    EXPECT_EQ(clipboardText(), line);
+    EXPECT_EQ(delegate->model().clipboardStore().entries().size(), recordedBefore);
 }
 
 } // namespace

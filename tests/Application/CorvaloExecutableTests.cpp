@@ -70,6 +70,15 @@ TEST_F(CorvaloExecutable, FirstStartCreatesPrivateDataAndQuitsCleanlyOnSIGTERM) 
     quit(corvalo);
 }
 
+// The name of the active window, as the window manager tells it.
+QString activeWindowName() {
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"),
+                  {QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")});
+    xdotool.waitForFinished(3000);
+    return QString::fromUtf8(xdotool.readAllStandardOutput()).trimmed();
+}
+
 TEST_F(CorvaloExecutable, ASecondLaunchAsksTheRunningOneToReopenAndEnds) {
     QProcess first;
     first.setProcessChannelMode(QProcess::SeparateChannels);

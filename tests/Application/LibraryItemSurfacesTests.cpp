@@ -19,6 +19,7 @@
 #include "UI/Library/LibraryListView.h"
 #include "UI/Library/LibraryPartsResolver.h"
 #include "UI/Library/LibrarySheetPresenter.h"
+#include "UI/Sheets/OCRLanguageRetrySheet.h"
 #include "UI/Sheets/LibraryNoteEditorSheet.h"
 #include "UI/Sheets/ModalChildSheet.h"
 
@@ -27,6 +28,9 @@
 #include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
+#include <QLabel>
+#include <QListWidget>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
@@ -142,6 +146,51 @@ TEST_F(LibraryItemSurfacesTest, AScreenshotsTableIsCopiedInTheFormatChosenInItsP
     EXPECT_EQ(clipboardText(), QStringLiteral("Item Color\napple red"));
     EXPECT_EQ(harness.model->clipboardStore().entries().first().transformName, QStringLiteral("OCR"));
     EXPECT_TRUE(coordinator.historyPanel()->isVisible());
+}
+
+TEST_F(LibraryItemSurfacesTest, TheLanguageSheetRecognisesTheSelectedScreenshotAgainAndClosesOnSuccess) {
+    QImage image(460, 70, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(20);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(QPoint(20, 42), QStringLiteral("Read me in English please"));
+    }
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+    }
+    const auto added = harness.model->screenshotStore().add(png, image.width(), image.height());
+    ASSERT_TRUE(added.ok());
+    ASSERT_TRUE(harness.model->screenshotStore().updateOCR(added->id, OCRResult{QStringLiteral("garbled"), {}, {}}));
+    LibraryPanelFixture::openLibrary(HistorySelectionMode::copy);
+
+    press(Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
+    OCRLanguageRetrySheet* sheet = coordinator.sheetPresenter()->ocrRetrySheet();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(sheet->isVisible());
+    QStringList names;
+    for (int row = 0; row < sheet->languageList()->count(); ++row) {
+        names.append(sheet->languageList()->item(row)->text());
+    }
+    EXPECT_EQ(names.mid(0, 2), (QStringList{"English", "Japanese"}));
+    EXPECT_TRUE(sheet->languageList()->hasFocus());
+
+    press(sheet->languageList(), Qt::Key_Down);
+    press(sheet->languageList(), Qt::Key_Up);
+    EXPECT_EQ(sheet->retry().selected(), 0);
+    press(sheet->languageList(), Qt::Key_Return);
+    EXPECT_TRUE(sheet->readingLabel()->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return coordinator.sheetPresenter()->ocrRetrySheet() == nullptr; }, 30000));
+    EXPECT_EQ(harness.model->screenshotStore().entries().first().recognizedText,
+              QStringLiteral("Read me in English please"));
+    settle();
+    EXPECT_TRUE(searchField()->hasFocus());
 }
 
 TEST_F(LibraryItemSurfacesTest, ANewSnippetIsWrittenInTheEditorAndEscapeLeavesItUnsaved) {

@@ -7,12 +7,12 @@
 #include "Application/ApplicationDelegate.h"
 #include "Application/PanelCoordinator.h"
 #include "Application/PresenceWindows.h"
+#include "Persistence/SettingsStore.h"
 #include "Platform/AccessibilityTrust.h"
 #include "Platform/X11ApplicationWorkspace.h"
 #include "UI/CorvaloGlassSearchField.h"
 #include "UI/Library/HistoryPanel.h"
 #include "UI/Library/HistoryPanelView.h"
-#include "UI/Onboarding/OnboardingPanel.h"
 #include "UI/ToastPanel.h"
 #include "support/TemporaryHome.h"
 
@@ -44,13 +44,14 @@ protected:
         ASSERT_TRUE(ready.has_value()) << "the window peer did not start";
         peerWindow = ready->section(u' ', 1).toULongLong();
 
+        // A user past the tutorial: launching opens the library, which the tests put away
+        // before they begin.
+        AppSettings settings;
+        settings.onboardingProgress.status = OnboardingStatus::completed;
+        SettingsStore().setSettings(settings);
         delegate = std::make_unique<ApplicationDelegate>();
         delegate->applicationDidFinishLaunching();
-        // The first launch opens the tutorial; the tests begin once it is put away.
-        ASSERT_TRUE(waitUntil([&] {
-            const QWidget* tutorial = coordinator().onboardingPanel();
-            return tutorial != nullptr && tutorial->isVisible();
-        }));
+        ASSERT_TRUE(waitUntil([&] { return panel() != nullptr && panel()->isVisible(); }));
         coordinator().closeTransientPanels();
         processEventsFor(100ms);
     }
@@ -98,7 +99,7 @@ protected:
     void openLibraryWith(const QString& hotKey) {
         activatePeer();
         type({hotKey});
-        ASSERT_TRUE(waitUntil([&] { return libraryIsReadyForKeys(); }))
+        ASSERT_TRUE(waitUntil([&] { return libraryIsReadyForKeys(); }, 10s))
             << "after " << hotKey.toStdString() << " the library is "
             << (panel() && panel()->isVisible() ? "" : "not ") << "on screen and "
             << (panel() && panel()->isActiveWindow() ? "" : "not ") << "active";

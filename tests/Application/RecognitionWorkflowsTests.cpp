@@ -122,9 +122,24 @@ TEST_F(RecognitionWorkflowsTest, ACopiedImageGetsItsTextAndBarcodesInReadingOrde
     EXPECT_TRUE(panels.toasts.isEmpty());
 }
 
-TEST_F(RecognitionWorkflowsTest, TheOCRCaptureCopiesTheTextAndRecordsItOnlyWhenTheClipboardTookIt) {
+TEST_F(RecognitionWorkflowsTest, TheOCRCapturesTextIsReadAndItsCopyRecordedOnlyWhenTheClipboardTookIt) {
+    const auto capturedText = [this](const QImage& image) {
+        std::optional<CaptureRecognizing::TextResult> result;
+        recognition().recognizeCapturedText(
+            ScreenshotCapturePayload(image, png(image), QRect(0, 0, 10, 10)),
+            [&](const CaptureRecognizing::TextResult& text) { result = text; });
+        EXPECT_FALSE(result) << "answers on a later turn";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, recognitionTimeout));
+        return result.value_or(CaptureRecognitionFailure{});
+    };
     const QString line = QStringLiteral("Meeting moved to Thursday");
-    await([&](auto done) { recognition().runOCR(textImage({line}, screenFont(20), 420, 70), done); });
+    const auto text = capturedText(textImage({line}, screenFont(20), 420, 70));
+    ASSERT_TRUE(text.ok());
+    EXPECT_EQ(*text, line);
+    EXPECT_TRUE(model().screenshotStore().entries().isEmpty()) << "nothing is stored for a capture";
+    EXPECT_EQ(capturedText(blankImage(300, 120)).value(), QString());
+
+    recognition().copyRecognizedText(*text);
     EXPECT_EQ(clipboardText(), line);
     ASSERT_FALSE(model().clipboardStore().entries().isEmpty());
     const ClipboardEntry& recorded = model().clipboardStore().entries().first();
@@ -133,21 +148,32 @@ TEST_F(RecognitionWorkflowsTest, TheOCRCaptureCopiesTheTextAndRecordsItOnlyWhenT
     EXPECT_EQ(recorded.sourceApplicationName, QStringLiteral("Corvalo"));
     EXPECT_EQ(toastMessages(), QStringList{"25 characters copied"});
 
-    // Nothing readable: said so, the clipboard and the history untouched.
-    panels.toasts.clear();
-    const qint64 changes = harness.pasteboard.changeCount();
-    await([&](auto done) { recognition().runOCR(blankImage(300, 120), done); });
-    EXPECT_EQ(toastMessages(), QStringList{"No text found"});
-    EXPECT_EQ(harness.pasteboard.changeCount(), changes);
-    EXPECT_EQ(model().clipboardStore().entries().size(), 1);
-
     // A clipboard that refuses the text: no count of copied characters and no entry.
     panels.toasts.clear();
     harness.pasteboard.refusesWrites = true;
-    await(
-        [&](auto done) { recognition().runOCR(textImage({"Another line"}, screenFont(20), 300, 70), done); });
+    recognition().copyRecognizedText(QStringLiteral("Another line"));
     EXPECT_EQ(toastMessages(), QStringList{"The item could not be copied."});
     EXPECT_EQ(model().clipboardStore().entries().size(), 1);
+}
+
+TEST_F(RecognitionWorkflowsTest, ANewScreenshotIsRecognisedInTheBackgroundOnceAndOnlyWhileItIsThere) {
+    const QImage image = textImage({"Stored screenshot text"}, screenFont(20), 420, 70);
+    const ScreenshotCapturePayload payload(image, png(image), QRect(0, 0, 420, 70));
+    const ScreenshotEntry stored = addScreenshot(image);
+    recognition().recognizeStoredScreenshot(payload, stored.id);
+    // A second background request while the first runs gives way.
+    recognition().recognizeStoredScreenshot(payload, stored.id);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screenshot(stored.id)->detectedBarcodes.has_value(); },
+                                recognitionTimeout));
+    EXPECT_EQ(screenshot(stored.id)->recognizedText, QStringLiteral("Stored screenshot text"));
+    EXPECT_FALSE(model().ocrRequests().hasRequest(stored.id));
+
+    // Removed before its recognition: nothing is read for it.
+    const ScreenshotEntry removed = addScreenshot(image);
+    model().screenshotStore().deleteEntry(removed);
+    recognition().recognizeStoredScreenshot(payload, removed.id);
+    EXPECT_FALSE(model().ocrRequests().hasRequest(removed.id));
+    EXPECT_TRUE(panels.toasts.isEmpty());
 }
 
 TEST_F(RecognitionWorkflowsTest, AScreenshotTableIsCopiedInTheChosenFormatElseItsText) {

@@ -325,7 +325,6 @@ TEST_F(ScreenshotStoreTest, AnEditedCopyThatCannotBeKeptLeavesNoFiles) {
         FileError::Kind expected;
     } cases[] = {
         {"larger than the budget", 16, 100, true, FileError::Kind::WriteOutOfSpace},
-        {"pruned away at once", qint64{1} << 30, 0, true, FileError::Kind::WriteOutOfSpace},
         {"no longer wanted", qint64{1} << 30, 100, false, FileError::Kind::WriteUnknown},
     };
     for (const auto& test : cases) {
@@ -347,6 +346,14 @@ TEST_F(ScreenshotStoreTest, AnEditedCopyThatCannotBeKeptLeavesNoFiles) {
         EXPECT_TRUE(imageFiles().isEmpty());
         EXPECT_TRUE(pendingFiles().isEmpty());
     }
+}
+
+TEST_F(ScreenshotStoreTest, ALimitOfZeroFromAHandEditedFileNoLongerPrunesEverythingAway) {
+    changeSettings([](AppSettings& s) { s.screenshotLimit = 0; });
+    const auto store = openStore();
+    const auto result = waitFor(store->addEditedCopy(png(64), 8, 8, always)).result();
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(store->entries().size(), 1);
 }
 
 TEST_F(ScreenshotStoreTest, AFailedCommitRemovesTheEditedImage) {

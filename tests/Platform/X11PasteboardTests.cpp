@@ -231,15 +231,19 @@ TEST_F(X11PasteboardTest, ReadsALargeCopyThatArrivesInParts) {
 TEST_F(X11PasteboardTest, ACopyThatGoesOverTheSizeLimitIsNotRead) {
     SelectionReadLimits limits;
     limits.maximumBytes = 64 * 1024;
+    // xclip answers one client at a time, and the fixture's own pasteboard reads the whole
+    // copy too: only the size counts here, so this one waits its turn.
+    limits.reply = 5s;
+    limits.transfer = 10s;
     X11Pasteboard limited(X11Selection::clipboard, limits);
-    auto owner = copyWithXclip(QStringLiteral("UTF8_STRING"), QByteArray(1024 * 1024, 'x'));
+    auto owner = copyWithXclip(QStringLiteral("UTF8_STRING"), QByteArray(200 * 1024, 'x'));
     // (The program's own earlier clear may still be reported as a change of its own.)
     ASSERT_TRUE(waitUntil([&] { return limited.textIsOversized(); }));
     EXPECT_EQ(limited.types(), textTypes);
     EXPECT_FALSE(limited.string(QString(pasteboardtype::utf8PlainText)));
 
     // The limit the history's budget sets.
-    X11Pasteboard budgeted;
+    X11Pasteboard budgeted(X11Selection::clipboard, SelectionReadLimits{.reply = 5s, .transfer = 10s});
     budgeted.setMaximumBytes([] { return qsizetype(100 * 1024); });
     auto large = copyWithXclip(QStringLiteral("UTF8_STRING"), QByteArray(200 * 1024, 'y'));
     ASSERT_TRUE(waitUntil([&] { return budgeted.textIsOversized(); }));

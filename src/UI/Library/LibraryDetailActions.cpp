@@ -64,8 +64,10 @@ void LibraryDetailActions::connectPane(DetailPaneView* view) {
         case DetailAction::copyOCR:
             m_actions.copyOCR(*item);
             return;
-        case DetailAction::transform: // arrives through `transformTriggered`
         case DetailAction::retryOCR:
+            m_actions.retryOCR(*item);
+            return;
+        case DetailAction::transform: // arrives through `transformTriggered`
         case DetailAction::pinScreenshot:
         case DetailAction::saveScreenshot:
             return;

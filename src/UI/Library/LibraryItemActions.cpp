@@ -141,6 +141,9 @@ void LibraryItemActions::perform(const LibraryPanelCommand& command, const std::
     case Action::copyOCR:
         copyOCR(*item);
         return;
+    case Action::retryOCR:
+        retryOCR(*item);
+        return;
     default:
         return;
     }
@@ -154,6 +157,16 @@ void LibraryItemActions::copyOCR(const LibraryItem& item) {
     } else if (const ScreenshotEntry* screenshot = item.screenshot()) {
         m_model.recognition().copyStoredOCRText(screenshot->recognizedText);
     }
+}
+
+void LibraryItemActions::retryOCR(const LibraryItem& item) {
+    const ClipboardEntry* entry = item.clipboardEntry();
+    const bool isImage = entry && entry->kind == ClipboardEntryKind::image;
+    if (!isImage && item.screenshot() == nullptr) {
+        return;
+    }
+    m_panel.setPaletteOpen(false);
+    Q_EMIT ocrRetryRequested(item.id(), !isImage);
 }
 
 void LibraryItemActions::copyFormattedOCR(const LibraryItem& item, DocumentOutputFormat format) {

@@ -76,6 +76,8 @@ public:
     void copyOCR(const LibraryItem& item);
     // A screenshot's recognised table in the format, else its text.
     void copyFormattedOCR(const LibraryItem& item, DocumentOutputFormat format);
+    // Asks for the recognition-language sheet for an image or a screenshot.
+    void retryOCR(const LibraryItem& item);
     void runBuiltIn(BuiltInTransform transform, const std::optional<LibraryItem>& item);
 
     // The inline editor: on the item's text (an image opens nothing here), on a new
@@ -91,6 +93,8 @@ Q_SIGNALS:
     void partsPickerRequested(const corvalo::LibraryPartsPickerRequest& request);
     // "Edit Image" on a screenshot or an image entry: the image file to annotate.
     void imageEditorRequested(const QString& imagePath);
+    // The item (a clipboard image or a screenshot) to recognise again in a chosen language.
+    void ocrRetryRequested(const QUuid& itemID, bool isScreenshot);
 
 private:
     bool acceptsChoice(const QUuid& itemID);

@@ -35,7 +35,7 @@ libraryPaletteCallbacks(LibraryPanelController& panel, LibraryItemActions& actio
     callbacks.onSaveSnippet = onItem([executor](const LibraryItem& item) { executor->saveAsSnippet(item); });
     callbacks.onNote = onItem([executor](const LibraryItem& item) { executor->openNoteEditor(item); });
     callbacks.onOCR = onItem([executor](const LibraryItem& item) { executor->copyOCR(item); });
-    callbacks.onRetryOCR = closePalette;
+    callbacks.onRetryOCR = onItem([executor](const LibraryItem& item) { executor->retryOCR(item); });
     callbacks.onParts = onItem([executor](const LibraryItem& item) { executor->openParts(item); });
     callbacks.onPin = closePaletteForScreenshot;
     callbacks.onSaveFile = closePaletteForScreenshot;

@@ -6,6 +6,7 @@
 #include "UI/Sheets/LibraryNoteEditorSheet.h"
 #include "UI/Sheets/LibraryPartsPicker.h"
 #include "UI/Sheets/LibraryPartsPickerView.h"
+#include "UI/Sheets/OCRLanguageRetrySheet.h"
 
 #include <QTimer>
 
@@ -18,12 +19,16 @@ LibrarySheetPresenter::LibrarySheetPresenter(HistoryPanelView& view, LibraryItem
             &LibrarySheetPresenter::presentPartsPicker);
     connect(&m_actions, &LibraryItemActions::noteEditorRequested, this,
             &LibrarySheetPresenter::presentNoteEditor);
+    connect(&m_actions, &LibraryItemActions::ocrRetryRequested, this,
+            &LibrarySheetPresenter::presentOCRRetry);
     connect(&m_view.controller(), &LibraryPanelController::overlayCloseRequested, this,
             [this](LibraryPanelOverlay overlay) {
                 if (overlay == LibraryPanelOverlay::partsPicker && m_partsPicker) {
                     m_partsPicker->dismiss();
                 } else if (overlay == LibraryPanelOverlay::noteSheet && m_noteEditor) {
                     m_noteEditor->dismiss();
+                } else if (overlay == LibraryPanelOverlay::ocrRetrySheet && m_ocrRetry) {
+                    m_ocrRetry->dismiss();
                 }
             });
 }
@@ -83,6 +88,34 @@ void LibrarySheetPresenter::presentNoteEditor(const LibraryNoteEditorRequest& re
         sheetDismissed();
     });
     m_noteEditor->open();
+}
+
+OCRLanguageRetrySheet* LibrarySheetPresenter::ocrRetrySheet() const {
+    return m_ocrRetry;
+}
+
+void LibrarySheetPresenter::presentOCRRetry(const QUuid& itemID, bool isScreenshot) {
+    if (m_ocrRetry) {
+        m_ocrRetry->dismiss();
+    }
+    LibraryPanelController& panel = m_view.controller();
+    RecognitionWorkflows& recognition = panel.model().recognition();
+    m_ocrRetry = new OCRLanguageRetrySheet(
+        recognition.ocrService().installedLanguageIdentifiers(),
+        [recognition = QPointer<RecognitionWorkflows>(&recognition), itemID,
+         isScreenshot](const QString& language, const TaskCancellation& task,
+                       std::function<void(std::optional<OCRError>)> done) {
+            if (recognition) {
+                recognition->retryOCR(itemID, isScreenshot, language, std::move(done), task);
+            }
+        },
+        &m_view);
+    panel.setOverlayOpen(LibraryPanelOverlay::ocrRetrySheet, true);
+    connect(m_ocrRetry, &ModalChildSheet::dismissed, this, [this, &panel] {
+        panel.setOverlayOpen(LibraryPanelOverlay::ocrRetrySheet, false);
+        sheetDismissed();
+    });
+    m_ocrRetry->open();
 }
 
 void LibrarySheetPresenter::sheetDismissed() {

@@ -11,6 +11,7 @@ namespace corvalo {
 class HistoryPanelView;
 class LibraryItemActions;
 class LibraryNoteEditorSheet;
+class OCRLanguageRetrySheet;
 class ModalChildSheet;
 
 // Shows the sheets the library's item actions ask for over the library's content: the
@@ -28,16 +29,19 @@ public:
     // The sheets on screen, if any.
     ModalChildSheet* partsPickerSheet() const;
     LibraryNoteEditorSheet* noteEditorSheet() const;
+    OCRLanguageRetrySheet* ocrRetrySheet() const;
 
 private:
     void presentPartsPicker(const LibraryPartsPickerRequest& request);
     void presentNoteEditor(const LibraryNoteEditorRequest& request);
+    void presentOCRRetry(const QUuid& itemID, bool isScreenshot);
     void sheetDismissed();
 
     HistoryPanelView& m_view;
     LibraryItemActions& m_actions;
     QPointer<ModalChildSheet> m_partsPicker;
     QPointer<LibraryNoteEditorSheet> m_noteEditor;
+    QPointer<OCRLanguageRetrySheet> m_ocrRetry;
 };
 
 } // namespace corvalo

@@ -255,6 +255,7 @@ TEST_F(LibraryItemActionsTest, DeletingSelectsTheRowThatTakesItsPlace) {
     EXPECT_TRUE(panels.toasts.isEmpty());
 
     // The deletion was saved: the history read afresh does not have the item again.
+    model().clipboardStore().waitForSaves();
     const SettingsStore settings;
     const ClipboardStore reloaded(settings);
     EXPECT_EQ(reloaded.entries().size(), 2);
@@ -282,15 +283,6 @@ TEST_F(LibraryItemActionsTest, ADeletionThatCouldNotBeSavedIsReported) {
     const SnippetEntry snippet =
         model().snippetStore().add(QStringLiteral("Snippet"), QStringLiteral("Text"), {});
     refreshPanel();
-    {
-        NoFreeFileDescriptors noFiles;
-        actions.deleteItem(*itemWithID(snippet.id));
-    }
-    ASSERT_EQ(panels.toasts.size(), 1);
-    EXPECT_EQ(
-        panels.toasts.first().message,
-        QStringLiteral("The item was removed, but the change could not be saved. It will be back the next "
-                       "time Corvalo starts."));
 
     // The clipboard history saves in the background and says so itself when it cannot.
     const QString history = QDir(harness.home.dataFolder()).filePath(QStringLiteral("clipboard.json"));
@@ -300,9 +292,19 @@ TEST_F(LibraryItemActionsTest, ADeletionThatCouldNotBeSavedIsReported) {
     actions.deleteItem(*itemWithID(doomed.id));
     model().clipboardStore().waitForSaves();
     EXPECT_EQ(model().clipboardStore().entries().size(), 1) << "gone from the list";
-    ASSERT_EQ(panels.toasts.size(), 2);
-    EXPECT_EQ(panels.toasts.last().message,
+    ASSERT_EQ(panels.toasts.size(), 1);
+    EXPECT_EQ(panels.toasts.first().message,
               QStringLiteral("The clipboard history could not be saved. It is kept until Corvalo quits."));
+
+    {
+        NoFreeFileDescriptors noFiles;
+        actions.deleteItem(*itemWithID(snippet.id));
+    }
+    ASSERT_EQ(panels.toasts.size(), 2);
+    EXPECT_EQ(
+        panels.toasts.last().message,
+        QStringLiteral("The item was removed, but the change could not be saved. It will be back the next "
+                       "time Corvalo starts."));
 }
 
 TEST_F(LibraryItemActionsTest, TheInlineEditorPastesTheTrimmedTextAndRecordsItAsEdited) {
