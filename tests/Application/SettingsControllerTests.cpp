@@ -185,7 +185,8 @@ TEST_F(SettingsControllerTest, TheDisplayLanguageIsStoredAtOnce) {
 }
 
 TEST_F(SettingsControllerTest, ShowLocalDataMakesTheDataFolderFirst) {
-    ASSERT_TRUE(QDir(harness.home.dataFolder()).removeRecursively());
+    // The stores' first saves run in the background and may still be writing there.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QDir(harness.home.dataFolder()).removeRecursively(); }));
     EXPECT_TRUE(controller->showLocalData());
     EXPECT_EQ(revealer.revealed, QStringList{harness.home.dataFolder()});
     EXPECT_TRUE(QFileInfo(harness.home.dataFolder()).isDir());
