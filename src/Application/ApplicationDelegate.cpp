@@ -7,6 +7,8 @@
 #include "Application/SettingsController.h"
 #include "Capture/ScreenSelectionController.h"
 #include "Clipboard/X11ClipboardWatching.h"
+#include "Intelligence/LocalTranslation.h"
+#include "Intelligence/ModelServer.h"
 #include "Localization/L10n.h"
 #include "Platform/AccessibilityTrust.h"
 #include "Platform/FreedesktopFolderRevealer.h"
@@ -247,8 +249,9 @@ void ApplicationDelegate::prepareForSettings() {
 void ApplicationDelegate::showSettings() {
     if (!m_settingsWindow) {
         m_folderRevealer = std::make_unique<FreedesktopFolderRevealer>();
-        SettingsServices services = SettingsServices::linuxDefaults();
-        services.canPostKeystrokes = [this] { return accessibilityTrust().isTrusted(); };
+        SettingsServices services =
+            SettingsServices::forProgram(ModelServer::shared(), LocalTranslation::shared(),
+                                         m_model->recognition().ocrService(), accessibilityTrust());
         services.folderRevealer = m_folderRevealer.get();
         m_settingsController =
             std::make_unique<SettingsController>(*m_model, m_softwareUpdater, std::move(services));

@@ -46,6 +46,9 @@ SettingsController::SettingsController(AppModel& model, SoftwareUpdateController
         m_services.makeLaunchAtLoginService = defaults.makeLaunchAtLoginService;
     }
     m_launchAtLogin = std::make_unique<LaunchAtLoginController>(m_services.makeLaunchAtLoginService());
+    if (m_services.observeModelAvailability) {
+        m_services.observeModelAvailability(this, [this] { Q_EMIT modelAvailabilityChanged(); });
+    }
     connect(&m_model.settingsStore(), &SettingsStore::settingsChanged, this,
             &SettingsController::settingsChanged);
 }

@@ -119,6 +119,8 @@ Q_SIGNALS:
     void saveErrorMessageChanged();
     void displayLanguageDidChange();
     void presetFeedbackChanged();
+    // The on-device model's availability changed.
+    void modelAvailabilityChanged();
 
 private:
     static QStringList& listIn(AppSettings& settings, LanguageList list);

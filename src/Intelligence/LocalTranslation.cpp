@@ -119,10 +119,28 @@ std::optional<QString> LocalTranslation::debianPackage(const QString& source, co
     return std::nullopt;
 }
 
-bool LocalTranslation::modelTranslates(const QString& source, const QString& target) const {
+bool LocalTranslation::modelWrites(const QString& language) const {
     return m_server && m_server->availability() == FoundationModelAvailability::available &&
-           m_server->configuration().supportsLanguage(source) &&
-           m_server->configuration().supportsLanguage(target);
+           m_server->configuration().supportsLanguage(language);
+}
+
+bool LocalTranslation::modelTranslates(const QString& source, const QString& target) const {
+    return modelWrites(source) && modelWrites(target);
+}
+
+bool LocalTranslation::translatesInto(const QString& target) const {
+    if (modelWrites(target)) {
+        return true;
+    }
+    const QStringList names = apertiumNames(target);
+    for (const QString& mode : installedModes()) {
+        // "spa-eng_US": the target's variant follows "_".
+        const QString into = mode.section(QLatin1Char('-'), 1, 1).section(QLatin1Char('_'), 0, 0);
+        if (names.contains(into)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 ArabicBridgeTranslationStatus LocalTranslation::status(const QString& source, const QString& target) const {

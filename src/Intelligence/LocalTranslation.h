@@ -35,6 +35,10 @@ public:
 
     // Any thread.
     ArabicBridgeTranslationStatus status(const QString& source, const QString& target) const;
+    // Whether text can be translated into the language here from some other language: an
+    // installed Apertium pair into it, or the model server when it is available and
+    // writes the language. Any thread.
+    bool translatesInto(const QString& target) const;
 
     // Starts a translation on the main thread. done runs once on the main thread, unless
     // the returned cancel function runs first.
@@ -51,6 +55,8 @@ public:
     void setApertiumProgram(const QString& program) { m_program = program; }
 
 private:
+    // Whether the model server is available and writes the language.
+    bool modelWrites(const QString& language) const;
     bool modelTranslates(const QString& source, const QString& target) const;
 
     ModelServer* m_server;

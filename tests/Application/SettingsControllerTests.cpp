@@ -4,13 +4,21 @@
 #include "Application/RecordingPanelCoordinator.h"
 #include "Application/SettingsController.h"
 #include "Application/SoftwareUpdateController.h"
+#include "Capture/OCRService.h"
+#include "FixedAccessibilityTrust.h"
+#include "Intelligence/LocalTranslation.h"
+#include "Intelligence/ModelServer.h"
 #include "Persistence/UserDefaults.h"
 #include "Platform/FolderRevealing.h"
+#include "Platform/TesseractTextRecognizer.h"
+#include "support/FakeModelServer.h"
 #include "support/StoreFiles.h"
 
 #include <QBuffer>
 #include <QImage>
 #include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -177,7 +185,8 @@ TEST_F(SettingsControllerTest, TheDisplayLanguageIsStoredAtOnce) {
 }
 
 TEST_F(SettingsControllerTest, ShowLocalDataMakesTheDataFolderFirst) {
-    ASSERT_TRUE(QDir(harness.home.dataFolder()).removeRecursively());
+    // The stores' first saves run in the background and may still be writing there.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QDir(harness.home.dataFolder()).removeRecursively(); }));
     EXPECT_TRUE(controller->showLocalData());
     EXPECT_EQ(revealer.revealed, QStringList{harness.home.dataFolder()});
     EXPECT_TRUE(QFileInfo(harness.home.dataFolder()).isDir());
@@ -188,6 +197,48 @@ TEST_F(SettingsControllerTest, WithoutServicesTheModelIsNotEnabledAndKeystrokesA
     EXPECT_EQ(plain.modelAvailability(), FoundationModelAvailability::modelNotEnabled);
     EXPECT_FALSE(plain.accessibilityAllowed());
     EXPECT_TRUE(SettingsController::screenRecordingAllowed());
+}
+
+// The window reads the program's own layers: the model server's cached answer and its
+// changes, the recognition engine's data folder, the translation engine's targets, and
+// keystroke posting (XTest) rather than the accessibility bus.
+TEST_F(SettingsControllerTest, ProgramServicesAnswerFromTheRealLayers) {
+    testing::FakeModelServer fake;
+    ModelServer server(ModelServerConfiguration::make(fake.baseUrl(), QStringLiteral("test-model"),
+                                                      QStringLiteral("en ja de")));
+    QTemporaryDir tessdata;
+    ASSERT_TRUE(tessdata.isValid());
+    for (const char* name : {"eng.traineddata", "chi_sim.traineddata", "osd.traineddata", "notes.txt"}) {
+        ASSERT_TRUE(testing::writeFile(tessdata.filePath(QString::fromLatin1(name)), "x"));
+    }
+    OCRService recognition(std::make_shared<TesseractTextRecognizer>(tessdata.path()));
+    LocalTranslation translation(&server);
+    testing::FixedAccessibilityTrust trust;
+    trust.readsContent = false; // no accessibility bus
+
+    SettingsController program(*harness.model, updater,
+                               SettingsServices::forProgram(server, translation, recognition, trust));
+    int changes = 0;
+    QObject::connect(&program, &SettingsController::modelAvailabilityChanged, [&] { ++changes; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return changes == 1; }));
+    EXPECT_EQ(program.modelAvailability(), FoundationModelAvailability::available);
+    EXPECT_EQ(program.availableLanguages(LanguageList::recognition),
+              (QStringList{QStringLiteral("en-US"), QStringLiteral("zh-Hans")}));
+    // Apertium's English-Spanish pair is installed here; the model writes the other two.
+    const QStringList withModel{QStringLiteral("ja"), QStringLiteral("en"), QStringLiteral("es"),
+                                QStringLiteral("de")};
+    EXPECT_EQ(program.availableLanguages(LanguageList::translation), withModel);
+    EXPECT_TRUE(program.accessibilityAllowed());
+
+    fake.setModelsStatus(500);
+    server.refresh();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return changes == 2; }));
+    EXPECT_EQ(program.modelAvailability(), FoundationModelAvailability::modelNotReady);
+    EXPECT_EQ(program.availableLanguages(LanguageList::translation),
+              (QStringList{QStringLiteral("en"), QStringLiteral("es")}));
+
+    trust.trusted = false; // no XTest
+    EXPECT_FALSE(program.accessibilityAllowed());
 }
 
 } // namespace

@@ -4,10 +4,7 @@
 #include "Application/SettingsController.h"
 #include "Application/SettingsTab.h"
 #include "Models/LanguageOptions.h"
-#include "Platform/TessdataLanguages.h"
 #include "support/StoreFiles.h"
-
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -140,20 +137,6 @@ TEST(SettingsController, VersionLineFillsMissingValuesWithADash) {
     EXPECT_EQ(SettingsController::versionDescription("1.2", "345"), QStringLiteral("Version 1.2 (345)"));
     EXPECT_EQ(SettingsController::versionDescription("", ""), QStringLiteral("Version — (—)"));
     EXPECT_EQ(SettingsController::versionDescription("0.1.0", ""), QStringLiteral("Version 0.1.0 (—)"));
-}
-
-TEST(TessdataLanguages, InstalledDataNamesTheRecognitionLanguages) {
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    for (const char* name : {"eng.traineddata", "chi_sim.traineddata", "osd.traineddata", "notes.txt"}) {
-        ASSERT_TRUE(testing::writeFile(folder.filePath(QString::fromLatin1(name)), "x"));
-    }
-    EXPECT_EQ(TessdataLanguages::installedRecognitionLanguages(folder.path()), codes({"en-US", "zh-Hans"}));
-    EXPECT_EQ(TessdataLanguages::installedRecognitionLanguages(std::nullopt), QStringList());
-
-    qputenv("TESSDATA_PREFIX", QFile::encodeName(folder.path()));
-    EXPECT_EQ(TessdataLanguages::folder(), folder.path());
-    qunsetenv("TESSDATA_PREFIX");
 }
 
 } // namespace

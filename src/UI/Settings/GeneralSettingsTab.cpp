@@ -135,6 +135,8 @@ void GeneralSettingsTab::build() {
             &GeneralSettingsTab::refresh);
     connect(&m_controller.updater(), &SoftwareUpdateController::automaticChecksEnabledChanged, this,
             &GeneralSettingsTab::refresh);
+    // The badge, and the translation targets the model writes.
+    connect(&m_controller, &SettingsController::modelAvailabilityChanged, this, &GeneralSettingsTab::refresh);
 }
 
 void GeneralSettingsTab::buildLanguages(SettingsSection* section) {
@@ -246,9 +248,8 @@ void GeneralSettingsTab::refresh() {
     }
     m_accessibilityHint->setText(L10n::string(
         QStringLiteral("settings.accessibility_hint"),
-        QStringLiteral("Only used to send Paste after returning to the app you were using. Pasting, and "
-                       "saving the web address of the page you copy from, need the desktop's "
-                       "accessibility bus.")));
+        QStringLiteral("Only used to send Paste after returning to the app you were using. Saving the "
+                       "web address of the page you copy from needs the desktop's accessibility bus.")));
 
     // Windows.
     m_windows->setTitle(L10n::string(QStringLiteral("settings.windows"), QStringLiteral("Windows")));

@@ -4,9 +4,14 @@
 #include "Application/SettingsController.h"
 #include "Application/ShortcutSettings.h"
 #include "Application/SoftwareUpdateController.h"
+#include "Capture/OCRService.h"
+#include "FixedAccessibilityTrust.h"
+#include "Intelligence/LocalTranslation.h"
+#include "Intelligence/ModelServer.h"
 #include "Models/RawValue.h"
 #include "Persistence/UserDefaults.h"
 #include "Platform/FolderRevealing.h"
+#include "Platform/TesseractTextRecognizer.h"
 #include "Platform/XdgAutostartLaunchAtLoginService.h"
 #include "UI/Library/ActionButton.h"
 #include "UI/Settings/AboutSettingsTab.h"
@@ -20,6 +25,7 @@
 #include "UI/Settings/SettingsWindow.h"
 #include "UI/Settings/ShortcutRecorderButton.h"
 #include "UI/Settings/ShortcutsSettingsTab.h"
+#include "support/FakeModelServer.h"
 #include "support/StoreFiles.h"
 
 #include <QAction>
@@ -222,6 +228,31 @@ TEST_F(SettingsWindowTest, PermissionsAndTheModelBadgeSayWhatTheProgramCanDo) {
     SettingsWindow other(withoutKeystrokes);
     EXPECT_EQ(other.general()->accessibilityStatus()->text(), QStringLiteral("Required for auto-paste"));
     EXPECT_EQ(other.general()->accessibilityStatus()->symbol(), QStringLiteral("accessibility"));
+}
+
+// The open window follows the model server: its badge changes when the server starts or
+// stops answering, without the window being drawn again by anyone else.
+TEST_F(SettingsWindowTest, TheModelBadgeFollowsTheServerWhileTheWindowIsOpen) {
+    testing::FakeModelServer fake;
+    fake.setModelsStatus(503);
+    ModelServer server(ModelServerConfiguration::make(fake.baseUrl(), QStringLiteral("test-model")));
+    OCRService recognition(std::make_shared<TesseractTextRecognizer>());
+    LocalTranslation translation(&server);
+    testing::FixedAccessibilityTrust trust;
+    trust.readsContent = false; // XTest without an accessibility bus still pastes
+    SettingsController program(*harness.model, updater,
+                               SettingsServices::forProgram(server, translation, recognition, trust));
+    SettingsWindow open(program);
+    open.show();
+    QLabel* badge = open.general()->modelBadge();
+    EXPECT_EQ(badge->text(), QStringLiteral("Preparing"));
+    EXPECT_EQ(open.general()->accessibilityStatus()->text(), QStringLiteral("Allowed"));
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.probesAnswered() > 0; }));
+    EXPECT_EQ(badge->text(), QStringLiteral("Preparing"));
+    fake.setModelsStatus(200);
+    server.refresh();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return badge->text() == QStringLiteral("Available"); }));
 }
 
 TEST_F(SettingsWindowTest, ClosingTheWindowPrunesBothHistoriesAndRegistersTheHotKeys) {
