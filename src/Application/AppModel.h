@@ -164,6 +164,9 @@ public:
     // Opens the tutorial again from its first page, as a replay that stores nothing: the
     // tutorial command of the settings window and of the library.
     void replayOnboarding();
+    // Asks for the settings window (the library's Settings command); the application
+    // closes the transient panels first and shows it.
+    void requestSettings() { Q_EMIT settingsRequested(); }
 
     // Puts a screenshot's image on the clipboard (without a history entry) and says
     // "Copied"; false, and nothing said, when its file cannot be read or the clipboard
@@ -194,6 +197,8 @@ Q_SIGNALS:
     void onboardingSessionChanged(corvalo::OnboardingSession* session);
     // The transform panel is to run the transform on the text.
     void transformRequested(const QString& sourceText, const corvalo::TransformDefinition& definition);
+    // The settings window is to be shown.
+    void settingsRequested();
 
 private:
     HotKeyHandlers hotKeyHandlers();

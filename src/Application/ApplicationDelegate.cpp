@@ -53,6 +53,10 @@ ApplicationDelegate::ApplicationDelegate(QObject* parent)
     m_screenGrabber = std::make_unique<X11ScreenGrabber>();
     m_screenSelection = std::make_unique<ScreenSelectionController>(*m_escapeKeyGrab, *m_screenGrabber);
     m_model->setScreenSelection(m_screenSelection.get());
+    connect(m_model.get(), &AppModel::settingsRequested, this, [this] {
+        prepareForSettings();
+        showSettings();
+    });
     // The software-update switch and the presence controller are members built after
     // the model; nothing of them runs before launching has finished.
     connect(&m_softwareUpdater, &SoftwareUpdateController::updateCheckUnavailable, this,

@@ -106,6 +106,9 @@ void LibraryItemActions::perform(const LibraryPanelCommand& command, const std::
     case Action::captureOCR:
         m_model.beginCapture(CaptureMode::ocr);
         return;
+    case Action::openSettings:
+        m_model.requestSettings();
+        return;
     case Action::runBuiltInTransform:
         if (command.transform) {
             runBuiltIn(*command.transform, item);

@@ -448,6 +448,16 @@ TEST_F(LibraryItemActionsTest, TransformsAskTheModelForTheTransformPanelOnlyForI
     EXPECT_EQ(requests.size(), 1) << "no text, or only white space: nothing";
 }
 
+// Ctrl+, and the gear button: the settings window is asked for whether or not an item
+// is selected.
+TEST_F(LibraryItemActionsTest, TheSettingsCommandAsksTheApplicationForTheSettingsWindow) {
+    QSignalSpy requests(&model(), &AppModel::settingsRequested);
+    actions.perform(LibraryPanelCommand{LibraryPanelAction::openSettings}, std::nullopt);
+    actions.perform(LibraryPanelCommand{LibraryPanelAction::openSettings},
+                    LibraryItem(recordText(QStringLiteral("Some text"))));
+    EXPECT_EQ(requests.size(), 2);
+}
+
 TEST_F(LibraryItemActionsTest, PartsAndNotesAreAskedForThroughTheirRequests) {
     QSignalSpy parts(&actions, &LibraryItemActions::partsPickerRequested);
     QSignalSpy notes(&actions, &LibraryItemActions::noteEditorRequested);
