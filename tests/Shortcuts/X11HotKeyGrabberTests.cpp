@@ -6,6 +6,8 @@
 
 #include "support/TestHotKeyGrabber.h"
 
+#include "KeyGrabHolder.h"
+
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTest>
@@ -41,25 +43,10 @@ QString lockState() {
 }
 
 // Another client holding a grab for as long as it lives.
-class GrabHolder {
+class GrabHolder : public testing::KeyGrabHolder {
 public:
-    GrabHolder(const QString& keysym, const QString& modifiers, const QString& variants) {
-        m_process.start(peerProgram, {QStringLiteral("hold"), keysym, modifiers, variants});
-        m_process.waitForReadyRead(5000);
-        m_answer = QString::fromUtf8(m_process.readLine()).trimmed();
-    }
-    ~GrabHolder() {
-        m_process.closeWriteChannel();
-        if (!m_process.waitForFinished(5000)) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
-    const QString& answer() const { return m_answer; }
-
-private:
-    QProcess m_process;
-    QString m_answer;
+    GrabHolder(const QString& keysym, const QString& modifiers, const QString& variants)
+        : KeyGrabHolder(peerProgram, keysym, modifiers, variants) {}
 };
 
 class X11HotKeyGrabberTest : public ::testing::Test {

@@ -12,6 +12,7 @@
 
 #include "FakeApplicationWorkspace.h"
 #include "InMemoryPasteboard.h"
+#include "KeyGrabHolder.h"
 #include "RecordingKeystrokePoster.h"
 
 #include <QGuiApplication>
@@ -32,25 +33,10 @@ void press(const QString& keys) {
 }
 
 // Another client holding a grab for as long as it lives.
-class GrabHolder {
+class GrabHolder : public testing::KeyGrabHolder {
 public:
-    GrabHolder(const QString& keysym, const QString& modifiers) {
-        m_process.start(peerProgram, {QStringLiteral("hold"), keysym, modifiers, QStringLiteral("plain")});
-        m_process.waitForReadyRead(5000);
-        m_answer = QString::fromUtf8(m_process.readLine()).trimmed();
-    }
-    ~GrabHolder() {
-        m_process.closeWriteChannel();
-        if (!m_process.waitForFinished(5000)) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
-    const QString& answer() const { return m_answer; }
-
-private:
-    QProcess m_process;
-    QString m_answer;
+    GrabHolder(const QString& keysym, const QString& modifiers)
+        : KeyGrabHolder(peerProgram, keysym, modifiers, QStringLiteral("plain")) {}
 };
 
 class X11ShortcutRecorderTest : public ::testing::Test {

@@ -25,6 +25,9 @@ protected:
         server = std::make_unique<ModelServer>(
             ModelServerConfiguration::make(fake.baseUrl(), QStringLiteral("test-model")));
         QTRY_VERIFY_WITH_TIMEOUT(server->probesAnswered() > 0, 5000);
+        // A request still streaming from the stalling fake when a test ends gives up soon,
+        // so that the process can end.
+        server->setStallTimeout(3000);
         translation = std::make_unique<LocalTranslation>(server.get());
     }
 
