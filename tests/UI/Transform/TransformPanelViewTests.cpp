@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -106,6 +107,8 @@ TEST_F(TransformPanelViewTest, EscapeCancelsARunThenClosesThePanel) {
     QTest::keyClick(view->resultEditor(), Qt::Key_Escape);
     EXPECT_EQ(closes, 1);
     EXPECT_TRUE(copies.isEmpty());
+    // The cancelled request really ends, while the server it talks to is still there.
+    QTRY_VERIFY_WITH_TIMEOUT(QThreadPool::globalInstance()->activeThreadCount() == 0, 10000);
 }
 
 TEST_F(TransformPanelViewTest, TranslateShowsPickersAndFailsClearlyForMissingPairs) {
