@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QProcess>
+#include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTest>
 
@@ -221,6 +222,11 @@ TEST_F(ApplicationDelegateTest, TheFirstLaunchOpensTheTutorialAndTheNextOneTheLi
             },
             2000));
         EXPECT_EQ(coordinator.historyPanel(), nullptr);
+        // Centred on the screen, not left where a new window lands.
+        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        const QWidget* tutorial = coordinator.onboardingPanel();
+        EXPECT_EQ(tutorial->pos(), QPoint(available.x() + (available.width() - tutorial->width()) / 2,
+                                          available.y() + (available.height() - tutorial->height()) / 2));
         ASSERT_NE(delegate.model().onboardingSession(), nullptr);
         EXPECT_TRUE(QTest::qWaitFor(
             [] { return PresenceWindows::activationPolicy() == ActivationPolicy::regular; }, 2000));
