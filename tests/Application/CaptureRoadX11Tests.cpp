@@ -19,6 +19,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QPointer>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -197,7 +199,30 @@ std::optional<QString> clipboardText() {
     return text ? std::optional(QString::fromUtf8(*text)) : std::nullopt;
 }
 
+// Every toast message shown while the test runs, in order. A toast can come and go while
+// the test waits on a slow child process, so it is watched rather than looked up after.
+class ToastsSeen {
+public:
+    explicit ToastsSeen(const PanelCoordinator& coordinator) {
+        QObject::connect(&m_timer, &QTimer::timeout, [this, &coordinator] {
+            const ToastPanel* toast = coordinator.toastPanel();
+            if (toast != nullptr && (toast != m_last.data() || toast->message() != m_messages.last())) {
+                m_last = const_cast<ToastPanel*>(toast);
+                m_messages.append(toast->message());
+            }
+        });
+        m_timer.start(5);
+    }
+    const QStringList& messages() const { return m_messages; }
+
+private:
+    QTimer m_timer;
+    QPointer<ToastPanel> m_last;
+    QStringList m_messages;
+};
+
 TEST_F(CaptureRoad, AnOCRCaptureCopiesTheTextOfTheAreaAndAnAreaWithoutTextChangesNothing) {
+    const ToastsSeen toasts(*delegate->coordinator());
     const QString line = QStringLiteral("Quarterly numbers are ready");
     TextWindow window(line, QRect(60, 80, 520, 70));
     ASSERT_TRUE(waitUntil([&] { return window.frame().topLeft() == QPoint(60, 80); }));
@@ -213,8 +238,8 @@ TEST_F(CaptureRoad, AnOCRCaptureCopiesTheTextOfTheAreaAndAnAreaWithoutTextChange
     const ClipboardEntry& recorded = delegate->model().clipboardStore().entries().first();
     EXPECT_EQ(recorded.text, line);
     EXPECT_EQ(recorded.transformName, QStringLiteral("OCR"));
-    ASSERT_NE(delegate->coordinator()->toastPanel(), nullptr);
-    EXPECT_EQ(delegate->coordinator()->toastPanel()->message(), QStringLiteral("27 characters copied"));
+    ASSERT_TRUE(waitUntil([&] { return !toasts.messages().isEmpty(); }));
+    EXPECT_EQ(toasts.messages(), QStringList{QStringLiteral("27 characters copied")});
     EXPECT_TRUE(storedFiles().isEmpty()) << "an OCR capture stores no screenshot";
 
     // A blank part of the window: said so, nothing copied or recorded.
@@ -223,12 +248,8 @@ TEST_F(CaptureRoad, AnOCRCaptureCopiesTheTextOfTheAreaAndAnAreaWithoutTextChange
     ASSERT_TRUE(waitUntil([] { return !overlayViews().isEmpty(); }));
     processEventsFor(200ms);
     drag({400, 300}, {700, 500});
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            const ToastPanel* toast = delegate->coordinator()->toastPanel();
-            return toast != nullptr && toast->message() == QStringLiteral("No text found");
-        },
-        20s));
+    ASSERT_TRUE(waitUntil([&] { return toasts.messages().contains(QStringLiteral("No text found")); }, 20s))
+        << toasts.messages().join(u'|').toStdString();
     EXPECT_EQ(clipboardText(), line);
     EXPECT_EQ(delegate->model().clipboardStore().entries().size(), recordedBefore);
 }

@@ -30,6 +30,9 @@ protected:
             QStringLiteral(CORVALO_WINDOW_PEER),
             QStringList{QStringLiteral("--title"), QStringLiteral("Peer")});
         ASSERT_TRUE(peer->waitForLine(QStringLiteral("ready ")).has_value());
+        // The program remembers the application in front when it starts; the peer must
+        // already be that application or the focus has nowhere to go back to.
+        ASSERT_TRUE(testing::waitFor([] { return activeWindowName() == QStringLiteral("Peer"); }, 10000));
     }
     void TearDown() override {
         if (corvalo.state() != QProcess::NotRunning) {
@@ -55,11 +58,18 @@ protected:
         // Once the presence controller reports, the hot keys are held.
         EXPECT_TRUE(testing::waitForErrorOutput(corvalo, log, "visible windows:", 10000));
         // The first launch opens the tutorial; Later (Escape) gives the keyboard back.
-        EXPECT_TRUE(testing::waitFor([] { return activeWindowName() == QStringLiteral("Corvalo"); }, 5000));
-        testing::runToEnd(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
-        EXPECT_TRUE(testing::waitFor([] { return activeWindowName() == QStringLiteral("Peer"); }, 5000));
+        EXPECT_TRUE(testing::waitFor([] { return activeWindowName() == QStringLiteral("Corvalo"); }, 10000));
+        // What this suite checks is the library's lines, not the tutorial: on a loaded
+        // machine the first Escape can reach the tutorial before it takes keys, so it is
+        // pressed again until the peer is back in front.
+        bool peerInFront = false;
+        for (int attempt = 0; attempt < 3 && !peerInFront; ++attempt) {
+            testing::runToEnd(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+            peerInFront = testing::waitFor([] { return activeWindowName() == QStringLiteral("Peer"); }, 5000);
+        }
+        EXPECT_TRUE(peerInFront);
         testing::runToEnd(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+shift+v")});
-        EXPECT_TRUE(testing::waitFor([] { return activeWindowName() == QStringLiteral("Corvalo"); }, 5000));
+        EXPECT_TRUE(testing::waitFor([] { return activeWindowName() == QStringLiteral("Corvalo"); }, 10000));
         // Long enough for both lines.
         testing::waitForErrorOutput(corvalo, log, "CORVALO_HISTORY_KEY_READY_MS", 2500);
         testing::waitFor([] { return false; }, 300);
