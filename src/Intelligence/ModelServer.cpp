@@ -312,6 +312,9 @@ ModelServer::streamChat(const ChatMessages& messages, const CancellationToken& t
     ServerSentEventParser parser;
     QString answer;
     bool done = false;
+    // A server that leaves out the end marker still says why its answer ended; a stream
+    // cut off with neither is a server that went away in the middle of its answer.
+    bool finished = false;
     std::optional<IntelligenceError> failure;
     auto takeEvents = [&](const QList<QByteArray>& events) {
         for (const QByteArray& data : events) {
@@ -329,6 +332,11 @@ ModelServer::streamChat(const ChatMessages& messages, const CancellationToken& t
                 return;
             }
             const QJsonObject chunk = document.object();
+            const QJsonArray choices = chunk.value(QStringLiteral("choices")).toArray();
+            if (!choices.isEmpty() &&
+                !choices.first().toObject().value(QStringLiteral("finish_reason")).toString().isEmpty()) {
+                finished = true;
+            }
             if (chunk.contains(QStringLiteral("error"))) {
                 failure = IntelligenceError::modelServer(L10n::string(
                     QStringLiteral("error.ai.server_error"),
@@ -371,6 +379,9 @@ ModelServer::streamChat(const ChatMessages& messages, const CancellationToken& t
         takeEvents(parser.finish());
         if (failure) {
             return *failure;
+        }
+        if (!done && !finished) {
+            return IntelligenceError::modelServer(stalled());
         }
     }
     return answer;

@@ -157,7 +157,12 @@ TEST(ModelServer, CrlfStreamsAndStreamsWithoutEndMarker) {
     ASSERT_TRUE(run.result.ok());
     EXPECT_EQ(*run.result, QStringLiteral("a\n\nb"));
 
-    fake.enqueue(FakeModelServer::stream({QStringLiteral("no "), QStringLiteral("marker")}, 0, "\n", false));
+    // Without the end marker, the last chunk's finish reason ends the answer.
+    FakeModelServer::Answer unmarked =
+        FakeModelServer::stream({QStringLiteral("no "), QStringLiteral("marker")}, 0, "\n", false);
+    unmarked.pieces.append(
+        {FakeModelServer::event(R"({"choices":[{"index":0,"delta":{},"finish_reason":"stop"}]})"), 0});
+    fake.enqueue(unmarked);
     run = streamSummary(*server);
     ASSERT_TRUE(run.result.ok());
     EXPECT_EQ(*run.result, QStringLiteral("no marker"));
@@ -220,6 +225,66 @@ TEST(ModelServer, StalledStreamIsCancelledOrTimesOut) {
     run = streamSummary(*server);
     ASSERT_FALSE(run.result.ok());
     EXPECT_EQ(run.result.error().kind, IntelligenceError::Kind::modelServerFailed);
+}
+
+TEST(ModelServer, RequestsToAServerThatFreezesOrVanishesEndWithAnError) {
+    FakeModelServer fake;
+    auto server = readyClient(fake);
+    server->setStallTimeout(300);
+    struct Case {
+        const char* what;
+        FakeModelServer::Answer answer;
+    };
+    FakeModelServer::Answer silent;
+    silent.silent = true;
+    silent.stall = true;
+    FakeModelServer::Answer headersOnly;
+    headersOnly.stall = true;
+    FakeModelServer::Answer frozenMidStream =
+        FakeModelServer::stream({QStringLiteral("partial")}, 0, "\n", false);
+    frozenMidStream.stall = true;
+    FakeModelServer::Answer vanishesMidStream =
+        FakeModelServer::stream({QStringLiteral("partial")}, 0, "\n", false);
+    vanishesMidStream.vanish = true;
+    FakeModelServer::Answer vanishesBeforeAnswering;
+    vanishesBeforeAnswering.silent = true;
+    vanishesBeforeAnswering.vanish = true;
+    const QList<Case> cases{{"frozen before answering", silent},
+                            {"frozen after the headers", headersOnly},
+                            {"frozen in the middle of the stream", frozenMidStream},
+                            {"gone in the middle of the stream", vanishesMidStream},
+                            {"gone before answering", vanishesBeforeAnswering}};
+    for (const Case& c : cases) {
+        fake.enqueue(c.answer);
+        // The request runs on a thread of its own; the test gives up long after the
+        // stall timeout rather than hang when the request never ends.
+        std::optional<Expected<QString, IntelligenceError>> result;
+        std::unique_ptr<QThread> thread(QThread::create([&] {
+            result.emplace(FoundationModelService::streamTransform(
+                *server, QStringLiteral("s"), QStringLiteral("i"), OutputLanguage::preserveSource(), {}, {}));
+        }));
+        thread->start();
+        ASSERT_TRUE(waitUntil([&] { return thread->isFinished(); }, 30000)) << c.what;
+        thread->wait();
+        ASSERT_FALSE(result->ok()) << c.what;
+        EXPECT_EQ(result->error().kind, IntelligenceError::Kind::modelServerFailed) << c.what;
+    }
+    // The whole server goes away while a request is waiting for its answer.
+    auto gone = std::make_unique<FakeModelServer>();
+    auto client = readyClient(*gone);
+    client->setStallTimeout(300);
+    gone->enqueue(headersOnly);
+    std::optional<Expected<QString, IntelligenceError>> result;
+    std::unique_ptr<QThread> thread(QThread::create([&] {
+        result.emplace(FoundationModelService::streamTransform(
+            *client, QStringLiteral("s"), QStringLiteral("i"), OutputLanguage::preserveSource(), {}, {}));
+    }));
+    thread->start();
+    ASSERT_TRUE(waitUntil([&] { return gone->chatRequests().size() == 1; }));
+    gone.reset();
+    ASSERT_TRUE(waitUntil([&] { return thread->isFinished(); }, 30000));
+    thread->wait();
+    ASSERT_FALSE(result->ok());
 }
 
 TEST(ModelServer, GuidedAnswerFollowsTheSchema) {

@@ -30,7 +30,9 @@ public:
         int status = 200;
         QByteArray contentType = "text/event-stream";
         QList<Piece> pieces;
-        bool stall = false; // keep the connection open after the last piece
+        bool stall = false;  // keep the connection open after the last piece
+        bool silent = false; // write no status line and no headers
+        bool vanish = false; // drop the connection after the last piece (a reset)
     };
 
     FakeModelServer();
