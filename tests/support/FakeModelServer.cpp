@@ -128,7 +128,8 @@ void FakeModelServer::respond(QTcpSocket* socket, const QByteArray& method, cons
     }
     if (method == "POST" && path == "/v1/chat/completions") {
         m_chatRequests.append(QJsonDocument::fromJson(body).object());
-        if (m_answers.isEmpty()) {
+        if (m_answers.isEmpty() ||
+            (m_refusesGuided && !m_chatRequests.last().value(QStringLiteral("stream")).toBool())) {
             writeAnswer(
                 socket,
                 Answer{500, "application/json", {{"{\"error\":{\"message\":\"no answer\"}}", 0}}, false});
