@@ -12,6 +12,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+#include <algorithm>
 #include <optional>
 
 namespace corvalo {
@@ -163,7 +164,8 @@ FoundationModelAvailability ModelServer::probeNow() {
     QNetworkAccessManager manager;
     manager.setProxy(QNetworkProxy::NoProxy);
     QNetworkRequest request = localRequest(m_configuration.endpoint(QStringLiteral("models")));
-    request.setTransferTimeout(probeTimeoutMs);
+    // The request waiting on this answer gives up no later than its stall timeout.
+    request.setTransferTimeout(std::min(probeTimeoutMs, m_stallTimeoutMs.load()));
     ++m_connectionsOpened;
     QNetworkReply* reply = manager.get(request);
     QEventLoop loop;

@@ -4,8 +4,10 @@
 #include "OffMainThread.h"
 #include "support/FakeModelServer.h"
 
+#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTcpServer>
 
 #include <gtest/gtest.h>
 
@@ -269,6 +271,27 @@ TEST(ModelServer, RequestsToAServerThatFreezesOrVanishesEndWithAnError) {
         ASSERT_FALSE(result->ok()) << c.what;
         EXPECT_EQ(result->error().kind, IntelligenceError::Kind::modelServerFailed) << c.what;
     }
+    // A server that takes connections and never answers anything, not even the list of
+    // its models: the request's own check of the server gives up as well.
+    QTcpServer frozen;
+    ASSERT_TRUE(frozen.listen(QHostAddress::LocalHost, 0));
+    ModelServer silentServer(ModelServerConfiguration::make(
+        QStringLiteral("http://127.0.0.1:%1/v1").arg(frozen.serverPort()), QStringLiteral("test-model")));
+    silentServer.setStallTimeout(300);
+    {
+        std::optional<Expected<QString, IntelligenceError>> result;
+        std::unique_ptr<QThread> thread(QThread::create([&] {
+            result.emplace(FoundationModelService::streamTransform(silentServer, QStringLiteral("s"),
+                                                                   QStringLiteral("i"),
+                                                                   OutputLanguage::preserveSource(), {}, {}));
+        }));
+        thread->start();
+        ASSERT_TRUE(waitUntil([&] { return thread->isFinished(); }, 30000));
+        thread->wait();
+        ASSERT_FALSE(result->ok());
+        EXPECT_EQ(result->error().kind, IntelligenceError::Kind::modelUnavailable);
+    }
+
     // The whole server goes away while a request is waiting for its answer.
     auto gone = std::make_unique<FakeModelServer>();
     auto client = readyClient(*gone);
