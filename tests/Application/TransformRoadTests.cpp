@@ -5,6 +5,7 @@
 
 #include "Intelligence/ModelServer.h"
 #include "Models/TransformActions.h"
+#include "Persistence/UserDefaults.h"
 #include "UI/Library/ActionButton.h"
 #include "UI/Library/HistoryPanel.h"
 #include "UI/Library/LibraryPalettePresenter.h"
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QJsonArray>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QThreadPool>
@@ -273,6 +275,43 @@ TEST_F(TransformRoadTest, ACustomActionFromTheSettingsRunsItsOwnInstructions) {
                         "Transform the text according to this instruction:\nRewrite like a pirate.\n")));
     EXPECT_EQ(clipboardText(), QStringLiteral("Arr, the meeting be on Monday."));
     EXPECT_EQ(newestEntry().transformName, QStringLiteral("Pirate voice"));
+}
+
+TEST_F(TransformRoadTest, OnePanelServesEveryTransformAndRemembersItsFrame) {
+    fake().enqueue(FakeModelServer::stream({QStringLiteral("Short.")}));
+    fake().enqueue(FakeModelServer::stream({QStringLiteral("- point")}));
+    openLibraryOn(QStringLiteral("A text long enough to be worth a summary and a list of points."));
+    press(Qt::Key_S, Qt::ControlModifier);
+    TransformPanelView* first = waitForTransformPanel();
+    ASSERT_NE(first, nullptr);
+    TransformPanel* panel = coordinator.transformPanel();
+    EXPECT_EQ(panel->size(), TransformPanel::defaultSize);
+    EXPECT_EQ(panel->minimumSize(), TransformPanelView::minimumSize);
+    ASSERT_TRUE(waitUntilDone(first));
+
+    // Moved and enlarged by the user, then closed with Escape: the frame is remembered.
+    const QRect frame(QPoint(120, 90), QSize(900, 600));
+    panel->setGeometry(frame);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->geometry() == frame; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first->resultEditor()->hasFocus(); }, 5000));
+    type(Qt::Key_Escape);
+    ASSERT_FALSE(panel->isVisible());
+    EXPECT_EQ(UserDefaults::value(TransformPanel::frameName).toRect(), frame);
+
+    // The next transform comes up in the same window, at the same place and size, under
+    // its own name and with a view of its own.
+    QPointer<TransformPanelView> previous(first);
+    openLibrary(HistorySelectionMode::copy);
+    press(Qt::Key_L, Qt::ControlModifier);
+    TransformPanelView* second = waitForTransformPanel();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(coordinator.transformPanel(), panel);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(panel->windowTitle(), QStringLiteral("Bullet list"));
+    EXPECT_EQ(panel->size(), frame.size());
+    ASSERT_TRUE(waitUntilDone(second));
+    EXPECT_EQ(second->resultEditor()->toPlainText(), QStringLiteral("- point"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return previous.isNull(); }, 5000)) << "the old view is gone";
 }
 
 } // namespace
