@@ -12,6 +12,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+#include <algorithm>
 #include <optional>
 
 namespace corvalo {
@@ -163,7 +164,8 @@ FoundationModelAvailability ModelServer::probeNow() {
     QNetworkAccessManager manager;
     manager.setProxy(QNetworkProxy::NoProxy);
     QNetworkRequest request = localRequest(m_configuration.endpoint(QStringLiteral("models")));
-    request.setTransferTimeout(probeTimeoutMs);
+    // The request waiting on this answer gives up no later than its stall timeout.
+    request.setTransferTimeout(std::min(probeTimeoutMs, m_stallTimeoutMs.load()));
     ++m_connectionsOpened;
     QNetworkReply* reply = manager.get(request);
     QEventLoop loop;
@@ -312,6 +314,9 @@ ModelServer::streamChat(const ChatMessages& messages, const CancellationToken& t
     ServerSentEventParser parser;
     QString answer;
     bool done = false;
+    // A server that leaves out the end marker still says why its answer ended; a stream
+    // cut off with neither is a server that went away in the middle of its answer.
+    bool finished = false;
     std::optional<IntelligenceError> failure;
     auto takeEvents = [&](const QList<QByteArray>& events) {
         for (const QByteArray& data : events) {
@@ -329,6 +334,11 @@ ModelServer::streamChat(const ChatMessages& messages, const CancellationToken& t
                 return;
             }
             const QJsonObject chunk = document.object();
+            const QJsonArray choices = chunk.value(QStringLiteral("choices")).toArray();
+            if (!choices.isEmpty() &&
+                !choices.first().toObject().value(QStringLiteral("finish_reason")).toString().isEmpty()) {
+                finished = true;
+            }
             if (chunk.contains(QStringLiteral("error"))) {
                 failure = IntelligenceError::modelServer(L10n::string(
                     QStringLiteral("error.ai.server_error"),
@@ -371,6 +381,9 @@ ModelServer::streamChat(const ChatMessages& messages, const CancellationToken& t
         takeEvents(parser.finish());
         if (failure) {
             return *failure;
+        }
+        if (!done && !finished) {
+            return IntelligenceError::modelServer(stalled());
         }
     }
     return answer;

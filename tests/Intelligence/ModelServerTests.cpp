@@ -4,8 +4,10 @@
 #include "OffMainThread.h"
 #include "support/FakeModelServer.h"
 
+#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTcpServer>
 
 #include <gtest/gtest.h>
 
@@ -157,7 +159,12 @@ TEST(ModelServer, CrlfStreamsAndStreamsWithoutEndMarker) {
     ASSERT_TRUE(run.result.ok());
     EXPECT_EQ(*run.result, QStringLiteral("a\n\nb"));
 
-    fake.enqueue(FakeModelServer::stream({QStringLiteral("no "), QStringLiteral("marker")}, 0, "\n", false));
+    // Without the end marker, the last chunk's finish reason ends the answer.
+    FakeModelServer::Answer unmarked =
+        FakeModelServer::stream({QStringLiteral("no "), QStringLiteral("marker")}, 0, "\n", false);
+    unmarked.pieces.append(
+        {FakeModelServer::event(R"({"choices":[{"index":0,"delta":{},"finish_reason":"stop"}]})"), 0});
+    fake.enqueue(unmarked);
     run = streamSummary(*server);
     ASSERT_TRUE(run.result.ok());
     EXPECT_EQ(*run.result, QStringLiteral("no marker"));
@@ -220,6 +227,87 @@ TEST(ModelServer, StalledStreamIsCancelledOrTimesOut) {
     run = streamSummary(*server);
     ASSERT_FALSE(run.result.ok());
     EXPECT_EQ(run.result.error().kind, IntelligenceError::Kind::modelServerFailed);
+}
+
+TEST(ModelServer, RequestsToAServerThatFreezesOrVanishesEndWithAnError) {
+    FakeModelServer fake;
+    auto server = readyClient(fake);
+    server->setStallTimeout(300);
+    struct Case {
+        const char* what;
+        FakeModelServer::Answer answer;
+    };
+    FakeModelServer::Answer silent;
+    silent.silent = true;
+    silent.stall = true;
+    FakeModelServer::Answer headersOnly;
+    headersOnly.stall = true;
+    FakeModelServer::Answer frozenMidStream =
+        FakeModelServer::stream({QStringLiteral("partial")}, 0, "\n", false);
+    frozenMidStream.stall = true;
+    FakeModelServer::Answer vanishesMidStream =
+        FakeModelServer::stream({QStringLiteral("partial")}, 0, "\n", false);
+    vanishesMidStream.vanish = true;
+    FakeModelServer::Answer vanishesBeforeAnswering;
+    vanishesBeforeAnswering.silent = true;
+    vanishesBeforeAnswering.vanish = true;
+    const QList<Case> cases{{"frozen before answering", silent},
+                            {"frozen after the headers", headersOnly},
+                            {"frozen in the middle of the stream", frozenMidStream},
+                            {"gone in the middle of the stream", vanishesMidStream},
+                            {"gone before answering", vanishesBeforeAnswering}};
+    for (const Case& c : cases) {
+        fake.enqueue(c.answer);
+        // The request runs on a thread of its own; the test gives up long after the
+        // stall timeout rather than hang when the request never ends.
+        std::optional<Expected<QString, IntelligenceError>> result;
+        std::unique_ptr<QThread> thread(QThread::create([&] {
+            result.emplace(FoundationModelService::streamTransform(
+                *server, QStringLiteral("s"), QStringLiteral("i"), OutputLanguage::preserveSource(), {}, {}));
+        }));
+        thread->start();
+        ASSERT_TRUE(waitUntil([&] { return thread->isFinished(); }, 30000)) << c.what;
+        thread->wait();
+        ASSERT_FALSE(result->ok()) << c.what;
+        EXPECT_EQ(result->error().kind, IntelligenceError::Kind::modelServerFailed) << c.what;
+    }
+    // A server that takes connections and never answers anything, not even the list of
+    // its models: the request's own check of the server gives up as well.
+    QTcpServer frozen;
+    ASSERT_TRUE(frozen.listen(QHostAddress::LocalHost, 0));
+    ModelServer silentServer(ModelServerConfiguration::make(
+        QStringLiteral("http://127.0.0.1:%1/v1").arg(frozen.serverPort()), QStringLiteral("test-model")));
+    silentServer.setStallTimeout(300);
+    {
+        std::optional<Expected<QString, IntelligenceError>> result;
+        std::unique_ptr<QThread> thread(QThread::create([&] {
+            result.emplace(FoundationModelService::streamTransform(silentServer, QStringLiteral("s"),
+                                                                   QStringLiteral("i"),
+                                                                   OutputLanguage::preserveSource(), {}, {}));
+        }));
+        thread->start();
+        ASSERT_TRUE(waitUntil([&] { return thread->isFinished(); }, 30000));
+        thread->wait();
+        ASSERT_FALSE(result->ok());
+        EXPECT_EQ(result->error().kind, IntelligenceError::Kind::modelUnavailable);
+    }
+
+    // The whole server goes away while a request is waiting for its answer.
+    auto gone = std::make_unique<FakeModelServer>();
+    auto client = readyClient(*gone);
+    client->setStallTimeout(300);
+    gone->enqueue(headersOnly);
+    std::optional<Expected<QString, IntelligenceError>> result;
+    std::unique_ptr<QThread> thread(QThread::create([&] {
+        result.emplace(FoundationModelService::streamTransform(
+            *client, QStringLiteral("s"), QStringLiteral("i"), OutputLanguage::preserveSource(), {}, {}));
+    }));
+    thread->start();
+    ASSERT_TRUE(waitUntil([&] { return gone->chatRequests().size() == 1; }));
+    gone.reset();
+    ASSERT_TRUE(waitUntil([&] { return thread->isFinished(); }, 30000));
+    thread->wait();
+    ASSERT_FALSE(result->ok());
 }
 
 TEST(ModelServer, GuidedAnswerFollowsTheSchema) {

@@ -7,6 +7,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <sys/socket.h>
+
 namespace corvalo::testing {
 
 namespace {
@@ -126,7 +128,8 @@ void FakeModelServer::respond(QTcpSocket* socket, const QByteArray& method, cons
     }
     if (method == "POST" && path == "/v1/chat/completions") {
         m_chatRequests.append(QJsonDocument::fromJson(body).object());
-        if (m_answers.isEmpty()) {
+        if (m_answers.isEmpty() ||
+            (m_refusesGuided && !m_chatRequests.last().value(QStringLiteral("stream")).toBool())) {
             writeAnswer(
                 socket,
                 Answer{500, "application/json", {{"{\"error\":{\"message\":\"no answer\"}}", 0}}, false});
@@ -139,8 +142,10 @@ void FakeModelServer::respond(QTcpSocket* socket, const QByteArray& method, cons
 }
 
 void FakeModelServer::writeAnswer(QTcpSocket* socket, const Answer& answer) {
-    socket->write("HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + reason(answer.status) +
-                  "\r\nContent-Type: " + answer.contentType + "\r\nConnection: close\r\n\r\n");
+    if (!answer.silent) {
+        socket->write("HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + reason(answer.status) +
+                      "\r\nContent-Type: " + answer.contentType + "\r\nConnection: close\r\n\r\n");
+    }
     QPointer<QTcpSocket> guard(socket);
     int at = 0;
     for (const Piece& piece : answer.pieces) {
@@ -152,7 +157,18 @@ void FakeModelServer::writeAnswer(QTcpSocket* socket, const Answer& answer) {
             }
         });
     }
-    if (!answer.stall) {
+    if (answer.vanish) {
+        QTimer::singleShot(at + 1, socket, [guard] {
+            if (guard) {
+                // A linger time of zero makes the close a reset, as when a process dies
+                // with bytes still unread.
+                const linger reset{1, 0};
+                ::setsockopt(static_cast<int>(guard->socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset,
+                             sizeof reset);
+                guard->abort();
+            }
+        });
+    } else if (!answer.stall) {
         QTimer::singleShot(at + 1, socket, [guard] {
             if (guard) {
                 guard->disconnectFromHost();

@@ -30,7 +30,9 @@ public:
         int status = 200;
         QByteArray contentType = "text/event-stream";
         QList<Piece> pieces;
-        bool stall = false; // keep the connection open after the last piece
+        bool stall = false;  // keep the connection open after the last piece
+        bool silent = false; // write no status line and no headers
+        bool vanish = false; // drop the connection after the last piece (a reset)
     };
 
     FakeModelServer();
@@ -43,6 +45,9 @@ public:
     void setModels(const QStringList& ids) { m_models = ids; }
     void setModelsStatus(int status) { m_modelsStatus = status; }
     void enqueue(const Answer& answer) { m_answers.append(answer); }
+    // Every request that does not ask for a stream (the program's guided requests for
+    // tags) fails at once and leaves the queued answers to the streamed ones.
+    void refuseGuidedRequests() { m_refusesGuided = true; }
 
     // Request bodies of the chat requests, in order of arrival.
     const QList<QJsonObject>& chatRequests() const { return m_chatRequests; }
@@ -69,6 +74,7 @@ private:
     QList<Answer> m_answers;
     QList<QJsonObject> m_chatRequests;
     int m_modelListRequests = 0;
+    bool m_refusesGuided = false;
 };
 
 } // namespace corvalo::testing

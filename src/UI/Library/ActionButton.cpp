@@ -106,11 +106,11 @@ void ActionButton::paintEvent(QPaintEvent*) {
     shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius, cornerRadius);
     const bool hovered = underMouse() && isEnabled();
     const QColor text = palette().color(QPalette::WindowText);
-    if (m_style == DetailButtonStyle::prominent) {
+    // A disabled prominent button looks like any disabled button: its title, in the
+    // tertiary colour, stays readable on the plain fill where it would vanish on a pale accent.
+    if (m_style == DetailButtonStyle::prominent && isEnabled()) {
         QColor fill = palette().color(QPalette::Highlight);
-        if (!isEnabled()) {
-            fill = SemanticColors::withAlpha(fill, 0.4);
-        } else if (isDown()) {
+        if (isDown()) {
             fill = fill.darker(115);
         } else if (hovered) {
             fill = fill.lighter(108);

@@ -7,11 +7,13 @@
 #include "UI/Library/ActionButton.h"
 #include "UI/Library/LibraryGlassPane.h"
 #include "UI/SymbolIcons.h"
+#include "UI/Transform/LineLimitedLabel.h"
 #include "UI/Transform/TransformLanguagePicker.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -97,11 +99,10 @@ TransformPanelView::TransformPanelView(std::unique_ptr<TransformPanelModel> mode
     panes->addWidget(makePane(L10n::string(QStringLiteral("transform.source"), QStringLiteral("Source")),
                               m_sourceEditor, m_sourceCount),
                      1);
-    auto* arrow = new QLabel(this);
-    arrow->setPixmap(SymbolIcons::icon(QStringLiteral("arrow.right")).pixmap(18, 18));
-    arrow->setFixedSize(34, 34);
-    arrow->setAlignment(Qt::AlignCenter);
-    panes->addWidget(arrow);
+    m_paneArrow = new QLabel(this);
+    m_paneArrow->setFixedSize(34, 34);
+    m_paneArrow->setAlignment(Qt::AlignCenter);
+    panes->addWidget(m_paneArrow);
     panes->addWidget(makePane(L10n::string(QStringLiteral("transform.result"), QStringLiteral("Result")),
                               m_resultEditor, m_resultCount),
                      1);
@@ -125,6 +126,7 @@ TransformPanelView::TransformPanelView(std::unique_ptr<TransformPanelModel> mode
     m_resultEditor->installEventFilter(this);
     installShortcuts();
     setFocusProxy(m_resultEditor);
+    updateArrows();
     refresh();
 }
 
@@ -135,11 +137,11 @@ TransformPanelView::~TransformPanelView() {
 
 QWidget* TransformPanelView::makeHeader() {
     auto* header = new QWidget(this);
-    auto* row = new QHBoxLayout(header);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    m_headerBox = new QBoxLayout(QBoxLayout::LeftToRight, header);
+    m_headerBox->setContentsMargins(0, 0, 0, 0);
 
-    auto* tile = new QLabel(header);
+    m_titleBlock = new QWidget(header);
+    auto* tile = new QLabel(m_titleBlock);
     tile->setFixedSize(32, 32);
     tile->setAlignment(Qt::AlignCenter);
     tile->setPixmap(SymbolIcons::icon(m_model->definition().symbolName).pixmap(17, 17));
@@ -147,31 +149,30 @@ QWidget* TransformPanelView::makeHeader() {
         QStringLiteral("QLabel { background: rgba(64, 128, 255, 0.34); border-radius: 10px; }"));
     auto* titles = new QVBoxLayout();
     titles->setSpacing(1);
-    auto* name = new QLabel(m_model->definition().name, header);
-    QFont titleFont = name->font();
+    m_title = new LineLimitedLabel(1, m_titleBlock);
+    QFont titleFont = m_title->font();
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
     titleFont.setWeight(QFont::DemiBold);
-    name->setFont(titleFont);
-    name->setTextFormat(Qt::PlainText);
-    name->setMinimumWidth(0);
-    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    titles->addWidget(name);
-    auto* hint = captionLabel(m_model->definition().autoCopiesResult
-                                  ? L10n::string(QStringLiteral("transform.auto_copy_hint"),
-                                                 QStringLiteral("The result is copied when ready"))
-                                  : L10n::string(QStringLiteral("transform.manual_copy_hint"),
-                                                 QStringLiteral("Copy the result when it is ready")),
-                              header, false);
-    hint->setWordWrap(true);
-    titles->addWidget(hint);
-    auto* titleBlock = new QHBoxLayout();
-    titleBlock->setSpacing(10);
-    titleBlock->addWidget(tile);
-    titleBlock->addLayout(titles, 1);
-    auto* titleWidget = new QWidget(header);
-    titleWidget->setLayout(titleBlock);
-    titleWidget->setMinimumWidth(220);
-    row->addWidget(titleWidget, 1);
+    m_title->setFont(titleFont);
+    m_title->setFullText(m_model->definition().name);
+    titles->addWidget(m_title);
+    m_hint = new LineLimitedLabel(2, m_titleBlock);
+    QFont hintFont = m_hint->font();
+    hintFont.setPointSizeF(hintFont.pointSizeF() * 0.85);
+    m_hint->setFont(hintFont);
+    m_hint->setForegroundRole(QPalette::PlaceholderText);
+    m_hint->setFullText(m_model->definition().autoCopiesResult
+                            ? L10n::string(QStringLiteral("transform.auto_copy_hint"),
+                                           QStringLiteral("The result is copied when ready"))
+                            : L10n::string(QStringLiteral("transform.manual_copy_hint"),
+                                           QStringLiteral("Copy the result when it is ready")));
+    titles->addWidget(m_hint);
+    auto* titleRow = new QHBoxLayout(m_titleBlock);
+    titleRow->setContentsMargins(0, 0, 0, 0);
+    titleRow->setSpacing(10);
+    titleRow->addWidget(tile);
+    titleRow->addLayout(titles, 1);
+    m_titleBlock->setMinimumWidth(220);
 
     const TransformDefinition& definition = m_model->definition();
     if (definition.engine == Engine::translation) {
@@ -187,14 +188,14 @@ QWidget* TransformPanelView::makeHeader() {
             L10n::string(QStringLiteral("translation.target_menu_hint"),
                          QStringLiteral("Open target languages (Control-Shift-L)")),
             false, 125, header);
-        auto* between = new QLabel(header);
-        between->setPixmap(SymbolIcons::icon(QStringLiteral("arrow.right")).pixmap(14, 14));
-        auto* pickers = new QHBoxLayout();
+        m_headerPickers = new QWidget(header);
+        m_pickerArrow = new QLabel(m_headerPickers);
+        auto* pickers = new QHBoxLayout(m_headerPickers);
+        pickers->setContentsMargins(0, 0, 0, 0);
         pickers->setSpacing(6);
         pickers->addWidget(m_sourcePicker);
-        pickers->addWidget(between);
+        pickers->addWidget(m_pickerArrow);
         pickers->addWidget(m_targetPicker);
-        row->addLayout(pickers);
         connect(m_sourcePicker, &TransformLanguagePicker::selectionChosen, m_model.get(),
                 &TransformPanelModel::setSourceLanguage);
         connect(m_targetPicker, &TransformLanguagePicker::selectionChosen, m_model.get(),
@@ -206,10 +207,11 @@ QWidget* TransformPanelView::makeHeader() {
                 : L10n::string(QStringLiteral("transform.business_email_target"),
                                QStringLiteral("Email language"));
         m_outputPicker = new TransformLanguagePicker(name, QStringLiteral("⌃L"), name, true, 190, header);
-        row->addWidget(m_outputPicker);
+        m_headerPickers = m_outputPicker;
         connect(m_outputPicker, &TransformLanguagePicker::selectionChosen, m_model.get(),
                 &TransformPanelModel::setOutputLanguageSelection);
     }
+    placeHeader(false);
     return header;
 }
 
@@ -235,36 +237,143 @@ QWidget* TransformPanelView::makePane(const QString& title, QPlainTextEdit* edit
 
 QWidget* TransformPanelView::makeFooter() {
     auto* footer = new QWidget(this);
-    auto* row = new QHBoxLayout(footer);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
-    m_spinner = new QProgressBar(footer);
+    m_footerGrid = new QGridLayout(footer);
+    m_footerGrid->setContentsMargins(0, 0, 0, 0);
+    m_footerGrid->setHorizontalSpacing(10);
+    m_footerGrid->setVerticalSpacing(8);
+
+    // The status: spinner or symbol and text, then Retry beside or below it.
+    m_status = new QWidget(footer);
+    m_statusLine = new QWidget(m_status);
+    auto* line = new QHBoxLayout(m_statusLine);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(8);
+    m_spinner = new QProgressBar(m_statusLine);
     m_spinner->setRange(0, 0);
     m_spinner->setTextVisible(false);
     m_spinner->setFixedSize(48, 8);
-    m_statusIcon = new QLabel(footer);
-    m_statusText = new QLabel(footer);
-    m_statusText->setWordWrap(true);
-    m_statusText->setTextFormat(Qt::PlainText);
+    m_statusIcon = new QLabel(m_statusLine);
+    m_statusText = new LineLimitedLabel(2, m_statusLine);
+    line->addWidget(m_spinner);
+    line->addWidget(m_statusIcon);
+    line->addWidget(m_statusText, 1);
     m_retry = keyButton(L10n::string(QStringLiteral("action.retry"), QStringLiteral("Retry")),
-                        QStringLiteral("⌃R"), footer);
+                        QStringLiteral("⌃R"), m_status);
+    m_statusBox = new QBoxLayout(QBoxLayout::LeftToRight, m_status);
+    m_statusBox->setContentsMargins(0, 0, 0, 0);
+    m_statusBox->setSpacing(8);
+    m_statusBox->addWidget(m_statusLine, 1);
+    m_statusBox->addWidget(m_retry);
+
+    m_actions = new QWidget(footer);
+    auto* actions = new QHBoxLayout(m_actions);
+    actions->setContentsMargins(0, 0, 0, 0);
+    actions->setSpacing(10);
     m_cancel = keyButton(L10n::string(QStringLiteral("action.cancel"), QStringLiteral("Cancel")),
-                         QStringLiteral("Esc"), footer);
+                         QStringLiteral("Esc"), m_actions);
     m_copy = new ActionButton(
         ActionButtonLabel{L10n::string(QStringLiteral("action.copy"), QStringLiteral("Copy")),
                           QStringLiteral("doc.on.doc"), QStringLiteral("⌃C"), false},
-        DetailButtonStyle::prominent, footer);
-    row->addWidget(m_spinner);
-    row->addWidget(m_statusIcon);
-    row->addWidget(m_statusText, 1);
-    row->addWidget(m_retry);
-    row->addSpacing(12);
-    row->addWidget(m_cancel);
-    row->addWidget(m_copy);
+        DetailButtonStyle::prominent, m_actions);
+    actions->addWidget(m_cancel);
+    actions->addWidget(m_copy);
+    m_actions->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+
+    placeFooter(false, false);
     connect(m_retry, &QPushButton::clicked, m_model.get(), &TransformPanelModel::restartTranslation);
     connect(m_cancel, &QPushButton::clicked, this, [this] { m_model->cancelGeneration(false); });
     connect(m_copy, &QAbstractButton::clicked, m_model.get(), &TransformPanelModel::copyButtonPressed);
     return footer;
+}
+
+void TransformPanelView::placeHeader(bool stacked) {
+    m_headerStacked = stacked;
+    while (m_headerBox->count() > 0) {
+        delete m_headerBox->takeAt(0);
+    }
+    if (!m_headerPickers) {
+        m_headerBox->setDirection(QBoxLayout::LeftToRight);
+        m_headerBox->addWidget(m_titleBlock, 1);
+        m_headerBox->addSpacing(12);
+        return;
+    }
+    if (stacked) {
+        // The title block above, the pickers below it at the leading edge.
+        m_headerBox->setDirection(QBoxLayout::TopToBottom);
+        m_headerBox->setSpacing(10);
+        m_headerBox->addWidget(m_titleBlock);
+        m_headerBox->addWidget(m_headerPickers, 0, Qt::AlignLeading);
+    } else {
+        m_headerBox->setDirection(QBoxLayout::LeftToRight);
+        m_headerBox->setSpacing(12);
+        m_headerBox->addWidget(m_titleBlock, 1);
+        m_headerBox->addWidget(m_headerPickers, 0, Qt::AlignVCenter);
+    }
+}
+
+void TransformPanelView::placeFooter(bool stacked, bool statusStacked) {
+    m_footerStacked = stacked;
+    m_statusStacked = statusStacked;
+    m_footerGrid->removeWidget(m_status);
+    m_footerGrid->removeWidget(m_actions);
+    if (stacked) {
+        // The status above across the whole width, the buttons below at the trailing edge.
+        m_footerGrid->addWidget(m_status, 0, 0, 1, 3);
+        m_footerGrid->addWidget(m_actions, 1, 2);
+        m_footerGrid->setColumnMinimumWidth(1, 0);
+    } else {
+        m_footerGrid->addWidget(m_status, 0, 0, Qt::AlignVCenter);
+        m_footerGrid->addWidget(m_actions, 0, 2, Qt::AlignVCenter);
+        m_footerGrid->setColumnMinimumWidth(1, 2);
+    }
+    m_footerGrid->setColumnStretch(0, stacked ? 1 : 0);
+    m_footerGrid->setColumnStretch(1, 1);
+    m_statusBox->setDirection(statusStacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    m_statusBox->setAlignment(m_retry, statusStacked ? Qt::AlignLeading : Qt::Alignment());
+}
+
+void TransformPanelView::updateLayouts() {
+    // The row the header and the footer get: the view less the content column's margins.
+    const int available = width() - 24;
+
+    if (m_headerPickers) {
+        const int titleIdeal = std::max(m_titleBlock->minimumWidth(),
+                                        32 + 10 + std::max(m_title->idealWidth(), m_hint->idealWidth()));
+        const bool stacked = titleIdeal + 12 + m_headerPickers->sizeHint().width() > available;
+        if (stacked != m_headerStacked) {
+            placeHeader(stacked);
+        }
+    }
+
+    int statusLine = 0;
+    for (QWidget* part : {static_cast<QWidget*>(m_spinner), static_cast<QWidget*>(m_statusIcon)}) {
+        if (!part->isHidden()) {
+            statusLine += part->sizeHint().width() + 8;
+        }
+    }
+    statusLine += m_statusText->idealWidth();
+    const int retry = m_retry->isHidden() ? 0 : m_retry->sizeHint().width() + 8;
+    const int actions = m_actions->layout()->sizeHint().width();
+    const bool stacked = statusLine + retry + 12 + actions > available;
+    const bool statusStacked = stacked && statusLine + retry > available;
+    if (stacked != m_footerStacked || statusStacked != m_statusStacked) {
+        placeFooter(stacked, statusStacked);
+    }
+}
+
+void TransformPanelView::updateArrows() {
+    // The arrows point from the source to the result: to the left in a right-to-left layout.
+    const auto arrow = [this](int size) {
+        QPixmap pixmap = SymbolIcons::icon(QStringLiteral("arrow.right")).pixmap(size, size);
+        if (layoutDirection() == Qt::RightToLeft) {
+            pixmap = QPixmap::fromImage(pixmap.toImage().mirrored(true, false));
+        }
+        return pixmap;
+    };
+    m_paneArrow->setPixmap(arrow(18));
+    if (m_pickerArrow) {
+        m_pickerArrow->setPixmap(arrow(14));
+    }
 }
 
 void TransformPanelView::installShortcuts() {
@@ -350,6 +459,16 @@ void TransformPanelView::hideEvent(QHideEvent* event) {
 void TransformPanelView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     m_backdrop->setGeometry(rect());
+    updateLayouts();
+}
+
+void TransformPanelView::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange) {
+        updateArrows();
+    } else if (event->type() == QEvent::FontChange) {
+        updateLayouts();
+    }
 }
 
 void TransformPanelView::showResult() {
@@ -422,22 +541,26 @@ void TransformPanelView::refresh() {
     QPalette palette = m_statusText->palette();
     palette.setColor(QPalette::WindowText, this->palette().color(QPalette::WindowText));
     if (generating) {
-        m_statusText->setText(m_model->progressText());
+        m_statusText->setLineLimit(2);
+        m_statusText->setFullText(m_model->progressText());
     } else if (error) {
         m_statusIcon->setPixmap(SymbolIcons::icon(QStringLiteral("exclamationmark.triangle")).pixmap(14, 14));
-        m_statusText->setText(*error);
+        m_statusText->setLineLimit(3);
+        m_statusText->setFullText(*error);
         palette.setColor(QPalette::WindowText, QColor(255, 149, 0));
     } else if (!m_model->result().isEmpty()) {
         m_statusIcon->setPixmap(SymbolIcons::icon(QStringLiteral("checkmark")).pixmap(14, 14));
-        m_statusText->setText(
+        m_statusText->setLineLimit(1);
+        m_statusText->setFullText(
             m_model->definition().autoCopiesResult
                 ? L10n::string(QStringLiteral("transform.ready_copied"), QStringLiteral("Ready · copied"))
                 : L10n::string(QStringLiteral("transform.ready"), QStringLiteral("Ready")));
     } else {
-        m_statusText->clear();
+        m_statusText->setFullText(QString());
     }
     m_statusText->setPalette(palette);
     refreshPickers();
+    updateLayouts();
 }
 
 } // namespace corvalo

@@ -6,6 +6,8 @@
 
 #include <memory>
 
+class QBoxLayout;
+class QGridLayout;
 class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
@@ -15,6 +17,7 @@ namespace corvalo {
 
 class ActionButton;
 class CorvaloGlassBackdrop;
+class LineLimitedLabel;
 class TransformLanguagePicker;
 
 // The transform panel's content: the header with the transform's symbol, name and
@@ -38,7 +41,17 @@ public:
     // For tests: the parts a user sees.
     QPlainTextEdit* resultEditor() const { return m_resultEditor; }
     QPlainTextEdit* sourceEditor() const { return m_sourceEditor; }
-    QLabel* statusLabel() const { return m_statusText; }
+    LineLimitedLabel* statusLabel() const { return m_statusText; }
+    LineLimitedLabel* titleLabel() const { return m_title; }
+    QWidget* titleBlock() const { return m_titleBlock; }
+    QWidget* headerPickers() const { return m_headerPickers; }
+    QWidget* footerStatus() const { return m_status; }
+    QWidget* footerActions() const { return m_actions; }
+    QLabel* paneArrow() const { return m_paneArrow; }
+    // Whether the header, the footer and the failed status show their stacked forms.
+    bool headerIsStacked() const { return m_headerStacked; }
+    bool footerIsStacked() const { return m_footerStacked; }
+    bool statusIsStacked() const { return m_statusStacked; }
     ActionButton* copyButton() const { return m_copy; }
     QPushButton* cancelButton() const { return m_cancel; }
     QPushButton* retryButton() const { return m_retry; }
@@ -50,6 +63,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -57,6 +71,12 @@ private:
     QWidget* makePane(const QString& title, QPlainTextEdit* editor, QLabel*& count);
     QWidget* makeFooter();
     void installShortcuts();
+    // The header and the footer each show their side-by-side form when it fits the
+    // panel's width, and their stacked form otherwise.
+    void updateLayouts();
+    void placeHeader(bool stacked);
+    void placeFooter(bool stacked, bool statusStacked);
+    void updateArrows();
     void refresh();
     void refreshPickers();
     void showResult();
@@ -73,7 +93,22 @@ private:
     TransformLanguagePicker* m_outputPicker = nullptr;
     QProgressBar* m_spinner = nullptr;
     QLabel* m_statusIcon = nullptr;
-    QLabel* m_statusText = nullptr;
+    LineLimitedLabel* m_statusText = nullptr;
+    QBoxLayout* m_headerBox = nullptr;
+    QWidget* m_titleBlock = nullptr;
+    LineLimitedLabel* m_title = nullptr;
+    LineLimitedLabel* m_hint = nullptr;
+    QWidget* m_headerPickers = nullptr;
+    QLabel* m_pickerArrow = nullptr;
+    QLabel* m_paneArrow = nullptr;
+    QGridLayout* m_footerGrid = nullptr;
+    QWidget* m_status = nullptr;
+    QWidget* m_statusLine = nullptr;
+    QBoxLayout* m_statusBox = nullptr;
+    QWidget* m_actions = nullptr;
+    bool m_headerStacked = false;
+    bool m_footerStacked = false;
+    bool m_statusStacked = false;
     QPushButton* m_retry = nullptr;
     QPushButton* m_cancel = nullptr;
     ActionButton* m_copy = nullptr;

@@ -1,17 +1,24 @@
 #include "Intelligence/LocalTranslation.h"
 #include "Intelligence/ModelServer.h"
+#include "Models/TransformActions.h"
+#include "Persistence/UserDefaults.h"
+#include "UI/AppLocalizedRoot.h"
 #include "UI/Library/ActionButton.h"
+#include "UI/SymbolIcons.h"
+#include "UI/Transform/LineLimitedLabel.h"
 #include "UI/Transform/TransformLanguagePicker.h"
 #include "UI/Transform/TransformPanel.h"
 #include "UI/Transform/TransformPanelView.h"
 #include "support/FakeModelServer.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QThreadPool>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -25,7 +32,7 @@ protected:
     void SetUp() override {
         server = std::make_unique<ModelServer>(
             ModelServerConfiguration::make(fake.baseUrl(), QStringLiteral("test-model")));
-        QTRY_VERIFY_WITH_TIMEOUT(server->probesAnswered() > 0, 5000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return server->probesAnswered() > 0; }, 5000));
         // A request still streaming from the stalling fake when a test ends gives up soon,
         // so that the process can end.
         server->setStallTimeout(3000);
@@ -70,15 +77,15 @@ TEST_F(TransformPanelViewTest, SummaryStreamsIntoTheResultPaneAndIsReady) {
         show(QStringLiteral("Source text"), TransformDefinition::builtIn(BuiltInTransform::summarize));
     EXPECT_TRUE(view->cancelButton()->isVisible());
     EXPECT_FALSE(view->copyButton()->isEnabled());
-    EXPECT_EQ(view->statusLabel()->text(), QStringLiteral("Summarize…"));
+    EXPECT_EQ(view->statusLabel()->fullText(), QStringLiteral("Summarize…"));
     ASSERT_NE(view->outputPicker(), nullptr);
     EXPECT_EQ(view->sourcePicker(), nullptr);
     EXPECT_TRUE(view->outputPicker()->popUp()->itemText(0).startsWith(QStringLiteral("Display language · ")));
     EXPECT_EQ(view->outputPicker()->popUp()->count(), 16);
 
-    QTRY_VERIFY_WITH_TIMEOUT(!view->model().isGenerating(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->model().isGenerating(); }, 5000));
     EXPECT_EQ(view->resultEditor()->toPlainText(), QStringLiteral("First line"));
-    EXPECT_EQ(view->statusLabel()->text(), QStringLiteral("Ready · copied"));
+    EXPECT_EQ(view->statusLabel()->fullText(), QStringLiteral("Ready · copied"));
     EXPECT_FALSE(view->cancelButton()->isVisible());
     EXPECT_TRUE(view->copyButton()->isEnabled());
     EXPECT_EQ(copies, QStringList{QStringLiteral("First line / Summarize")});
@@ -97,7 +104,8 @@ TEST_F(TransformPanelViewTest, EscapeCancelsARunThenClosesThePanel) {
     fake.enqueue(stall);
     TransformPanelView* view =
         show(QStringLiteral("Text"), TransformDefinition::oneOff(QStringLiteral("Shorter")));
-    QTRY_COMPARE_WITH_TIMEOUT(view->resultEditor()->toPlainText(), QStringLiteral("Partial"), 5000);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return view->resultEditor()->toPlainText() == QStringLiteral("Partial"); }, 5000));
     EXPECT_FALSE(view->copyButton()->isEnabled());
     QTest::keyClick(view->resultEditor(), Qt::Key_Escape);
     EXPECT_FALSE(view->model().isGenerating());
@@ -108,7 +116,8 @@ TEST_F(TransformPanelViewTest, EscapeCancelsARunThenClosesThePanel) {
     EXPECT_EQ(closes, 1);
     EXPECT_TRUE(copies.isEmpty());
     // The cancelled request really ends, while the server it talks to is still there.
-    QTRY_VERIFY_WITH_TIMEOUT(QThreadPool::globalInstance()->activeThreadCount() == 0, 10000);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }, 10000));
 }
 
 TEST_F(TransformPanelViewTest, TranslateShowsPickersAndFailsClearlyForMissingPairs) {
@@ -123,7 +132,7 @@ TEST_F(TransformPanelViewTest, TranslateShowsPickersAndFailsClearlyForMissingPai
     EXPECT_EQ(view->targetPicker()->selection(), QStringLiteral("ja"));
 
     // English to Japanese: neither Apertium nor this model has it.
-    QTRY_VERIFY_WITH_TIMEOUT(view->model().errorMessage().has_value(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->model().errorMessage().has_value(); }, 5000));
     EXPECT_TRUE(view->retryButton()->isVisible());
     EXPECT_TRUE(copies.isEmpty());
 
@@ -132,9 +141,111 @@ TEST_F(TransformPanelViewTest, TranslateShowsPickersAndFailsClearlyForMissingPai
     const int spanish = target->findData(QStringLiteral("es"));
     target->setCurrentIndex(spanish);
     Q_EMIT target->activated(spanish);
-    QTRY_VERIFY_WITH_TIMEOUT(!view->model().isGenerating() && !view->model().result().isEmpty(), 30000);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !view->model().isGenerating() && !view->model().result().isEmpty(); }, 30000));
     EXPECT_TRUE(view->resultEditor()->toPlainText().contains(QStringLiteral("comité")));
     EXPECT_FALSE(view->retryButton()->isVisible());
     ASSERT_EQ(copies.size(), 1);
     EXPECT_TRUE(copies.first().endsWith(QStringLiteral(" / Translate")));
+}
+
+namespace {
+
+// The rectangle of a widget in the view's coordinates.
+QRect inView(const QWidget* widget, const QWidget* view) {
+    return QRect(widget->mapTo(view, QPoint(0, 0)), widget->size());
+}
+
+} // namespace
+
+TEST_F(TransformPanelViewTest, HeaderAndFooterStackWhenTheyDoNotFitSideBySide) {
+    const QString text = QStringLiteral("The committee will meet again next week to review the budget.");
+    const auto failedTranslation = [&] {
+        TransformPanelView* view = show(text, TransformDefinition::builtIn(BuiltInTransform::translate));
+        // English to Japanese fails here: the footer shows the message and Retry.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return view->retryButton()->isVisible(); }, 10000));
+        QCoreApplication::processEvents();
+        return view;
+    };
+
+    // At the default size everything sits side by side.
+    TransformPanelView* view = failedTranslation();
+    EXPECT_FALSE(view->headerIsStacked());
+    EXPECT_FALSE(view->footerIsStacked());
+    EXPECT_GT(inView(view->headerPickers(), view).left(), inView(view->titleBlock(), view).right());
+    EXPECT_GT(inView(view->footerActions(), view).left(), inView(view->footerStatus(), view).right());
+
+    // Large text at the narrowest size: the pickers go under the title block at the
+    // leading edge, the buttons under the status at the trailing edge.
+    const QFont normal = QApplication::font();
+    QFont large = normal;
+    large.setPointSizeF(normal.pointSizeF() * 2.2);
+    QApplication::setFont(large);
+    view = failedTranslation();
+    panel.resize(TransformPanelView::minimumSize);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->headerIsStacked() && view->footerIsStacked(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return inView(view->headerPickers(), view).top() > inView(view->titleBlock(), view).bottom() &&
+                   inView(view->footerActions(), view).top() > inView(view->footerStatus(), view).bottom();
+        },
+        5000));
+    EXPECT_EQ(inView(view->headerPickers(), view).left(), inView(view->titleBlock(), view).left());
+    const QRect status = inView(view->footerStatus(), view);
+    const QRect actions = inView(view->footerActions(), view);
+    EXPECT_EQ(actions.right(), status.right());
+    // Nothing spills over the panel's edges.
+    for (QWidget* part : {view->headerPickers(), view->footerStatus(), view->footerActions()}) {
+        EXPECT_TRUE(view->rect().contains(inView(part, view))) << part->metaObject()->className();
+    }
+    QApplication::setFont(normal);
+
+    // Normal text again: side by side.
+    view = failedTranslation();
+    EXPECT_FALSE(view->headerIsStacked());
+    EXPECT_FALSE(view->footerIsStacked());
+}
+
+TEST_F(TransformPanelViewTest, LongNamesAreCutToOneLine) {
+    CustomTransformAction action;
+    action.id = QUuid::createUuid();
+    action.name = QStringLiteral("Rewrite this text as a formal letter to the board of directors ") +
+                  QStringLiteral("with a summary of every point and a polite closing paragraph");
+    action.instructions = QStringLiteral("Rewrite.");
+    fake.enqueue(FakeModelServer::stream({QStringLiteral("Dear board")}));
+    TransformPanelView* view = show(QStringLiteral("Text"), TransformDefinition::custom(action));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->model().isGenerating(); }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return view->titleLabel()->text().endsWith(QStringLiteral("…")); }, 5000));
+    EXPECT_FALSE(view->titleLabel()->text().contains(QLatin1Char('\n')));
+    EXPECT_EQ(view->titleLabel()->toolTip(), action.name);
+    EXPECT_LE(inView(view->titleLabel(), view).right(), view->width() - 12);
+}
+
+TEST_F(TransformPanelViewTest, ArabicDisplayLanguageMirrorsThePanel) {
+    UserDefaults::setValue(UserDefaults::displayLanguageKey, QStringLiteral("ar"));
+    AppLocalizedRoot::displayLanguageDidChange();
+    TransformPanelView* view =
+        show(QStringLiteral("The committee will meet again next week to review the budget."),
+             TransformDefinition::builtIn(BuiltInTransform::translate));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->model().errorMessage().has_value(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->retryButton()->isVisible(); }, 5000));
+    EXPECT_EQ(view->layoutDirection(), Qt::RightToLeft);
+
+    // The source on the right, the result on the left, the arrow pointing from one to
+    // the other; the title at the right of the header, the buttons at the left of the footer.
+    EXPECT_GT(inView(view->sourceEditor(), view).left(), inView(view->resultEditor(), view).right());
+    EXPECT_GT(inView(view->titleBlock(), view).left(), inView(view->headerPickers(), view).right());
+    EXPECT_LT(inView(view->footerActions(), view).left(), inView(view->footerStatus(), view).left());
+    EXPECT_GT(inView(view->sourcePicker(), view).left(), inView(view->targetPicker(), view).right());
+    const QImage arrow = view->paneArrow()->pixmap().toImage();
+    QImage pointingRight = SymbolIcons::icon(QStringLiteral("arrow.right")).pixmap(18, 18).toImage();
+    pointingRight = pointingRight.convertToFormat(arrow.format());
+    EXPECT_NE(arrow, pointingRight);
+    EXPECT_EQ(arrow, pointingRight.mirrored(true, false));
+
+    UserDefaults::remove(UserDefaults::displayLanguageKey);
+    AppLocalizedRoot::displayLanguageDidChange();
+    EXPECT_EQ(view->layoutDirection(), Qt::LeftToRight);
+    EXPECT_EQ(view->paneArrow()->pixmap().toImage().convertToFormat(pointingRight.format()), pointingRight);
 }
