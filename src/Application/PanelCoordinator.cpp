@@ -68,10 +68,13 @@ PanelCoordinator::PanelCoordinator(AppModel& model, Platform platform, QObject* 
       m_focusReturn({platform.workspace, platform.keystrokes, platform.trust, m_scheduler},
                     {[this] { hideHistoryPanel(); },
                      [this] {
-                         showToast(L10n::string(QStringLiteral("paste.accessibility_required"),
-                                                QStringLiteral("Turn on desktop accessibility to paste "
-                                                               "automatically. The item was copied.")),
-                                   QStringLiteral("accessibility"), ToastPresentationStyle::standard);
+                         // The paste keystroke is posted through XTest; without it the
+                         // program cannot type into the other window.
+                         showToast(
+                             L10n::string(QStringLiteral("paste.accessibility_required"),
+                                          QStringLiteral("Pasting automatically needs the X server\u2019s "
+                                                         "XTest extension. The item was copied.")),
+                             QStringLiteral("keyboard"), ToastPresentationStyle::standard);
                      },
                      [this] { m_model.clipboardController().copyOwnTextToPrimarySelection(); }}) {
     m_frameSave.setSingleShot(true);

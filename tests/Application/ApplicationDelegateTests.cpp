@@ -21,6 +21,7 @@
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -222,11 +223,18 @@ TEST_F(ApplicationDelegateTest, TheFirstLaunchOpensTheTutorialAndTheNextOneTheLi
             },
             2000));
         EXPECT_EQ(coordinator.historyPanel(), nullptr);
-        // Centred on the screen, not left where a new window lands.
+        // Centred on the screen, not left where a new window lands: where it is once the
+        // window manager has placed and mapped it, not only where the program asked.
         const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
         const QWidget* tutorial = coordinator.onboardingPanel();
-        EXPECT_EQ(tutorial->pos(), QPoint(available.x() + (available.width() - tutorial->width()) / 2,
-                                          available.y() + (available.height() - tutorial->height()) / 2));
+        const QPoint centred(available.x() + (available.width() - tutorial->width()) / 2,
+                             available.y() + (available.height() - tutorial->height()) / 2);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return tutorial->windowHandle() != nullptr && tutorial->windowHandle()->isExposed(); },
+            5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return tutorial->windowHandle()->position() == centred; }, 2000))
+            << "at " << tutorial->windowHandle()->position().x() << ","
+            << tutorial->windowHandle()->position().y();
         ASSERT_NE(delegate.model().onboardingSession(), nullptr);
         EXPECT_TRUE(QTest::qWaitFor(
             [] { return PresenceWindows::activationPolicy() == ActivationPolicy::regular; }, 2000));
