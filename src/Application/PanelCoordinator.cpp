@@ -389,6 +389,10 @@ void PanelCoordinator::restoreFrameIfAvailable() {
 
 void PanelCoordinator::present(QWidget* panel) {
     if (!m_positionedPanels.contains(panel)) {
+        // The native window exists before it is placed, so the window manager reads the
+        // position from the window and its size hints when it maps it, not the origin the
+        // window was created at.
+        panel->winId();
         positionCenteredOnActiveScreen(panel);
         m_positionedPanels.insert(panel);
     }
