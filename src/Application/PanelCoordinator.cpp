@@ -389,9 +389,9 @@ void PanelCoordinator::restoreFrameIfAvailable() {
 
 void PanelCoordinator::present(QWidget* panel) {
     if (!m_positionedPanels.contains(panel)) {
-        // The native window exists before it is placed, so the window manager reads the
-        // position from the window and its size hints when it maps it, not the origin the
-        // window was created at.
+        // The native window exists before the panel is placed: a panel moved before it had
+        // one (the tutorial at the first launch) was mapped at the screen's origin by the
+        // window manager.
         panel->winId();
         positionCenteredOnActiveScreen(panel);
         m_positionedPanels.insert(panel);
