@@ -68,10 +68,13 @@ PanelCoordinator::PanelCoordinator(AppModel& model, Platform platform, QObject* 
       m_focusReturn({platform.workspace, platform.keystrokes, platform.trust, m_scheduler},
                     {[this] { hideHistoryPanel(); },
                      [this] {
-                         showToast(L10n::string(QStringLiteral("paste.accessibility_required"),
-                                                QStringLiteral("Turn on desktop accessibility to paste "
-                                                               "automatically. The item was copied.")),
-                                   QStringLiteral("accessibility"), ToastPresentationStyle::standard);
+                         // The paste keystroke is posted through XTest; without it the
+                         // program cannot type into the other window.
+                         showToast(
+                             L10n::string(QStringLiteral("paste.accessibility_required"),
+                                          QStringLiteral("Pasting automatically needs the X server\u2019s "
+                                                         "XTest extension. The item was copied.")),
+                             QStringLiteral("keyboard"), ToastPresentationStyle::standard);
                      },
                      [this] { m_model.clipboardController().copyOwnTextToPrimarySelection(); }}) {
     m_frameSave.setSingleShot(true);
@@ -386,6 +389,10 @@ void PanelCoordinator::restoreFrameIfAvailable() {
 
 void PanelCoordinator::present(QWidget* panel) {
     if (!m_positionedPanels.contains(panel)) {
+        // The native window exists before the panel is placed: a panel moved before it had
+        // one (the tutorial at the first launch) was mapped at the screen's origin by the
+        // window manager.
+        panel->winId();
         positionCenteredOnActiveScreen(panel);
         m_positionedPanels.insert(panel);
     }

@@ -280,6 +280,8 @@ void drawText(const ImageAnnotation& annotation, const QRectF& rect, QPainter& p
     painter.setClipRect(rect, Qt::IntersectClip);
     painter.setPen(opaque(annotation.color));
     painter.setFont(font);
+    // The image reads the same whatever the program's own language.
+    painter.setLayoutDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
     for (qsizetype i = 0; i < visible; ++i) {
         const QTextLine& line = lines.at(i);
         if (i == visible - 1 && visible < lines.size()) {

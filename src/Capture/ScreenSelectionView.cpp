@@ -166,8 +166,11 @@ void ScreenSelectionView::drawHighlight(QPainter& painter, const QRectF& area) c
         painter.drawRoundedRect(box, 8, 8);
         painter.setFont(font);
         painter.setPen(Qt::white);
-        painter.drawText(QRectF(box.topLeft() + QPointF(12, 7), textSize), Qt::AlignLeft | Qt::AlignTop,
-                         *m_highlightedLabel);
+        // A window's title reads in its own direction, whatever the program's language.
+        const int direction =
+            m_highlightedLabel->isRightToLeft() ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight;
+        painter.drawText(QRectF(box.topLeft() + QPointF(12, 7), textSize),
+                         int(Qt::AlignLeft | Qt::AlignTop) | direction, *m_highlightedLabel);
     }
     painter.restore();
 }
@@ -181,7 +184,9 @@ void ScreenSelectionView::drawSizeLabel(QPainter& painter, const QRectF& selecti
         SelectionOverlayLayout::sizeLabelOrigin(selection, textSize.height(), QRectF(rect()));
     painter.setFont(font);
     painter.setPen(Qt::white);
-    painter.drawText(QRectF(origin, textSize), Qt::AlignLeft | Qt::AlignTop, text);
+    // "width × height" reads left to right in every language.
+    painter.drawText(QRectF(origin, textSize), int(Qt::AlignLeft | Qt::AlignTop) | Qt::TextForceLeftToRight,
+                     text);
 }
 
 void ScreenSelectionView::drawCrosshair(QPainter& painter, const QPointF& point) const {

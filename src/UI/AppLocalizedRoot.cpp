@@ -14,6 +14,31 @@ QList<QPointer<AppLocalizedRoot>>& liveRoots() {
     return roots;
 }
 
+// The application's own direction, from before the display language first turned it.
+Qt::LayoutDirection systemDirection() {
+    static const Qt::LayoutDirection direction = QGuiApplication::layoutDirection();
+    return direction;
+}
+
+// Only the plain code "ar" turns the layout; "ar-SA" keeps left to right.
+Qt::LayoutDirection directionFor(const QString& language) {
+    if (language == QStringLiteral("system")) {
+        return systemDirection();
+    }
+    return language == QStringLiteral("ar") ? Qt::RightToLeft : Qt::LeftToRight;
+}
+
+// Painters take the application's direction, not their widget's: text drawn by hand,
+// style-drawn labels (tabs, menu items) and windows no root wraps (tooltips, message
+// boxes) only read right to left when the application does too.
+void applyToApplication() {
+    systemDirection(); // remembered before the first change
+    const Qt::LayoutDirection direction = directionFor(L10n::displayLanguage());
+    if (QGuiApplication::layoutDirection() != direction) {
+        QGuiApplication::setLayoutDirection(direction);
+    }
+}
+
 } // namespace
 
 AppLocalizedRoot::AppLocalizedRoot(QWidget* root) : QObject(root), m_root(root) {}
@@ -22,11 +47,13 @@ AppLocalizedRoot* AppLocalizedRoot::wrap(QWidget* root) {
     auto* wrapper = new AppLocalizedRoot(root);
     liveRoots().removeAll(nullptr);
     liveRoots().append(wrapper);
+    applyToApplication();
     wrapper->apply();
     return wrapper;
 }
 
 void AppLocalizedRoot::displayLanguageDidChange() {
+    applyToApplication();
     liveRoots().removeAll(nullptr);
     for (const auto& root : liveRoots()) {
         root->apply();
@@ -38,14 +65,8 @@ void AppLocalizedRoot::apply() {
         return;
     }
     const QString language = L10n::displayLanguage();
-    if (language == QStringLiteral("system")) {
-        m_root->setLocale(QLocale::system());
-        m_root->setLayoutDirection(QGuiApplication::layoutDirection());
-        return;
-    }
-    m_root->setLocale(QLocale(language));
-    // Only the plain code "ar" turns the layout; "ar-SA" keeps left to right.
-    m_root->setLayoutDirection(language == QStringLiteral("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+    m_root->setLocale(language == QStringLiteral("system") ? QLocale::system() : QLocale(language));
+    m_root->setLayoutDirection(directionFor(language));
 }
 
 } // namespace corvalo

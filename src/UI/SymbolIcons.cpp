@@ -96,6 +96,11 @@ QString SymbolIcons::bundledPath(const QString& symbol) {
     return QFile::exists(path) ? path : QString();
 }
 
+bool SymbolIcons::followsReadingDirection(const QString& symbol) {
+    return symbol == QLatin1String("arrow.right") || symbol == QLatin1String("chevron.left") ||
+           symbol == QLatin1String("chevron.right");
+}
+
 QStringList SymbolIcons::knownSymbols() {
     QStringList symbols;
     for (const auto& entry : table) {

@@ -18,6 +18,9 @@ public:
     static QString themeName(const QString& symbol);
     // ":/symbols/<symbol>.svg" when the program bundles an image for the symbol, else empty.
     static QString bundledPath(const QString& symbol);
+    // Whether the symbol points along the reading direction (forward, back), so a
+    // right-to-left layout shows it mirrored.
+    static bool followsReadingDirection(const QString& symbol);
     // Every symbol of the table.
     static QStringList knownSymbols();
 

@@ -18,9 +18,11 @@
 #include <QFile>
 #include <QMenu>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -43,6 +45,24 @@ void copyWithXclip(const QString& text) {
     xclip.write(text.toUtf8());
     xclip.closeWriteChannel();
     ASSERT_TRUE(xclip.waitForFinished(5000));
+}
+
+// Where the X server has a top-level window, as the user sees it; Qt only knows where
+// it asked for it and what the window manager has told it since.
+QPoint serverPosition(const QWidget& window) {
+    QProcess xwininfo;
+    xwininfo.start(QStringLiteral("xwininfo"),
+                   {QStringLiteral("-id"), QString::number(window.windowHandle()->winId())});
+    if (!xwininfo.waitForFinished(5000)) {
+        return {-1, -1};
+    }
+    const QString text = QString::fromUtf8(xwininfo.readAllStandardOutput());
+    const auto value = [&text](const QString& name) {
+        const QRegularExpressionMatch match =
+            QRegularExpression(name + QStringLiteral(":\\s*(-?\\d+)")).match(text);
+        return match.hasMatch() ? match.captured(1).toInt() : -1;
+    };
+    return {value(QStringLiteral("Absolute upper-left X")), value(QStringLiteral("Absolute upper-left Y"))};
 }
 
 QStringList menuTitles(const QMenu& menu) {
@@ -222,11 +242,17 @@ TEST_F(ApplicationDelegateTest, TheFirstLaunchOpensTheTutorialAndTheNextOneTheLi
             },
             2000));
         EXPECT_EQ(coordinator.historyPanel(), nullptr);
-        // Centred on the screen, not left where a new window lands.
+        // Centred on the screen, not left where a new window lands: where it is once the
+        // window manager has placed and mapped it, not only where the program asked.
         const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
         const QWidget* tutorial = coordinator.onboardingPanel();
-        EXPECT_EQ(tutorial->pos(), QPoint(available.x() + (available.width() - tutorial->width()) / 2,
-                                          available.y() + (available.height() - tutorial->height()) / 2));
+        const QPoint centred(available.x() + (available.width() - tutorial->width()) / 2,
+                             available.y() + (available.height() - tutorial->height()) / 2);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return tutorial->windowHandle() != nullptr && tutorial->windowHandle()->isExposed(); },
+            5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return serverPosition(*tutorial) == centred; }, 3000))
+            << "at " << serverPosition(*tutorial).x() << "," << serverPosition(*tutorial).y();
         ASSERT_NE(delegate.model().onboardingSession(), nullptr);
         EXPECT_TRUE(QTest::qWaitFor(
             [] { return PresenceWindows::activationPolicy() == ActivationPolicy::regular; }, 2000));

@@ -5,6 +5,8 @@
 #include "support/TemporaryHome.h"
 
 #include <QFileInfo>
+#include <QRect>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -42,6 +44,68 @@ TEST(CorvaloWithoutTray, RunsAndHoldsItsHotKeysUntilItQuits) {
     ASSERT_TRUE(corvalo.waitForFinished(5000));
     EXPECT_EQ(corvalo.exitCode(), 0);
     EXPECT_TRUE(anotherClientCanGrabControlShiftC());
+}
+
+// Standard output of a helper program, or nothing when it fails.
+QString outputOf(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(5000) || process.exitCode() != 0) {
+        return {};
+    }
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// Where the X server has a window (or the root window) and how large it is, as xwininfo
+// reads it; empty when it cannot.
+QRect serverGeometry(const QStringList& which) {
+    const QString text = outputOf(QStringLiteral("xwininfo"), which);
+    const auto value = [&text](const QString& name) {
+        const QRegularExpressionMatch match =
+            QRegularExpression(name + QStringLiteral(":\\s*(-?\\d+)")).match(text);
+        return match.hasMatch() ? match.captured(1).toInt() : 0;
+    };
+    return {value(QStringLiteral("Absolute upper-left X")), value(QStringLiteral("Absolute upper-left Y")),
+            value(QStringLiteral("Width")), value(QStringLiteral("Height"))};
+}
+
+// The first launch opens the tutorial in the middle of the screen, where the window
+// manager put it once it mapped the window, not only where the program asked for it.
+// (The test desktop's window manager reserves no part of the screen.)
+TEST(CorvaloWithoutTray, TheFirstLaunchShowsTheTutorialCentredOnTheScreen) {
+    ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY"))
+        << "needs an X display: scripts/test-desktop.sh x11-wm ...";
+    corvalo::testing::TemporaryHome home;
+    QProcess corvalo;
+    corvalo.setProcessEnvironment(
+        testing::launchEnvironment(QDir(home.path()).filePath(QStringLiteral("run"))));
+    corvalo.start(testing::corvaloProgram(), {});
+    ASSERT_TRUE(corvalo.waitForStarted(5000));
+
+    // The window is looked up afresh each time: the program may replace it while it
+    // sets the window up.
+    const auto tutorialGeometry = [] {
+        const QString window =
+            outputOf(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                 QStringLiteral("--name"), QStringLiteral("^Corvalo$")})
+                .section(QLatin1Char('\n'), 0, 0)
+                .trimmed();
+        return window.isEmpty() ? QRect() : serverGeometry({QStringLiteral("-id"), window});
+    };
+    ASSERT_TRUE(testing::waitFor([&] { return !tutorialGeometry().isEmpty(); }, 15000));
+    const QRect screen = serverGeometry({QStringLiteral("-root")});
+    QRect window;
+    EXPECT_TRUE(testing::waitFor(
+        [&] {
+            window = tutorialGeometry();
+            return !window.isEmpty() && window.topLeft() == QPoint((screen.width() - window.width()) / 2,
+                                                                   (screen.height() - window.height()) / 2);
+        },
+        5000))
+        << "at " << window.x() << "," << window.y() << " size " << window.width() << "x" << window.height();
+
+    corvalo.terminate();
+    ASSERT_TRUE(corvalo.waitForFinished(5000));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -196,15 +197,23 @@ TEST_F(L10nTest, LocalizedRootFollowsTheDisplayLanguage) {
     AppLocalizedRoot::displayLanguageDidChange();
     EXPECT_EQ(window.layoutDirection(), Qt::RightToLeft);
     EXPECT_EQ(window.locale().language(), QLocale::Arabic);
+    // Painters, style-drawn labels and windows no root wraps (menus, tooltips) take the
+    // application's direction.
+    EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::RightToLeft);
+    EXPECT_EQ(QWidget().layoutDirection(), Qt::RightToLeft);
 
     setDisplayLanguage(QStringLiteral("ar-SA"));
     AppLocalizedRoot::displayLanguageDidChange();
     EXPECT_EQ(window.layoutDirection(), Qt::LeftToRight);
     EXPECT_EQ(window.locale().territory(), QLocale::SaudiArabia);
+    EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::LeftToRight);
 
+    setDisplayLanguage(QStringLiteral("ar"));
+    AppLocalizedRoot::displayLanguageDidChange();
     setDisplayLanguage(QStringLiteral("system"));
     AppLocalizedRoot::displayLanguageDidChange();
     EXPECT_EQ(window.layoutDirection(), applicationDirection);
+    EXPECT_EQ(QGuiApplication::layoutDirection(), applicationDirection);
 }
 
 // Every key the program looks up has its English text in the shipped English table,

@@ -113,6 +113,8 @@ int DetailTextItem::heightForWidth(int width) const {
 
 void DetailTextItem::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    // Leading alignment and the text's base direction follow the row, not the application.
+    painter.setLayoutDirection(layoutDirection());
     painter.setRenderHint(QPainter::Antialiasing);
     const QPalette& colors = palette();
     const QColor color = m_tone == Tone::primary     ? colors.color(QPalette::WindowText)

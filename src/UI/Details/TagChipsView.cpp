@@ -40,7 +40,9 @@ protected:
         painter.setFont(font());
         const QRect inner = rect().adjusted(int(LibraryItemTagChips::chipHorizontalPadding), 0,
                                             -int(LibraryItemTagChips::chipHorizontalPadding), 0);
-        painter.drawText(inner, Qt::AlignCenter,
+        // A tag reads in its own direction, whatever the program's language.
+        const int direction = m_text.isRightToLeft() ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight;
+        painter.drawText(inner, int(Qt::AlignCenter) | direction,
                          painter.fontMetrics().elidedText(m_text, Qt::ElideRight, inner.width()));
     }
 

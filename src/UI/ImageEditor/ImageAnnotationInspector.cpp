@@ -6,6 +6,7 @@
 #include "UI/ImageEditor/AnnotationToolIcons.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -167,7 +168,26 @@ ImageAnnotationInspector::ImageAnnotationInspector(ImageAnnotationEditorModel& e
     }
     sectionColumn->addWidget(m_geometryRow);
     column->addWidget(section);
+    applyDirectionalIcons();
     refresh();
+}
+
+void ImageAnnotationInspector::applyDirectionalIcons() {
+    // Previous points back along the reading direction and next forward, so right to
+    // left the two chevrons change places.
+    const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
+    const QColor color = palette().color(QPalette::WindowText);
+    m_previous->setIcon(annotationToolIcon(
+        rightToLeft ? QStringLiteral("chevron.right") : QStringLiteral("chevron.left"), color));
+    m_next->setIcon(annotationToolIcon(
+        rightToLeft ? QStringLiteral("chevron.left") : QStringLiteral("chevron.right"), color));
+}
+
+void ImageAnnotationInspector::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange) {
+        applyDirectionalIcons();
+    }
 }
 
 void ImageAnnotationInspector::refresh() {

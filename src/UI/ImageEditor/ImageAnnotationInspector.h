@@ -35,7 +35,11 @@ public:
     QAction* nextAction() const { return m_next; }
     QAction* deleteAction() const { return m_delete; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void applyDirectionalIcons();
     void refreshText();
     void refreshGeometry();
 

@@ -4,12 +4,14 @@
 #include "UI/KeyHint.h"
 #include "UI/Library/TintedSymbol.h"
 #include "UI/SemanticColors.h"
+#include "UI/SymbolIcons.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTransform>
 
 namespace corvalo {
 
@@ -83,7 +85,11 @@ QColor ActionButton::foreground() const {
 
 void ActionButton::applyColors() {
     const QColor color = foreground();
-    m_symbol->setPixmap(tintedSymbol(m_label.symbol, symbolSize, color, devicePixelRatioF()));
+    QPixmap symbol = tintedSymbol(m_label.symbol, symbolSize, color, devicePixelRatioF());
+    if (layoutDirection() == Qt::RightToLeft && SymbolIcons::followsReadingDirection(m_label.symbol)) {
+        symbol = symbol.transformed(QTransform::fromScale(-1, 1));
+    }
+    m_symbol->setPixmap(symbol);
     SemanticColors::setTextColor(m_title, color);
 }
 
@@ -127,6 +133,7 @@ void ActionButton::changeEvent(QEvent* event) {
     switch (event->type()) {
     case QEvent::PaletteChange:
     case QEvent::EnabledChange:
+    case QEvent::LayoutDirectionChange:
         applyColors();
         break;
     default:

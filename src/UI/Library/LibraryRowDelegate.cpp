@@ -154,6 +154,11 @@ void LibraryRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     };
     const Qt::Alignment leading =
         Qt::AlignAbsolute | (option.direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+    // What the user copied or named reads in its own direction (an English sentence keeps
+    // its full stop at its end in an Arabic window); the row's alignment stays leading.
+    const auto ownDirection = [](const QString& text) {
+        return text.isRightToLeft() ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight;
+    };
 
     const Geometry layout = geometry(content, option.font, option.rect);
     paintThumbnail(painter, place(layout.thumbnail), content, option);
@@ -177,16 +182,17 @@ void LibraryRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         painter->setPen(primary);
         painter->drawText(
             place(QRect(nameLeft, y, width - (nameLeft - left), layout.nameHeight)),
-            leading | Qt::AlignVCenter,
+            int(leading | Qt::AlignVCenter) | ownDirection(*content.name),
             QFontMetrics(name).elidedText(*content.name, Qt::ElideRight, width - (nameLeft - left)));
         y += layout.nameHeight + lineSpacing;
     }
 
     painter->setFont(option.font);
     painter->setPen(content.name ? secondary : primary);
+    const int titleDirection = ownDirection(layout.titleLines.join(QLatin1Char(' ')));
     for (const QString& line : layout.titleLines) {
-        painter->drawText(place(QRect(left, y, width, layout.titleLineHeight)), leading | Qt::AlignVCenter,
-                          line);
+        painter->drawText(place(QRect(left, y, width, layout.titleLineHeight)),
+                          int(leading | Qt::AlignVCenter) | titleDirection, line);
         y += layout.titleLineHeight;
     }
 

@@ -56,6 +56,8 @@ QSize LibraryActionPaletteRowButton::minimumSizeHint() const {
 
 void LibraryActionPaletteRowButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    // Leading alignment and the text's base direction follow the row, not the application.
+    painter.setLayoutDirection(layoutDirection());
     painter.setRenderHint(QPainter::Antialiasing);
     if (m_highlighted) {
         QPainterPath highlight;

@@ -84,13 +84,21 @@ void LibraryPartsPickerRowView::paintEvent(QPaintEvent*) {
     painter.setFont(caption);
     painter.setPen(SemanticColors::secondaryText(palette()));
     const QRect label(horizontalPadding, 0, int(LibraryPartsPicker::kindLabelWidth), height());
+    painter.setLayoutDirection(layoutDirection());
     painter.drawText(QStyle::visualRect(layoutDirection(), rect(), label),
                      Qt::AlignLeading | Qt::AlignVCenter,
                      QFontMetrics(caption).elidedText(m_row.kindLabel, Qt::ElideRight, label.width()));
     painter.setFont(valueFont());
     painter.setPen(palette().color(QPalette::WindowText));
+    // The part is the user's text and reads in its own direction; it still starts at the
+    // row's leading edge.
+    const QString value = shownValue();
+    const Qt::Alignment leading =
+        Qt::AlignAbsolute | (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
     painter.drawText(QStyle::visualRect(layoutDirection(), rect(), valueRect()),
-                     Qt::AlignLeading | Qt::AlignVCenter, shownValue());
+                     int(leading | Qt::AlignVCenter) |
+                         (value.isRightToLeft() ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight),
+                     value);
 }
 
 void LibraryPartsPickerRowView::resizeEvent(QResizeEvent* event) {

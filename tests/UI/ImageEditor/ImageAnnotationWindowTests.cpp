@@ -3,6 +3,7 @@
 #include "../../ImageEditor/EditorDoubles.h"
 #include "Persistence/UserDefaults.h"
 #include "UI/ImageEditor/AnnotationCanvasView.h"
+#include "UI/ImageEditor/AnnotationToolIcons.h"
 #include "UI/ImageEditor/ImageAnnotationInspector.h"
 #include "UI/ImageEditor/ImageAnnotationToolbar.h"
 #include "support/TemporaryHome.h"
@@ -265,6 +266,13 @@ TEST_F(ImageAnnotationWindowTest, ReadsRightToLeftInArabic) {
     EXPECT_EQ(window->layoutDirection(), Qt::RightToLeft);
     EXPECT_EQ(window->locale().language(), QLocale::Arabic);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("تحرير الصورة"));
+    // Previous points back, to the right; next forward, to the left.
+    const QColor ink = window->inspector()->palette().color(QPalette::WindowText);
+    const auto image = [](const QIcon& icon) { return icon.pixmap(16, 16).toImage(); };
+    EXPECT_TRUE(image(window->inspector()->previousAction()->icon()) ==
+                image(annotationToolIcon(QStringLiteral("chevron.right"), ink)));
+    EXPECT_TRUE(image(window->inspector()->nextAction()->icon()) ==
+                image(annotationToolIcon(QStringLiteral("chevron.left"), ink)));
 }
 
 } // namespace
