@@ -299,7 +299,7 @@ TEST_F(LibraryActionPaletteViewTest, KeysBringTheSelectedRowIntoViewButThePointe
         QTest::keyClick(panel.search, Qt::Key_Down);
     }
     LibraryActionPaletteRowButton* deletion = view->rowButton(LibraryActionCommand(Kind::deleteItem));
-    QTRY_VERIFY(isFullyVisible(*view, deletion));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return isFullyVisible(*view, deletion); }));
     QTest::qWait(2 * LibraryActionPaletteView::scrollDurationMs);
 
     // The pointer on a row near the top edge selects it and leaves the list where it is.
@@ -313,7 +313,7 @@ TEST_F(LibraryActionPaletteViewTest, KeysBringTheSelectedRowIntoViewButThePointe
     }
     ASSERT_NE(target, nullptr);
     QTest::mouseMove(target, target->rect().center());
-    QTRY_COMPARE(view->palette()->selectedCommand(), target->command());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->palette()->selectedCommand() == target->command(); }));
     QTest::qWait(2 * LibraryActionPaletteView::scrollDurationMs);
     EXPECT_EQ(bar->value(), resting);
     EXPECT_TRUE(log.calls.isEmpty()) << "hovering runs nothing";
@@ -328,7 +328,7 @@ TEST_F(LibraryActionPaletteViewTest, HoveringDeleteHighlightsItAndAClickDeletesO
     LibraryActionPaletteRowButton* deletion = view->rowButton(LibraryActionCommand(Kind::deleteItem));
     ASSERT_NE(deletion, nullptr);
     QTest::mouseMove(deletion, deletion->rect().center());
-    QTRY_COMPARE(highlightedRow(*view), deletion);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return highlightedRow(*view) == deletion; }));
     EXPECT_TRUE(log.calls.isEmpty());
 
     // Anywhere on the row counts, the space before the key badge included.
@@ -344,7 +344,7 @@ TEST_F(LibraryActionPaletteViewTest, TheComposerAppliesOnlyATrimmedInstructionTh
     LibraryInstructionComposerView* composer = view->composer();
     ASSERT_TRUE(view->palette()->showsInstructionComposer());
     EXPECT_EQ(view->surface()->width(), 380);
-    QTRY_VERIFY(composer->field()->hasFocus());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return composer->field()->hasFocus(); }));
 
     const struct {
         const char* typed;
@@ -370,7 +370,7 @@ TEST_F(LibraryActionPaletteViewTest, EscapeInTheComposerReturnsToTheCommandsAndT
     LibraryActionPaletteView* view = openPalette(textItem());
     view->rowButton(LibraryActionCommand(Kind::customInstruction))->click();
     ASSERT_TRUE(view->palette()->showsInstructionComposer());
-    QTRY_VERIFY(view->composer()->field()->hasFocus());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->composer()->field()->hasFocus(); }));
     QTest::keyClicks(view->composer()->field(), QStringLiteral("Warmer"));
     QTest::keyClick(view->composer()->field(), Qt::Key_Escape);
 
