@@ -1,7 +1,7 @@
 // Text lookups and normalisers run for every row the library shows and every
 // record it loads, so they must stay cheap.
 #include "Models/ItemRules.h"
-#include "Localization/L10n.h"
+#include "UI/L10n.h"
 
 #include <QCoreApplication>
 

@@ -8,7 +8,7 @@
 #include "Application/ScreenshotActions.h"
 #include "Capture/ScreenCaptureService.h"
 #include "Clipboard/ClipboardController.h"
-#include "Localization/L10n.h"
+#include "UI/L10n.h"
 #include "Models/OnboardingSession.h"
 #include "Platform/TesseractTextRecognizer.h"
 #include "Platform/ZXingBarcodeReader.h"

@@ -9,7 +9,7 @@
 #include "Clipboard/X11ClipboardWatching.h"
 #include "Intelligence/LocalTranslation.h"
 #include "Intelligence/ModelServer.h"
-#include "Localization/L10n.h"
+#include "UI/L10n.h"
 #include "Platform/AccessibilityTrust.h"
 #include "Platform/FreedesktopFolderRevealer.h"
 #include "Platform/X11EscapeKeyGrab.h"

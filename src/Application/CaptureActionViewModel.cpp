@@ -1,7 +1,7 @@
 #include "Application/CaptureActionViewModel.h"
 
 #include "Application/AppModel.h"
-#include "Localization/L10n.h"
+#include "UI/L10n.h"
 
 #include <QPointer>
 

@@ -1,6 +1,6 @@
 #include "Application/HistoryLimitSteppers.h"
 
-#include "Localization/L10n.h"
+#include "UI/L10n.h"
 
 #include <algorithm>
 

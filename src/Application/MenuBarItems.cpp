@@ -1,6 +1,6 @@
 #include "Application/MenuBarItems.h"
 
-#include "Localization/L10n.h"
+#include "UI/L10n.h"
 
 namespace corvalo {
 

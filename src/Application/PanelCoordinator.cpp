@@ -9,7 +9,7 @@
 #include "Clipboard/ClipboardController.h"
 #include "Intelligence/LocalTranslation.h"
 #include "Intelligence/ModelServer.h"
-#include "Localization/L10n.h"
+#include "UI/L10n.h"
 #include "Persistence/UserDefaults.h"
 #include "UI/Capture/CaptureActionPanel.h"
 #include "UI/Capture/PinnedScreenshotPanel.h"

@@ -5,7 +5,7 @@
 #include "Capture/ScreenshotStore.h"
 #include "Clipboard/ClipboardController.h"
 #include "Clipboard/ClipboardStore.h"
-#include "Localization/L10n.h"
+#include "UI/L10n.h"
 #include "Persistence/SettingsStore.h"
 
 #include <QTextBoundaryFinder>

@@ -3,7 +3,7 @@
 #include "Application/AppModel.h"
 #include "Application/ShortcutSettings.h"
 #include "Application/SoftwareUpdateController.h"
-#include "Localization/L10n.h"
+#include "UI/L10n.h"
 #include "Models/CustomActionEditing.h"
 #include "Persistence/AppPaths.h"
 #include "Persistence/UserDefaults.h"

@@ -1,6 +1,6 @@
 #include "Application/SettingsTab.h"
 
-#include "Localization/L10n.h"
+#include "UI/L10n.h"
 
 #include <Qt>
 

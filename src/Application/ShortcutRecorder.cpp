@@ -2,7 +2,7 @@
 
 #include "Application/AppModel.h"
 #include "Application/ShortcutSettings.h"
-#include "Localization/L10n.h"
+#include "UI/L10n.h"
 
 namespace corvalo {
 

@@ -1,6 +1,6 @@
 #include "Application/ShortcutSettings.h"
 
-#include "Localization/L10n.h"
+#include "UI/L10n.h"
 #include "Models/VirtualKeyCodes.h"
 
 namespace corvalo {

@@ -1,6 +1,6 @@
 #include "Capture/ImageAnnotationRenderer.h"
 
-#include "Localization/L10n.h"
+#include "UI/L10n.h"
 #include "Models/ImageAnnotationGeometry.h"
 #include "Platform/PNGEncoding.h"
 

@@ -1,6 +1,6 @@
 #include "Capture/ScreenCaptureError.h"
 
-#include "Localization/L10n.h"
+#include "UI/L10n.h"
 
 namespace corvalo {
 

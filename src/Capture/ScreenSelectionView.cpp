@@ -1,7 +1,7 @@
 #include "Capture/ScreenSelectionView.h"
 
 #include "Capture/SelectionOverlayLayout.h"
-#include "Localization/L10n.h"
+#include "UI/L10n.h"
 
 #include <QFontMetricsF>
 #include <QKeyEvent>

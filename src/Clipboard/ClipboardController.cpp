@@ -3,7 +3,7 @@
 
 #include "Clipboard/ClipboardPasteboardWriting.h"
 #include "Clipboard/ClipboardStore.h"
-#include "Localization/L10n.h"
+#include "UI/L10n.h"
 #include "Persistence/AppPaths.h"
 #include "Platform/ApplicationWorkspace.h"
 

@@ -1,7 +1,7 @@
 #include "Intelligence/ClipboardSemanticModelClient.h"
 
 #include "Intelligence/ModelServer.h"
-#include "Localization/L10n.h"
+#include "UI/L10n.h"
 #include "Models/SemanticCatalog.h"
 
 #include <QJsonArray>

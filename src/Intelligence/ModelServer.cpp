@@ -1,7 +1,7 @@
 #include "Intelligence/ModelServer.h"
 
 #include "Intelligence/ServerSentEvents.h"
-#include "Localization/L10n.h"
+#include "UI/L10n.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>

@@ -1,6 +1,6 @@
 #include "Intelligence/TransformDefinition.h"
 
-#include "Localization/L10n.h"
+#include "UI/L10n.h"
 
 #include <QUuid>
 

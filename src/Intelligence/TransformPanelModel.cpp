@@ -4,7 +4,7 @@
 #include "Intelligence/MainThread.h"
 #include "Intelligence/ModelServer.h"
 #include "Intelligence/TranslationLanguagePlanner.h"
-#include "Localization/L10n.h"
+#include "UI/L10n.h"
 #include "Persistence/UserDefaults.h"
 
 #include <QPointer>

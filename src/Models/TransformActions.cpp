@@ -2,7 +2,7 @@
 
 #include "Models/JSONCoding.h"
 #include "Models/TextRules.h"
-#include "Localization/L10n.h"
+#include "UI/L10n.h"
 
 namespace corvalo {
 

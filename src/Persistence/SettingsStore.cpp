@@ -2,7 +2,7 @@
 
 #include "Models/TextRules.h"
 #include "Persistence/AppPaths.h"
-#include "Localization/L10n.h"
+#include "UI/L10n.h"
 
 #include <QDir>
 #include <QJsonDocument>

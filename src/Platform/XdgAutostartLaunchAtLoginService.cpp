@@ -2,7 +2,7 @@
 
 #include "Persistence/AppPaths.h"
 #include "Platform/DesktopEntryExec.h"
-#include "Localization/L10n.h"
+#include "UI/L10n.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>

@@ -2,7 +2,7 @@
 
 #include "Models/VirtualKeyCodes.h"
 #include "Persistence/SettingsStore.h"
-#include "Localization/L10n.h"
+#include "UI/L10n.h"
 
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
 #include "UI/AppLocalizedRoot.h"
 
-#include "Localization/L10n.h"
+#include "UI/L10n.h"
 
 #include <QGuiApplication>
 #include <QList>

@@ -1,7 +1,7 @@
 #include "UI/CorvaloGlassSearchField.h"
 
 #include "UI/KeyHint.h"
-#include "Localization/L10n.h"
+#include "UI/L10n.h"
 #include "UI/SemanticColors.h"
 #include "UI/SymbolIcons.h"
 

@@ -1,7 +1,7 @@
 // Corvalo as `cmake --install` lays it out: the program finds its strings tables and
 // icon there, and the desktop entry is one the desktop accepts.
 #include "CorvaloProcess.h"
-#include "Localization/L10n.h"
+#include "UI/L10n.h"
 #include "support/TemporaryHome.h"
 
 #include <QDir>

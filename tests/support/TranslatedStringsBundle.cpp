@@ -1,7 +1,7 @@
 #include "support/TranslatedStringsBundle.h"
 
 #include "Persistence/UserDefaults.h"
-#include "Localization/L10n.h"
+#include "UI/L10n.h"
 
 #include <QDir>
 #include <QFile>

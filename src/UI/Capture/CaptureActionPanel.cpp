@@ -2,7 +2,7 @@
 
 #include "Application/CaptureActionViewModel.h"
 #include "Application/PresenceWindows.h"
-#include "Localization/L10n.h"
+#include "UI/L10n.h"
 #include "UI/AppLocalizedRoot.h"
 #include "UI/SemanticColors.h"
 #include "UI/SymbolIcons.h"

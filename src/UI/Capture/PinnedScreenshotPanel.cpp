@@ -2,7 +2,7 @@
 
 #include "Application/PresenceWindows.h"
 #include "Application/ScreenshotActions.h"
-#include "Localization/L10n.h"
+#include "UI/L10n.h"
 #include "UI/AppLocalizedRoot.h"
 
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "UI/Details/ClipboardDetailPane.h"
 
-#include "Localization/L10n.h"
+#include "UI/L10n.h"
 #include "UI/Library/LibraryRowContent.h"
 
 namespace corvalo {

@@ -1,6 +1,6 @@
 #include "UI/Details/DetailPaneElements.h"
 
-#include "Localization/L10n.h"
+#include "UI/L10n.h"
 
 #include <unicode/datefmt.h>
 #include <unicode/locid.h>

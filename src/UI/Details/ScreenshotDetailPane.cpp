@@ -1,6 +1,6 @@
 #include "UI/Details/ScreenshotDetailPane.h"
 
-#include "Localization/L10n.h"
+#include "UI/L10n.h"
 
 namespace corvalo {
 

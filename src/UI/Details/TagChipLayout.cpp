@@ -1,6 +1,6 @@
 #include "UI/Details/TagChipLayout.h"
 
-#include "Localization/L10n.h"
+#include "UI/L10n.h"
 #include "UI/Library/HistoryActionLayout.h"
 
 #include <algorithm>

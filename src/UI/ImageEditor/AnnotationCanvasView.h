@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ImageEditor/ImageAnnotationCanvasLogic.h"
+#include "UI/ImageEditor/ImageAnnotationCanvasLogic.h"
 #include "Models/ImageAnnotation.h"
 
 #include <QImage>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ImageEditor/ImageAnnotationEditorModel.h"
+#include "UI/ImageEditor/ImageAnnotationEditorModel.h"
 
 #include <QLineEdit>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #include "UI/ImageEditor/ImageAnnotationColorWell.h"
 
-#include "Localization/L10n.h"
+#include "UI/L10n.h"
 
 #include <QColorDialog>
 #include <QPainter>

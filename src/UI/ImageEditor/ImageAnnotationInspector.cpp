@@ -1,7 +1,7 @@
 #include "UI/ImageEditor/ImageAnnotationInspector.h"
 
-#include "ImageEditor/ImageAnnotationFieldBindings.h"
-#include "Localization/L10n.h"
+#include "UI/ImageEditor/ImageAnnotationFieldBindings.h"
+#include "UI/L10n.h"
 #include "UI/ImageEditor/AnnotationNumberField.h"
 #include "UI/ImageEditor/AnnotationToolIcons.h"
 

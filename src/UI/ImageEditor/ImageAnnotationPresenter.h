@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ImageEditor/HistoryAnnotationOutput.h"
+#include "UI/ImageEditor/HistoryAnnotationOutput.h"
 #include "UI/ImageEditor/ImageAnnotationWindow.h"
 
 #include <QObject>

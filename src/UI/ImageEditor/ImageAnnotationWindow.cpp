@@ -1,6 +1,6 @@
 #include "UI/ImageEditor/ImageAnnotationWindow.h"
 
-#include "Localization/L10n.h"
+#include "UI/L10n.h"
 #include "UI/AppLocalizedRoot.h"
 #include "UI/CorvaloGlassBackdrop.h"
 #include "UI/ImageEditor/AnnotationCanvasView.h"

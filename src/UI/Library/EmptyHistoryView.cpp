@@ -1,6 +1,6 @@
 #include "UI/Library/EmptyHistoryView.h"
 
-#include "Localization/L10n.h"
+#include "UI/L10n.h"
 #include "UI/Library/TintedSymbol.h"
 #include "UI/SemanticColors.h"
 

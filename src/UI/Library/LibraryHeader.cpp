@@ -2,7 +2,7 @@
 
 #include "UI/CorvaloGlassSearchField.h"
 #include "UI/Details/DetailFonts.h"
-#include "Localization/L10n.h"
+#include "UI/L10n.h"
 #include "UI/Library/ActionButton.h"
 #include "UI/Library/LibraryHintRow.h"
 #include "UI/Library/LibrarySnippetsChip.h"

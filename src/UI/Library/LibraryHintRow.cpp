@@ -1,7 +1,7 @@
 #include "UI/Library/LibraryHintRow.h"
 
 #include "UI/Details/DetailFonts.h"
-#include "Localization/L10n.h"
+#include "UI/L10n.h"
 #include "UI/Library/ShortcutHint.h"
 #include "UI/SemanticColors.h"
 

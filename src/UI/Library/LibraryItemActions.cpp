@@ -4,7 +4,7 @@
 #include "Application/HistorySelectionCompleting.h"
 #include "Application/OnboardingLibraryTransition.h"
 #include "Clipboard/ClipboardController.h"
-#include "Localization/L10n.h"
+#include "UI/L10n.h"
 #include "Models/ItemRules.h"
 #include "Models/RecordLookup.h"
 #include "Persistence/AppPaths.h"

@@ -2,7 +2,7 @@
 
 #include "Capture/ScreenshotStore.h"
 #include "Clipboard/ClipboardStore.h"
-#include "Localization/L10n.h"
+#include "UI/L10n.h"
 #include "UI/Library/HistoryRowPreview.h"
 
 namespace corvalo {

@@ -1,7 +1,7 @@
 #include "UI/Library/LibrarySnippetsChip.h"
 
 #include "UI/KeyHint.h"
-#include "Localization/L10n.h"
+#include "UI/L10n.h"
 #include "UI/Library/TintedSymbol.h"
 #include "UI/SemanticColors.h"
 

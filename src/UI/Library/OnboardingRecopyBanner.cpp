@@ -2,7 +2,7 @@
 
 #include "UI/Details/DetailFonts.h"
 #include "UI/KeyHint.h"
-#include "Localization/L10n.h"
+#include "UI/L10n.h"
 #include "UI/Library/TintedSymbol.h"
 #include "UI/SemanticColors.h"
 

@@ -1,6 +1,6 @@
 #include "UI/Palette/LibraryActionCommands.h"
 
-#include "Localization/L10n.h"
+#include "UI/L10n.h"
 
 #include <algorithm>
 

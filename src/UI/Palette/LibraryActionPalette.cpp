@@ -1,6 +1,6 @@
 #include "UI/Palette/LibraryActionPalette.h"
 
-#include "Localization/L10n.h"
+#include "UI/L10n.h"
 #include "UI/Sheets/ScreenFittedHeight.h"
 
 #include <QMetaObject>

@@ -1,7 +1,7 @@
 #include "UI/Palette/LibraryInstructionComposer.h"
 
 #include "Models/TextRules.h"
-#include "Localization/L10n.h"
+#include "UI/L10n.h"
 
 namespace corvalo {
 

@@ -1,7 +1,7 @@
 #include "UI/Settings/AboutSettingsTab.h"
 
 #include "Application/SettingsController.h"
-#include "Localization/L10n.h"
+#include "UI/L10n.h"
 #include "UI/Library/ActionButton.h"
 #include "UI/SemanticColors.h"
 #include "UI/Settings/SettingsKeyBindings.h"

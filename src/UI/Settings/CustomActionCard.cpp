@@ -1,6 +1,6 @@
 #include "UI/Settings/CustomActionCard.h"
 
-#include "Localization/L10n.h"
+#include "UI/L10n.h"
 #include "Models/CustomActionEditing.h"
 #include "UI/SemanticColors.h"
 #include "UI/SymbolIcons.h"

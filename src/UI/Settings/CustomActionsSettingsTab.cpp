@@ -1,7 +1,7 @@
 #include "UI/Settings/CustomActionsSettingsTab.h"
 
 #include "Application/SettingsController.h"
-#include "Localization/L10n.h"
+#include "UI/L10n.h"
 #include "Models/CustomActionEditing.h"
 #include "UI/Library/ActionButton.h"
 #include "UI/Settings/CustomActionCard.h"

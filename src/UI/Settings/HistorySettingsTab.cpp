@@ -1,7 +1,7 @@
 #include "UI/Settings/HistorySettingsTab.h"
 
 #include "Application/SettingsController.h"
-#include "Localization/L10n.h"
+#include "UI/L10n.h"
 #include "UI/Library/ActionButton.h"
 #include "UI/Settings/LimitStepper.h"
 #include "UI/Settings/SettingsForm.h"

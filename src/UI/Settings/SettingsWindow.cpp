@@ -1,7 +1,7 @@
 #include "UI/Settings/SettingsWindow.h"
 
 #include "Application/SettingsController.h"
-#include "Localization/L10n.h"
+#include "UI/L10n.h"
 #include "UI/AppLocalizedRoot.h"
 #include "UI/DestructiveColor.h"
 #include "UI/Settings/AboutSettingsTab.h"

@@ -3,7 +3,7 @@
 #include "Application/AppModel.h"
 #include "Application/SettingsController.h"
 #include "Application/ShortcutSettings.h"
-#include "Localization/L10n.h"
+#include "UI/L10n.h"
 #include "Models/RawValue.h"
 #include "UI/Library/ActionButton.h"
 #include "UI/Settings/SettingsForm.h"

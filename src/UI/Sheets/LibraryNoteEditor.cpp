@@ -1,6 +1,6 @@
 #include "UI/Sheets/LibraryNoteEditor.h"
 
-#include "Localization/L10n.h"
+#include "UI/L10n.h"
 #include "Models/ItemRules.h"
 
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "UI/Sheets/OCRLanguageRetry.h"
 
-#include "Localization/L10n.h"
+#include "UI/L10n.h"
 
 #include <QPointer>
 

@@ -1,6 +1,6 @@
 #include "UI/Sheets/OCRLanguageRetrySheet.h"
 
-#include "Localization/L10n.h"
+#include "UI/L10n.h"
 #include "UI/DestructiveColor.h"
 #include "UI/Details/DetailFonts.h"
 #include "UI/Library/ActionButton.h"

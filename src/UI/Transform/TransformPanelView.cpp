@@ -1,7 +1,7 @@
 #include "UI/Transform/TransformPanelView.h"
 
 #include "Intelligence/FoundationModelService.h"
-#include "Localization/L10n.h"
+#include "UI/L10n.h"
 #include "UI/CorvaloGlassBackdrop.h"
 #include "UI/KeyHint.h"
 #include "UI/Library/ActionButton.h"

@@ -1,6 +1,6 @@
 #include "UI/ImageEditor/ImageAnnotationWindow.h"
 
-#include "../../ImageEditor/EditorDoubles.h"
+#include "EditorDoubles.h"
 #include "Persistence/UserDefaults.h"
 #include "UI/ImageEditor/AnnotationCanvasView.h"
 #include "UI/ImageEditor/AnnotationToolIcons.h"

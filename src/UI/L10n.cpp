@@ -1,4 +1,4 @@
-#include "Localization/L10n.h"
+#include "UI/L10n.h"
 
 #include "Persistence/UserDefaults.h"
 

@@ -1,10 +1,10 @@
 // Save and copy: the annotations are flattened and encoded in the background, the result
 // stored as a new screenshot and then copied. Once stored, only the copy is retried.
-#include "ImageEditor/ImageAnnotationEditorModel.h"
+#include "UI/ImageEditor/ImageAnnotationEditorModel.h"
 
 #include "Capture/ImageAnnotationRenderer.h"
-#include "ImageEditor/ImageAnnotationOutput.h"
-#include "Localization/L10n.h"
+#include "UI/ImageEditor/ImageAnnotationOutput.h"
+#include "UI/L10n.h"
 #include "Persistence/BackgroundWork.h"
 
 #include <QPointer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ImageEditor/ImageAnnotationOutput.h"
+#include "UI/ImageEditor/ImageAnnotationOutput.h"
 
 namespace corvalo {
 

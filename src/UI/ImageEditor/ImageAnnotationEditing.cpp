@@ -1,9 +1,9 @@
 // The editing operations: every change of the annotations goes through one of these and
 // the document's commit, which applies the limit, records the undo step and repairs the
 // selection. A refusal leaves everything as it was and reports nothing.
-#include "ImageEditor/ImageAnnotationEditorModel.h"
+#include "UI/ImageEditor/ImageAnnotationEditorModel.h"
 
-#include "Localization/L10n.h"
+#include "UI/L10n.h"
 #include "Models/ImageAnnotationGeometry.h"
 
 #include <QTextBoundaryFinder>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ImageEditor/ImageAnnotationEditorModel.h"
-#include "ImageEditor/ImageAnnotationOutput.h"
+#include "UI/ImageEditor/ImageAnnotationEditorModel.h"
+#include "UI/ImageEditor/ImageAnnotationOutput.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

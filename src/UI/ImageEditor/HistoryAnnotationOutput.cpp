@@ -1,8 +1,8 @@
-#include "ImageEditor/HistoryAnnotationOutput.h"
+#include "UI/ImageEditor/HistoryAnnotationOutput.h"
 
 #include "Capture/ScreenshotStore.h"
 #include "Clipboard/ClipboardController.h"
-#include "Localization/L10n.h"
+#include "UI/L10n.h"
 
 namespace corvalo {
 

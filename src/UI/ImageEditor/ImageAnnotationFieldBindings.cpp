@@ -1,6 +1,6 @@
-#include "ImageEditor/ImageAnnotationFieldBindings.h"
+#include "UI/ImageEditor/ImageAnnotationFieldBindings.h"
 
-#include "Localization/L10n.h"
+#include "UI/L10n.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
-#include "ImageEditor/ImageAnnotationEditorModel.h"
+#include "UI/ImageEditor/ImageAnnotationEditorModel.h"
 
 #include "Capture/ImageAnnotationRenderer.h"
-#include "Localization/L10n.h"
+#include "UI/L10n.h"
 #include "Persistence/BackgroundWork.h"
 
 namespace corvalo {

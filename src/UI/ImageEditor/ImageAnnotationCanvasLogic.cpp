@@ -1,4 +1,4 @@
-#include "ImageEditor/ImageAnnotationCanvasLogic.h"
+#include "UI/ImageEditor/ImageAnnotationCanvasLogic.h"
 
 #include <QPainterPathStroker>
 

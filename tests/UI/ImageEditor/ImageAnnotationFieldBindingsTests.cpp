@@ -1,4 +1,4 @@
-#include "ImageEditor/ImageAnnotationFieldBindings.h"
+#include "UI/ImageEditor/ImageAnnotationFieldBindings.h"
 
 #include "EditorDoubles.h"
 

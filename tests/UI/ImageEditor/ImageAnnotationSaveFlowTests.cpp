@@ -1,4 +1,4 @@
-#include "ImageEditor/ImageAnnotationEditorModel.h"
+#include "UI/ImageEditor/ImageAnnotationEditorModel.h"
 
 #include "EditorDoubles.h"
 #include "support/TemporaryHome.h"
