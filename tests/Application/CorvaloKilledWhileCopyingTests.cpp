@@ -7,13 +7,16 @@
 // below, small enough for the test runs); CORVALO_KILL_TEST_SEED repeats a run.
 #include "CorvaloProcess.h"
 
+#include "Clipboard/ClipboardContent.h"
 #include "Models/ClipboardEntry.h"
 #include "Persistence/RecordListFile.h"
 #include "Persistence/SettingsStore.h"
 #include "support/StoreFiles.h"
 #include "support/TemporaryHome.h"
 
+#include <QBuffer>
 #include <QDirIterator>
+#include <QImage>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSet>
@@ -119,11 +122,55 @@ protected:
         ASSERT_TRUE(running()) << testing::readFile(errorLog).toStdString();
     }
 
+    // Waits, looking often, until the program writes something: an image file appears
+    // in the image folder (its record not saved yet) or a save replaces clipboard.json
+    // (the images it dropped not deleted yet). False when nothing is written in time.
+    bool waitForAWrite() const {
+        const QString list = QDir(dataFolder).filePath(QStringLiteral("clipboard.json"));
+        const ino_t listBefore = testing::inode(list);
+        const QStringList imagesBefore = QDir(imageFolder).entryList(QDir::Files);
+        QElapsedTimer timer;
+        timer.start();
+        while (testing::inode(list) == listBefore &&
+               QDir(imageFolder).entryList(QDir::Files) == imagesBefore) {
+            if (timer.elapsed() > 1500) {
+                return false;
+            }
+            QThread::usleep(300);
+        }
+        return true;
+    }
+
     bool running() const { return corvalo && corvalo->state() == QProcess::Running; }
 
     void kill() {
         corvalo->kill();
         ASSERT_TRUE(corvalo->waitForFinished(10000));
+    }
+
+    // A history of `count` image records, as an earlier run would have left it.
+    void fillWithImages(int count) {
+        QList<ClipboardEntry> entries;
+        for (int index = 0; index < count; ++index) {
+            QImage image(16, 16, QImage::Format_RGB32);
+            image.fill(qRgb(index, 255 - index, 100));
+            QByteArray png;
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            ASSERT_TRUE(image.save(&buffer, "PNG"));
+            ClipboardEntry entry;
+            entry.id = QUuid::createUuid();
+            entry.kind = ClipboardEntryKind::image;
+            entry.contentHash = ClipboardContent::hash(png);
+            entry.createdAt = QDateTime::currentDateTimeUtc().addSecs(-60 * (index + 1));
+            entry.imageFilename = entry.contentHash + QStringLiteral(".png");
+            entry.storageBytes = png.size();
+            ASSERT_TRUE(testing::writeFile(QDir(imageFolder).filePath(*entry.imageFilename), png));
+            entries.append(entry);
+        }
+        ASSERT_TRUE(
+            RecordListFile<ClipboardEntry>(QDir(dataFolder).filePath(QStringLiteral("clipboard.json")))
+                .save(entries));
     }
 
     HistoryOnDisk readHistory() const {
@@ -167,24 +214,24 @@ protected:
         return disk;
     }
 
-    static QStringList missingImages(const HistoryOnDisk& disk) {
+    static std::string missingImages(const HistoryOnDisk& disk) {
         QStringList missing;
         for (const QString& name : disk.named) {
             if (!disk.images.contains(name)) {
                 missing.append(name);
             }
         }
-        return missing;
+        return missing.join(u' ').toStdString();
     }
 
-    static QStringList unnamedImages(const HistoryOnDisk& disk) {
+    static std::string unnamedImages(const HistoryOnDisk& disk) {
         QStringList unnamed;
         for (const QString& name : disk.images) {
             if (!disk.named.contains(name)) {
                 unnamed.append(name);
             }
         }
-        return unnamed;
+        return unnamed.join(u' ').toStdString();
     }
 };
 
@@ -199,14 +246,15 @@ TEST_F(KilledWhileCopying, LeavesFilesThatParseAndNoRecordWithoutItsImageNorImag
     std::mt19937 random(seed);
     auto uniform = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
 
-    // A short history: the prune drops a record, and with it maybe an image, at almost
-    // every copy.
+    // A short history, full of images from the start: the prune drops a record, and with
+    // it maybe an image, at almost every copy.
     {
         SettingsStore settingsStore;
         AppSettings settings = settingsStore.settings();
         settings.clipboardLimit = AppSettings::lowestClipboardLimit;
         settingsStore.setSettings(settings);
     }
+    ASSERT_NO_FATAL_FAILURE(fillWithImages(int(AppSettings::lowestClipboardLimit)));
     QStringList fileURLs;
     for (int index = 0; index < 5; ++index) {
         const QString path = QDir(home.path()).filePath(QStringLiteral("Documents/report %1.txt").arg(index));
@@ -224,12 +272,16 @@ TEST_F(KilledWhileCopying, LeavesFilesThatParseAndNoRecordWithoutItsImageNorImag
 
     int served = 0;
     int killsWithUnnamedImages = 0;
+    int killsOnAWrite = 0;
     for (int number = 1; number <= copies; ++number) {
         // Images and texts come back now and then: a repeated image reuses its file.
         QByteArray line;
         const int kind = uniform(0, 99);
         if (kind < 40) {
-            line = "text copy " + QByteArray::number(uniform(1, 400)) + " of the series";
+            // Long enough that saving the history takes a moment a kill can hit.
+            const int copied = uniform(1, 400);
+            line = "text copy " + QByteArray::number(copied) + " of the series" +
+                   QByteArray(20000 + copied * 100, char('a' + copied % 26));
         } else if (kind < 75) {
             line = "image " + QByteArray::number(uniform(1, 80));
         } else {
@@ -240,10 +292,11 @@ TEST_F(KilledWhileCopying, LeavesFilesThatParseAndNoRecordWithoutItsImageNorImag
         }
         ASSERT_TRUE(owner.copy(line, number));
         const bool killNow = killAfter.count(number) > 0;
-        // Half the kills hit the reading of the copy; the others somewhere between its
-        // record, its image and the save (the program looks at the clipboard every 0.45 s).
-        const bool killWhileReading = killNow && uniform(0, 1) == 0;
-        if (killWhileReading) {
+        // A third of the kills hit the reading of the copy, a third the moment the program
+        // is seen writing a file, the others somewhere between the copy's record, its
+        // image and the save (the program looks at the clipboard every 0.45 s).
+        const int moment = killNow ? uniform(0, 2) : -1;
+        if (moment == 0) {
             QThread::msleep(uniform(0, 30));
         } else if (owner.waitForLine("served " + QByteArray::number(number), 10000)) {
             ++served;
@@ -252,13 +305,17 @@ TEST_F(KilledWhileCopying, LeavesFilesThatParseAndNoRecordWithoutItsImageNorImag
             QThread::msleep(uniform(50, 600));
             continue;
         }
-        QThread::msleep(killWhileReading ? 0 : uniform(0, 700));
+        if (moment == 1) {
+            killsOnAWrite += waitForAWrite() ? 1 : 0;
+        } else if (moment == 2) {
+            QThread::msleep(uniform(0, 700));
+        }
         ASSERT_NO_FATAL_FAILURE(kill());
 
         const HistoryOnDisk left = readHistory();
-        ASSERT_EQ(left.problem, QString()) << "after the kill at copy " << number;
-        ASSERT_EQ(missingImages(left), QStringList()) << "after the kill at copy " << number;
-        killsWithUnnamedImages += unnamedImages(left).isEmpty() ? 0 : 1;
+        ASSERT_EQ(left.problem.toStdString(), "") << "after the kill at copy " << number;
+        ASSERT_EQ(missingImages(left), "") << "after the kill at copy " << number;
+        killsWithUnnamedImages += unnamedImages(left).empty() ? 0 : 1;
 
         ASSERT_NO_FATAL_FAILURE(start());
         // The owner still holds the copy it made last, which the program does not take
@@ -267,14 +324,13 @@ TEST_F(KilledWhileCopying, LeavesFilesThatParseAndNoRecordWithoutItsImageNorImag
         const bool settled = testing::waitFor(
             [&] {
                 started = readHistory();
-                return started.problem.isEmpty() && unnamedImages(started).isEmpty() &&
-                       missingImages(started).isEmpty();
+                return started.problem.isEmpty() && unnamedImages(started).empty() &&
+                       missingImages(started).empty();
             },
             20000);
         ASSERT_TRUE(settled) << "after the start that followed the kill at copy " << number << ":\n"
-                             << started.problem.toStdString()
-                             << "unnamed images: " << unnamedImages(started).join(u' ').toStdString()
-                             << "\nmissing images: " << missingImages(started).join(u' ').toStdString();
+                             << started.problem.toStdString() << "unnamed images: " << unnamedImages(started)
+                             << "\nmissing images: " << missingImages(started);
         // Every record the killed run had saved is still there.
         ASSERT_TRUE(started.recordIDs.contains(left.recordIDs)) << "after the kill at copy " << number;
     }
@@ -282,15 +338,16 @@ TEST_F(KilledWhileCopying, LeavesFilesThatParseAndNoRecordWithoutItsImageNorImag
     corvalo->terminate();
     ASSERT_TRUE(corvalo->waitForFinished(20000));
     const HistoryOnDisk last = readHistory();
-    EXPECT_EQ(last.problem, QString());
-    EXPECT_EQ(missingImages(last), QStringList());
-    EXPECT_EQ(unnamedImages(last), QStringList());
-    EXPECT_EQ(last.otherFiles, QStringList());
+    EXPECT_EQ(last.problem.toStdString(), "");
+    EXPECT_EQ(missingImages(last), "");
+    EXPECT_EQ(unnamedImages(last), "");
+    EXPECT_EQ(last.otherFiles.join(u' ').toStdString(), "");
     // The program did record the series.
     EXPECT_GT(last.records, std::min(10, copies / 4));
     // Most copies were read; one that a kill or the next copy overtook may not be.
     EXPECT_GE(served, (copies - kills) / 2);
     std::cout << "copies " << copies << ", kills " << kills << ", copies read " << served
+              << ", kills as a file was written " << killsOnAWrite
               << ", kills that left an image no record named " << killsWithUnnamedImages << ", launches "
               << launches << ", seed " << seed << std::endl;
 }
