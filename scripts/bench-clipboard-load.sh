@@ -163,7 +163,8 @@ for round in $(seq "$rounds"); do
   # A different moment of the reading and recording each round: 0 to 1.8 s in.
   sleep "$(awk -v r="$round" 'BEGIN { printf "%.1f", ((r - 1) * 0.2) % 2 }')"
   press_hot_key
-  sleep 2.5 # the copy's reading and recording end before the next round
+  # The copy's reading and recording end before the next round (100 MB arrive in parts).
+  sleep "$([ $((round % 2)) -eq 1 ] && echo 2.5 || echo 6)"
 done
 if [ -n "${CORVALO_BENCH_DEBUG:-}" ]; then
   grep -v "^org.corvalo.Corvalo.presence" "$home/corvalo.err" | tail -40 >&2
