@@ -1,7 +1,9 @@
-// corvalo_history_fill COUNT: gives the user of this environment (XDG_DATA_HOME,
-// XDG_CONFIG_HOME) a clipboard history of COUNT text copies, as if they had been
-// recorded over the past days, and settings that keep them all. Used by
-// scripts/bench-history-latency.sh to open the real program's library over a long history.
+// corvalo_history_fill COUNT [TEXT_BYTES]: gives the user of this environment
+// (XDG_DATA_HOME, XDG_CONFIG_HOME) a clipboard history of COUNT text copies, as if they
+// had been recorded over the past days, and settings that keep them all; with TEXT_BYTES,
+// each text is lengthened to about that many bytes. Used by scripts/bench-history-latency.sh
+// to open the real program's library over a long history, and by
+// scripts/bench-clipboard-load.sh to give it a large clipboard.json.
 #include "Clipboard/ClipboardContent.h"
 #include "Models/ClipboardEntry.h"
 #include "Persistence/AppPaths.h"
@@ -41,8 +43,9 @@ QString copiedText(int index) {
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     const int count = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 0;
-    if (count <= 0) {
-        std::fprintf(stderr, "usage: corvalo_history_fill COUNT\n");
+    const int textBytes = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 0;
+    if (count <= 0 || textBytes < 0) {
+        std::fprintf(stderr, "usage: corvalo_history_fill COUNT [TEXT_BYTES]\n");
         return 2;
     }
 
@@ -60,6 +63,9 @@ int main(int argc, char** argv) {
         entry.id = QUuid::createUuid();
         entry.kind = ClipboardEntryKind::text;
         entry.text = copiedText(index);
+        while (entry.text->size() < textBytes) {
+            entry.text->append(QStringLiteral(" and the next paragraph of the long copy %1").arg(index));
+        }
         entry.contentHash = ClipboardContent::hash(entry.text->toUtf8());
         entry.createdAt = now.addSecs(-60 * qint64(index)); // newest first, a minute apart
         entry.sourceApplicationName = sources.at(index % sources.size());

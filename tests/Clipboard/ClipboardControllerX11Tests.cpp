@@ -339,10 +339,14 @@ TEST_F(ClipboardControllerX11Test, AFiftyMegabyteCopyIsRecordedAndTheProgramGoes
 }
 
 TEST_F(ClipboardControllerX11Test, AFloodOfPlainAndSecretCopiesRecordsNoSecret) {
+    // 4 s in the test runs; CORVALO_FLOOD_SECONDS makes a longer flood by hand.
+    const int seconds = qEnvironmentVariableIsSet("CORVALO_FLOOD_SECONDS")
+                            ? std::max(1, qEnvironmentVariableIntValue("CORVALO_FLOOD_SECONDS"))
+                            : 4;
     controller->start();
     owners.push_back(std::make_unique<PeerProcess>(clipboardPeer, QStringList{"alternating", "10"}));
     ASSERT_TRUE(owners.back()->waitForLine(QStringLiteral("ready")));
-    processEventsFor(4s);
+    processEventsFor(std::chrono::seconds(seconds));
     controller->stop();
     const QStringList recorded = history();
     EXPECT_FALSE(recorded.isEmpty());

@@ -7,8 +7,13 @@
 //   alternating [PERIOD_MS]  takes the selection again every PERIOD_MS (10), its copies
 //          alternating between "plain N" and "secret N" marked as a password
 //          (x-kde-passwordManagerHint), answering each request from the copy it holds then;
-//   slow DELAY_MS TEXT  offers TEXT and answers every request after DELAY_MS.
-// Prints "ready" once it owns the selection.
+//   slow DELAY_MS TEXT  offers TEXT and answers every request after DELAY_MS;
+//   series  makes one copy for each line read on its standard input, as a user copying
+//          one thing after another: "text TEXT", "image SEED" (a small PNG drawn from
+//          SEED, the same for the same SEED) or "files URL...". Prints "copied N" once it
+//          holds copy N (counted from 1) and "served N" whenever it answered a request
+//          for the data (not the targets) of copy N.
+// Prints "ready" once it owns the selection (series: once it is connected).
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
@@ -18,10 +23,13 @@
 
 #include <xcb/xcb.h>
 
+#include <QBuffer>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+
 #include <poll.h>
 #include <string>
 #include <thread>
@@ -210,6 +218,100 @@ int runSlowOwner(int delayMilliseconds, const std::string& text) {
     return 0;
 }
 
+// One copy of the series: its single data target and the bytes it answers with.
+struct SeriesCopy {
+    xcb_atom_t target = XCB_NONE;
+    QByteArray bytes;
+};
+
+QByteArray seriesImage(uint32_t seed) {
+    QImage image(40, 30, QImage::Format_RGB32);
+    uint32_t state = seed * 2654435761u + 1;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            state = state * 1664525u + 1013904223u;
+            image.setPixel(x, y, state >> 8);
+        }
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+std::optional<SeriesCopy> seriesCopy(xcb_connection_t* connection, const QByteArray& line) {
+    const qsizetype space = line.indexOf(' ');
+    const QByteArray kind = space < 0 ? line : line.left(space);
+    const QByteArray rest = space < 0 ? QByteArray() : line.mid(space + 1);
+    if (kind == "text") {
+        return SeriesCopy{internAtom(connection, "UTF8_STRING"), rest};
+    }
+    if (kind == "image") {
+        return SeriesCopy{internAtom(connection, "image/png"), seriesImage(rest.toUInt())};
+    }
+    if (kind == "files") {
+        return SeriesCopy{internAtom(connection, "text/uri-list"), rest.split(' ').join("\r\n") + "\r\n"};
+    }
+    return std::nullopt;
+}
+
+int runSeriesOwner() {
+    RawOwner owner;
+    if (!owner.open()) {
+        return 2;
+    }
+    announceReady();
+    long number = 0;
+    SeriesCopy copy;
+    QByteArray input;
+    for (;;) {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(owner.connection)) {
+            if ((event->response_type & ~0x80) == XCB_SELECTION_REQUEST && number > 0) {
+                const auto* request = reinterpret_cast<xcb_selection_request_event_t*>(event);
+                if (request->target == owner.targets) {
+                    const xcb_atom_t offered[] = {owner.targets, copy.target};
+                    answer(owner.connection, request, XCB_ATOM_ATOM, 32, offered, 2);
+                } else if (request->target == copy.target) {
+                    answer(owner.connection, request, copy.target, 8, copy.bytes.constData(),
+                           uint32_t(copy.bytes.size()));
+                    std::printf("served %ld\n", number);
+                    std::fflush(stdout);
+                } else {
+                    answer(owner.connection, request, XCB_NONE, 8, nullptr, 0);
+                }
+            }
+            std::free(event);
+        }
+        if (xcb_connection_has_error(owner.connection)) {
+            return 1;
+        }
+        for (qsizetype end = input.indexOf('\n'); end >= 0; end = input.indexOf('\n')) {
+            const QByteArray line = input.left(end);
+            input.remove(0, end + 1);
+            const auto next = seriesCopy(owner.connection, line);
+            if (!next) {
+                std::fprintf(stderr, "corvalo_clipboard_peer: not a copy: %s\n", line.constData());
+                continue;
+            }
+            copy = *next;
+            owner.take();
+            std::printf("copied %ld\n", ++number);
+            std::fflush(stdout);
+        }
+        pollfd descriptors[] = {{xcb_get_file_descriptor(owner.connection), POLLIN, 0}, {0, POLLIN, 0}};
+        ::poll(descriptors, 2, -1);
+        if (descriptors[1].revents != 0) {
+            char buffer[4096];
+            const ssize_t count = ::read(0, buffer, sizeof buffer);
+            if (count <= 0) {
+                return 0; // the test went away
+            }
+            input.append(buffer, count);
+        }
+    }
+}
+
 int runQtOwner(int argc, char** argv) {
     QGuiApplication application(argc, argv);
     const QStringList arguments = application.arguments().mid(2);
@@ -272,9 +374,13 @@ int main(int argc, char** argv) {
     if (std::strcmp(manner, "slow") == 0 && argc > 3) {
         return runSlowOwner(std::atoi(argv[2]), argv[3]);
     }
+    if (std::strcmp(manner, "series") == 0) {
+        return runSeriesOwner();
+    }
     if (std::strcmp(manner, "offer") == 0) {
         return runQtOwner(argc, argv);
     }
-    std::fputs("usage: corvalo_clipboard_peer offer|silent|targets-only [options]\n", stderr);
+    std::fputs("usage: corvalo_clipboard_peer offer|silent|targets-only|alternating|slow|series [options]\n",
+               stderr);
     return 2;
 }

@@ -1,0 +1,192 @@
+#!/usr/bin/env bash
+# bench-clipboard-load.sh [ROUNDS]: the real program under a heavy clipboard, on a
+# headless desktop with a window manager.
+#  1. Over a clipboard.json of about 200 MB, another client makes 60 short copies 0.6 s
+#     apart; reports how many of them the saved history holds afterwards (all 60 is right)
+#     and the program's peak memory.
+#  2. While an owner that answers every request only after 0.38 s and a 100 MB xclip copy
+#     take turns on the clipboard, presses the paste-from-history hot key ROUNDS times
+#     (default 10) at different moments of their reading; reports the time from the key
+#     press to the panel holding the keyboard focus, as the application in front sees it
+#     (median, min, max; corvalo_hot_key_latency), the program's own measurement from the
+#     key's arrival to the panel ready for keys, and its peak memory. Five rounds with
+#     nothing being copied come first, for comparison.
+# Uses the build in $CORVALO_BUILD_DIR (default: build).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+rounds=${1:-10}
+parts=${CORVALO_BENCH_PARTS:-12} # which parts run: 1, 2 or 12
+build=${CORVALO_BUILD_DIR:-build}
+
+if [ -z "${CORVALO_BENCH_IN_DESKTOP:-}" ]; then
+  CORVALO_BENCH_IN_DESKTOP=1 exec scripts/test-desktop.sh x11-wm "$0" "$@"
+fi
+
+for program in corvalo corvalo_history_fill corvalo_hot_key_latency corvalo_clipboard_peer; do
+  if [ ! -x "$build/bin/$program" ]; then
+    echo "bench-clipboard-load: $build/bin/$program is missing; build first" >&2
+    exit 1
+  fi
+done
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  local pid
+  for pid in "${pids[@]}"; do
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+wait_for_caller=bench-clipboard-load
+# shellcheck source=lib/wait-for.sh
+. scripts/lib/wait-for.sh
+
+# A fresh user for each part.
+new_home() {
+  home=$work/$1
+  mkdir -p "$home"
+  export HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config XDG_CACHE_HOME=$home/cache
+  export XDG_RUNTIME_DIR=$home/run
+  mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+}
+
+start_corvalo() {
+  CORVALO_LOG_HISTORY_LATENCY=1 QT_LOGGING_RULES='org.corvalo.Corvalo.presence.info=true' \
+    "$build/bin/corvalo" 2>"$home/corvalo.err" &
+  corvalo=$!
+  pids+=("$corvalo")
+  # The presence controller's first line comes once the program is up.
+  wait_for 300 grep -q 'visible windows:' "$home/corvalo.err"
+}
+
+peak_memory_mb() { awk '/^VmHWM:/ { printf "%.0f", $2 / 1024 }' "/proc/$corvalo/status"; }
+
+stop_corvalo() {
+  kill -TERM "$corvalo"
+  wait "$corvalo" || true
+}
+
+now_ms() { # a wall clock in milliseconds with three decimals
+  local t=$EPOCHREALTIME
+  echo "${t/[.,]/}" | awk '{ printf "%.3f", $1 / 1000 }'
+}
+
+# --- 1. short copies over a 200 MB history ------------------------------------------
+if [[ $parts == *1* ]]; then
+new_home load
+"$build/bin/corvalo_history_fill" 5000 40000
+json=$XDG_DATA_HOME/org.corvalo.Corvalo/clipboard.json
+echo "clipboard.json: $(($(stat -c %s "$json") / 1000000)) MB, 5000 records"
+started=$(now_ms)
+start_corvalo
+echo "start with it: $(awk -v a="$started" -v b="$(now_ms)" 'BEGIN { printf "%.0f", b - a }') ms"
+
+mkfifo "$work/copies"
+"$build/bin/corvalo_clipboard_peer" series <"$work/copies" >"$work/series.out" &
+pids+=($!)
+exec 7>"$work/copies"
+wait_for 10 grep -q '^ready' "$work/series.out"
+for copy in $(seq 60); do
+  echo "text short copy $copy of the load run" >&7
+  sleep 0.6
+done
+wait_for 10 grep -q '^served 60$' "$work/series.out"
+sleep 1 # the last copy waits for the program's next look at the clipboard
+exec 7>&-
+memory=$(peak_memory_mb)
+stop_corvalo
+recorded=$(grep -o 'short copy [0-9]* of the load run' "$json" | sort -u | wc -l)
+missing=$(for copy in $(seq 60); do grep -q "short copy $copy of the load run" "$json" || echo -n " $copy"; done)
+echo "short copies 0.6 s apart recorded: $recorded of 60${missing:+ (missing:$missing)}; peak memory ${memory} MB"
+
+fi
+
+# --- 2. the hot key while slow and huge copies are read -------------------------------
+if [[ $parts == *2* ]]; then
+new_home latency
+"$build/bin/corvalo_history_fill" 500
+coproc LATENCY { "$build/bin/corvalo_hot_key_latency"; }
+pids+=("$LATENCY_PID")
+read -r -t 10 _ window <&"${LATENCY[0]}"
+start_corvalo
+awk 'BEGIN { for (i = 0; length(s) < 1000; i++) s = s "line " i " of a copy of a hundred megabytes\n";
+             for (n = 0; n < 100000000; n += length(s)) printf "%s", s }' >"$work/huge.txt"
+
+own_lines() { grep -c '^CORVALO_HISTORY_KEY_READY' "$home/corvalo.err" || true; }
+more_own_lines_than() { [ "$(own_lines)" -gt "$1" ]; }
+press_hot_key() { # appends the time from the key press to the panel holding the focus to `external`
+  local answer value own
+  xdotool windowactivate --sync "$window"
+  own=$(own_lines)
+  echo press >&"${LATENCY[1]}"
+  read -r -t 15 answer value <&"${LATENCY[0]}"
+  if [ "$answer" = ready ]; then
+    external+=("$value")
+  else
+    echo "note: the panel did not take the focus in 10 s" >&2
+  fi
+  # Closed only once the program counts itself ready too, so that it writes its line.
+  wait_for 10 more_own_lines_than "$own" || true
+  echo escape >&"${LATENCY[1]}"
+  read -r -t 15 answer <&"${LATENCY[0]}"
+}
+
+
+# With nothing being copied.
+external=()
+for round in $(seq 5); do
+  press_hot_key
+  sleep 0.3
+done
+quiet=("${external[@]}")
+quiet_lines=$(own_lines)
+
+owner=
+external=()
+for round in $(seq "$rounds"); do
+  previous=$owner
+  if [ $((round % 2)) -eq 1 ]; then
+    "$build/bin/corvalo_clipboard_peer" slow 380 "slow copy $round" >"$work/slow.out" &
+    owner=$!
+    wait_for 10 grep -q '^ready' "$work/slow.out"
+  else
+    xclip -quiet -selection clipboard -t UTF8_STRING -i "$work/huge.txt" 2>/dev/null &
+    owner=$!
+  fi
+  pids+=("$owner")
+  [ -n "$previous" ] && kill "$previous" 2>/dev/null || true
+  # A different moment of the reading and recording each round: 0 to 1.8 s in.
+  sleep "$(awk -v r="$round" 'BEGIN { printf "%.1f", ((r - 1) * 0.2) % 2 }')"
+  press_hot_key
+  # The copy's reading and recording end before the next round (100 MB arrive in parts).
+  sleep "$([ $((round % 2)) -eq 1 ] && echo 2.5 || echo 6)"
+done
+if [ -n "${CORVALO_BENCH_DEBUG:-}" ]; then
+  grep -v "^org.corvalo.Corvalo.presence" "$home/corvalo.err" | tail -40 >&2
+  ls -la "$XDG_DATA_HOME/org.corvalo.Corvalo" "$work" >&2
+fi
+memory=$(peak_memory_mb)
+stop_corvalo
+
+summary() { # summary NAME VALUE...: median, min and max
+  local name=$1
+  shift
+  printf '%s\n' "$@" | sort -n | awk -v name="$name" '
+    { v[NR] = $1 }
+    END {
+      median = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+      printf "%-56s median %8.1f ms  min %8.1f  max %8.1f  (%d rounds)\n", name, median, v[1], v[NR], NR
+    }'
+}
+mapfile -t own < <(sed -n 's/^CORVALO_HISTORY_KEY_READY_MS //p' "$home/corvalo.err")
+summary "nothing copied: hot key to panel focused" "${quiet[@]}"
+summary "nothing copied: the program's own line" "${own[@]:0:$quiet_lines}"
+summary "slow owner / 100 MB copy: hot key to panel focused" "${external[@]}"
+summary "slow owner / 100 MB copy: the program's own line" "${own[@]:$quiet_lines}"
+echo "peak memory with the slow owner and the 100 MB copy: ${memory} MB"
+fi
