@@ -21,9 +21,8 @@ const QString imageFolderName = QStringLiteral("Clipboard");
 constexpr qint64 maximumRetentionDays = 365;
 
 // The size a text copy counts: its UTF-8 bytes and every rich representation.
-qint64 textStorageBytes(const QByteArray& utf8,
-                        const std::optional<QMap<QString, QByteArray>>& representations) {
-    qint64 count = utf8.size();
+qint64 textStorageBytes(qint64 utf8Bytes, const std::optional<QMap<QString, QByteArray>>& representations) {
+    qint64 count = utf8Bytes;
     if (representations) {
         for (const QByteArray& bytes : *representations) {
             count += bytes.size();
@@ -197,16 +196,17 @@ ClipboardStore::recordText(const QString& text, const std::optional<QString>& so
                            const std::optional<QString>& sourceBundleIdentifier,
                            const std::optional<QString>& transformName,
                            const std::optional<QMap<QString, QByteArray>>& richTextRepresentations) {
-    const QByteArray utf8 = text.toUtf8();
-    if (utf8.isEmpty()) {
+    if (text.isEmpty()) {
         return std::nullopt;
     }
-    const qint64 byteCount = textStorageBytes(utf8, richTextRepresentations);
+    // The main thread's share of a large copy: one pass over the text, in pieces.
+    ClipboardContent::TextDigest digest = ClipboardContent::textDigest(text);
+    const qint64 byteCount = textStorageBytes(digest.utf8Bytes, richTextRepresentations);
     if (!shouldStore(byteCount)) {
         return std::nullopt;
     }
-    ClipboardEntry entry = newEntry(ClipboardEntryKind::text, ClipboardContent::hash(utf8),
-                                    sourceApplicationName, sourceBundleIdentifier);
+    ClipboardEntry entry = newEntry(ClipboardEntryKind::text, std::move(digest.hash), sourceApplicationName,
+                                    sourceBundleIdentifier);
     entry.transformName = transformName;
     entry.text = text;
     entry.richTextRepresentations = richTextRepresentations;
