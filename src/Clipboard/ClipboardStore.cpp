@@ -9,6 +9,8 @@
 #include "Persistence/HistoryFiles.h"
 #include "Persistence/SettingsStore.h"
 
+#include <malloc.h>
+
 #include <cstring>
 #include <vector>
 
@@ -112,16 +114,28 @@ ClipboardStore::ReadHistory ClipboardStore::readHistory(const RecordListFile<Cli
     }
     // A barcode list without a JSON form could never be saved: the record goes on without it.
     const auto encodeBarcodes = DetectedBarcode::defaultListEncoder();
+    // Most records name one of a few applications: those names are kept once.
+    QSet<QString> sourceNames;
+    const auto share = [&](std::optional<QString>& name) {
+        if (name) {
+            name = *sourceNames.insert(*name);
+        }
+    };
     for (ClipboardEntry& entry : lossy->elements) {
         if (entry.detectedBarcodes && !encodeBarcodes(*entry.detectedBarcodes)) {
             entry.detectedBarcodes.reset();
             history.strippedBarcodes = true;
         }
+        share(entry.sourceApplicationName);
+        share(entry.sourceBundleIdentifier);
     }
     history.discarded = lossy->discarded;
     history.list.emplace(std::move(lossy->elements));
     // Encoded here, once: saves then only join the records' elements.
     history.list->encodeAll();
+    // The file's text and its parsed form are gone: their memory goes back to the system
+    // rather than staying with the program for the rest of the run.
+    malloc_trim(0);
     return history;
 }
 
