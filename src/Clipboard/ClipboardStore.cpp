@@ -74,8 +74,8 @@ ClipboardStore::ClipboardStore(const SettingsStore& settingsStore, Opening openi
         return;
     }
     m_opening = true;
-    m_openingWatcher = std::make_unique<QFutureWatcher<ReadHistory>>();
-    connect(m_openingWatcher.get(), &QFutureWatcherBase::finished, this, &ClipboardStore::finishOpeningNow);
+    m_openingWatcher = new QFutureWatcher<ReadHistory>(this);
+    connect(m_openingWatcher, &QFutureWatcherBase::finished, this, &ClipboardStore::finishOpeningNow);
     m_openingWatcher->setFuture(QtConcurrent::run([file = *m_metadataFile] { return readHistory(file); }));
 }
 
@@ -143,10 +143,12 @@ void ClipboardStore::finishOpeningNow() {
     if (!m_openingWatcher) {
         return;
     }
-    const auto watcher = std::move(m_openingWatcher);
+    QFutureWatcher<ReadHistory>* const watcher = std::exchange(m_openingWatcher, nullptr);
     watcher->disconnect(this);
     watcher->waitForFinished();
-    finishOpening(watcher->result());
+    ReadHistory history = watcher->result();
+    watcher->deleteLater(); // this may run inside its own signal
+    finishOpening(std::move(history));
 }
 
 void ClipboardStore::finishOpening(ReadHistory history) {

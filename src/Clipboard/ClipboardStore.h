@@ -193,7 +193,7 @@ private:
     PrepareContextSave m_prepareContextSave;
     EncodedRecordList<ClipboardEntry> m_list;
     bool m_opening = false;
-    std::unique_ptr<QFutureWatcher<ReadHistory>> m_openingWatcher;
+    QFutureWatcher<ReadHistory>* m_openingWatcher = nullptr; // a child, while the file is read
     std::optional<QString> m_lastSkippedItemReason;
     std::optional<RecordListFile<ClipboardEntry>> m_metadataFile;
     std::unique_ptr<RecordListWriter<ClipboardEntry>> m_writer; // with the file
