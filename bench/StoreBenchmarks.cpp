@@ -1,7 +1,7 @@
 // Every copy records into the clipboard history on the main thread (the prune included;
 // the list is encoded and written by the background writer), so recording must stay
-// quick at the sizes users let the history grow to; the copy then reaches the disk in
-// the background. Opening reads the whole file before the program is ready.
+// quick at the sizes users let the history grow to, and with large copies; the copy then
+// reaches the disk in the background. The program opens its history in the background.
 #include "BenchmarkHistory.h"
 #include "Clipboard/ClipboardContent.h"
 #include "Clipboard/ClipboardStore.h"
@@ -11,15 +11,47 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <QFile>
+
+#include <malloc.h>
 
 #include <cstdlib>
 
 using namespace corvalo;
 
 namespace {
+
+QString historyPath() {
+    return QDir(*AppPaths::root()).filePath(QStringLiteral("clipboard.json"));
+}
+
+// A text of about `bytes` UTF-8 bytes, different for every `seed`.
+QString largeText(qint64 bytes, qint64 seed) {
+    const QString line =
+        QStringLiteral("Row %1 of the exported table; amount 1234.56; \"quoted\" note\n").arg(seed);
+    QString text;
+    text.reserve(bytes + line.size());
+    while (text.size() < bytes) {
+        text.append(line);
+    }
+    return text;
+}
+
+// The resident memory of the process, after the allocator gave back what it could.
+qint64 residentBytes() {
+    malloc_trim(0);
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields.at(1).toLongLong() * 4096 : 0;
+}
 
 void prepareHistory(SettingsStore& settings, qsizetype count) {
     bench::keepHistoryOf(settings, count);
@@ -75,6 +107,75 @@ static void BM_CopyUntilItsRecordIsOnDisk(benchmark::State& state) {
 }
 BENCHMARK(BM_CopyUntilItsRecordIsOnDisk)->Arg(5'000)->Arg(50'000)->Unit(benchmark::kMillisecond);
 
+// The same, each copy made once the previous one is on disk: copies a person makes.
+static void BM_RecordTextIntoSettledHistory(benchmark::State& state) {
+    SettingsStore settings;
+    prepareHistory(settings, state.range(0));
+    ClipboardStore store(settings);
+    qint64 copy = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(store.recordText(QStringLiteral("A new copy, number %1").arg(++copy)));
+        state.PauseTiming();
+        store.waitForSaves();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_RecordTextIntoSettledHistory)->Arg(5'000)->Arg(50'000)->Unit(benchmark::kMillisecond);
+
+// A small copy into a history that holds one 20 MB text: the large record is encoded once,
+// and every later save only joins its encoded bytes to the others.
+static void BM_SmallCopyBesideA20MBItem(benchmark::State& state) {
+    SettingsStore settings;
+    prepareHistory(settings, state.range(0));
+    AppSettings limits = settings.settings();
+    limits.storageBudgetBytes = qint64{1} << 30;
+    settings.setSettings(limits);
+    ClipboardStore store(settings);
+    if (!store.recordText(largeText(20'000'000, 0))) {
+        state.SkipWithError("the large copy was not recorded");
+        return;
+    }
+    store.waitForSaves();
+    qint64 copy = 0;
+    double untilOnDisk = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        benchmark::DoNotOptimize(store.recordText(QStringLiteral("A new copy, number %1").arg(++copy)));
+        state.PauseTiming();
+        store.waitForSaves();
+        untilOnDisk += double(timer.nsecsElapsed()) / 1e6;
+        state.ResumeTiming();
+    }
+    state.counters["until on disk ms"] = untilOnDisk / double(state.iterations());
+    state.counters["MB written per copy"] = double(QFile(historyPath()).size()) / 1e6;
+}
+BENCHMARK(BM_SmallCopyBesideA20MBItem)->Arg(5'000)->Arg(50'000)->Unit(benchmark::kMillisecond);
+
+// The main thread's share of one large copy (the text already read), into a history of 5,000.
+static void BM_RecordLargeText(benchmark::State& state) {
+    SettingsStore settings;
+    prepareHistory(settings, 5'000);
+    AppSettings limits = settings.settings();
+    limits.storageBudgetBytes = qint64{1} << 30;
+    settings.setSettings(limits);
+    ClipboardStore store(settings);
+    qint64 copy = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString text = largeText(state.range(0) * 1'000'000, ++copy);
+        store.waitForSaves();
+        state.ResumeTiming();
+        if (!store.recordText(text)) {
+            state.SkipWithError("the large copy was not recorded");
+            break;
+        }
+    }
+    store.waitForSaves();
+}
+BENCHMARK(BM_RecordLargeText)->Arg(20)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Opening on the main thread, the history read and decoded before the constructor returns.
 static void BM_OpenHistory(benchmark::State& state) {
     SettingsStore settings;
     prepareHistory(settings, state.range(0));
@@ -87,6 +188,45 @@ static void BM_OpenHistory(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_OpenHistory)->Arg(5'000)->Arg(50'000)->Unit(benchmark::kMillisecond);
+
+// What the program does at start: the main thread is free again once the constructor
+// returns (the time measured); "until open" is when the history is read and shown.
+static void BM_OpenHistoryInBackground(benchmark::State& state) {
+    SettingsStore settings;
+    prepareHistory(settings, state.range(0));
+    double untilOpen = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        ClipboardStore store(settings, ClipboardStore::Opening::inBackground);
+        state.PauseTiming();
+        store.waitForSaves();
+        untilOpen += double(timer.nsecsElapsed()) / 1e6;
+        if (store.entries().size() != state.range(0)) {
+            state.SkipWithError("the history did not hold every record");
+            break;
+        }
+        state.ResumeTiming();
+    }
+    state.counters["until open ms"] = untilOpen / double(state.iterations());
+}
+BENCHMARK(BM_OpenHistoryInBackground)->Arg(5'000)->Arg(50'000)->Unit(benchmark::kMillisecond);
+
+// The store's resident memory once open and idle, in all and per record.
+static void BM_IdleMemory(benchmark::State& state) {
+    SettingsStore settings;
+    prepareHistory(settings, state.range(0));
+    for (auto _ : state) {
+        const qint64 before = residentBytes();
+        auto store = std::make_unique<ClipboardStore>(settings, ClipboardStore::Opening::inBackground);
+        store->waitForSaves();
+        const qint64 after = residentBytes();
+        state.counters["store MiB"] = double(after - before) / (1024.0 * 1024.0);
+        state.counters["bytes per item"] = double(after - before) / double(store->entries().size());
+        state.counters["process MiB"] = double(after) / (1024.0 * 1024.0);
+    }
+}
+BENCHMARK(BM_IdleMemory)->Arg(5'000)->Arg(50'000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv) {
     // The stores write into the data folder: give them a home of their own.

@@ -9,6 +9,8 @@ packages=(
   g++ cmake pkg-config ccache ninja-build
   # Qt and Unicode
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qt6-l10n-tools libgl-dev libicu-dev
+  # hashing of the clipboard contents
+  libssl-dev
   # X11 layers
   libxcb1-dev libxcb-keysyms1-dev libxcb-xfixes0-dev libxtst-dev libx11-dev
   # recognition and detectors

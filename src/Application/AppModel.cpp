@@ -24,8 +24,8 @@ const QString AppModel::onboardingPracticeText =
     QStringLiteral("Corvalo practice note \u2014 copied and ready to find.");
 
 AppModel::AppModel(HotKeyGrabbing& hotKeyGrabber, const ClipboardControllerFactory& makeClipboardController,
-                   QObject* parent)
-    : QObject(parent), m_clipboardStore(m_settingsStore), m_screenshotStore(m_settingsStore),
+                   QObject* parent, ClipboardStore::Opening historyOpening)
+    : QObject(parent), m_clipboardStore(m_settingsStore, historyOpening), m_screenshotStore(m_settingsStore),
       m_clipboardController(makeClipboardController(m_clipboardStore, m_settingsStore)),
       m_hotKeyManager(hotKeyGrabber), m_hotKeyRegistration(m_hotKeyManager, m_settingsStore) {
     Q_ASSERT(m_clipboardController);
@@ -115,12 +115,19 @@ void AppModel::start() {
     });
     m_hotKeyRegistration.registerShortcuts();
     m_hotKeyRegistration.installHistoryShortcutFallbackIfNeeded();
-    // Stored images that were never recognised; the pass runs to its end.
-    QTimer::singleShot(0, this, [self] {
+    // Stored images that were never recognised, once the history is read; the pass runs
+    // to its end.
+    const auto indexExistingImages = [self] {
         if (self) {
             self->m_recognition->indexExistingImages();
         }
-    });
+    };
+    if (m_clipboardStore.isOpen()) {
+        QTimer::singleShot(0, this, indexExistingImages);
+    } else {
+        connect(&m_clipboardStore, &ClipboardStore::opened, this, indexExistingImages,
+                Qt::SingleShotConnection);
+    }
 }
 
 void AppModel::stop() {

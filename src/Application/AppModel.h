@@ -72,9 +72,11 @@ public:
     // The tutorial's practice text; a copy of exactly this text is the practice copy.
     static const QString onboardingPracticeText;
 
-    // `hotKeyGrabber` must outlive the model.
+    // `hotKeyGrabber` must outlive the model. The program opens the clipboard history in
+    // the background, so that it answers at once however long the history is.
     AppModel(HotKeyGrabbing& hotKeyGrabber, const ClipboardControllerFactory& makeClipboardController,
-             QObject* parent = nullptr);
+             QObject* parent = nullptr,
+             ClipboardStore::Opening historyOpening = ClipboardStore::Opening::now);
     ~AppModel() override;
 
     SettingsStore& settingsStore() { return m_settingsStore; }

@@ -42,13 +42,15 @@ void activateApplication(QWidget* window) {
 ApplicationDelegate::ApplicationDelegate(QObject* parent)
     : QObject(parent), m_hotKeyGrabber(std::make_unique<X11HotKeyGrabber>()) {
     m_model = std::make_unique<AppModel>(
-        *m_hotKeyGrabber, [this](ClipboardStore& store, const SettingsStore& settings) {
+        *m_hotKeyGrabber,
+        [this](ClipboardStore& store, const SettingsStore& settings) {
             // Our own hot-key grabs step aside while a keystroke they hold is posted.
             std::shared_ptr<X11ClipboardWatching> layers =
                 makeX11ClipboardController(store, settings, m_hotKeyGrabber.get());
             m_clipboardLayers = layers.get();
             return std::shared_ptr<ClipboardController>(layers, &layers->controller());
-        });
+        },
+        nullptr, ClipboardStore::Opening::inBackground);
     m_escapeKeyGrab = std::make_unique<X11EscapeKeyGrab>();
     m_screenGrabber = std::make_unique<X11ScreenGrabber>();
     m_screenSelection = std::make_unique<ScreenSelectionController>(*m_escapeKeyGrab, *m_screenGrabber);

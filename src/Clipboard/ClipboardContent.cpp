@@ -3,10 +3,91 @@
 #include <QCryptographicHash>
 #include <QDir>
 
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+
 namespace corvalo {
 
+namespace {
+
+// SHA-256 by the system's crypto library, which uses the processor's SHA instructions:
+// a large copy is hashed several times faster than by QCryptographicHash, the fallback
+// should the library have no context to give.
+class SHA256 {
+public:
+    SHA256() : m_context(EVP_MD_CTX_new(), &EVP_MD_CTX_free) {
+        if (m_context && EVP_DigestInit_ex(m_context.get(), EVP_sha256(), nullptr) != 1) {
+            m_context.reset();
+        }
+        if (!m_context) {
+            m_fallback.emplace(QCryptographicHash::Sha256);
+        }
+    }
+
+    void add(QByteArrayView bytes) {
+        if (m_fallback) {
+            m_fallback->addData(bytes);
+        } else if (EVP_DigestUpdate(m_context.get(), bytes.data(), size_t(bytes.size())) != 1) {
+            m_failed = true;
+        }
+    }
+
+    // Lower-case hexadecimal; absent when the library failed on the way.
+    std::optional<QString> hex() {
+        QByteArray digest;
+        if (m_fallback) {
+            digest = m_fallback->result();
+        } else {
+            unsigned char bytes[EVP_MAX_MD_SIZE];
+            unsigned int length = 0;
+            if (m_failed || EVP_DigestFinal_ex(m_context.get(), bytes, &length) != 1) {
+                return std::nullopt;
+            }
+            digest = QByteArray(reinterpret_cast<const char*>(bytes), qsizetype(length));
+        }
+        return QString::fromLatin1(digest.toHex());
+    }
+
+private:
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> m_context;
+    std::optional<QCryptographicHash> m_fallback;
+    bool m_failed = false;
+};
+
+} // namespace
+
 QString ClipboardContent::hash(const QByteArray& bytes) {
+    SHA256 digest;
+    digest.add(bytes);
+    if (auto hex = digest.hex()) {
+        return *hex;
+    }
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+ClipboardContent::TextDigest ClipboardContent::textDigest(const QString& text) {
+    // The UTF-8 form is made a piece at a time, never whole: a copy of tens of megabytes
+    // is not held twice, and no piece ends inside a surrogate pair.
+    constexpr qsizetype pieceLength = qsizetype{1} << 20;
+    SHA256 digest;
+    qint64 utf8Bytes = 0;
+    for (qsizetype start = 0; start < text.size();) {
+        qsizetype length = std::min(pieceLength, text.size() - start);
+        if (start + length < text.size() && text.at(start + length - 1).isHighSurrogate()) {
+            --length;
+        }
+        const QByteArray piece = QStringView(text).mid(start, length).toUtf8();
+        digest.add(piece);
+        utf8Bytes += piece.size();
+        start += length;
+    }
+    if (auto hex = digest.hex()) {
+        return {*hex, utf8Bytes};
+    }
+    return {hash(text.toUtf8()), utf8Bytes};
 }
 
 QString ClipboardContent::canonicalFilePayload(const QList<QUrl>& fileURLs) {

@@ -19,6 +19,14 @@ public:
     // Lower-case hexadecimal SHA-256: always 64 characters.
     static QString hash(const QByteArray& bytes);
 
+    // A text's hash (that of its UTF-8 form) and its UTF-8 size, without the UTF-8 form
+    // of a large text ever being held whole.
+    struct TextDigest {
+        QString hash;
+        qint64 utf8Bytes = 0;
+    };
+    static TextDigest textDigest(const QString& text);
+
     // The standardised paths ("." and ".." resolved, links not followed) joined by U+0000.
     static QString canonicalFilePayload(const QList<QUrl>& fileURLs);
 

@@ -9,6 +9,9 @@
 #include "Persistence/HistoryFiles.h"
 #include "Persistence/SettingsStore.h"
 
+#include <malloc.h>
+
+#include <cstring>
 #include <vector>
 
 namespace corvalo {
@@ -20,9 +23,8 @@ const QString imageFolderName = QStringLiteral("Clipboard");
 constexpr qint64 maximumRetentionDays = 365;
 
 // The size a text copy counts: its UTF-8 bytes and every rich representation.
-qint64 textStorageBytes(const QByteArray& utf8,
-                        const std::optional<QMap<QString, QByteArray>>& representations) {
-    qint64 count = utf8.size();
+qint64 textStorageBytes(qint64 utf8Bytes, const std::optional<QMap<QString, QByteArray>>& representations) {
+    qint64 count = utf8Bytes;
     if (representations) {
         for (const QByteArray& bytes : *representations) {
             count += bytes.size();
@@ -50,22 +52,31 @@ const QString ClipboardStore::overBudgetMessage =
     QStringLiteral("The copied item is larger than the history storage budget.");
 
 ClipboardStore::PrepareContextSave ClipboardStore::defaultPrepareContextSave() {
-    return [](const QString& jsonFilePath, const QList<ClipboardEntry>& entries) -> std::optional<QString> {
-        auto pending = RecordListFile<ClipboardEntry>(jsonFilePath).prepareSave(entries);
+    return [](const QString& jsonFilePath, const QByteArray& document) -> std::optional<QString> {
+        auto pending = RecordListFile<ClipboardEntry>(jsonFilePath).prepareSaveEncoded(document);
         return pending ? std::optional<QString>(*pending) : std::nullopt;
     };
 }
 
 ClipboardStore::ClipboardStore(const SettingsStore& settingsStore, PrepareContextSave prepareContextSave,
                                QObject* parent)
+    : ClipboardStore(settingsStore, Opening::now, std::move(prepareContextSave), parent) {}
+
+ClipboardStore::ClipboardStore(const SettingsStore& settingsStore, Opening opening,
+                               PrepareContextSave prepareContextSave, QObject* parent)
     : QObject(parent), m_settingsStore(settingsStore), m_prepareContextSave(std::move(prepareContextSave)),
       m_semanticAnalysisGeneration(QUuid::createUuid()), m_persistenceGeneration(QUuid::createUuid()) {
-    const bool fileNeedsSave = open();
-    // A history that was read whole and that the prune leaves as it is stays untouched:
-    // a long one is not rewritten at every start.
-    if (pruneList(QDateTime::currentDateTimeUtc()) || fileNeedsSave) {
-        persist();
+    if (!openFiles()) {
+        return;
     }
+    if (opening == Opening::now) {
+        finishOpening(readHistory(*m_metadataFile));
+        return;
+    }
+    m_opening = true;
+    m_openingWatcher = new QFutureWatcher<ReadHistory>(this);
+    connect(m_openingWatcher, &QFutureWatcherBase::finished, this, &ClipboardStore::finishOpeningNow);
+    m_openingWatcher->setFuture(QtConcurrent::run([file = *m_metadataFile] { return readHistory(file); }));
 }
 
 ClipboardStore::~ClipboardStore() {
@@ -73,12 +84,13 @@ ClipboardStore::~ClipboardStore() {
 }
 
 void ClipboardStore::waitForSaves() {
+    finishOpeningNow();
     if (m_writer) {
         m_writer->waitForIdle();
     }
 }
 
-bool ClipboardStore::open() {
+bool ClipboardStore::openFiles() {
     auto files = HistoryFiles<ClipboardEntry>::open(historyFileName, imageFolderName);
     if (!files) {
         return false;
@@ -86,31 +98,104 @@ bool ClipboardStore::open() {
     m_metadataFile = files->list;
     m_assets = files->images;
     m_writer = std::make_unique<RecordListWriter<ClipboardEntry>>(this, *m_metadataFile);
-    if (!m_metadataFile->exists()) {
-        m_allowsMetadataPersistence = true;
-        removeImagesNobodyNames();
-        return true;
+    return true;
+}
+
+ClipboardStore::ReadHistory ClipboardStore::readHistory(const RecordListFile<ClipboardEntry>& file) {
+    ReadHistory history;
+    history.existed = file.exists();
+    if (!history.existed) {
+        history.list.emplace();
+        return history;
     }
-    auto lossy = m_metadataFile->readLossy();
+    auto lossy = file.readLossy();
     if (!lossy) {
-        return false; // kept as it is for the whole run
+        return history; // kept as it is for the whole run
     }
-    m_entries = std::move(lossy->elements);
-    // A file in which not one record could be read is kept as well: it is more likely
-    // a file of another version than a history worth replacing with nothing.
-    m_allowsMetadataPersistence = !(m_entries.isEmpty() && lossy->discarded > 0);
+    // A barcode list without a JSON form could never be saved: the record goes on without it.
+    const auto encodeBarcodes = DetectedBarcode::defaultListEncoder();
+    // Most records name one of a few applications: those names are kept once.
+    QSet<QString> sourceNames;
+    const auto share = [&](std::optional<QString>& name) {
+        if (name) {
+            name = *sourceNames.insert(*name);
+        }
+    };
+    for (ClipboardEntry& entry : lossy->elements) {
+        if (entry.detectedBarcodes && !encodeBarcodes(*entry.detectedBarcodes)) {
+            entry.detectedBarcodes.reset();
+            history.strippedBarcodes = true;
+        }
+        share(entry.sourceApplicationName);
+        share(entry.sourceBundleIdentifier);
+    }
+    history.discarded = lossy->discarded;
+    history.list.emplace(std::move(lossy->elements));
+    // Encoded here, once: saves then only join the records' elements.
+    history.list->encodeAll();
+    // The file's text and its parsed form are gone: their memory goes back to the system
+    // rather than staying with the program for the rest of the run.
+    malloc_trim(0);
+    return history;
+}
+
+void ClipboardStore::finishOpeningNow() {
+    if (!m_openingWatcher) {
+        return;
+    }
+    QFutureWatcher<ReadHistory>* const watcher = std::exchange(m_openingWatcher, nullptr);
+    watcher->disconnect(this);
+    watcher->waitForFinished();
+    ReadHistory history = watcher->result();
+    watcher->deleteLater(); // this may run inside its own signal
+    finishOpening(std::move(history));
+}
+
+void ClipboardStore::finishOpening(ReadHistory history) {
+    m_opening = false;
+    // The copies made while the file was read, newest first.
+    const QList<ClipboardEntry> meanwhile = m_list.records();
+    bool fileNeedsSave = !meanwhile.isEmpty();
+    if (!history.existed) {
+        m_allowsMetadataPersistence = true;
+        fileNeedsSave = true;
+    } else if (history.list) {
+        m_list = std::move(*history.list);
+        // A file in which not one record could be read is kept as well: it is more likely
+        // a file of another version than a history worth replacing with nothing.
+        m_allowsMetadataPersistence = !(m_list.isEmpty() && history.discarded > 0);
+        // Records that could not be read are dropped from the file at once.
+        fileNeedsSave = fileNeedsSave || history.discarded > 0 || history.strippedBarcodes;
+        for (auto it = meanwhile.crbegin(); it != meanwhile.crend(); ++it) {
+            mergeNewest(*it);
+        }
+    }
     if (m_allowsMetadataPersistence) {
         removeImagesNobodyNames();
+    } else {
+        // No image is kept with a history that is never written: those copied meanwhile go.
+        const QSet<QString> written = std::exchange(m_unsavedImages, {});
+        m_releasedImages.clear();
+        m_list.removeIf([&](const ClipboardEntry& entry) {
+            return entry.imageFilename && written.contains(*entry.imageFilename);
+        });
+        for (const QString& name : written) {
+            m_assets->remove(name);
+        }
     }
-    // Records that could not be read are dropped from the file at once.
-    return lossy->discarded > 0;
+    // A history that was read whole and that the prune leaves as it is stays untouched:
+    // a long one is not rewritten at every start.
+    if (pruneList(QDateTime::currentDateTimeUtc()) || fileNeedsSave) {
+        persist();
+    }
+    Q_EMIT opened();
 }
 
 void ClipboardStore::removeImagesNobodyNames() {
     // What a run that ended before its save left behind: images of the store's own
     // name form (a content hash) that the history does not name.
     QSet<QString> named;
-    for (const ClipboardEntry& entry : std::as_const(m_entries)) {
+    for (const ClipboardEntry& entry : m_list.records()) {
         if (entry.imageFilename) {
             named.insert(*entry.imageFilename);
         }
@@ -127,16 +212,17 @@ ClipboardStore::recordText(const QString& text, const std::optional<QString>& so
                            const std::optional<QString>& sourceBundleIdentifier,
                            const std::optional<QString>& transformName,
                            const std::optional<QMap<QString, QByteArray>>& richTextRepresentations) {
-    const QByteArray utf8 = text.toUtf8();
-    if (utf8.isEmpty()) {
+    if (text.isEmpty()) {
         return std::nullopt;
     }
-    const qint64 byteCount = textStorageBytes(utf8, richTextRepresentations);
+    // The main thread's share of a large copy: one pass over the text, in pieces.
+    ClipboardContent::TextDigest digest = ClipboardContent::textDigest(text);
+    const qint64 byteCount = textStorageBytes(digest.utf8Bytes, richTextRepresentations);
     if (!shouldStore(byteCount)) {
         return std::nullopt;
     }
-    ClipboardEntry entry = newEntry(ClipboardEntryKind::text, ClipboardContent::hash(utf8),
-                                    sourceApplicationName, sourceBundleIdentifier);
+    ClipboardEntry entry = newEntry(ClipboardEntryKind::text, std::move(digest.hash), sourceApplicationName,
+                                    sourceBundleIdentifier);
     entry.transformName = transformName;
     entry.text = text;
     entry.richTextRepresentations = richTextRepresentations;
@@ -148,7 +234,9 @@ ClipboardStore::recordText(const QString& text, const std::optional<QString>& so
 std::optional<ClipboardEntry>
 ClipboardStore::recordImage(const QByteArray& pngData, const std::optional<QString>& sourceApplicationName,
                             const std::optional<QString>& sourceBundleIdentifier) {
-    if (!m_allowsMetadataPersistence) {
+    // While the history is read, an image is taken in on trust: it goes again should the
+    // file turn out to be unusable.
+    if (!m_allowsMetadataPersistence && !m_opening) {
         return std::nullopt;
     }
     if (!shouldStore(pngData.size()) || !m_assets) {
@@ -189,61 +277,79 @@ void ClipboardStore::recordFiles(const QList<QUrl>& fileURLs,
 }
 
 void ClipboardStore::insert(ClipboardEntry entry) {
-    const auto existing =
-        std::find_if(m_entries.cbegin(), m_entries.cend(),
-                     [&](const ClipboardEntry& stored) { return stored.contentHash == entry.contentHash; });
-    if (existing != m_entries.cend()) {
-        const ClipboardEntry old = *existing;
-        m_entries.removeAt(existing - m_entries.cbegin());
+    mergeNewest(std::move(entry));
+    renewSemanticAnalysisGeneration();
+    if (m_opening) {
+        publishEntries(); // pruned and saved once the history is read
+        return;
+    }
+    prune(QDateTime::currentDateTimeUtc());
+}
 
-        // A carried-over field is taken when it does not make the record larger than the
-        // old one was, or when the history still fits with it.
-        const auto takeIfAffordable = [&](const ClipboardEntry& candidate) {
-            const auto oldTotal = old.totalStorageBytes();
-            const auto candidateTotal = candidate.totalStorageBytes();
-            if (!oldTotal || !candidateTotal) {
-                return;
-            }
-            if (*oldTotal >= *candidateTotal || hasStorageCapacity(candidate, std::nullopt)) {
-                entry = candidate;
-            }
-        };
-        if (old.kind == ClipboardEntryKind::image && entry.kind == ClipboardEntryKind::image &&
-            old.imageFilename == entry.imageFilename) {
-            entry.recognizedText = old.recognizedText;
-            if (old.detectedBarcodes) {
-                ClipboardEntry candidate = entry;
-                candidate.detectedBarcodes = old.detectedBarcodes;
-                takeIfAffordable(candidate);
-            }
+void ClipboardStore::mergeNewest(ClipboardEntry entry) {
+    // Compared as bytes: every copy looks through the whole history.
+    const QString& hash = entry.contentHash;
+    const auto existing =
+        std::find_if(m_list.records().cbegin(), m_list.records().cend(), [&](const ClipboardEntry& stored) {
+            return stored.contentHash.size() == hash.size() &&
+                   std::memcmp(stored.contentHash.constData(), hash.constData(), size_t(hash.size()) * 2) ==
+                       0;
+        });
+    if (existing == m_list.records().cend()) {
+        m_list.prepend(std::move(entry));
+        return;
+    }
+    // The earlier record moves to the top and is replaced there: the records between
+    // stay where they are.
+    const qsizetype index = existing - m_list.records().cbegin();
+    const ClipboardEntry old = *existing;
+    m_list.move(index, 0);
+
+    // A carried-over field is taken when it does not make the record larger than the
+    // old one was, or when the history still fits with it.
+    const auto takeIfAffordable = [&](const ClipboardEntry& candidate) {
+        const auto oldTotal = old.totalStorageBytes();
+        const auto candidateTotal = candidate.totalStorageBytes();
+        if (!oldTotal || !candidateTotal) {
+            return;
         }
-        if (!entry.semanticMetadata && old.semanticMetadata &&
-            ClipboardContent::hasSameOriginalPayload(old, entry) &&
-            old.semanticMetadata->structurallySafeForLoad(entry)) {
-            if (const auto size = old.semanticMetadata->encodedByteCount()) {
-                ClipboardEntry candidate = entry;
-                candidate.semanticMetadata = old.semanticMetadata;
-                candidate.semanticStorageBytes = *size;
-                takeIfAffordable(candidate);
-            }
+        if (*oldTotal >= *candidateTotal || fitsBudgetReplacingNewest(candidate)) {
+            entry = candidate;
         }
-        // What the user added survives a repeated copy; the source context does not.
-        if (!entry.name) {
-            entry.name = old.name;
-        }
-        if (!entry.tags) {
-            entry.tags = old.tags;
-        }
-        if (!entry.note) {
-            entry.note = old.note;
-        }
-        if (old.imageFilename != entry.imageFilename) {
-            removeAsset(old);
+    };
+    if (old.kind == ClipboardEntryKind::image && entry.kind == ClipboardEntryKind::image &&
+        old.imageFilename == entry.imageFilename) {
+        entry.recognizedText = old.recognizedText;
+        if (old.detectedBarcodes) {
+            ClipboardEntry candidate = entry;
+            candidate.detectedBarcodes = old.detectedBarcodes;
+            takeIfAffordable(candidate);
         }
     }
-    m_entries.prepend(std::move(entry));
-    renewSemanticAnalysisGeneration();
-    prune(QDateTime::currentDateTimeUtc());
+    if (!entry.semanticMetadata && old.semanticMetadata &&
+        ClipboardContent::hasSameOriginalPayload(old, entry) &&
+        old.semanticMetadata->structurallySafeForLoad(entry)) {
+        if (const auto size = old.semanticMetadata->encodedByteCount()) {
+            ClipboardEntry candidate = entry;
+            candidate.semanticMetadata = old.semanticMetadata;
+            candidate.semanticStorageBytes = *size;
+            takeIfAffordable(candidate);
+        }
+    }
+    // What the user added survives a repeated copy; the source context does not.
+    if (!entry.name) {
+        entry.name = old.name;
+    }
+    if (!entry.tags) {
+        entry.tags = old.tags;
+    }
+    if (!entry.note) {
+        entry.note = old.note;
+    }
+    m_list.replace(0, std::move(entry));
+    if (old.imageFilename != m_list.at(0).imageFilename) {
+        removeAsset(old);
+    }
 }
 
 bool ClipboardStore::shouldStore(qint64 byteCount) {
@@ -258,12 +364,47 @@ qint64 ClipboardStore::storageBudget() const {
 
 bool ClipboardStore::hasStorageCapacity(const ClipboardEntry& entry,
                                         const std::optional<ClipboardEntry>& replacing) const {
-    return fitsStorageBudget(entry, m_entries, replacing ? std::optional<QUuid>(replacing->id) : std::nullopt,
-                             storageBudget());
+    return fitsBudget(entry, replacing ? std::optional<QUuid>(replacing->id) : std::nullopt);
 }
 
+// What fitsStorageBudget answers, from the sizes the list keeps: no record is measured again.
+bool ClipboardStore::fitsBudget(const ClipboardEntry& candidate,
+                                const std::optional<QUuid>& replacedID) const {
+    const qint64 budget = storageBudget();
+    const std::optional<qint64> candidateTotal = candidate.totalStorageBytes();
+    if (!candidateTotal || *candidateTotal > budget) {
+        return false;
+    }
+    const std::optional<qint64> others =
+        replacedID ? m_list.totalsSumExcept(*replacedID) : m_list.totalsSum();
+    qint64 sum = 0;
+    return others && !__builtin_add_overflow(*candidateTotal, *others, &sum) && sum <= budget;
+}
+
+// The budget with the newest record (the one being merged) left out.
+bool ClipboardStore::fitsBudgetReplacingNewest(const ClipboardEntry& candidate) const {
+    const qint64 budget = storageBudget();
+    const std::optional<qint64> candidateTotal = candidate.totalStorageBytes();
+    const std::optional<qint64> all = m_list.totalsSum();
+    const std::optional<qint64>& newest = m_list.total(0);
+    if (!candidateTotal || *candidateTotal > budget || !all || !newest) {
+        return false;
+    }
+    qint64 sum = 0;
+    return !__builtin_add_overflow(*candidateTotal, *all - *newest, &sum) && sum <= budget;
+}
+
+// What allowsStorageChange answers, from the sizes the list keeps.
 bool ClipboardStore::allowsChange(const ClipboardEntry& before, const ClipboardEntry& after) const {
-    return allowsStorageChange(before, after, m_entries, storageBudget());
+    const std::optional<qint64> beforeTotal = before.totalStorageBytes();
+    const std::optional<qint64> afterTotal = after.totalStorageBytes();
+    if (!beforeTotal || !afterTotal) {
+        return false;
+    }
+    if (*afterTotal <= *beforeTotal) {
+        return true;
+    }
+    return fitsBudget(after, indexOf(before.id) >= 0 ? std::optional<QUuid>(before.id) : std::nullopt);
 }
 
 void ClipboardStore::promote(const ClipboardEntry& entry) {
@@ -271,16 +412,17 @@ void ClipboardStore::promote(const ClipboardEntry& entry) {
     if (index < 0) {
         return;
     }
-    ClipboardEntry stored = m_entries.takeAt(index);
+    ClipboardEntry stored = m_list.at(index);
     stored.createdAt = QDateTime::currentDateTimeUtc();
-    m_entries.prepend(std::move(stored));
+    m_list.move(index, 0);
+    m_list.replace(0, std::move(stored));
     renewSemanticAnalysisGeneration();
     publishEntries();
     persist();
 }
 
 void ClipboardStore::deleteEntry(const ClipboardEntry& entry) {
-    if (m_entries.removeIf([&](const ClipboardEntry& stored) { return stored.id == entry.id; }) == 0) {
+    if (m_list.removeIf([&](const ClipboardEntry& stored) { return stored.id == entry.id; }) == 0) {
         return;
     }
     renewSemanticAnalysisGeneration();
@@ -294,8 +436,9 @@ void ClipboardStore::removeAsset(const ClipboardEntry& entry) {
         namesImage(*entry.imageFilename)) {
         return;
     }
-    if (m_allowsMetadataPersistence && m_writer) {
-        // The file on disk still names it until the next save is in place.
+    if ((m_allowsMetadataPersistence || m_opening) && m_writer) {
+        // The file on disk still names it until the next save is in place (and while it
+        // is read, what it names is not known yet).
         m_releasedImages.insert(*entry.imageFilename);
     } else {
         m_assets->remove(*entry.imageFilename);
@@ -303,7 +446,7 @@ void ClipboardStore::removeAsset(const ClipboardEntry& entry) {
 }
 
 bool ClipboardStore::namesImage(const QString& fileName) const {
-    return std::any_of(m_entries.cbegin(), m_entries.cend(),
+    return std::any_of(m_list.records().cbegin(), m_list.records().cend(),
                        [&](const ClipboardEntry& stored) { return stored.imageFilename == fileName; });
 }
 
@@ -324,20 +467,24 @@ std::optional<QUrl> ClipboardStore::imageURL(const ClipboardEntry& entry) const 
 
 bool ClipboardStore::setMetadata(const std::optional<QString>& name, const std::optional<QString>& note,
                                  const std::optional<QStringList>& tags, const QUuid& entryID) {
-    if (!m_allowsMetadataPersistence || !m_metadataFile) {
+    if (!m_allowsMetadataPersistence || !m_metadataFile || m_opening) {
         return false;
     }
-    auto edit = HistoryItemEdit<ClipboardEntry>::make(m_entries, entryID, name, note, tags, storageBudget());
+    auto edit = HistoryItemEdit<ClipboardEntry>::change(m_list.records(), entryID, name, note, tags);
     if (edit.outcome != HistoryItemEdit<ClipboardEntry>::Outcome::changed) {
         return edit.outcome == HistoryItemEdit<ClipboardEntry>::Outcome::unchanged;
     }
+    if (!allowsChange(m_list.at(edit.index), edit.updated)) {
+        return false;
+    }
     // Written before it is published: a change the user made is never shown as kept
     // when it could not be saved.
-    if (!m_writer->saveNow(edit.entries)) {
+    if (!m_writer->saveNow(m_list.elementsWith(edit.index, edit.updated))) {
         return false;
     }
     m_persistenceGeneration = QUuid::createUuid();
-    setEntries(std::move(edit.entries));
+    m_list.replace(edit.index, std::move(edit.updated));
+    publishEntries();
     return true;
 }
 
@@ -347,72 +494,56 @@ bool ClipboardStore::setNote(const std::optional<QString>& note, const std::opti
     if (index < 0) {
         return false;
     }
-    return setMetadata(m_entries.at(index).name, note, tags, entryID);
+    return setMetadata(m_list.at(index).name, note, tags, entryID);
 }
 
 void ClipboardStore::prune(const QDateTime& now) {
+    if (m_opening) {
+        return; // the history is pruned as soon as it is read
+    }
     pruneList(now);
     persist();
 }
 
 bool ClipboardStore::pruneList(const QDateTime& now) {
     const AppSettings& settings = m_settingsStore.settings();
-    bool listChanged = false;
+    const QList<ClipboardEntry>& entries = m_list.records();
 
-    // A barcode list without a JSON form could never be saved: the record goes on without it.
-    const auto encodeBarcodes = DetectedBarcode::defaultListEncoder();
-    const qsizetype count = m_entries.size();
-    for (qsizetype index = 0; index < count; ++index) {
-        const auto& barcodes = m_entries.at(index).detectedBarcodes;
-        if (barcodes && !encodeBarcodes(*barcodes)) {
-            m_entries[index].detectedBarcodes.reset();
-            listChanged = true;
-        }
-    }
-
-    // The pruner works on positions, so that each record's size is computed only once.
+    // The pruner works on positions, with the sizes the list keeps for each record.
+    const qsizetype count = entries.size();
     QList<qsizetype> sized;
     QList<qsizetype> unsized;
-    std::vector<qint64> totals(size_t(count), 0);
     sized.reserve(count);
     for (qsizetype index = 0; index < count; ++index) {
-        if (const auto total = m_entries.at(index).totalStorageBytes()) {
-            totals[size_t(index)] = *total;
-            sized.append(index);
-        } else {
-            unsized.append(index);
-        }
+        (m_list.total(index) ? sized : unsized).append(index);
     }
     const PruneResult<qsizetype> decision = HistoryPruner::retained(
         sized, now, settings.appliedClipboardLimit(),
         HistoryPruner::maximumAge(settings.clipboardRetentionDays, maximumRetentionDays),
-        settings.appliedStorageBudgetBytes(), [&](qsizetype index) { return m_entries.at(index).createdAt; },
-        [&](qsizetype index) { return totals[size_t(index)]; },
-        [&](qsizetype index) { return ItemUserFields::marksItem(m_entries.at(index)); });
+        settings.appliedStorageBudgetBytes(), [&](qsizetype index) { return entries.at(index).createdAt; },
+        [&](qsizetype index) { return *m_list.total(index); },
+        [&](qsizetype index) { return ItemUserFields::marksItem(entries.at(index)); });
 
     bool changed = decision.kept.size() != sized.size();
     for (qsizetype position = 0; !changed && position < sized.size(); ++position) {
         const qsizetype keptIndex = decision.kept.at(position);
         const qsizetype handedIndex = sized.at(position);
-        changed = keptIndex != handedIndex && !(m_entries.at(keptIndex) == m_entries.at(handedIndex));
+        changed = keptIndex != handedIndex && !(entries.at(keptIndex) == entries.at(handedIndex));
     }
 
+    bool listChanged = false;
     if (unsized.isEmpty() && decision.kept == sized) {
         publishEntries(); // nothing removed, nothing reordered
     } else {
         listChanged = true;
         QList<ClipboardEntry> dropped;
         for (const qsizetype index : unsized + decision.removed) {
-            dropped.append(m_entries.at(index));
+            dropped.append(entries.at(index));
         }
-        QList<ClipboardEntry> kept;
-        kept.reserve(decision.kept.size());
-        for (const qsizetype index : decision.kept) {
-            kept.append(m_entries.at(index));
-        }
-        setEntries(std::move(kept));
+        m_list.keep(decision.kept);
+        publishEntries();
         // Only now: an image that a kept record also names must stay.
-        for (const ClipboardEntry& entry : dropped) {
+        for (const ClipboardEntry& entry : std::as_const(dropped)) {
             removeAsset(entry);
         }
     }
@@ -422,13 +553,8 @@ bool ClipboardStore::pruneList(const QDateTime& now) {
     return listChanged;
 }
 
-void ClipboardStore::setEntries(QList<ClipboardEntry> entries) {
-    m_entries = std::move(entries);
-    publishEntries();
-}
-
 void ClipboardStore::publishEntries() {
-    Q_EMIT entriesChanged(m_entries);
+    Q_EMIT entriesChanged(m_list.records());
 }
 
 void ClipboardStore::setLastSkippedItemReason(const std::optional<QString>& reason) {
@@ -438,21 +564,22 @@ void ClipboardStore::setLastSkippedItemReason(const std::optional<QString>& reas
 
 void ClipboardStore::persist() {
     m_persistenceGeneration = QUuid::createUuid();
-    if (!m_allowsMetadataPersistence || !m_writer) {
-        return;
+    if (!m_allowsMetadataPersistence || !m_writer || m_opening) {
+        return; // saved once the history is read
     }
-    m_writer->save(m_entries, [this, newImages = std::exchange(m_unsavedImages, {}),
-                               releasedImages = std::exchange(m_releasedImages, {})](const auto& result) {
-        noteSaveResult(result, newImages, releasedImages);
-    });
+    m_writer->save(m_list.elements(),
+                   [this, newImages = std::exchange(m_unsavedImages, {}),
+                    releasedImages = std::exchange(m_releasedImages, {})](const auto& result) {
+                       noteSaveResult(result, newImages, releasedImages);
+                   });
 }
 
 bool ClipboardStore::persistEntryUpdate() {
     m_persistenceGeneration = QUuid::createUuid();
-    if (!m_allowsMetadataPersistence || !m_writer) {
+    if (!m_allowsMetadataPersistence || !m_writer || m_opening) {
         return false;
     }
-    const auto result = m_writer->saveNow(m_entries);
+    const auto result = m_writer->saveNow(m_list.elements());
     noteSaveResult(result, std::exchange(m_unsavedImages, {}), std::exchange(m_releasedImages, {}));
     return result.ok();
 }
@@ -485,7 +612,7 @@ void ClipboardStore::noteSaveResult(const Expected<void, FileError>& result, con
     if (dropped.isEmpty()) {
         return;
     }
-    const qsizetype removed = m_entries.removeIf([&](const ClipboardEntry& entry) {
+    const qsizetype removed = m_list.removeIf([&](const ClipboardEntry& entry) {
         return entry.imageFilename && dropped.contains(*entry.imageFilename);
     });
     for (const QString& name : dropped) {
@@ -499,7 +626,7 @@ void ClipboardStore::noteSaveResult(const Expected<void, FileError>& result, con
 }
 
 qsizetype ClipboardStore::indexOf(const QUuid& entryID) const {
-    return indexOfID(m_entries, entryID);
+    return indexOfID(m_list.records(), entryID);
 }
 
 } // namespace corvalo

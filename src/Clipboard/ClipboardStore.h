@@ -3,14 +3,15 @@
 #include "Clipboard/ClipboardSemanticAnalysisToken.h"
 #include "Models/ClipboardEntry.h"
 #include "Models/OCRResult.h"
+#include "Persistence/EncodedRecordList.h"
 #include "Persistence/ImageFolder.h"
-#include "Persistence/RecordListEncoder.h"
 #include "Persistence/RecordListFile.h"
 #include "Persistence/RecordListWriter.h"
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QFuture>
+#include <QFutureWatcher>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -33,8 +34,13 @@ class SettingsStore;
 // distinct copied image in the "Clipboard" folder. It keeps one record per content hash,
 // refuses what does not fit the storage budget, prunes after every insertion, saves the
 // whole list after every change and publishes it. Main thread only; the list is encoded
-// and written on one background writer (newest state last), and an image file goes only
-// once a saved list no longer names it.
+// and written on one background writer (newest state last), each record encoded once, and
+// an image file goes only once a saved list no longer names it.
+//
+// Opened in the background, the history is read and decoded on a worker while the
+// program starts: until then `isOpen()` is false, the list holds only the copies made
+// meanwhile, nothing is saved, and changes that must be saved at once are refused. Once
+// read, the copies made meanwhile join the history as newer records and `opened` follows.
 //
 // A "clipboard.json" that exists but cannot be used (unreadable, not a JSON array, or not
 // one record readable) is never written in that run: the history then lives in memory,
@@ -45,24 +51,32 @@ class ClipboardStore : public QObject {
 public:
     // Writes a pending file with the whole list beside the JSON file and answers its path,
     // or absent when it could not. Runs on a worker thread.
-    using PrepareContextSave = std::function<std::optional<QString>(const QString& jsonFilePath,
-                                                                    const QList<ClipboardEntry>& entries)>;
+    using PrepareContextSave =
+        std::function<std::optional<QString>(const QString& jsonFilePath, const QByteArray& document)>;
     static PrepareContextSave defaultPrepareContextSave();
 
     // The store's only message, in English whatever the display language.
     static const QString overBudgetMessage;
 
+    enum class Opening { now, inBackground };
+
     // Opens the history and prunes it at once.
     explicit ClipboardStore(const SettingsStore& settingsStore,
                             PrepareContextSave prepareContextSave = defaultPrepareContextSave(),
                             QObject* parent = nullptr);
+    ClipboardStore(const SettingsStore& settingsStore, Opening opening,
+                   PrepareContextSave prepareContextSave = defaultPrepareContextSave(),
+                   QObject* parent = nullptr);
     // Waits for the saves still running.
     ~ClipboardStore() override;
 
-    // Blocks until every scheduled save reached the file (or failed).
+    // Blocks until the history is open and every scheduled save reached the file (or failed).
     void waitForSaves();
 
-    const QList<ClipboardEntry>& entries() const { return m_entries; }
+    // Whether the history file has been read (always, once `opened` was emitted).
+    bool isOpen() const { return !m_opening; }
+
+    const QList<ClipboardEntry>& entries() const { return m_list.records(); }
     // Why the last copy was not recorded; absent after a budget check that passed.
     const std::optional<QString>& lastSkippedItemReason() const { return m_lastSkippedItemReason; }
     bool allowsMetadataPersistence() const { return m_allowsMetadataPersistence; }
@@ -132,10 +146,27 @@ Q_SIGNALS:
     // A save of the history failed, the first in a row of failures (the next one is
     // reported after a save succeeded again). The history stays in memory.
     void saveFailed(const QString& reason);
+    // The history opened in the background has been read; `entriesChanged` came first.
+    void opened();
 
 private:
-    // True when the file must be written at once (missing, or records of it were dropped).
-    bool open();
+    // What the worker read; `list` absent when the file exists but cannot be used.
+    struct ReadHistory {
+        bool existed = false;
+        std::optional<EncodedRecordList<ClipboardEntry>> list;
+        qsizetype discarded = 0;
+        bool strippedBarcodes = false;
+    };
+    static ReadHistory readHistory(const RecordListFile<ClipboardEntry>& file);
+    // False when the files cannot be made (the history then lives in memory).
+    bool openFiles();
+    // Merges the copies made while the history was being read and prunes.
+    void finishOpening(ReadHistory history);
+    void finishOpeningNow();
+    // Takes a new record in as the newest, merged with an earlier one of the same content.
+    void mergeNewest(ClipboardEntry entry);
+    bool fitsBudget(const ClipboardEntry& candidate, const std::optional<QUuid>& replacedID) const;
+    bool fitsBudgetReplacingNewest(const ClipboardEntry& candidate) const;
     // The prune without its save; true when the list changed in any way.
     bool pruneList(const QDateTime& now);
     void insert(ClipboardEntry entry);
@@ -146,7 +177,6 @@ private:
     void removeAsset(const ClipboardEntry& entry);
     qint64 storageBudget() const;
 
-    void setEntries(QList<ClipboardEntry> entries);
     void publishEntries();
     void setLastSkippedItemReason(const std::optional<QString>& reason);
     void renewSemanticAnalysisGeneration() { m_semanticAnalysisGeneration = QUuid::createUuid(); }
@@ -161,7 +191,9 @@ private:
 
     const SettingsStore& m_settingsStore;
     PrepareContextSave m_prepareContextSave;
-    QList<ClipboardEntry> m_entries;
+    EncodedRecordList<ClipboardEntry> m_list;
+    bool m_opening = false;
+    QFutureWatcher<ReadHistory>* m_openingWatcher = nullptr; // a child, while the file is read
     std::optional<QString> m_lastSkippedItemReason;
     std::optional<RecordListFile<ClipboardEntry>> m_metadataFile;
     std::unique_ptr<RecordListWriter<ClipboardEntry>> m_writer; // with the file

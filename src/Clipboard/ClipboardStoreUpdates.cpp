@@ -61,8 +61,8 @@ bool ClipboardStore::updateOCR(const QUuid& entryID, const OCRResult& result) {
     if (index < 0) {
         return false;
     }
-    const ClipboardEntry before = m_entries.at(index);
-    ClipboardEntry& entry = m_entries[index];
+    const ClipboardEntry before = m_list.at(index);
+    ClipboardEntry entry = before;
     // Recognised text does not count towards a record's size: no budget check.
     entry.recognizedText = result.text;
     if (result.barcodes) {
@@ -79,29 +79,31 @@ bool ClipboardStore::updateOCR(const QUuid& entryID, const OCRResult& result) {
         entry.semanticMetadata.reset();
         entry.semanticStorageBytes = 0;
     }
+    m_list.replace(index, std::move(entry));
     publishEntries();
     persist();
     return true;
 }
 
 bool ClipboardStore::updateBarcodes(const QUuid& entryID, const QList<DetectedBarcode>& barcodes) {
-    const auto it = std::find_if(m_entries.cbegin(), m_entries.cend(), [&](const ClipboardEntry& entry) {
+    const QList<ClipboardEntry>& entries = m_list.records();
+    const auto it = std::find_if(entries.cbegin(), entries.cend(), [&](const ClipboardEntry& entry) {
         return entry.id == entryID && entry.kind == ClipboardEntryKind::image;
     });
-    if (it == m_entries.cend() || it->detectedBarcodes) {
+    if (it == entries.cend() || it->detectedBarcodes) {
         return false; // an earlier result, an empty list included, is never replaced here
     }
-    const qsizetype index = it - m_entries.cbegin();
+    const qsizetype index = it - entries.cbegin();
     auto normalized = DetectedBarcode::normalized(barcodes);
     if (!normalized) {
         return false;
     }
-    ClipboardEntry candidate = m_entries.at(index);
+    ClipboardEntry candidate = m_list.at(index);
     candidate.detectedBarcodes = std::move(normalized);
-    if (!allowsChange(m_entries.at(index), candidate)) {
+    if (!allowsChange(m_list.at(index), candidate)) {
         return false;
     }
-    m_entries[index] = std::move(candidate);
+    m_list.replace(index, std::move(candidate));
     publishEntries();
     persist();
     return true;
@@ -113,7 +115,7 @@ ClipboardStore::semanticAnalysisToken(const ClipboardEntry& entry) const {
         return std::nullopt;
     }
     const bool stored =
-        std::any_of(m_entries.cbegin(), m_entries.cend(), [&](const ClipboardEntry& candidate) {
+        std::any_of(m_list.records().cbegin(), m_list.records().cend(), [&](const ClipboardEntry& candidate) {
             return candidate.id == entry.id && candidate.contentHash == entry.contentHash;
         });
     if (!stored) {
@@ -127,9 +129,10 @@ bool ClipboardStore::updateSemanticMetadata(const ClipboardSemanticAnalysisToken
     if (token.generation != m_semanticAnalysisGeneration) {
         return false;
     }
-    const bool stored = std::any_of(m_entries.cbegin(), m_entries.cend(), [&](const ClipboardEntry& entry) {
-        return entry.id == token.entryID && entry.contentHash == token.contentHash;
-    });
+    const bool stored =
+        std::any_of(m_list.records().cbegin(), m_list.records().cend(), [&](const ClipboardEntry& entry) {
+            return entry.id == token.entryID && entry.contentHash == token.contentHash;
+        });
     return stored && updateSemanticMetadata(token.entryID, metadata);
 }
 
@@ -139,7 +142,7 @@ bool ClipboardStore::updateSemanticMetadata(const QUuid& entryID,
     if (index < 0) {
         return false;
     }
-    const ClipboardEntry stored = m_entries.at(index);
+    const ClipboardEntry stored = m_list.at(index);
     if (metadata && !isStorableMetadata(*metadata, stored)) {
         return false;
     }
@@ -153,11 +156,11 @@ bool ClipboardStore::updateSemanticMetadata(const QUuid& entryID,
     if (!allowsChange(stored, updated)) {
         return false;
     }
-    m_entries[index] = std::move(updated);
+    m_list.replace(index, std::move(updated));
     publishEntries();
     if (!persistEntryUpdate()) {
         // Not kept in memory either: a tag the file does not hold would vanish at the next start.
-        m_entries[index] = stored;
+        m_list.replace(index, stored);
         publishEntries();
         return false;
     }
@@ -173,27 +176,26 @@ QFuture<bool> ClipboardStore::updateSourceContext(const QUuid& entryID, const Cl
         return refused();
     }
     const qsizetype index = indexOf(entryID);
-    if (index < 0 || m_entries.at(index).kind != ClipboardEntryKind::text) {
+    if (index < 0 || m_list.at(index).kind != ClipboardEntryKind::text) {
         return refused();
     }
-    const ClipboardEntry stored = m_entries.at(index);
+    const ClipboardEntry stored = m_list.at(index);
     ClipboardEntry updated = stored;
     updated.sourceContext = context;
     if (!allowsChange(stored, updated)) {
         return refused();
     }
-    QList<ClipboardEntry> snapshot = m_entries;
-    snapshot[index] = updated;
+    EncodedRecordList<ClipboardEntry>::Elements snapshot = m_list.elementsWith(index, updated);
     const QUuid persistenceBaseline = m_persistenceGeneration;
     const QUuid sourceContextBaseline = m_settingsStore.sourceContextGeneration();
 
-    // Encoding the whole list is the slow part: it runs on a worker with copies, and the
+    // Joining and writing the whole list is the slow part: it runs on a worker, and the
     // main thread stays free meanwhile.
     SharedPromise<bool> committed;
     runInBackground(
         this,
         [prepare = m_prepareContextSave, path = m_metadataFile->path(), snapshot = std::move(snapshot)] {
-            return prepare(path, snapshot);
+            return prepare(path, EncodedRecordList<ClipboardEntry>::document(snapshot));
         },
         [this, committed, index, stored, updated = std::move(updated), persistenceBaseline,
          sourceContextBaseline, isCurrent = std::move(isCurrent)](const std::optional<QString>& pendingPath) {
@@ -223,7 +225,7 @@ QFuture<bool> ClipboardStore::updateSourceContext(const QUuid& entryID, const Cl
                         return;
                     }
                     m_persistenceGeneration = QUuid::createUuid();
-                    m_entries[index] = updated;
+                    m_list.replace(index, updated);
                     publishEntries();
                     committed.finish(true);
                 });

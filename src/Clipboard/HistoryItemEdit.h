@@ -24,9 +24,15 @@ template <typename Record> struct HistoryItemEdit {
     Outcome outcome = Outcome::refused;
     QList<Record> entries;
 
-    static HistoryItemEdit make(const QList<Record>& entries, const QUuid& id,
-                                const std::optional<QString>& name, const std::optional<QString>& note,
-                                const std::optional<QStringList>& tags, qint64 storageBudget) {
+    // The edited record alone, without the budget check and without a copy of the list:
+    // for a store that weighs the change against the budget itself.
+    struct Change {
+        Outcome outcome = Outcome::refused;
+        qsizetype index = -1;
+        Record updated; // when changed
+    };
+    static Change change(const QList<Record>& entries, const QUuid& id, const std::optional<QString>& name,
+                         const std::optional<QString>& note, const std::optional<QStringList>& tags) {
         const qsizetype index = indexOfID(entries, id);
         if (index < 0) {
             return {};
@@ -38,15 +44,25 @@ template <typename Record> struct HistoryItemEdit {
             return {};
         }
         if (*edited == current) {
-            return {Outcome::unchanged, {}};
+            return {Outcome::unchanged, index, {}};
         }
         Record updated = stored;
         edited->applyTo(updated);
-        if (!allowsStorageChange(stored, updated, entries, storageBudget)) {
+        return {Outcome::changed, index, std::move(updated)};
+    }
+
+    static HistoryItemEdit make(const QList<Record>& entries, const QUuid& id,
+                                const std::optional<QString>& name, const std::optional<QString>& note,
+                                const std::optional<QStringList>& tags, qint64 storageBudget) {
+        Change edit = change(entries, id, name, note, tags);
+        if (edit.outcome != Outcome::changed) {
+            return {edit.outcome, {}};
+        }
+        if (!allowsStorageChange(entries.at(edit.index), edit.updated, entries, storageBudget)) {
             return {};
         }
         QList<Record> changed = entries;
-        changed[index] = std::move(updated);
+        changed[edit.index] = std::move(edit.updated);
         return {Outcome::changed, std::move(changed)};
     }
 };

@@ -61,8 +61,11 @@ PruneResult<Item> HistoryPruner::retained(const QList<Item>& items, const QDateT
             result.removed.append(item); // expired: never weighed against the budget
         }
     }
-    std::stable_sort(candidates.begin(), candidates.end(),
-                     [](const Candidate& lhs, const Candidate& rhs) { return lhs.time > rhs.time; });
+    // A history is normally newest first already: then sorting would change nothing.
+    const auto newerFirst = [](const Candidate& lhs, const Candidate& rhs) { return lhs.time > rhs.time; };
+    if (!std::is_sorted(candidates.begin(), candidates.end(), newerFirst)) {
+        std::stable_sort(candidates.begin(), candidates.end(), newerFirst);
+    }
     if (candidates.empty()) {
         return result;
     }

@@ -97,3 +97,7 @@ struct ClipboardEntry {
 size_t qHash(const ClipboardEntry& entry, size_t seed = 0);
 
 } // namespace corvalo
+
+// Every member is a Qt value or an optional of one: a history of records moves in memory
+// without running their constructors.
+Q_DECLARE_TYPEINFO(corvalo::ClipboardEntry, Q_RELOCATABLE_TYPE);

@@ -131,11 +131,15 @@ Expected<QString, FileError> JSONFile::prepareSave(const QJsonValue& value) cons
     if (!bytes) {
         return bytes.error();
     }
+    return prepareSaveEncoded(*bytes);
+}
+
+Expected<QString, FileError> JSONFile::prepareSaveEncoded(const QByteArray& bytes) const {
     const QString pendingPath =
         QFileInfo(m_path).dir().filePath(pendingFileName(json::encodeUUID(QUuid::createUuid())));
     const QByteArray native = QFile::encodeName(pendingPath);
     const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    bool written = fd >= 0 && writeAll(fd, *bytes);
+    bool written = fd >= 0 && writeAll(fd, bytes);
     if (fd >= 0) {
         written = ::fsync(fd) == 0 && written;
         written = ::close(fd) == 0 && written;

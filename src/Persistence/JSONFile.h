@@ -47,6 +47,8 @@ public:
     // Writes the encoded value to a new hidden ".<name>.<UUID>.pending" beside the
     // file and returns its path. Safe on any thread: it touches only its own new file.
     Expected<QString, FileError> prepareSave(const QJsonValue& value) const;
+    // The same with the document already encoded.
+    Expected<QString, FileError> prepareSaveEncoded(const QByteArray& bytes) const;
     // One rename of a prepared file over this file. On failure nothing changes and
     // the pending file stays; removing it is the caller's business.
     Expected<void, FileError> commitPreparedSave(const QString& pendingPath) const;

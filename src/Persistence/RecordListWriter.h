@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Models/Expected.h"
+#include "Persistence/EncodedRecordList.h"
 #include "Persistence/FileError.h"
-#include "Persistence/RecordListEncoder.h"
 #include "Persistence/RecordListFile.h"
 
 #include <QFuture>
@@ -21,8 +21,9 @@
 namespace corvalo {
 
 // Saves a list of records to its file on one background thread, so the owner's thread
-// never encodes or writes a long history. Saves are coalesced: a list scheduled while an
-// earlier one still waits replaces it, and the lists reach the file in the order they
+// never encodes or writes a long history: it hands over the records' elements
+// (EncodedRecordList), and the writer encodes those not encoded yet and joins them. Saves are coalesced: a
+// list scheduled while an earlier one still waits replaces it, and the lists reach the file in the order they
 // were scheduled, so the newest state is always written last. Each save is the same
 // atomic, private replacement RecordListFile makes. Results come back on the owner's
 // thread, from its event loop. Used from the owner's thread only.
@@ -30,10 +31,10 @@ template <typename Record> class RecordListWriter {
 public:
     using Result = Expected<void, FileError>;
     using Done = std::function<void(const Result&)>;
+    using Elements = typename EncodedRecordList<Record>::Elements;
 
     RecordListWriter(QObject* owner, RecordListFile<Record> file) : m_owner(owner), m_file(std::move(file)) {
         m_thread.setMaxThreadCount(1);
-        m_state = std::make_shared<State>();
     }
     // Waits for what is scheduled to reach the file.
     ~RecordListWriter() { waitForIdle(); }
@@ -44,7 +45,7 @@ public:
 
     // Schedules a save of the list; `done` runs once the list, or a newer one that
     // replaced it before it was started, was written or failed.
-    void save(QList<Record> records, Done done = {}) {
+    void save(Elements records, Done done = {}) {
         if (!m_queue.empty() && m_queue.back().records) {
             m_queue.back().records = std::move(records);
         } else {
@@ -85,17 +86,14 @@ public:
 
     // Encodes and writes the list at once, on the calling thread, after everything
     // scheduled before.
-    Result saveNow(const QList<Record>& records) {
+    Result saveNow(const Elements& records) {
         waitForIdle();
-        return write(*m_state, m_file, records);
+        return write(m_file, records);
     }
 
 private:
-    struct State {
-        RecordListEncoder<Record> encoder; // touched by one thread at a time
-    };
     struct Job {
-        std::optional<QList<Record>> records;
+        std::optional<Elements> records;
         std::function<Result()> task;
         std::vector<Done> dones;
     };
@@ -105,8 +103,8 @@ private:
         bool finished = false;
     };
 
-    static Result write(State& state, const RecordListFile<Record>& file, const QList<Record>& records) {
-        return file.saveEncoded(state.encoder.encode(records));
+    static Result write(const RecordListFile<Record>& file, const Elements& records) {
+        return file.saveEncoded(EncodedRecordList<Record>::document(records));
     }
 
     void startNext() {
@@ -118,9 +116,9 @@ private:
         auto inFlight = std::make_shared<InFlight>();
         inFlight->dones = std::move(job.dones);
         if (job.records) {
-            inFlight->future = QtConcurrent::run(
-                &m_thread, [state = m_state, file = m_file, records = std::move(*job.records)] {
-                    return write(*state, file, records);
+            inFlight->future =
+                QtConcurrent::run(&m_thread, [file = m_file, records = std::move(*job.records)] {
+                    return write(file, records);
                 });
         } else {
             inFlight->future = QtConcurrent::run(&m_thread, std::move(job.task));
@@ -153,7 +151,6 @@ private:
 
     QObject* const m_owner;
     const RecordListFile<Record> m_file;
-    std::shared_ptr<State> m_state;
     std::deque<Job> m_queue;
     std::shared_ptr<InFlight> m_inFlight;
     QThreadPool m_thread; // last: it ends first

@@ -245,9 +245,9 @@ TEST_F(ClipboardStoreUpdatesTest, ACaptureThatIsNoLongerCurrentIsNotCommitted) {
 
 TEST_F(ClipboardStoreUpdatesTest, ASourceContextIsPreparedOnlyForTextWithTheSettingOn) {
     std::atomic<int> prepared = 0;
-    const auto store = openStore([&](const QString& path, const QList<ClipboardEntry>& entries) {
+    const auto store = openStore([&](const QString& path, const QByteArray& document) {
         ++prepared;
-        return ClipboardStore::defaultPrepareContextSave()(path, entries);
+        return ClipboardStore::defaultPrepareContextSave()(path, document);
     });
     const QUuid image = store->recordImage(png('a'))->id;
     const QUuid text = store->recordText(QStringLiteral("copied"))->id;
@@ -262,7 +262,7 @@ TEST_F(ClipboardStoreUpdatesTest, ASourceContextIsPreparedOnlyForTextWithTheSett
 }
 
 TEST_F(ClipboardStoreUpdatesTest, AContextWhosePendingFileCouldNotBePreparedIsDropped) {
-    const auto store = openStore([](const QString&, const QList<ClipboardEntry>&) { return std::nullopt; });
+    const auto store = openStore([](const QString&, const QByteArray&) { return std::nullopt; });
     const QUuid id = store->recordText(QStringLiteral("copied"))->id;
 
     EXPECT_FALSE(waitFor(store->updateSourceContext(id, editorContext(), [] { return true; })).result());

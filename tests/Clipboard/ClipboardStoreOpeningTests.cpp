@@ -1,0 +1,161 @@
+// The clipboard history opened in the background, as the program opens it: copies made
+// while the file is read join it, nothing is written before it is read, and what each
+// save writes is exactly the list in memory, each record encoded once and kept.
+#include "ClipboardStoreFixture.h"
+
+#include "Persistence/JSONFile.h"
+#include "Persistence/RecordListFile.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+
+namespace corvalo {
+namespace {
+
+using corvalo::testing::readFile;
+using corvalo::testing::writeFile;
+
+class ClipboardStoreOpeningTest : public ClipboardStoreTest {
+protected:
+    void SetUp() override {
+        changeSettings([](AppSettings& s) { s.clipboardLimit = 1000; });
+    }
+
+    std::unique_ptr<ClipboardStore> openInBackground() {
+        return std::make_unique<ClipboardStore>(settings, ClipboardStore::Opening::inBackground);
+    }
+
+    QList<ClipboardEntry> olderHistory(int count) const {
+        QList<ClipboardEntry> history;
+        for (int index = 0; index < count; ++index) {
+            history.append(textRecord(QStringLiteral("older copy %1").arg(index), 3600 + index));
+        }
+        return history;
+    }
+
+    // Runs the event loop until the history was read, as the program does.
+    static bool waitUntilOpen(const ClipboardStore& store) {
+        QDeadlineTimer deadline(60'000);
+        while (!store.isOpen() && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        }
+        return store.isOpen();
+    }
+
+    // What the file must hold for the list: the form every data file is written in.
+    static QByteArray reference(const QList<ClipboardEntry>& entries) {
+        return *JSONFile::encode(RecordListFile<ClipboardEntry>::encode(entries));
+    }
+};
+
+TEST_F(ClipboardStoreOpeningTest, CopiesMadeWhileTheHistoryIsReadJoinItAsTheNewest) {
+    QList<ClipboardEntry> history = olderHistory(300);
+    history[120].name = QStringLiteral("Kept name"); // copied again while the file is read
+    writeHistory(history);
+    const QByteArray before = readFile(historyPath());
+
+    const auto store = openInBackground();
+    int opened = 0;
+    QObject::connect(store.get(), &ClipboardStore::opened, [&] { ++opened; });
+    EXPECT_FALSE(store->isOpen());
+    const QUuid first = store->recordText(QStringLiteral("first new copy"))->id;
+    const QUuid again = store->recordText(*history.at(120).text)->id;
+    const QUuid image = store->recordImage(png('a'))->id;
+    EXPECT_EQ(ids(store->entries()), (QList<QUuid>{image, again, first}));
+
+    // Nothing that must be written at once is accepted, and nothing at all is written.
+    EXPECT_FALSE(store->setMetadata(QStringLiteral("Name"), std::nullopt, std::nullopt, first));
+    store->prune(QDateTime::currentDateTimeUtc());
+    store->promote(store->entries().at(1));
+    store->promote(store->entries().at(1));
+    EXPECT_EQ(readFile(historyPath()), before);
+
+    ASSERT_TRUE(waitUntilOpen(*store));
+    EXPECT_EQ(opened, 1);
+    QList<QUuid> expected{image, again, first};
+    for (const ClipboardEntry& entry : history) {
+        if (entry.id != history.at(120).id) { // merged into the new copy of its text
+            expected.append(entry.id);
+        }
+    }
+    EXPECT_EQ(ids(store->entries()), expected);
+    EXPECT_EQ(store->entries().at(1).name, QStringLiteral("Kept name"));
+    store->waitForSaves();
+    EXPECT_EQ(savedIDs(), expected);
+    EXPECT_EQ(readFile(historyPath()), reference(store->entries()));
+    EXPECT_TRUE(imageFiles().contains(pngName(png('a'))));
+}
+
+TEST_F(ClipboardStoreOpeningTest, AHistoryLeftWhileItIsReadKeepsEveryRecordAndTheNewCopies) {
+    const QList<ClipboardEntry> history = olderHistory(500);
+    writeHistory(history);
+    QUuid copied;
+    {
+        const auto store = openInBackground();
+        copied = store->recordText(QStringLiteral("copied during start"))->id;
+        store->deleteEntry(history.at(3)); // not known yet: nothing to delete
+    }                                      // the program quits before the file was read
+
+    const auto reopened = openStore();
+    ASSERT_EQ(reopened->entries().size(), history.size() + 1);
+    EXPECT_EQ(reopened->entries().first().id, copied);
+    EXPECT_EQ(ids(reopened->entries().mid(1)), ids(history));
+}
+
+TEST_F(ClipboardStoreOpeningTest, AnUnusableFileIsNeverWrittenAndImagesCopiedMeanwhileGo) {
+    const QByteArray unusable("{ not a history");
+    ASSERT_TRUE(writeFile(historyPath(), unusable));
+    const auto store = openInBackground();
+    ASSERT_TRUE(store->recordText(QStringLiteral("kept in memory")));
+    ASSERT_TRUE(store->recordImage(png('b')));
+    store->waitForSaves();
+
+    ASSERT_TRUE(store->isOpen());
+    ASSERT_EQ(store->entries().size(), 1);
+    EXPECT_EQ(store->entries().first().text, QStringLiteral("kept in memory"));
+    EXPECT_FALSE(QFile::exists(imagePath(pngName(png('b')))));
+    EXPECT_EQ(readFile(historyPath()), unusable);
+}
+
+TEST_F(ClipboardStoreOpeningTest, EverySaveWritesTheListAsItIsNow) {
+    // Every record below is encoded by an earlier save before it changes: an encoding
+    // kept for the record as it was must never reach the file.
+    changeSettings([](AppSettings& s) { s.clipboardLimit = 400; });
+    writeHistory(olderHistory(300));
+    const auto store = openStore();
+    const QUuid image = store->recordImage(png('c'))->id;
+    const QUuid text = store->recordText(QStringLiteral("to be renamed"))->id;
+    const QString repeated = *store->entries().at(50).text;
+    store->waitForSaves();
+
+    const QList<std::pair<const char*, std::function<void()>>> steps{
+        {"rename",
+         [&] {
+             ASSERT_TRUE(store->setMetadata(QStringLiteral("Renamed"), QStringLiteral("note"),
+                                            QStringList{QStringLiteral("tag")}, text));
+         }},
+        {"recognise",
+         [&] {
+             ASSERT_TRUE(
+                 store->updateOCR(image, OCRResult{QStringLiteral("Read"), std::nullopt, std::nullopt}));
+         }},
+        {"promote", [&] { store->promote(store->entries().at(200)); }},
+        {"copy again", [&] { ASSERT_TRUE(store->recordText(repeated)); }},
+        {"delete", [&] { store->deleteEntry(store->entries().at(7)); }},
+        {"prune by count",
+         [&] {
+             changeSettings([](AppSettings& s) { s.clipboardLimit = 100; });
+             store->prune(QDateTime::currentDateTimeUtc());
+         }},
+        {"prune by age", [&] { store->prune(QDateTime::currentDateTimeUtc().addDays(364).addSecs(-3700)); }},
+    };
+    for (const auto& [name, step] : steps) {
+        step();
+        store->waitForSaves();
+        EXPECT_EQ(readFile(historyPath()), reference(store->entries())) << name;
+    }
+    EXPECT_LT(store->entries().size(), 100);
+}
+
+} // namespace
+} // namespace corvalo
