@@ -244,6 +244,23 @@ void HistoryPanelView::updateBanner() {
     m_banner->setVisible(m_controller->showsOnboardingRecopyGuidance());
 }
 
+void HistoryPanelView::prepareForFirstPresentation() {
+    if (m_appeared) {
+        return;
+    }
+    m_controller->prepareLists();
+    QWidget* panel = window();
+    panel->ensurePolished();
+    if (panel->layout() != nullptr) {
+        panel->layout()->activate();
+    }
+    if (layout() != nullptr) {
+        layout()->activate();
+    }
+    // Drawing once loads the styles, fonts and row layouts the first frame needs.
+    panel->grab();
+}
+
 void HistoryPanelView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!m_appeared) {

@@ -40,7 +40,8 @@ bool actsOnItem(LibraryPanelAction action) {
 LibraryPanelController::LibraryPanelController(AppModel& model, QObject* parent)
     : QObject(parent), m_model(model),
       m_storeItems(model.clipboardStore(), model.screenshotStore(), model.snippetStore()),
-      m_listState([this] { return m_storeItems.makeAllItems(); }) {
+      m_listState(LibraryListState::DefaultItemsUpdater{
+          [this](LibrarySearch& search) { m_storeItems.updateDefaultItems(search); }}) {
     // A store change keeps the paging window and keeps the selection while its row is
     // still listed.
     connect(&m_storeItems, &LibraryStoreItems::entriesChanged, this,
@@ -97,6 +98,10 @@ void LibraryPanelController::appeared() {
     m_listState.rebuildDefaultItemsAndRefreshSelection(true);
     Q_EMIT scopeChanged(scope());
     requestSearchFocus();
+}
+
+void LibraryPanelController::prepareLists() {
+    m_listState.rebuildDefaultItemsAndRefreshSelection(true);
 }
 
 void LibraryPanelController::setQuery(const QString& text) {

@@ -72,6 +72,9 @@ public:
 
     // The panel came on screen for the first time.
     void appeared();
+    // Lists the library before the panel first comes on screen, so that its first
+    // presentation only follows what changed since.
+    void prepareLists();
     // The search field's text; an equal text changes nothing.
     void setQuery(const QString& text);
     void setScope(HistoryPresentationScope scope);
