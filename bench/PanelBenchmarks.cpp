@@ -191,7 +191,7 @@ static void BM_FirstPanelReadyForKeys(benchmark::State& state) {
 }
 BENCHMARK(BM_FirstPanelReadyForKeys)
     ->ArgsProduct({{5000, 50000}, {0, 1}})
-    ->Iterations(3)
+    ->Iterations(8)
     ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
