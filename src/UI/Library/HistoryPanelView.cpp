@@ -259,6 +259,7 @@ void HistoryPanelView::prepareForFirstPresentation() {
     }
     // Drawing once loads the styles, fonts and row layouts the first frame needs.
     panel->grab();
+    m_controller->setListsFollowStores(false);
 }
 
 void HistoryPanelView::showEvent(QShowEvent* event) {
@@ -267,6 +268,7 @@ void HistoryPanelView::showEvent(QShowEvent* event) {
         m_appeared = true;
         m_controller->appeared();
     }
+    m_controller->setListsFollowStores(true);
     updateBanner();
     m_listView->viewport()->update();
     m_dateRefresh->start();
@@ -274,6 +276,7 @@ void HistoryPanelView::showEvent(QShowEvent* event) {
 
 void HistoryPanelView::hideEvent(QHideEvent* event) {
     m_dateRefresh->stop();
+    m_controller->setListsFollowStores(false);
     QWidget::hideEvent(event);
 }
 

@@ -55,6 +55,22 @@ TEST_F(HistoryPanelViewTest, APanelPreparedAheadOpensLikeOneBuiltOnTheSpot) {
     EXPECT_EQ(view->header()->hintRow()->resultCountText(), QStringLiteral("101 items"));
 }
 
+TEST_F(HistoryPanelViewTest, CopiesRecordedWhileThePanelIsHiddenAreListedWhenItShowsAgain) {
+    recordTexts(5);
+    showPanel();
+    const QUuid selected = selectedID();
+    view->hide();
+    recordTexts(2, QStringLiteral("Copied while hidden %1"));
+
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    settle();
+    EXPECT_EQ(view->listModel()->rowCount(), 7);
+    EXPECT_EQ(view->listModel()->contentAt(0).title, QStringLiteral("Copied while hidden 1"));
+    EXPECT_EQ(selectedID(), selected);
+    EXPECT_EQ(view->header()->hintRow()->resultCountText(), QStringLiteral("7 items"));
+}
+
 TEST_F(HistoryPanelViewTest, MovingOntoTheLastRenderedRowRendersTheNextPage) {
     recordTexts(200);
     showPanel();
