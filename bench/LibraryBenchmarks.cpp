@@ -1,8 +1,12 @@
 // The library searches the whole history on every keystroke: a query over 5,000 items
-// must take well under 5 ms and over 50,000 items under 50 ms.
+// must take under 2 ms and over 50,000 items under 10 ms. A new copy changes the library
+// by one item, at a cost that does not grow with the history.
+#include "UI/Library/LibraryDefaultItems.h"
 #include "UI/Library/LibraryItemCatalog.h"
+#include "UI/Library/LibraryListState.h"
 #include "UI/Library/LibraryQuery.h"
 #include "UI/Library/LibrarySearch.h"
+#include "UI/Library/LibrarySearchIndex.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>
@@ -107,12 +111,40 @@ QList<LibraryItem> mixedLibrary(int count) {
 const QString queries[] = {QStringLiteral("invoice"), QStringLiteral("quarterly invoice draft"),
                            QStringLiteral("@image receipt")};
 
+// The three stores' lists behind a library.
+struct StoreLists {
+    QList<ClipboardEntry> clipboard;
+    QList<ScreenshotEntry> screenshots;
+    QList<SnippetEntry> snippets;
+};
+
+StoreLists storeListsOf(const QList<LibraryItem>& library) {
+    StoreLists lists;
+    for (const LibraryItem& item : library) {
+        if (const ClipboardEntry* entry = item.clipboardEntry()) {
+            lists.clipboard.append(*entry);
+        } else if (const ScreenshotEntry* shot = item.screenshot()) {
+            lists.screenshots.append(*shot);
+        } else {
+            lists.snippets.append(*item.snippet());
+        }
+    }
+    return lists;
+}
+
+// Every search text prepared, as it is a little while after the library was listed.
+void waitForSearchTexts(const LibrarySearch& search) {
+    benchmark::DoNotOptimize(
+        search.filteredItems(LibraryQuery(QStringLiteral("x")), HistoryPresentationScope::all));
+}
+
 // One keystroke: the query is parsed and the prepared library searched and ranked.
 void BM_SearchAndRank(benchmark::State& state) {
     const QList<LibraryItem> items = mixedLibrary(int(state.range(0)));
     const QString& text = queries[state.range(1)];
     LibrarySearch search;
     search.setItems(items);
+    waitForSearchTexts(search);
     qsizetype found = 0;
     for (auto _ : state) {
         const QList<LibraryItem> result =
@@ -124,47 +156,128 @@ void BM_SearchAndRank(benchmark::State& state) {
 }
 BENCHMARK(BM_SearchAndRank)->ArgsProduct({{5000, 50000}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
 
-// Opening a library of unseen records: every text is folded once.
-void BM_PrepareSearchTexts(benchmark::State& state) {
+// Typing a word letter by letter: one search per keystroke, each over the whole library.
+void BM_SearchWhileTyping(benchmark::State& state) {
     const QList<LibraryItem> items = mixedLibrary(int(state.range(0)));
+    LibrarySearch search;
+    search.setItems(items);
+    waitForSearchTexts(search);
+    const QString word = QStringLiteral("receipt");
     for (auto _ : state) {
-        LibrarySearch search;
-        search.setItems(items);
-        benchmark::DoNotOptimize(search);
+        for (qsizetype length = 1; length <= word.size(); ++length) {
+            benchmark::DoNotOptimize(
+                search.filteredItems(LibraryQuery(word.left(length)), HistoryPresentationScope::all));
+        }
+    }
+    state.counters["per keystroke ms"] =
+        benchmark::Counter(double(word.size()) / 1000.0,
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_SearchWhileTyping)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// Folding every text of a library of records never seen before (on a pool thread once
+// the library is listed).
+void BM_PrepareSearchTexts(benchmark::State& state) {
+    const StoreLists lists = storeListsOf(mixedLibrary(int(state.range(0))));
+    for (auto _ : state) {
+        LibraryItemCatalog catalog;
+        const QList<LibraryItem> items =
+            catalog.makeAllItems(lists.clipboard, lists.screenshots, lists.snippets);
+        for (const LibraryItem& item : items) {
+            benchmark::DoNotOptimize(&item.searchText());
+        }
     }
 }
 BENCHMARK(BM_PrepareSearchTexts)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
-// A store change (one new copy): the snapshots of unchanged records are reused, so only
-// the new record is folded.
-void BM_RebuildAfterOneCopy(benchmark::State& state) {
-    const QList<LibraryItem> library = mixedLibrary(int(state.range(0)));
-    QList<ClipboardEntry> clipboard;
-    QList<ScreenshotEntry> screenshots;
-    QList<SnippetEntry> snippets;
-    for (const LibraryItem& item : library) {
-        if (const ClipboardEntry* entry = item.clipboardEntry()) {
-            clipboard.append(*entry);
-        } else if (const ScreenshotEntry* shot = item.screenshot()) {
-            screenshots.append(*shot);
-        } else {
-            snippets.append(*item.snippet());
-        }
-    }
-    LibraryItemCatalog catalog;
+// What the main thread spends on a new copy of 20 MB of text until the library lists it:
+// its search text is folded on a pool thread.
+void BM_ListALargeCopy(benchmark::State& state) {
     LibrarySearch search;
-    search.setItems(sortedByDefaultOrder(catalog.makeAllItems(clipboard, screenshots, snippets)));
+    LibraryItemCatalog catalog;
+    const QString text =
+        QStringLiteral("Lorem ipsum dolor sit amet, quarterly invoice 42. ").repeated(400000);
+    for (auto _ : state) {
+        state.PauseTiming();
+        ClipboardEntry copy;
+        copy.id = QUuid::createUuid();
+        copy.createdAt = minutesAgo(0);
+        copy.text = text;
+        const LibraryItem item(copy);
+        state.ResumeTiming();
+        search.insertItem(item, [&](const LibraryItem&) { return 0; });
+        state.PauseTiming();
+        search.removeItems({copy.id});
+        item.searchText(); // the pool thread's work ends before the next round
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ListALargeCopy)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// Folding that same copy where it is listed, as the library did before.
+void BM_FoldALargeCopy(benchmark::State& state) {
+    const QString text =
+        QStringLiteral("Lorem ipsum dolor sit amet, quarterly invoice 42. ").repeated(400000);
     for (auto _ : state) {
         ClipboardEntry copy;
         copy.id = QUuid::createUuid();
-        copy.createdAt = minutesAgo(-1);
+        copy.text = text;
+        benchmark::DoNotOptimize(LibrarySearchText(LibraryItem(copy)));
+    }
+}
+BENCHMARK(BM_FoldALargeCopy)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// A new copy into a full history (the oldest record is pruned): the panel's list state
+// follows the clipboard store's new list and refreshes its list and selection.
+void BM_UpdateAfterOneCopy(benchmark::State& state) {
+    StoreLists lists = storeListsOf(mixedLibrary(int(state.range(0))));
+    LibraryDefaultItems defaultItems;
+    bool listed = false;
+    LibraryListState listState(LibraryListState::DefaultItemsUpdater{[&](LibrarySearch& search) {
+        if (!std::exchange(listed, true)) {
+            defaultItems.rebuild(search, lists.clipboard, lists.screenshots, lists.snippets);
+        } else {
+            defaultItems.update(search, lists.clipboard);
+        }
+    }});
+    listState.rebuildDefaultItemsAndRefreshSelection(true);
+    int minute = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ClipboardEntry copy;
+        copy.id = QUuid::createUuid();
+        copy.createdAt = minutesAgo(--minute);
         copy.text = QStringLiteral("a new copy");
-        clipboard.prepend(copy);
-        const QList<LibraryItem> items =
-            sortedByDefaultOrder(catalog.makeAllItems(clipboard, screenshots, snippets));
-        search.setItems(items);
-        clipboard.removeFirst();
-        benchmark::DoNotOptimize(items);
+        lists.clipboard.prepend(copy);
+        lists.clipboard.removeLast();
+        state.ResumeTiming();
+        listState.rebuildDefaultItemsAndRefreshSelection(false);
+    }
+    if (listState.defaultItems().first().id() != lists.clipboard.first().id) {
+        state.SkipWithError("the new copy is not listed first");
+    }
+}
+BENCHMARK(BM_UpdateAfterOneCopy)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// The same through a full rebuild and sort of every item (the library's way before it
+// followed store changes item by item): the reference for the figure above.
+void BM_RebuildAfterOneCopy(benchmark::State& state) {
+    StoreLists lists = storeListsOf(mixedLibrary(int(state.range(0))));
+    LibraryItemCatalog catalog;
+    LibraryListState listState(
+        [&] { return catalog.makeAllItems(lists.clipboard, lists.screenshots, lists.snippets); });
+    listState.rebuildDefaultItemsAndRefreshSelection(true);
+    int minute = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ClipboardEntry copy;
+        copy.id = QUuid::createUuid();
+        copy.createdAt = minutesAgo(--minute);
+        copy.text = QStringLiteral("a new copy");
+        lists.clipboard.prepend(copy);
+        lists.clipboard.removeLast();
+        state.ResumeTiming();
+        listState.rebuildDefaultItemsAndRefreshSelection(false);
     }
 }
 BENCHMARK(BM_RebuildAfterOneCopy)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);

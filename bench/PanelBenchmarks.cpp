@@ -2,14 +2,15 @@
 // the whole library is listed again with a fresh selection, and the first page of rows
 // is laid out before the first key can act. With 5,000 items in the history this must
 // take well under 100 ms.
-#include "BenchmarkHistory.h"
 #include "Application/AppModel.h"
+#include "BenchmarkHistory.h"
 #include "Clipboard/ClipboardContent.h"
 #include "Clipboard/ClipboardController.h"
 #include "Clipboard/ClipboardPasteboardWriting.h"
 #include "Persistence/AppPaths.h"
 #include "Persistence/RecordListFile.h"
 #include "UI/CorvaloGlassSearchField.h"
+#include "UI/Library/HistoryPanel.h"
 #include "UI/Library/HistoryPanelView.h"
 #include "UI/Library/LibraryListModel.h"
 #include "UI/Library/LibraryListView.h"
@@ -35,7 +36,6 @@ namespace {
 constexpr qsizetype historySize = 5000;
 constexpr qsizetype snippetCount = 100;
 
-
 SnippetEntry storedSnippet(qsizetype index, const QDateTime& now) {
     SnippetEntry snippet;
     snippet.id = QUuid::createUuid();
@@ -47,14 +47,19 @@ SnippetEntry storedSnippet(qsizetype index, const QDateTime& now) {
 }
 
 // The history files as a long-used program leaves them, with limits that keep them all.
-void prepareHistory() {
+void prepareHistory(qsizetype count = historySize) {
+    static qsizetype written = 0;
+    if (written == count) {
+        return;
+    }
+    written = count;
     {
         SettingsStore settings;
-        bench::keepHistoryOf(settings, historySize);
+        bench::keepHistoryOf(settings, count);
     }
     const QDateTime now = QDateTime::currentDateTimeUtc();
     QList<ClipboardEntry> entries;
-    for (qsizetype index = 0; index < historySize - snippetCount; ++index) {
+    for (qsizetype index = 0; index < count - snippetCount; ++index) {
         entries.append(bench::storedTextCopy(index, now.addSecs(-60 * index)));
     }
     QList<SnippetEntry> snippets;
@@ -88,6 +93,7 @@ struct Program {
 } // namespace
 
 static void BM_PresentPanelReadyForKeys(benchmark::State& state) {
+    prepareHistory();
     Program program;
     HistoryPanelView view(program.model);
     view.resize(860, 560);
@@ -124,6 +130,7 @@ BENCHMARK(BM_PresentPanelReadyForKeys)
     ->ReportAggregatesOnly(true);
 
 static void BM_FirstPaintOfThePresentedPanel(benchmark::State& state) {
+    prepareHistory();
     Program program;
     HistoryPanelView view(program.model);
     view.resize(860, 560);
@@ -138,6 +145,55 @@ static void BM_FirstPaintOfThePresentedPanel(benchmark::State& state) {
 }
 BENCHMARK(BM_FirstPaintOfThePresentedPanel)->Unit(benchmark::kMillisecond);
 
+// The first press of the paste hot key after start, until the panel is ready for keys:
+// with the panel built only then (0), or built and drawn off screen while the program
+// was idle after start (1), as the program does.
+static void BM_FirstPanelReadyForKeys(benchmark::State& state) {
+    const qsizetype count = state.range(0);
+    const bool prepared = state.range(1) != 0;
+    prepareHistory(count);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto program = std::make_unique<Program>();
+        for (int round = 0;
+             round < 1000 && program->model.clipboardStore().entries().size() < count - snippetCount;
+             ++round) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        std::unique_ptr<HistoryPanel> panel;
+        if (prepared) {
+            panel = std::make_unique<HistoryPanel>(program->model);
+            panel->resize(HistoryPanel::defaultSize);
+            panel->view()->prepareForFirstPresentation();
+            QCoreApplication::processEvents();
+        }
+        state.ResumeTiming();
+
+        if (!panel) {
+            panel = std::make_unique<HistoryPanel>(program->model);
+            panel->resize(HistoryPanel::defaultSize);
+        }
+        program->model.beginHistoryPresentation(HistorySelectionMode::paste, HistoryPresentationScope::all,
+                                                false);
+        panel->show();
+        panel->view()->focusSearch();
+        benchmark::DoNotOptimize(panel->view()->listView()->visualRect(panel->view()->listModel()->index(0)));
+        QCoreApplication::processEvents();
+
+        state.PauseTiming();
+        if (panel->view()->listModel()->rowCount() != 80 || panel->view()->listModel()->selectedRow() != 0) {
+            state.SkipWithError("the first presentation did not show the first page");
+        }
+        panel.reset();
+        program.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FirstPanelReadyForKeys)
+    ->ArgsProduct({{5000, 50000}, {0, 1}})
+    ->Iterations(8)
+    ->Unit(benchmark::kMillisecond);
+
 int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -145,7 +201,6 @@ int main(int argc, char** argv) {
     // The stores read and write the data folder: give them a home of their own.
     corvalo::testing::TemporaryHome home;
     QApplication app(argc, argv);
-    prepareHistory();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

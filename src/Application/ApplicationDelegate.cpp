@@ -102,6 +102,7 @@ void ApplicationDelegate::applicationDidFinishLaunching() {
                                              m_clipboardLayers->accessibilityTrust()});
     m_model->setPanelCoordinator(m_coordinator.get());
     m_model->start();
+    m_coordinator->prepareHistoryPanelWhenIdle();
     scheduleAutomaticOnboardingIfNeeded();
 }
 

@@ -324,6 +324,17 @@ void PanelCoordinator::showHistory(HistorySelectionMode mode, HistoryPresentatio
     }
 }
 
+void PanelCoordinator::prepareHistoryPanelWhenIdle() {
+    // Start-up work (the tray, the hot keys, the stores' first publications) goes first.
+    QTimer::singleShot(historyPanelPreparationDelay, this, [this] {
+        if (m_historyPanel) {
+            return;
+        }
+        createHistoryPanel();
+        m_historyPanel->view()->prepareForFirstPresentation();
+    });
+}
+
 void PanelCoordinator::createHistoryPanel() {
     auto* panel = new HistoryPanel(m_model);
     panel->setWindowTitle(QStringLiteral("Corvalo"));

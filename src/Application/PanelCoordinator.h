@@ -61,6 +61,7 @@ public:
     static constexpr std::chrono::milliseconds selectionCopyPollInterval{10};
     static constexpr std::chrono::milliseconds keyReadinessPollInterval{10};
     static constexpr int keyReadinessAttempts = 200;
+    static constexpr std::chrono::milliseconds historyPanelPreparationDelay{400};
 
     // The platform layers the coordinator works through; all outlive it.
     struct Platform {
@@ -147,6 +148,10 @@ public:
 
     // Absent until the library is first shown.
     HistoryPanel* historyPanel() const { return m_historyPanel; }
+    // Builds the library panel, hidden, once the program has been idle for a moment after
+    // start, so that the first press of a hot key finds it ready. Its first presentation
+    // keeps its own rules (centred, the remembered frame, the search field's focus).
+    void prepareHistoryPanelWhenIdle();
     LibraryItemActions* itemActions() const { return m_itemActions; }
     LibraryEditorView* editorView() const { return m_editorView; }
     LibrarySheetPresenter* sheetPresenter() const { return m_sheetPresenter; }

@@ -244,12 +244,31 @@ void HistoryPanelView::updateBanner() {
     m_banner->setVisible(m_controller->showsOnboardingRecopyGuidance());
 }
 
+void HistoryPanelView::prepareForFirstPresentation() {
+    if (m_appeared) {
+        return;
+    }
+    m_controller->prepareLists();
+    QWidget* panel = window();
+    panel->ensurePolished();
+    if (panel->layout() != nullptr) {
+        panel->layout()->activate();
+    }
+    if (layout() != nullptr) {
+        layout()->activate();
+    }
+    // Drawing once loads the styles, fonts and row layouts the first frame needs.
+    panel->grab();
+    m_controller->setListsFollowStores(false);
+}
+
 void HistoryPanelView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!m_appeared) {
         m_appeared = true;
         m_controller->appeared();
     }
+    m_controller->setListsFollowStores(true);
     updateBanner();
     m_listView->viewport()->update();
     m_dateRefresh->start();
@@ -257,6 +276,7 @@ void HistoryPanelView::showEvent(QShowEvent* event) {
 
 void HistoryPanelView::hideEvent(QHideEvent* event) {
     m_dateRefresh->stop();
+    m_controller->setListsFollowStores(false);
     QWidget::hideEvent(event);
 }
 

@@ -52,6 +52,12 @@ public:
     explicit HistoryPanelView(AppModel& model, QWidget* parent = nullptr);
     ~HistoryPanelView() override;
 
+    // Does ahead what the first presentation would otherwise do while the user waits:
+    // lists the library, polishes and lays out the widgets and draws them once off
+    // screen. Nothing of this shows; the first presentation keeps its own rules. Does
+    // nothing once the view has been on screen.
+    void prepareForFirstPresentation();
+
     LibraryPanelController& controller() { return *m_controller; }
     LibraryHeader* header() const { return m_header; }
     CorvaloGlassSearchField* searchField() const;

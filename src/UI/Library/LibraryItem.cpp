@@ -1,5 +1,7 @@
 #include "UI/Library/LibraryItem.h"
 
+#include "UI/Library/LibrarySearchIndex.h"
+
 #include <QHashFunctions>
 
 #include <algorithm>
@@ -28,7 +30,7 @@ LibraryItem::LibraryItem(ScreenshotEntry screenshot) : LibraryItem(Record(std::m
 LibraryItem::LibraryItem(SnippetEntry snippet) : LibraryItem(Record(std::move(snippet))) {}
 
 LibraryItem::LibraryItem(Record record)
-    : m_snapshot(std::make_shared<const Snapshot>(Snapshot{std::move(record), nextRevision()})) {}
+    : m_snapshot(std::make_shared<const Snapshot>(std::move(record), nextRevision())) {}
 
 LibraryItemKind LibraryItem::kind() const {
     return static_cast<LibraryItemKind>(record().index());
@@ -115,6 +117,23 @@ QList<ClipboardEntryPart> LibraryItem::parts() const {
         return ClipboardEntryPart::derive(*screenshot);
     }
     return {};
+}
+
+const LibrarySearchText& LibraryItem::searchText() const {
+    const Snapshot& snapshot = *m_snapshot;
+    std::call_once(snapshot.searchTextOnce, [&] {
+        snapshot.searchText = std::make_shared<const LibrarySearchText>(*this);
+        snapshot.searchTextReady.store(true, std::memory_order_release);
+    });
+    return *snapshot.searchText;
+}
+
+qsizetype LibraryItem::searchTextLength() const {
+    qsizetype length = 0;
+    for (const QString& field : searchFields()) {
+        length += field.size();
+    }
+    return length;
 }
 
 bool operator==(const LibraryItem& lhs, const LibraryItem& rhs) {

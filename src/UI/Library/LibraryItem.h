@@ -11,11 +11,15 @@
 #include <QStringList>
 #include <QUuid>
 
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <variant>
 
 namespace corvalo {
+
+struct LibrarySearchText;
 
 // In this order: the default order of the library lists the kinds so at equal dates,
 // and an item's hash starts with the kind's position.
@@ -27,7 +31,8 @@ enum class LibraryItemKind { clipboard, screenshot, snippet };
 //
 // Copies share one immutable record, so passing items around costs no record copy. Every
 // snapshot carries a revision, unique in the run: two items with the same id and the same
-// revision hold the same record, which lets prepared search texts be reused.
+// revision hold the same record. The snapshot also keeps the record's prepared search
+// texts, worked out once however often the item is listed or searched.
 class LibraryItem {
 public:
     explicit LibraryItem(ClipboardEntry entry);
@@ -41,6 +46,9 @@ public:
     const SnippetEntry* snippet() const { return std::get_if<SnippetEntry>(&m_snapshot->record); }
 
     quint64 revision() const { return m_snapshot->revision; }
+    // Asks the processor to fetch what copying the item touches, ahead of a loop that
+    // copies many items.
+    void prefetch() const { __builtin_prefetch(m_snapshot.get()); }
 
     const QUuid& id() const;
     // When the item was last active: a snippet's last use, else its last change; the
@@ -63,14 +71,27 @@ public:
     // Runs the data detector: not cheap, meant for one item at a time off the main thread.
     QList<ClipboardEntryPart> parts() const;
 
+    // The texts the library search compares, prepared on first use by whichever thread
+    // asks first (any thread may); a thread asking meanwhile waits for that one.
+    const LibrarySearchText& searchText() const;
+    // Whether searchText() is prepared already, so that asking costs nothing.
+    bool hasSearchText() const { return m_snapshot->searchTextReady.load(std::memory_order_acquire); }
+    // The number of characters searchText() has to fold: what makes preparing it slow.
+    qsizetype searchTextLength() const;
+
     // The same kind and every stored field of the record equal; the revision is ignored.
     friend bool operator==(const LibraryItem& lhs, const LibraryItem& rhs);
 
 private:
     using Record = std::variant<ClipboardEntry, ScreenshotEntry, SnippetEntry>;
     struct Snapshot {
+        Snapshot(Record record, quint64 revision) : record(std::move(record)), revision(revision) {}
+
         Record record;
         quint64 revision;
+        mutable std::once_flag searchTextOnce;
+        mutable std::shared_ptr<const LibrarySearchText> searchText;
+        mutable std::atomic<bool> searchTextReady{false};
     };
 
     explicit LibraryItem(Record record);
@@ -81,9 +102,27 @@ private:
 
 size_t qHash(const LibraryItem& item, size_t seed = 0);
 
+// Whether `lhs` comes before `rhs` in the default order: later activity first; at equal
+// dates clipboard entries, then screenshots, then snippets; within one kind the store's
+// order, which `storePosition` gives (asked only for such ties).
+template <typename StorePosition>
+bool precedesInDefaultOrder(const LibraryItem& lhs, qint64 lhsActivity, const LibraryItem& rhs,
+                            qint64 rhsActivity, StorePosition storePosition) {
+    if (lhsActivity != rhsActivity) {
+        return lhsActivity > rhsActivity;
+    }
+    if (lhs.kind() != rhs.kind()) {
+        return lhs.kind() < rhs.kind();
+    }
+    return storePosition(lhs) < storePosition(rhs);
+}
+
 // The library before any search: latest activity first. The sort is stable, so at equal
 // dates clipboard entries come before screenshots before snippets, each in store order,
 // as makeAllItems lists them.
 QList<LibraryItem> sortedByDefaultOrder(QList<LibraryItem> items);
 
 } // namespace corvalo
+
+// Items are a shared pointer: moving one in memory is moving its bytes.
+Q_DECLARE_TYPEINFO(corvalo::LibraryItem, Q_RELOCATABLE_TYPE);

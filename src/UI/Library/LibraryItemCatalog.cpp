@@ -1,5 +1,10 @@
 #include "UI/Library/LibraryItemCatalog.h"
 
+#include <QHash>
+
+#include <algorithm>
+#include <vector>
+
 namespace corvalo {
 
 namespace {
@@ -17,32 +22,186 @@ template <> const SnippetEntry* recordOf(const LibraryItem& item) {
 
 } // namespace
 
+// How far ahead the alignment looks for a record that was inserted or removed.
+constexpr qsizetype alignmentWindow = 8;
+
+template <typename Record>
+LibraryItemChanges syncStoreItems(QList<LibraryItem>& items, const QList<Record>& records) {
+    LibraryItemChanges changes;
+    const qsizetype oldCount = items.size();
+    const qsizetype newCount = records.size();
+
+    // Walk both lists together; where the identities part, look a few records ahead on
+    // either side for an insertion or a removal. What stays unpaired is looked up below.
+    std::vector<qsizetype> pairedOld(size_t(newCount), -1); // by new position
+    std::vector<bool> oldPaired(size_t(oldCount), false);
+    qsizetype unpairedNew = 0;
+    qsizetype oldAt = 0;
+    qsizetype newAt = 0;
+    const auto oldID = [&](qsizetype at) -> const QUuid& { return items.at(at).id(); };
+    const auto newID = [&](qsizetype at) -> const QUuid& { return records.at(at).id; };
+    const auto aheadIn = [](const auto& idAt, qsizetype from, qsizetype end, const QUuid& id) -> qsizetype {
+        for (qsizetype step = 1; step <= alignmentWindow && from + step < end; ++step) {
+            if (idAt(from + step) == id) {
+                return step;
+            }
+        }
+        return -1;
+    };
+    while (oldAt < oldCount && newAt < newCount) {
+        if (oldID(oldAt) == newID(newAt)) {
+            pairedOld[size_t(newAt++)] = oldAt;
+            oldPaired[size_t(oldAt++)] = true;
+            continue;
+        }
+        const qsizetype inserted = aheadIn(newID, newAt, newCount, oldID(oldAt));
+        const qsizetype removed = aheadIn(oldID, oldAt, oldCount, newID(newAt));
+        if (inserted > 0 && (removed < 0 || inserted <= removed)) {
+            newAt += inserted;
+            unpairedNew += inserted;
+        } else if (removed > 0) {
+            oldAt += removed;
+        } else {
+            ++oldAt;
+            ++newAt;
+            ++unpairedNew;
+        }
+    }
+    unpairedNew += newCount - newAt;
+
+    // Records that moved further than the window: found by identity among the unpaired.
+    std::vector<bool> moved(size_t(newCount), false);
+    if (unpairedNew > 0 && std::find(oldPaired.cbegin(), oldPaired.cend(), false) != oldPaired.cend()) {
+        QHash<QUuid, qsizetype> unpairedOld;
+        for (qsizetype at = 0; at < oldCount; ++at) {
+            if (!oldPaired[size_t(at)]) {
+                unpairedOld.insert(oldID(at), at);
+            }
+        }
+        for (qsizetype at = 0; at < newCount; ++at) {
+            if (pairedOld[size_t(at)] < 0) {
+                const qsizetype found = unpairedOld.value(newID(at), -1);
+                if (found >= 0 && !oldPaired[size_t(found)]) {
+                    pairedOld[size_t(at)] = found;
+                    oldPaired[size_t(found)] = true;
+                    moved[size_t(at)] = true;
+                }
+            }
+        }
+    }
+
+    // The new list: out go the records that left or moved, in come the new and moved ones
+    // at their new places, then changed records get new snapshots. The rest stays put.
+    QList<qsizetype> leaving;
+    for (qsizetype at = 0; at < oldCount; ++at) {
+        if (!oldPaired[size_t(at)]) {
+            changes.removed.append(oldID(at));
+            leaving.append(at);
+        }
+    }
+    QList<LibraryItem> arriving;
+    QList<qsizetype> arrivingAt;
+    for (qsizetype at = 0; at < newCount; ++at) {
+        const qsizetype old = pairedOld[size_t(at)];
+        if (old < 0) {
+            LibraryItem item(records.at(at));
+            changes.placed.append(item);
+            arriving.append(item);
+            arrivingAt.append(at);
+        } else if (moved[size_t(at)]) {
+            const LibraryItem& previous = items.at(old);
+            const Record* record = recordOf<Record>(previous);
+            LibraryItem item = record && *record == records.at(at) ? previous : LibraryItem(records.at(at));
+            changes.removed.append(previous.id());
+            changes.placed.append(item);
+            leaving.append(old);
+            arriving.append(item);
+            arrivingAt.append(at);
+        }
+    }
+    std::sort(leaving.begin(), leaving.end());
+    if (leaving.size() > alignmentWindow) {
+        qsizetype kept = 0;
+        qsizetype next = 0;
+        for (qsizetype at = 0; at < oldCount; ++at) {
+            if (next < leaving.size() && leaving.at(next) == at) {
+                ++next;
+                continue;
+            }
+            if (kept != at) {
+                items[kept] = std::move(items[at]);
+            }
+            ++kept;
+        }
+        items.remove(kept, oldCount - kept);
+    } else {
+        for (qsizetype index = leaving.size() - 1; index >= 0; --index) {
+            items.removeAt(leaving.at(index));
+        }
+    }
+    for (qsizetype index = 0; index < arriving.size(); ++index) {
+        items.insert(arrivingAt.at(index), arriving.at(index));
+    }
+    for (qsizetype at = 0; at < newCount; ++at) {
+        if (pairedOld[size_t(at)] < 0 || moved[size_t(at)]) {
+            continue;
+        }
+        const LibraryItem& previous = items.at(at);
+        const Record* record = recordOf<Record>(previous);
+        if (record && *record == records.at(at)) {
+            continue;
+        }
+        LibraryItem item(records.at(at));
+        if (item.activityDate() == previous.activityDate()) {
+            changes.replaced.append(item);
+        } else {
+            changes.removed.append(previous.id());
+            changes.placed.append(item);
+        }
+        items[at] = std::move(item);
+    }
+    return changes;
+}
+
+template LibraryItemChanges syncStoreItems(QList<LibraryItem>&, const QList<ClipboardEntry>&);
+template LibraryItemChanges syncStoreItems(QList<LibraryItem>&, const QList<ScreenshotEntry>&);
+template LibraryItemChanges syncStoreItems(QList<LibraryItem>&, const QList<SnippetEntry>&);
+
 QList<LibraryItem> LibraryItemCatalog::makeAllItems(const QList<ClipboardEntry>& clipboardEntries,
                                                     const QList<ScreenshotEntry>& screenshots,
                                                     const QList<SnippetEntry>& snippets) {
+    update(clipboardEntries);
+    update(screenshots);
+    update(snippets);
+    return allItems();
+}
+
+LibraryItemChanges LibraryItemCatalog::update(const QList<ClipboardEntry>& records) {
+    return syncStoreItems(m_items[int(LibraryItemKind::clipboard)], records);
+}
+
+LibraryItemChanges LibraryItemCatalog::update(const QList<ScreenshotEntry>& records) {
+    return syncStoreItems(m_items[int(LibraryItemKind::screenshot)], records);
+}
+
+LibraryItemChanges LibraryItemCatalog::update(const QList<SnippetEntry>& records) {
+    return syncStoreItems(m_items[int(LibraryItemKind::snippet)], records);
+}
+
+QList<LibraryItem> LibraryItemCatalog::allItems() const {
     QList<LibraryItem> items;
-    items.reserve(clipboardEntries.size() + screenshots.size() + snippets.size());
-    QHash<QUuid, LibraryItem> built;
-    built.reserve(items.capacity());
-    appendItems(clipboardEntries, items, built);
-    appendItems(screenshots, items, built);
-    appendItems(snippets, items, built);
-    // Only this build's snapshots are kept: a record that left its store is forgotten.
-    m_previous.swap(built);
+    items.reserve(m_items[0].size() + m_items[1].size() + m_items[2].size());
+    for (const QList<LibraryItem>& kind : m_items) {
+        items.append(kind);
+    }
     return items;
 }
 
-template <typename Record>
-void LibraryItemCatalog::appendItems(const QList<Record>& records, QList<LibraryItem>& items,
-                                     QHash<QUuid, LibraryItem>& built) const {
-    for (const Record& record : records) {
-        const auto previous = m_previous.constFind(record.id);
-        const Record* previousRecord =
-            previous != m_previous.constEnd() ? recordOf<Record>(*previous) : nullptr;
-        LibraryItem item = previousRecord && *previousRecord == record ? *previous : LibraryItem(record);
-        built.insert(record.id, item);
-        items.append(std::move(item));
-    }
+qsizetype LibraryItemCatalog::storePosition(const LibraryItem& item) const {
+    const QList<LibraryItem>& kind = m_items[int(item.kind())];
+    const auto found = std::find_if(kind.cbegin(), kind.cend(),
+                                    [&](const LibraryItem& listed) { return listed.id() == item.id(); });
+    return found == kind.cend() ? -1 : found - kind.cbegin();
 }
 
 } // namespace corvalo

@@ -2,11 +2,33 @@
 
 #include "UI/Library/LibraryItem.h"
 
-#include <QHash>
 #include <QList>
 #include <QUuid>
 
 namespace corvalo {
+
+// What one store's new list changed in the library, for a default list to follow.
+struct LibraryItemChanges {
+    // Items to take out of the default list: records that left the store, and items that
+    // are placed anew (moved in the store or with a new activity date).
+    QList<QUuid> removed;
+    // Items to insert where the default order puts them: new records, and the new
+    // snapshots of the moved or redated ones.
+    QList<LibraryItem> placed;
+    // New snapshots of changed records that keep their place.
+    QList<LibraryItem> replaced;
+
+    bool isEmpty() const { return removed.isEmpty() && placed.isEmpty() && replaced.isEmpty(); }
+};
+
+// Brings the items of one kind, in store order, up to a store's new list of records and
+// says what changed. Records are matched by identity, so a record that is unchanged keeps
+// its snapshot (and with it its revision and prepared search texts). The common ends of
+// the two lists are compared in place; only the part between them is looked up, so a
+// copy, a delete or a prune costs one pass of identity and field comparisons and no
+// lookup table over the history.
+template <typename Record>
+LibraryItemChanges syncStoreItems(QList<LibraryItem>& items, const QList<Record>& records);
 
 // Builds the library's items from the three stores' published lists. A record that is
 // unchanged since the previous build keeps its snapshot, and with it its revision, so
@@ -19,14 +41,18 @@ public:
                                     const QList<ScreenshotEntry>& screenshots,
                                     const QList<SnippetEntry>& snippets);
 
-private:
-    // Appends the records' items, reusing the previous build's snapshots, and notes them
-    // in `built` for the next build.
-    template <typename Record>
-    void appendItems(const QList<Record>& records, QList<LibraryItem>& items,
-                     QHash<QUuid, LibraryItem>& built) const;
+    // One store's new list: the catalog's items of that kind follow it.
+    LibraryItemChanges update(const QList<ClipboardEntry>& records);
+    LibraryItemChanges update(const QList<ScreenshotEntry>& records);
+    LibraryItemChanges update(const QList<SnippetEntry>& records);
 
-    QHash<QUuid, LibraryItem> m_previous;
+    // The items as makeAllItems lists them, from the last updates.
+    QList<LibraryItem> allItems() const;
+    // The position of an item in its store's list, -1 when it is not there.
+    qsizetype storePosition(const LibraryItem& item) const;
+
+private:
+    QList<LibraryItem> m_items[3]; // by LibraryItemKind, in store order
 };
 
 } // namespace corvalo

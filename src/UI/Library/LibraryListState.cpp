@@ -42,6 +42,9 @@ private:
 LibraryListState::LibraryListState(ItemSource makeAllItems, QObject* parent)
     : QObject(parent), m_makeAllItems(std::move(makeAllItems)) {}
 
+LibraryListState::LibraryListState(DefaultItemsUpdater updater, QObject* parent)
+    : QObject(parent), m_updateDefaultItems(std::move(updater.update)) {}
+
 std::optional<LibraryItem> LibraryListState::selectedItem() const {
     if (m_filteredItems.isEmpty()) {
         return std::nullopt;
@@ -208,6 +211,14 @@ void LibraryListState::loadMoreHistoryItemsIfNeeded(const QUuid& rowID) {
 }
 
 void LibraryListState::rebuildDefaultItems() {
+    if (m_updateDefaultItems) {
+        // The shown list often is the default list itself: let go of it first, so that the
+        // update changes the one list in place instead of copying every item. Every caller
+        // installs a new list before the views hear of a change.
+        m_filteredItems = QList<LibraryItem>();
+        m_updateDefaultItems(m_search);
+        return;
+    }
     m_search.setItems(sortedByDefaultOrder(m_makeAllItems()));
 }
 

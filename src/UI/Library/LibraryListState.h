@@ -40,6 +40,12 @@ public:
     using ItemSource = std::function<QList<LibraryItem>()>;
 
     explicit LibraryListState(ItemSource makeAllItems, QObject* parent = nullptr);
+    // Brings the given search's default list up to the stores itself, changing only what
+    // changed (see LibraryStoreItems::updateDefaultItems).
+    struct DefaultItemsUpdater {
+        std::function<void(LibrarySearch&)> update;
+    };
+    explicit LibraryListState(DefaultItemsUpdater updater, QObject* parent = nullptr);
 
     const QList<LibraryItem>& defaultItems() const { return m_search.items(); }
     const QList<LibraryItem>& filteredItems() const { return m_filteredItems; }
@@ -115,6 +121,7 @@ private:
     void selectFirstOf(const QList<LibraryItem>& items);
 
     ItemSource m_makeAllItems;
+    std::function<void(LibrarySearch&)> m_updateDefaultItems;
     LibrarySearch m_search;
     QList<LibraryItem> m_filteredItems;
     qsizetype m_renderedItemCount = 0;

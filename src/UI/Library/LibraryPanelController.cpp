@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace corvalo {
 
@@ -40,11 +41,17 @@ bool actsOnItem(LibraryPanelAction action) {
 LibraryPanelController::LibraryPanelController(AppModel& model, QObject* parent)
     : QObject(parent), m_model(model),
       m_storeItems(model.clipboardStore(), model.screenshotStore(), model.snippetStore()),
-      m_listState([this] { return m_storeItems.makeAllItems(); }) {
+      m_listState(LibraryListState::DefaultItemsUpdater{
+          [this](LibrarySearch& search) { m_storeItems.updateDefaultItems(search); }}) {
     // A store change keeps the paging window and keeps the selection while its row is
     // still listed.
-    connect(&m_storeItems, &LibraryStoreItems::entriesChanged, this,
-            [this] { m_listState.rebuildDefaultItemsAndRefreshSelection(false); });
+    connect(&m_storeItems, &LibraryStoreItems::entriesChanged, this, [this] {
+        if (!m_listsFollowStores) {
+            m_storesChangedMeanwhile = true;
+            return;
+        }
+        m_listState.rebuildDefaultItemsAndRefreshSelection(false);
+    });
     connect(&m_model, &AppModel::historyPresentationIDChanged, this,
             &LibraryPanelController::presentationStarted);
     connect(&m_model, &AppModel::historyContentRefreshIDChanged, this,
@@ -90,6 +97,7 @@ bool LibraryPanelController::showsOnboardingRecopyGuidance() const {
 }
 
 void LibraryPanelController::appeared() {
+    m_storesChangedMeanwhile = false;
     m_listState.setScope(m_model.historyPresentationScope());
     m_listState.setQuery(m_query);
     m_listState.setSelectedID(onboardingPracticeItemID());
@@ -97,6 +105,18 @@ void LibraryPanelController::appeared() {
     m_listState.rebuildDefaultItemsAndRefreshSelection(true);
     Q_EMIT scopeChanged(scope());
     requestSearchFocus();
+}
+
+void LibraryPanelController::prepareLists() {
+    m_storesChangedMeanwhile = false;
+    m_listState.rebuildDefaultItemsAndRefreshSelection(true);
+}
+
+void LibraryPanelController::setListsFollowStores(bool follow) {
+    m_listsFollowStores = follow;
+    if (follow && std::exchange(m_storesChangedMeanwhile, false)) {
+        m_listState.rebuildDefaultItemsAndRefreshSelection(false);
+    }
 }
 
 void LibraryPanelController::setQuery(const QString& text) {
@@ -301,6 +321,7 @@ void LibraryPanelController::rowShown(const QUuid& id) {
 }
 
 void LibraryPanelController::presentationStarted() {
+    m_storesChangedMeanwhile = false;
     const bool noteSheetOpen = isOverlayOpen(LibraryPanelOverlay::noteSheet);
     const QString oldQuery = m_query;
     const HistoryPresentationScope oldScope = scope();
@@ -335,6 +356,7 @@ void LibraryPanelController::presentationStarted() {
 }
 
 void LibraryPanelController::contentRefreshRequested() {
+    m_storesChangedMeanwhile = false;
     m_listState.rebuildDefaultItemsAndRefreshSelectingFirst(listOverlays());
     requestScrollToTop(true);
 }

@@ -72,6 +72,13 @@ public:
 
     // The panel came on screen for the first time.
     void appeared();
+    // Lists the library before the panel first comes on screen, so that its first
+    // presentation only follows what changed since.
+    void prepareLists();
+    // While the panel is off screen a store change is only noted, and the lists catch up
+    // when it comes back (a presentation rebuilds them anyway): a copy made in another
+    // program costs the library nothing. The lists follow every change while it shows.
+    void setListsFollowStores(bool follow);
     // The search field's text; an equal text changes nothing.
     void setQuery(const QString& text);
     void setScope(HistoryPresentationScope scope);
@@ -133,6 +140,8 @@ private:
     LibraryStoreItems m_storeItems;
     LibraryListState m_listState;
     QString m_query;
+    bool m_listsFollowStores = true;
+    bool m_storesChangedMeanwhile = false;
     bool m_paletteOpen = false;
     std::optional<ActionPaletteInputEvent> m_paletteInput;
     unsigned m_openOverlays = 0;

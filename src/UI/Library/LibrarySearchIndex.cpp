@@ -1,5 +1,9 @@
 #include "UI/Library/LibrarySearchIndex.h"
 
+#include <QThreadPool>
+
+#include <algorithm>
+
 namespace corvalo {
 
 namespace {
@@ -47,21 +51,16 @@ SemanticCategoryMask semanticCategoriesOf(const LibraryItem& item) {
 LibrarySearchText::LibrarySearchText(const LibraryItem& item)
     : fields(item.searchFields(), prefixField(item)), semanticCategories(semanticCategoriesOf(item)) {}
 
-QList<LibrarySearchIndex::Text> LibrarySearchIndex::prepare(const QList<LibraryItem>& items) {
-    QList<Text> texts;
-    texts.reserve(items.size());
-    QHash<QUuid, Entry> kept;
-    kept.reserve(items.size());
-    for (const LibraryItem& item : items) {
-        const auto previous = m_entries.constFind(item.id());
-        const Text text = previous != m_entries.constEnd() && previous->revision == item.revision()
-                              ? previous->text
-                              : std::make_shared<const LibrarySearchText>(item);
-        kept.insert(item.id(), Entry{item.revision(), text});
-        texts.append(text);
+void LibrarySearchIndex::prepareInBackground(QList<LibraryItem> items) {
+    if (std::all_of(items.cbegin(), items.cend(),
+                    [](const LibraryItem& item) { return item.hasSearchText(); })) {
+        return;
     }
-    m_entries.swap(kept);
-    return texts;
+    QThreadPool::globalInstance()->start([items = std::move(items)] {
+        for (const LibraryItem& item : items) {
+            item.searchText();
+        }
+    });
 }
 
 } // namespace corvalo

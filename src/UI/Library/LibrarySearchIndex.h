@@ -4,11 +4,7 @@
 #include "UI/Library/SearchFolding.h"
 #include "UI/Library/SemanticCategoryMask.h"
 
-#include <QHash>
 #include <QList>
-#include <QUuid>
-
-#include <memory>
 
 namespace corvalo {
 
@@ -22,23 +18,18 @@ struct LibrarySearchText {
     SemanticCategoryMask semanticCategories;
 };
 
-// The prepared search texts of the library's items, kept by item identity and snapshot
-// revision across rebuilds: a rebuild prepares only the records that are new or changed,
-// and typing a query prepares nothing. Main thread only.
+// Prepares search texts away from the main thread, so that the library stays at hand
+// while a large copy or a whole history is folded. A search that needs a text before it
+// is ready waits for it (see LibraryItem::searchText), so results never miss an item.
 class LibrarySearchIndex {
 public:
-    using Text = std::shared_ptr<const LibrarySearchText>;
+    // Texts longer than this are folded in the background when an item is added; shorter
+    // ones take well under a millisecond and are folded at once.
+    static constexpr qsizetype backgroundLength = 32 * 1024;
 
-    // The texts of these items, position for position; the texts of items no longer
-    // listed are forgotten.
-    QList<Text> prepare(const QList<LibraryItem>& items);
-
-private:
-    struct Entry {
-        quint64 revision;
-        Text text;
-    };
-    QHash<QUuid, Entry> m_entries;
+    // Folds the texts of those items that are not prepared yet, one after another on a
+    // pool thread. The items are kept alive until then.
+    static void prepareInBackground(QList<LibraryItem> items);
 };
 
 } // namespace corvalo

@@ -5,6 +5,8 @@
 #include <unicode/normalizer2.h>
 #include <unicode/unistr.h>
 
+#include <cstring>
+
 namespace corvalo {
 
 namespace {
@@ -47,6 +49,15 @@ bool standsAlone(char16_t unit) {
     return !hangulJamo && !prepended && !extending;
 }
 
+bool isLatin1(QStringView text) {
+    for (const QChar unit : text) {
+        if (unit.unicode() >= 0x100) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool everyUnitStandsAlone(QStringView text) {
     for (const QChar unit : text) {
         if (!standsAlone(unit.unicode())) {
@@ -85,6 +96,13 @@ QString searchFolded(const QString& text) {
     return foldedWithICU(text);
 }
 
+SearchNeedle::SearchNeedle(const QString& text)
+    : m_folded(searchFolded(text)), m_matcher(m_folded), m_isLatin1(corvalo::isLatin1(m_folded)) {
+    if (m_isLatin1) {
+        m_latin1 = m_folded.toLatin1();
+    }
+}
+
 FoldedSearchText::FoldedSearchText(const QStringList& fields, qsizetype prefixField) {
     qsizetype total = 0;
     for (const QString& field : fields) {
@@ -102,6 +120,13 @@ FoldedSearchText::FoldedSearchText(const QStringList& fields, qsizetype prefixFi
         }
         m_folded.append(folded);
     }
+    if (isLatin1(m_folded)) {
+        // Every Latin-1 character stands alone: no boundaries to keep either.
+        m_latin1 = m_folded.toLatin1();
+        m_isLatin1 = true;
+        m_folded = QString();
+        return;
+    }
     m_folded.squeeze();
     if (everyUnitStandsAlone(m_folded)) {
         return;
@@ -118,6 +143,11 @@ bool FoldedSearchText::contains(const SearchNeedle& needle) const {
     if (length == 0) {
         return true;
     }
+    if (m_isLatin1) {
+        // A character beyond Latin-1 is in no such text.
+        return needle.isLatin1() && memmem(m_latin1.constData(), size_t(m_latin1.size()),
+                                           needle.latin1().constData(), size_t(length)) != nullptr;
+    }
     const QStringMatcher& matcher = needle.matcher();
     for (qsizetype at = matcher.indexIn(m_folded); at >= 0; at = matcher.indexIn(m_folded, at + 1)) {
         if (coversWholeCharacters(at, length)) {
@@ -130,6 +160,15 @@ bool FoldedSearchText::contains(const SearchNeedle& needle) const {
 bool FoldedSearchText::startsWith(QStringView foldedNeedle) const {
     if (m_prefixStart < 0 || foldedNeedle.size() > m_prefixLength) {
         return false;
+    }
+    if (m_isLatin1) {
+        const char* prefix = m_latin1.constData() + m_prefixStart;
+        for (qsizetype at = 0; at < foldedNeedle.size(); ++at) {
+            if (foldedNeedle[at].unicode() != uchar(prefix[at])) {
+                return false;
+            }
+        }
+        return true;
     }
     return QStringView(m_folded).sliced(m_prefixStart, foldedNeedle.size()) == foldedNeedle &&
            coversWholeCharacters(m_prefixStart, foldedNeedle.size());

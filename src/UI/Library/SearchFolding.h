@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QBitArray>
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QStringMatcher>
@@ -17,20 +18,26 @@ QString searchFolded(const QString& text);
 // A folded word prepared once per query for searching every item's texts.
 class SearchNeedle {
 public:
-    explicit SearchNeedle(const QString& text) : m_folded(searchFolded(text)), m_matcher(m_folded) {}
+    explicit SearchNeedle(const QString& text);
 
     const QString& folded() const { return m_folded; }
     const QStringMatcher& matcher() const { return m_matcher; }
+    // The folded word in Latin-1, for texts kept so; false when it holds other characters.
+    bool isLatin1() const { return m_isLatin1; }
+    const QByteArray& latin1() const { return m_latin1; }
 
 private:
     QString m_folded;
     QStringMatcher m_matcher;
+    QByteArray m_latin1;
+    bool m_isLatin1 = false;
 };
 
 // Folded texts prepared for repeated substring and prefix tests. A match covers whole
 // user-perceived characters: "e" is not found inside an "e" with a combining accent.
 // The texts are kept as one string, separated by line feeds; a needle never holds
-// white space, so no match spans two texts.
+// white space, so no match spans two texts. Most folded texts are Latin-1 and are kept
+// in one byte per character: half the memory, and a byte search.
 class FoldedSearchText {
 public:
     FoldedSearchText() = default;
@@ -43,11 +50,18 @@ public:
     // Whether the prefix text begins with the folded needle; false without a prefix text.
     bool startsWith(QStringView foldedNeedle) const;
 
+    // Where the folded characters are, for asking the processor to fetch them early.
+    const void* data() const {
+        return m_isLatin1 ? static_cast<const void*>(m_latin1.constData()) : m_folded.constData();
+    }
+
 private:
     bool isBoundary(qsizetype position) const;
     bool coversWholeCharacters(qsizetype start, qsizetype length) const;
 
-    QString m_folded;
+    QString m_folded; // empty when the text is kept in m_latin1
+    QByteArray m_latin1;
+    bool m_isLatin1 = false;
     qsizetype m_prefixStart = -1;
     qsizetype m_prefixLength = 0;
     // Set where a character ends, when the folded text holds characters that can join

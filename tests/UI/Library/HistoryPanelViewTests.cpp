@@ -33,6 +33,44 @@ TEST_F(HistoryPanelViewTest, OpensOnTheFirstPageWithTheNewestRowSelectedAndTheSe
     EXPECT_FALSE(view->listEmptyState()->isVisible());
 }
 
+TEST_F(HistoryPanelViewTest, APanelPreparedAheadOpensLikeOneBuiltOnTheSpot) {
+    recordTexts(100);
+    view = std::make_unique<HistoryPanelView>(model());
+    view->resize(panelSize);
+    view->prepareForFirstPresentation();
+    EXPECT_FALSE(view->isVisible());
+    // A copy recorded while the prepared panel waits hidden.
+    ASSERT_TRUE(model().clipboardStore().recordText(QStringLiteral("Copied after preparing"),
+                                                    QStringLiteral("Editor")));
+
+    view->show();
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    settle();
+    EXPECT_EQ(view->listModel()->rowCount(), 80);
+    EXPECT_EQ(selectedRow(), 0);
+    EXPECT_EQ(view->listModel()->contentAt(0).title, QStringLiteral("Copied after preparing"));
+    EXPECT_TRUE(field()->hasFocus());
+    EXPECT_TRUE(field()->text().isEmpty());
+    EXPECT_EQ(view->header()->hintRow()->resultCountText(), QStringLiteral("101 items"));
+}
+
+TEST_F(HistoryPanelViewTest, CopiesRecordedWhileThePanelIsHiddenAreListedWhenItShowsAgain) {
+    recordTexts(5);
+    showPanel();
+    const QUuid selected = selectedID();
+    view->hide();
+    recordTexts(2, QStringLiteral("Copied while hidden %1"));
+
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    settle();
+    EXPECT_EQ(view->listModel()->rowCount(), 7);
+    EXPECT_EQ(view->listModel()->contentAt(0).title, QStringLiteral("Copied while hidden 1"));
+    EXPECT_EQ(selectedID(), selected);
+    EXPECT_EQ(view->header()->hintRow()->resultCountText(), QStringLiteral("7 items"));
+}
+
 TEST_F(HistoryPanelViewTest, MovingOntoTheLastRenderedRowRendersTheNextPage) {
     recordTexts(200);
     showPanel();
