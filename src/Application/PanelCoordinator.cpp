@@ -426,9 +426,11 @@ void PanelCoordinator::requestActivation(QWidget* panel, int attemptsRemaining) 
         if (!panel->isVisible() || panel->isActiveWindow()) {
             return;
         }
-        if (QGuiApplication::focusWindow() == panel->windowHandle()) {
+        if (QGuiApplication::focusWindow() == panel->windowHandle() && holdsTheXFocus(panel)) {
             // Shown again so soon after it was hidden that its window still counts as
-            // the focus window: no activation arrives, so the widgets are told here.
+            // the focus window: no activation arrives, so the widgets are told here. Only
+            // when the X server agrees: Qt learns late that another application took the
+            // focus meanwhile, and the keys would then go there.
             QApplication::setActiveWindow(panel);
             return;
         }
@@ -439,6 +441,11 @@ void PanelCoordinator::requestActivation(QWidget* panel, int attemptsRemaining) 
             requestActivation(panel, attemptsRemaining - 1);
         }
     });
+}
+
+bool PanelCoordinator::holdsTheXFocus(const QWidget* panel) {
+    const std::optional<RunningApplication> frontmost = m_platform.workspace.frontmostApplication();
+    return frontmost && frontmost->window == ownWindow(panel).window;
 }
 
 void PanelCoordinator::positionCenteredOnActiveScreen(QWidget* panel) {

@@ -169,6 +169,8 @@ private:
     void restoreFrameIfAvailable();
     void present(QWidget* panel);
     void requestActivation(QWidget* panel, int attemptsRemaining);
+    // Whether the X server's active window is the panel's.
+    bool holdsTheXFocus(const QWidget* panel);
     void positionCenteredOnActiveScreen(QWidget* panel);
     void hideHistoryPanel();
     bool historyPanelIsKey() const;
