@@ -396,15 +396,9 @@ bool ClipboardStore::fitsBudgetReplacingNewest(const ClipboardEntry& candidate) 
 
 // What allowsStorageChange answers, from the sizes the list keeps.
 bool ClipboardStore::allowsChange(const ClipboardEntry& before, const ClipboardEntry& after) const {
-    const std::optional<qint64> beforeTotal = before.totalStorageBytes();
-    const std::optional<qint64> afterTotal = after.totalStorageBytes();
-    if (!beforeTotal || !afterTotal) {
-        return false;
-    }
-    if (*afterTotal <= *beforeTotal) {
-        return true;
-    }
-    return fitsBudget(after, indexOf(before.id) >= 0 ? std::optional<QUuid>(before.id) : std::nullopt);
+    return allowsStorageGrowth(before, after, [&] {
+        return fitsBudget(after, indexOf(before.id) >= 0 ? std::optional<QUuid>(before.id) : std::nullopt);
+    });
 }
 
 void ClipboardStore::promote(const ClipboardEntry& entry) {

@@ -33,21 +33,28 @@ bool fitsStorageBudget(const Entry& candidate, const QList<Entry>& entries,
 }
 
 // The growth rule: a change of a stored record is allowed when both totals can be
-// computed and it does not make the record larger, or the grown record still fits.
-template <typename Entry>
-bool allowsStorageChange(const Entry& before, const Entry& after, const QList<Entry>& entries,
-                         qint64 budget) {
+// computed and it does not make the record larger, or `grownRecordFits()` says the grown
+// record still fits.
+template <typename Entry, typename GrownRecordFits>
+bool allowsStorageGrowth(const Entry& before, const Entry& after, const GrownRecordFits& grownRecordFits) {
     const std::optional<qint64> beforeTotal = before.totalStorageBytes();
     const std::optional<qint64> afterTotal = after.totalStorageBytes();
     if (!beforeTotal || !afterTotal) {
         return false;
     }
-    if (*afterTotal <= *beforeTotal) {
-        return true;
-    }
-    const bool stored = std::any_of(entries.begin(), entries.end(),
-                                    [&](const Entry& entry) { return entry.id == before.id; });
-    return fitsStorageBudget(after, entries, stored ? std::optional<QUuid>(before.id) : std::nullopt, budget);
+    return *afterTotal <= *beforeTotal || grownRecordFits();
+}
+
+// The growth rule over a whole list of records.
+template <typename Entry>
+bool allowsStorageChange(const Entry& before, const Entry& after, const QList<Entry>& entries,
+                         qint64 budget) {
+    return allowsStorageGrowth(before, after, [&] {
+        const bool stored = std::any_of(entries.begin(), entries.end(),
+                                        [&](const Entry& entry) { return entry.id == before.id; });
+        return fitsStorageBudget(after, entries, stored ? std::optional<QUuid>(before.id) : std::nullopt,
+                                 budget);
+    });
 }
 
 } // namespace corvalo

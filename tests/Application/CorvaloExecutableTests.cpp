@@ -70,15 +70,6 @@ TEST_F(CorvaloExecutable, FirstStartCreatesPrivateDataAndQuitsCleanlyOnSIGTERM) 
     quit(corvalo);
 }
 
-// The name of the active window, as the window manager tells it.
-QString activeWindowName() {
-    QProcess xdotool;
-    xdotool.start(QStringLiteral("xdotool"),
-                  {QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")});
-    xdotool.waitForFinished(3000);
-    return QString::fromUtf8(xdotool.readAllStandardOutput()).trimmed();
-}
-
 TEST_F(CorvaloExecutable, ASecondLaunchAsksTheRunningOneToReopenAndEnds) {
     QProcess first;
     first.setProcessChannelMode(QProcess::SeparateChannels);
@@ -88,14 +79,11 @@ TEST_F(CorvaloExecutable, ASecondLaunchAsksTheRunningOneToReopenAndEnds) {
     // The first launch opens the tutorial; Later (Escape) puts it away.
     QByteArray log;
     ASSERT_TRUE(testing::waitForErrorOutput(first, log, "corvalo.onboarding", 10000));
-    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
-    ASSERT_TRUE(waitFor(
-        [&] {
-            first.waitForReadyRead(50);
-            log += first.readAllStandardError();
-            return log.mid(log.lastIndexOf("corvalo.onboarding")).contains("user-facing: 0");
-        },
-        5000));
+    ASSERT_TRUE(testing::pressLaterOnTheTutorial([&] {
+        first.waitForReadyRead(50);
+        log += first.readAllStandardError();
+        return log.mid(log.lastIndexOf("corvalo.onboarding")).contains("user-facing: 0");
+    }));
 
     QProcess second;
     second.setProcessEnvironment(environment);

@@ -63,4 +63,29 @@ inline QProcessEnvironment launchEnvironment(const QString& runtimeFolder) {
     return environment;
 }
 
+// The name of the active window, as the window manager tells it.
+inline QString activeWindowName() {
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"),
+                  {QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")});
+    xdotool.waitForFinished(3000);
+    return QString::fromUtf8(xdotool.readAllStandardOutput()).trimmed();
+}
+
+// Puts the first launch's tutorial away with Later (Escape) once it holds the keyboard,
+// and presses again until `putAway` answers true: on a loaded machine the window manager
+// can make the tutorial active a moment before its keys are live.
+inline bool pressLaterOnTheTutorial(const std::function<bool()>& putAway) {
+    if (!waitFor([] { return activeWindowName() == QStringLiteral("Corvalo"); }, 10000)) {
+        return false;
+    }
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+        if (waitFor(putAway, 5000)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace corvalo::testing

@@ -15,12 +15,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-QString activeWindowName() {
-    return QString::fromUtf8(testing::runToEnd(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow"),
-                                                                           QStringLiteral("getwindowname")})
-                                 .value_or(QByteArray()))
-        .trimmed();
-}
+using testing::activeWindowName;
 
 class HistoryLatencyLinesTest : public ::testing::TestWithParam<std::optional<QString>> {
 protected:
@@ -58,16 +53,8 @@ protected:
         // Once the presence controller reports, the hot keys are held.
         EXPECT_TRUE(testing::waitForErrorOutput(corvalo, log, "visible windows:", 10000));
         // The first launch opens the tutorial; Later (Escape) gives the keyboard back.
-        EXPECT_TRUE(testing::waitFor([] { return activeWindowName() == QStringLiteral("Corvalo"); }, 10000));
-        // What this suite checks is the library's lines, not the tutorial: on a loaded
-        // machine the first Escape can reach the tutorial before it takes keys, so it is
-        // pressed again until the peer is back in front.
-        bool peerInFront = false;
-        for (int attempt = 0; attempt < 3 && !peerInFront; ++attempt) {
-            testing::runToEnd(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
-            peerInFront = testing::waitFor([] { return activeWindowName() == QStringLiteral("Peer"); }, 5000);
-        }
-        EXPECT_TRUE(peerInFront);
+        EXPECT_TRUE(
+            testing::pressLaterOnTheTutorial([] { return activeWindowName() == QStringLiteral("Peer"); }));
         testing::runToEnd(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+shift+v")});
         EXPECT_TRUE(testing::waitFor([] { return activeWindowName() == QStringLiteral("Corvalo"); }, 10000));
         // Long enough for both lines.
