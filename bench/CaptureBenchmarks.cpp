@@ -1,6 +1,7 @@
 // From the mouse release that ends a selection to the screenshot's PNG stored: the area
 // cut from the overlay's frozen screen, encoded as PNG on a worker thread and written
 // into the screenshot history. Target: under 150 ms for a 1000 × 600 area.
+#include "BenchmarkHome.h"
 #include "Capture/FrozenScreens.h"
 #include "Capture/ScreenCaptureService.h"
 #include "Capture/ScreenshotStore.h"
@@ -81,14 +82,9 @@ BENCHMARK(BM_ReleaseToStoredScreenshot)->Args({1000, 600})->Args({1920, 1080})->
 } // namespace
 
 int main(int argc, char** argv) {
-    // The store writes into the data folder: give it a home of its own.
-    QTemporaryDir home;
-    if (!home.isValid()) {
+    const QTemporaryDir home;
+    if (!corvalo::bench::useTemporaryHome(home)) {
         return 1;
-    }
-    for (const char* variable :
-         {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
-        qputenv(variable, QDir(home.path()).filePath(QString::fromLatin1(variable)).toLocal8Bit());
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");

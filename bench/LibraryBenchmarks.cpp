@@ -227,6 +227,23 @@ void BM_FoldALargeCopy(benchmark::State& state) {
 }
 BENCHMARK(BM_FoldALargeCopy)->Iterations(3)->Unit(benchmark::kMillisecond);
 
+// Times the library's update after each new copy: the newest record arrives, the oldest
+// is pruned, and the lists catch up.
+void timeOneCopyAtATime(benchmark::State& state, StoreLists& lists, LibraryListState& listState) {
+    int minute = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ClipboardEntry copy;
+        copy.id = QUuid::createUuid();
+        copy.createdAt = minutesAgo(--minute);
+        copy.text = QStringLiteral("a new copy");
+        lists.clipboard.prepend(copy);
+        lists.clipboard.removeLast();
+        state.ResumeTiming();
+        listState.rebuildDefaultItemsAndRefreshSelection(false);
+    }
+}
+
 // A new copy into a full history (the oldest record is pruned): the panel's list state
 // follows the clipboard store's new list and refreshes its list and selection.
 void BM_UpdateAfterOneCopy(benchmark::State& state) {
@@ -241,18 +258,7 @@ void BM_UpdateAfterOneCopy(benchmark::State& state) {
         }
     }});
     listState.rebuildDefaultItemsAndRefreshSelection(true);
-    int minute = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        ClipboardEntry copy;
-        copy.id = QUuid::createUuid();
-        copy.createdAt = minutesAgo(--minute);
-        copy.text = QStringLiteral("a new copy");
-        lists.clipboard.prepend(copy);
-        lists.clipboard.removeLast();
-        state.ResumeTiming();
-        listState.rebuildDefaultItemsAndRefreshSelection(false);
-    }
+    timeOneCopyAtATime(state, lists, listState);
     if (listState.defaultItems().first().id() != lists.clipboard.first().id) {
         state.SkipWithError("the new copy is not listed first");
     }
@@ -267,18 +273,7 @@ void BM_RebuildAfterOneCopy(benchmark::State& state) {
     LibraryListState listState(
         [&] { return catalog.makeAllItems(lists.clipboard, lists.screenshots, lists.snippets); });
     listState.rebuildDefaultItemsAndRefreshSelection(true);
-    int minute = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        ClipboardEntry copy;
-        copy.id = QUuid::createUuid();
-        copy.createdAt = minutesAgo(--minute);
-        copy.text = QStringLiteral("a new copy");
-        lists.clipboard.prepend(copy);
-        lists.clipboard.removeLast();
-        state.ResumeTiming();
-        listState.rebuildDefaultItemsAndRefreshSelection(false);
-    }
+    timeOneCopyAtATime(state, lists, listState);
 }
 BENCHMARK(BM_RebuildAfterOneCopy)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
 

@@ -3,6 +3,7 @@
 // quick at the sizes users let the history grow to, and with large copies; the copy then
 // reaches the disk in the background. The program opens its history in the background.
 #include "BenchmarkHistory.h"
+#include "BenchmarkHome.h"
 #include "Clipboard/ClipboardContent.h"
 #include "Clipboard/ClipboardStore.h"
 #include "Persistence/AppPaths.h"
@@ -229,14 +230,9 @@ static void BM_IdleMemory(benchmark::State& state) {
 BENCHMARK(BM_IdleMemory)->Arg(5'000)->Arg(50'000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv) {
-    // The stores write into the data folder: give them a home of their own.
-    QTemporaryDir home;
-    if (!home.isValid()) {
+    const QTemporaryDir home;
+    if (!corvalo::bench::useTemporaryHome(home)) {
         return 1;
-    }
-    for (const char* variable :
-         {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
-        qputenv(variable, QDir(home.path()).filePath(QString::fromLatin1(variable)).toLocal8Bit());
     }
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
