@@ -23,24 +23,11 @@ if [ -z "${CORVALO_BENCH_IN_DESKTOP:-}" ]; then
   CORVALO_BENCH_IN_DESKTOP=1 exec scripts/test-desktop.sh x11-wm "$0" "$@"
 fi
 
-for program in corvalo corvalo_history_fill corvalo_hot_key_latency corvalo_clipboard_peer; do
-  if [ ! -x "$build/bin/$program" ]; then
-    echo "bench-clipboard-load: $build/bin/$program is missing; build first" >&2
-    exit 1
-  fi
-done
-
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  local pid
-  for pid in "${pids[@]}"; do
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+bench_name=bench-clipboard-load
+# shellcheck source=lib/bench-run.sh
+. scripts/lib/bench-run.sh
+require_programs corvalo corvalo_history_fill corvalo_hot_key_latency corvalo_clipboard_peer
+work=$bench_scratch
 
 wait_for_caller=bench-clipboard-load
 # shellcheck source=lib/wait-for.sh

@@ -16,24 +16,11 @@ if [ -z "${CORVALO_BENCH_IN_DESKTOP:-}" ]; then
   CORVALO_BENCH_IN_DESKTOP=1 exec scripts/test-desktop.sh x11-wm "$0" "$@"
 fi
 
-for program in corvalo corvalo_history_fill corvalo_window_peer; do
-  if [ ! -x "$build/bin/$program" ]; then
-    echo "bench-history-latency: $build/bin/$program is missing; build first" >&2
-    exit 1
-  fi
-done
-
-home=$(mktemp -d)
-pids=()
-cleanup() {
-  local pid
-  for pid in "${pids[@]}"; do
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  done
-  rm -rf "$home"
-}
-trap cleanup EXIT
+bench_name=bench-history-latency
+# shellcheck source=lib/bench-run.sh
+. scripts/lib/bench-run.sh
+require_programs corvalo corvalo_history_fill corvalo_window_peer
+home=$bench_scratch
 
 export HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config XDG_CACHE_HOME=$home/cache
 export XDG_RUNTIME_DIR=$home/run
