@@ -108,7 +108,9 @@ ClipboardStore::ReadHistory ClipboardStore::readHistory(const RecordListFile<Cli
         history.list.emplace();
         return history;
     }
-    auto lossy = file.readLossy();
+    QByteArray bytes;
+    std::optional<FileIdentity> identity;
+    auto lossy = file.readLossy(&bytes, &identity);
     if (!lossy) {
         return history; // kept as it is for the whole run
     }
@@ -130,9 +132,17 @@ ClipboardStore::ReadHistory ClipboardStore::readHistory(const RecordListFile<Cli
         share(entry.sourceBundleIdentifier);
     }
     history.discarded = lossy->discarded;
-    history.list.emplace(std::move(lossy->elements));
-    // Encoded here, once: saves then only join the records' elements.
-    history.list->encodeAll();
+    QList<ClipboardEntry> records = std::move(lossy->elements);
+    lossy.reset();
+    // A file exactly as the program writes it is where the next saves copy these records
+    // from: none is encoded again, nor held twice meanwhile.
+    if (identity && !history.discarded && !history.strippedBarcodes) {
+        history.list.emplace(EncodedRecordList<ClipboardEntry>::fromReadFile(std::move(records), file.path(),
+                                                                             bytes, *identity));
+    } else {
+        history.list.emplace(std::move(records));
+    }
+    bytes = QByteArray();
     // The file's text and its parsed form are gone: their memory goes back to the system
     // rather than staying with the program for the rest of the run.
     malloc_trim(0);
@@ -561,6 +571,10 @@ void ClipboardStore::persist() {
     if (!m_allowsMetadataPersistence || !m_writer || m_opening) {
         return; // saved once the history is read
     }
+    schedulePersist();
+}
+
+void ClipboardStore::schedulePersist() {
     m_writer->save(m_list.elements(),
                    [this, newImages = std::exchange(m_unsavedImages, {}),
                     releasedImages = std::exchange(m_releasedImages, {})](const auto& result) {
@@ -573,13 +587,26 @@ bool ClipboardStore::persistEntryUpdate() {
     if (!m_allowsMetadataPersistence || !m_writer || m_opening) {
         return false;
     }
-    const auto result = m_writer->saveNow(m_list.elements());
+    auto result = m_writer->saveNow(m_list.elements());
+    if (!result && result.error().kind == FileError::Kind::CopyChanged) {
+        m_list.renewElements(); // another program wrote into the file: every record is encoded again
+        result = m_writer->saveNow(m_list.elements());
+    }
     noteSaveResult(result, std::exchange(m_unsavedImages, {}), std::exchange(m_releasedImages, {}));
     return result.ok();
 }
 
 void ClipboardStore::noteSaveResult(const Expected<void, FileError>& result, const QSet<QString>& newImages,
                                     const QSet<QString>& releasedImages) {
+    if (!result && result.error().kind == FileError::Kind::CopyChanged) {
+        // Another program wrote into the file the unchanged records were copied from:
+        // the list is written again with every record encoded afresh.
+        m_list.renewElements();
+        m_unsavedImages.unite(newImages);
+        m_releasedImages.unite(releasedImages);
+        schedulePersist();
+        return;
+    }
     if (result) {
         m_lastSaveFailed = false;
         // The file no longer names them: only now may they go.

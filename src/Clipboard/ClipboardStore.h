@@ -163,6 +163,8 @@ private:
     // Merges the copies made while the history was being read and prunes.
     void finishOpening(ReadHistory history);
     void finishOpeningNow();
+    // Hands the list to the background writer.
+    void schedulePersist();
     // Takes a new record in as the newest, merged with an earlier one of the same content.
     void mergeNewest(ClipboardEntry entry);
     bool fitsBudget(const ClipboardEntry& candidate, const std::optional<QUuid>& replacedID) const;

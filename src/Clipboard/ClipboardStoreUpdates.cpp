@@ -195,7 +195,8 @@ QFuture<bool> ClipboardStore::updateSourceContext(const QUuid& entryID, const Cl
     runInBackground(
         this,
         [prepare = m_prepareContextSave, path = m_metadataFile->path(), snapshot = std::move(snapshot)] {
-            return prepare(path, EncodedRecordList<ClipboardEntry>::document(snapshot));
+            const auto document = EncodedRecordList<ClipboardEntry>::document(snapshot);
+            return document ? prepare(path, *document) : std::nullopt;
         },
         [this, committed, index, stored, updated = std::move(updated), persistenceBaseline,
          sourceContextBaseline, isCurrent = std::move(isCurrent)](const std::optional<QString>& pendingPath) {

@@ -26,6 +26,13 @@ FileError writeError(const QSaveFile& file, const QString& path) {
 } // namespace
 
 Expected<void, FileError> AtomicFile::write(const QString& path, const QByteArray& bytes) {
+    return write(path, [&](const ByteSink& sink) -> Expected<void, FileError> {
+        sink(bytes);
+        return {};
+    });
+}
+
+Expected<void, FileError> AtomicFile::write(const QString& path, const Producer& produce) {
     // Only a regular file of its own is replaced: QSaveFile would write through a
     // symbolic link to its target.
     struct stat existing {};
@@ -42,7 +49,16 @@ Expected<void, FileError> AtomicFile::write(const QString& path, const QByteArra
     // The buffered tail is flushed and checked here: a full disk or a file-size limit
     // met while flushing inside commit() would otherwise still rename a truncated
     // file over the good one.
-    if (file.write(bytes) != bytes.size() || !file.flush() || file.error() != QFileDevice::NoError) {
+    bool written = true;
+    const auto produced = produce([&](QByteArrayView piece) {
+        written = written && file.write(piece.data(), piece.size()) == piece.size();
+        return written;
+    });
+    if (!produced) {
+        file.cancelWriting();
+        return produced.error();
+    }
+    if (!written || !file.flush() || file.error() != QFileDevice::NoError) {
         const FileError error = writeError(file, path);
         file.cancelWriting();
         return error;

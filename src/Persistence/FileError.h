@@ -14,6 +14,7 @@ struct FileError {
         WriteUnknown,    // the file could not be written, for no more specific reason
         Posix,           // a system call failed with `posixCode`
         Encoding,        // the value could not be turned into JSON
+        CopyChanged,     // a file a save copies unchanged records from was changed by someone else
     };
 
     Kind kind = Kind::WriteUnknown;

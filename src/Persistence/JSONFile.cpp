@@ -55,7 +55,12 @@ Expected<QByteArray, FileError> JSONFile::read() const {
     return readDataFile(m_path, maximumFileBytes);
 }
 
-Expected<QByteArray, FileError> JSONFile::readDataFile(const QString& path, qint64 maximumBytes) {
+Expected<QByteArray, FileError> JSONFile::read(std::optional<FileIdentity>& identity) const {
+    return readDataFile(m_path, maximumFileBytes, &identity);
+}
+
+Expected<QByteArray, FileError> JSONFile::readDataFile(const QString& path, qint64 maximumBytes,
+                                                       std::optional<FileIdentity>* identity) {
     const QByteArray native = QFile::encodeName(path);
     // Not through a symbolic link, and never waiting on a FIFO or a device.
     const int fd = ::open(native.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -103,6 +108,13 @@ Expected<QByteArray, FileError> JSONFile::readDataFile(const QString& path, qint
             break;
         }
         filled += count;
+    }
+    if (identity) {
+        // Unknown when the file changed while it was read.
+        *identity = FileIdentity::ofDescriptor(fd);
+        if (*identity && (*identity)->size != filled) {
+            identity->reset();
+        }
     }
     ::close(fd);
     bytes.truncate(filled);

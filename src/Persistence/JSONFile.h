@@ -3,6 +3,7 @@
 #include "Models/Decoded.h"
 #include "Models/Expected.h"
 #include "Persistence/FileError.h"
+#include "Persistence/WrittenListFile.h"
 
 #include <QByteArray>
 #include <QJsonArray>
@@ -38,8 +39,13 @@ public:
     // Whether anything is at the path (a symbolic link that leads nowhere too).
     bool exists() const;
 
-    // A data file's bytes, read as `read` does, with the given cap.
-    static Expected<QByteArray, FileError> readDataFile(const QString& path, qint64 maximumBytes);
+    // The same, with the identity of the version read (absent when it changed meanwhile).
+    Expected<QByteArray, FileError> read(std::optional<FileIdentity>& identity) const;
+
+    // A data file's bytes, read as `read` does, with the given cap; with `identity`, the
+    // identity of the version read is written there.
+    static Expected<QByteArray, FileError> readDataFile(const QString& path, qint64 maximumBytes,
+                                                        std::optional<FileIdentity>* identity = nullptr);
 
     // Atomic replacement; permissions that cannot be set are ignored.
     Expected<void, FileError> save(const QJsonValue& value) const;

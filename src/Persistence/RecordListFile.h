@@ -36,9 +36,11 @@ public:
     }
 
     // Elements that do not decode are skipped and counted; absent when the file cannot be
-    // read, is not JSON or is not an array.
-    std::optional<JSONFile::LossyArray<Record>> readLossy() const {
-        const auto value = readValue();
+    // read, is not JSON or is not an array. With `bytes`, the file's bytes and the identity
+    // of the version read are kept there.
+    std::optional<JSONFile::LossyArray<Record>>
+    readLossy(QByteArray* bytes = nullptr, std::optional<FileIdentity>* identity = nullptr) const {
+        const auto value = readValue(bytes, identity);
         if (!value) {
             return std::nullopt;
         }
@@ -51,10 +53,6 @@ public:
 
     Expected<void, FileError> save(const QList<Record>& records) const {
         return m_file.save(encode(records));
-    }
-    // Saves a list already encoded (RecordListEncoder), in the same atomic, private way.
-    Expected<void, FileError> saveEncoded(const QByteArray& document) const {
-        return AtomicFile::write(path(), document);
     }
     // May run on a worker thread: it touches only a new pending file of its own.
     Expected<QString, FileError> prepareSave(const QList<Record>& records) const {
@@ -77,10 +75,18 @@ public:
     }
 
 private:
-    std::optional<QJsonValue> readValue() const {
-        const auto bytes = m_file.read();
+    std::optional<QJsonValue> readValue(QByteArray* kept = nullptr,
+                                        std::optional<FileIdentity>* identity = nullptr) const {
+        std::optional<FileIdentity> readIdentity;
+        const auto bytes = m_file.read(readIdentity);
         if (!bytes) {
             return std::nullopt;
+        }
+        if (kept) {
+            *kept = *bytes;
+        }
+        if (identity) {
+            *identity = readIdentity;
         }
         QJsonParseError error;
         const QJsonDocument document = QJsonDocument::fromJson(*bytes, &error);

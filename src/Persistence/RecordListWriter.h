@@ -22,9 +22,10 @@ namespace corvalo {
 
 // Saves a list of records to its file on one background thread, so the owner's thread
 // never encodes or writes a long history: it hands over the records' elements
-// (EncodedRecordList), and the writer encodes those not encoded yet and joins them. Saves are coalesced: a
-// list scheduled while an earlier one still waits replaces it, and the lists reach the file in the order they
-// were scheduled, so the newest state is always written last. Each save is the same
+// (EncodedRecordList), and the writer encodes those not written yet and copies the others
+// from the file they were written to. Saves are coalesced: a list scheduled while an
+// earlier one still waits replaces it, and the lists reach the file in the order they were
+// scheduled, so the newest state is always written last. Each save is the same
 // atomic, private replacement RecordListFile makes. Results come back on the owner's
 // thread, from its event loop. Used from the owner's thread only.
 template <typename Record> class RecordListWriter {
@@ -104,7 +105,7 @@ private:
     };
 
     static Result write(const RecordListFile<Record>& file, const Elements& records) {
-        return file.saveEncoded(EncodedRecordList<Record>::document(records));
+        return EncodedRecordList<Record>::save(file.path(), records);
     }
 
     void startNext() {

@@ -6,6 +6,9 @@
 
 #include <QTemporaryDir>
 
+#include "Persistence/RecordListEncoder.h"
+
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -129,6 +132,28 @@ TEST_F(ClipboardStoreSavingTest, AFailedSaveIsReportedOncePerRunOfFailures) {
     store->recordText(QStringLiteral("five"));
     waitForSaves();
     EXPECT_EQ(failures.size(), 2);
+}
+
+// Saves copy the records that did not change from the file written before; when another
+// program wrote into that file meanwhile, the list is written whole again, silently.
+TEST_F(ClipboardStoreSavingTest, AHistoryFileChangedInPlaceIsWrittenAgainFromTheRecords) {
+    writeHistory({textRecord(QStringLiteral("read at start"), 60), textRecord(QStringLiteral("older"), 120)});
+    const auto store = openStore();
+    QStringList failures;
+    QObject::connect(store.get(), &ClipboardStore::saveFailed,
+                     [&](const QString& reason) { failures.append(reason); });
+    for (const char* copy : {"first copy", "second copy"}) {
+        const int fd = ::open(QFile::encodeName(historyPath()).constData(), O_WRONLY | O_APPEND);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, "\n", 1), 1);
+        ::close(fd);
+        ASSERT_TRUE(store->recordText(QString::fromLatin1(copy)));
+        waitForSaves();
+        EXPECT_EQ(savedIDs(), ids(store->entries())) << copy;
+        EXPECT_EQ(readFile(historyPath()), RecordListEncoder<ClipboardEntry>::encode(store->entries()))
+            << copy;
+    }
+    EXPECT_TRUE(failures.isEmpty());
 }
 
 TEST_F(ClipboardStoreSavingTest, LimitsOfZeroOrLessFromAHandEditedFileDoNotEmptyTheHistory) {

@@ -6,7 +6,13 @@
 #include "Persistence/JSONFile.h"
 #include "Persistence/RecordListFile.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <functional>
 #include <utility>
@@ -66,7 +72,7 @@ QList<ClipboardEntry> variedEntries(int count) {
 }
 
 QByteArray document(const EncodedRecordList<ClipboardEntry>& list) {
-    return EncodedRecordList<ClipboardEntry>::document(list.elements());
+    return *EncodedRecordList<ClipboardEntry>::document(list.elements());
 }
 
 std::optional<qint64> summedTotals(const QList<ClipboardEntry>& entries) {
@@ -93,9 +99,59 @@ TEST(RecordListEncoder, WritesExactlyWhatJSONFileWrites) {
     }
 }
 
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A text of `units` UTF-16 units that meets every escape, characters of every UTF-8
+// length, and surrogate pairs and lone surrogates at many offsets (some straddle the
+// places where a long text is cut into pieces).
+QString demandingText(qsizetype units) {
+    static const QString pattern = QStringLiteral("plain \"quoted\" back\\slash / tab\t nl\n cr\r ff\f bs\b "
+                                                  "\x01\x1f\x7f é ü – € 日本 ") +
+                                   QString::fromUcs4(U"\U0001F600") + QChar(0xD800) + u'x' + QChar(0xDC00);
+    QString text;
+    text.reserve(units + pattern.size());
+    while (text.size() < units) {
+        text.append(pattern);
+        text.append(QString::number(text.size() % 7)); // shifts the pattern against the pieces
+    }
+    text.truncate(units);
+    return text;
+}
+
+TEST(RecordListEncoder, LongTextsAreWrittenInPiecesExactlyAsAWhole) {
+    constexpr qsizetype piece = RecordListEncoder<ClipboardEntry>::longTextUnits;
+    QList<ClipboardEntry> entries = variedEntries(4);
+    entries[0].text = demandingText(piece * 2 + 17);
+    entries[1].recognizedText = demandingText(piece + 1);
+    entries[2].text = demandingText(piece); // not long: encoded whole
+    QString pairAtTheCut(piece + 10, u'a');
+    pairAtTheCut[piece - 1] = QChar(0xD83D); // a surrogate pair across the first cut
+    pairAtTheCut[piece] = QChar(0xDE00);
+    entries[3].text = pairAtTheCut;
+    for (qsizetype index = 0; index < entries.size(); ++index) {
+        // A one-record document is its element between "[\n" and "\n]\n".
+        EXPECT_EQ(RecordListEncoder<ClipboardEntry>::element(entries.at(index)),
+                  reference({entries.at(index)}).mid(2).chopped(3))
+            << index;
+    }
+    EXPECT_EQ(document(EncodedRecordList<ClipboardEntry>(entries)), reference(entries));
+}
+
+// The list saved to a file after each change, every save copying the records written by
+// the one before, must always be what JSONFile writes for the records.
 TEST(EncodedRecordList, EveryChangeReachesTheNextDocumentAndTheSizes) {
-    EncodedRecordList<ClipboardEntry> list(variedEntries(300));
-    ASSERT_EQ(document(list), reference(list.records())); // every element encoded and kept
+    const QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("list.json"));
+    EncodedRecordList<ClipboardEntry> list(variedEntries(1500));
+    ASSERT_EQ(document(list), reference(list.records()));
+    ASSERT_TRUE(EncodedRecordList<ClipboardEntry>::save(path, list.elements()));
+    ASSERT_EQ(fileBytes(path), reference(list.records()));
+    for (const auto& element : list.elements()) {
+        ASSERT_FALSE(element->source().record) << "a written record is held only in the list";
+    }
 
     // Each step changes records whose elements were encoded before; none may be written
     // as it was, nor may a size linger in the sum.
@@ -155,7 +211,64 @@ TEST(EncodedRecordList, EveryChangeReachesTheNextDocumentAndTheSizes) {
     for (const auto& [name, step] : steps) {
         step();
         EXPECT_EQ(document(list), reference(list.records())) << name;
+        ASSERT_TRUE(EncodedRecordList<ClipboardEntry>::save(path, list.elements())) << name;
+        EXPECT_EQ(fileBytes(path), reference(list.records())) << name;
         EXPECT_EQ(list.totalsSum(), summedTotals(list.records())) << name;
+    }
+}
+
+TEST(EncodedRecordList, AFileWrittenIntoByAnotherProgramIsNeverCopiedFrom) {
+    const QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("list.json"));
+    EncodedRecordList<ClipboardEntry> list(variedEntries(20));
+    ASSERT_TRUE(EncodedRecordList<ClipboardEntry>::save(path, list.elements()));
+
+    // A program that writes into the file in place: the version the records were copied
+    // from is gone.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "\n\n", 2), 2);
+    ::close(fd);
+
+    list.removeAt(3);
+    const auto refused = EncodedRecordList<ClipboardEntry>::save(path, list.elements());
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().kind, FileError::Kind::CopyChanged);
+    EXPECT_FALSE(EncodedRecordList<ClipboardEntry>::document(list.elements()));
+
+    list.renewElements();
+    ASSERT_TRUE(EncodedRecordList<ClipboardEntry>::save(path, list.elements()));
+    EXPECT_EQ(fileBytes(path), reference(list.records()));
+}
+
+TEST(EncodedRecordList, AFileReadBackIsCopiedFromOnlyWhenItHoldsExactlyTheRecords) {
+    const QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("list.json"));
+    const QList<ClipboardEntry> entries = variedEntries(40);
+    const QByteArray written = reference(entries);
+    const std::pair<const char*, QByteArray> files[] = {
+        {"as written", written},
+        {"other white space", QByteArray(written).replace("\n    ", "\n  ")},
+        {"one record more", reference(variedEntries(41))},
+    };
+    for (const auto& [name, bytes] : files) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.close();
+        std::optional<FileIdentity> identity;
+        const auto read = JSONFile(path).read(identity);
+        ASSERT_TRUE(read && identity);
+
+        auto list = EncodedRecordList<ClipboardEntry>::fromReadFile(entries, path, *read, *identity);
+        const bool adopted = !list.elements().first()->source().record;
+        EXPECT_EQ(adopted, bytes == written) << name;
+        EXPECT_EQ(list.records(), entries) << name;
+        EXPECT_EQ(list.totalsSum(), summedTotals(entries)) << name;
+
+        list.removeAt(7);
+        ASSERT_TRUE(EncodedRecordList<ClipboardEntry>::save(path, list.elements())) << name;
+        EXPECT_EQ(fileBytes(path), reference(list.records())) << name;
     }
 }
 
