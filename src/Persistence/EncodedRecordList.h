@@ -2,72 +2,23 @@
 
 #include "Models/Expected.h"
 #include "Persistence/AtomicFile.h"
+#include "Persistence/EncodedRecord.h"
 #include "Persistence/FileError.h"
-#include "Persistence/RecordListEncoder.h"
+#include "Persistence/RecordListDocument.h"
 #include "Persistence/WrittenListFile.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QUuid>
-#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 #include <limits>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
 
 namespace corvalo {
-
-// One record's array element of a list file. Until a save has written it, it holds a
-// copy of the record (sharing the record's texts), and a save encodes it; once written it
-// holds only where the element lies in the file written, and later saves copy those bytes
-// from there. Safe on any thread.
-template <typename Record> class EncodedRecord {
-public:
-    explicit EncodedRecord(const Record& record) : m_record(std::make_shared<const Record>(record)) {}
-    // An element already written at [offset, offset + length) of `file`.
-    EncodedRecord(std::shared_ptr<const WrittenListFile> file, qint64 offset, qint64 length)
-        : m_file(std::move(file)), m_offset(offset), m_length(length) {}
-    EncodedRecord(const EncodedRecord&) = delete;
-    EncodedRecord& operator=(const EncodedRecord&) = delete;
-
-    // Either the record to encode, or the file and the place its element was written at.
-    struct Source {
-        std::shared_ptr<const Record> record;
-        std::shared_ptr<const WrittenListFile> file;
-        qint64 offset = 0;
-        qint64 length = 0;
-    };
-    Source source() const {
-        const std::lock_guard lock(stateMutex());
-        return Source{m_record, m_file, m_offset, m_length};
-    }
-    // The element now lies at [offset, offset + length) of `file`: the record goes.
-    void storedAt(std::shared_ptr<const WrittenListFile> file, qint64 offset, qint64 length) const {
-        std::shared_ptr<const Record> released;
-        std::shared_ptr<const WrittenListFile> previous;
-        const std::lock_guard lock(stateMutex());
-        released = std::exchange(m_record, nullptr);
-        previous = std::exchange(m_file, std::move(file));
-        m_offset = offset;
-        m_length = length;
-    }
-
-private:
-    // One lock for every element: it is held only to read or swap a few pointers.
-    static std::mutex& stateMutex() {
-        static std::mutex mutex;
-        return mutex;
-    }
-
-    mutable std::shared_ptr<const Record> m_record; // until written
-    mutable std::shared_ptr<const WrittenListFile> m_file;
-    mutable qint64 m_offset = 0;
-    mutable qint64 m_length = 0;
-};
 
 // The records of a history file, newest first, each with its array element and its size
 // for the storage budget, both worked out once when the record enters or changes. A save
@@ -129,8 +80,8 @@ public:
         return result;
     }
 
-    // Where each element of a document landed: its offset and length.
-    using Placements = QList<std::pair<qint64, qint64>>;
+    using Document = RecordListDocument<Record>;
+    using Placements = typename Document::Placements;
 
     // Hands the whole file's bytes to the sink in order: records not written yet are
     // encoded (many of them on all cores), the others copied from their file. Fails with
@@ -139,57 +90,14 @@ public:
     // thread.
     static Expected<void, FileError> writeDocument(const Elements& elements, const ByteSink& sink,
                                                    Placements* placements = nullptr) {
-        Sources sources;
+        typename Document::Sources sources;
         sources.reserve(size_t(elements.size()));
         for (const Element& element : elements) {
             sources.push_back(element->source());
         }
-        return writeDocument(sources, sink, placements);
+        return Document::write(sources, sink, placements);
     }
 
-private:
-    using Sources = std::vector<typename EncodedRecord<Record>::Source>;
-
-    static Expected<void, FileError> writeDocument(const Sources& sources, const ByteSink& sink,
-                                                   Placements* placements) {
-        std::vector<const WrittenListFile*> checked;
-        for (const auto& source : sources) {
-            if (source.file &&
-                std::find(checked.begin(), checked.end(), source.file.get()) == checked.end()) {
-                if (!source.file->isUnchanged()) {
-                    return FileError{FileError::Kind::CopyChanged, 0,
-                                     QStringLiteral("the saved list was changed by another program")};
-                }
-                checked.push_back(source.file.get());
-            }
-        }
-        DocumentSink out(sink, placements);
-        if (sources.empty()) {
-            out.write(Encoder::emptyDocument);
-            return out.result();
-        }
-        out.write(Encoder::documentStart);
-        // Encoded a window at a time, so that only that many encodings are held at once.
-        constexpr qsizetype window = 1024;
-        for (qsizetype first = 0; first < qsizetype(sources.size()) && out.isGood(); first += window) {
-            const qsizetype last = std::min<qsizetype>(first + window, qsizetype(sources.size()));
-            const QList<QByteArray> encoded = encodeShort(sources, first, last);
-            for (qsizetype index = first; index < last && out.isGood(); ++index) {
-                const auto& source = sources[size_t(index)];
-                if (source.file) {
-                    out.copyElement(index > 0, source);
-                } else if (encoded.at(index - first).isNull()) {
-                    out.streamElement(index > 0, *source.record);
-                } else {
-                    out.element(index > 0, encoded.at(index - first));
-                }
-            }
-        }
-        out.write(Encoder::documentEnd);
-        return out.result();
-    }
-
-public:
     // The whole file's bytes (a save prepared by other means).
     static Expected<QByteArray, FileError> document(const Elements& elements) {
         QByteArray bytes;
@@ -229,7 +137,7 @@ public:
     // second copy of its record meanwhile. Encodes every record; on a worker thread.
     static EncodedRecordList fromReadFile(QList<Record> records, const QString& path, const QByteArray& bytes,
                                           const FileIdentity& identity) {
-        Sources sources;
+        typename Document::Sources sources;
         sources.reserve(size_t(records.size()));
         for (const Record& record : std::as_const(records)) {
             sources.push_back(
@@ -237,7 +145,7 @@ public:
         }
         qint64 position = 0;
         Placements placements;
-        const auto compared = writeDocument(
+        const auto compared = Document::write(
             sources,
             [&](QByteArrayView piece) {
                 const bool same = position + piece.size() <= bytes.size() &&
@@ -349,132 +257,6 @@ public:
     }
 
 private:
-    // The document's bytes on their way to a sink: elements copied from the same file
-    // side by side with their separator are copied in one piece.
-    class DocumentSink {
-    public:
-        DocumentSink(const ByteSink& sink, Placements* placements) : m_sink(sink), m_placements(placements) {}
-
-        bool isGood() const { return m_good && !m_copyFailed; }
-        Expected<void, FileError> result() {
-            flushCopy();
-            if (m_copyFailed) {
-                return FileError{FileError::Kind::CopyChanged, 0,
-                                 QStringLiteral("the saved list could not be read back")};
-            }
-            return {};
-        }
-
-        void write(QByteArrayView bytes) {
-            flushCopy();
-            put(bytes);
-        }
-        void element(bool separated, QByteArrayView bytes) {
-            startElement(separated);
-            place(bytes.size());
-            put(bytes);
-        }
-        void streamElement(bool separated, const Record& record) {
-            startElement(separated);
-            const qint64 start = m_written;
-            m_good = m_good && Encoder::writeElement(record, [&](QByteArrayView piece) {
-                         put(piece);
-                         return m_good;
-                     });
-            if (m_placements) {
-                m_placements->append({start, m_written - start});
-            }
-        }
-        void copyElement(bool separated, const typename EncodedRecord<Record>::Source& source) {
-            if (m_copyFile == source.file.get() && separated &&
-                source.offset == m_copyEnd + Encoder::separator.size()) {
-                m_position += Encoder::separator.size();
-                place(source.length);
-                m_copyEnd = source.offset + source.length;
-                return;
-            }
-            startElement(separated);
-            m_copyFile = source.file.get();
-            m_copyStart = source.offset;
-            m_copyEnd = source.offset + source.length;
-            place(source.length);
-        }
-
-    private:
-        void startElement(bool separated) {
-            if (separated) {
-                write(Encoder::separator);
-            } else {
-                flushCopy();
-            }
-        }
-        // The element of `length` bytes starts at the current position.
-        void place(qint64 length) {
-            if (m_placements) {
-                m_placements->append({m_position, length});
-            }
-            m_position += length;
-        }
-        void put(QByteArrayView bytes) {
-            m_good = m_good && m_sink(bytes);
-            m_written += bytes.size();
-            m_position = m_written;
-        }
-        void flushCopy() {
-            if (!m_copyFile) {
-                return;
-            }
-            const WrittenListFile* file = std::exchange(m_copyFile, nullptr);
-            bool sinkRefused = false;
-            const bool copied =
-                m_good && file->copy(m_copyStart, m_copyEnd - m_copyStart, [&](QByteArrayView piece) {
-                    sinkRefused = !m_sink(piece);
-                    return !sinkRefused;
-                });
-            m_written += m_copyEnd - m_copyStart;
-            if (!copied) {
-                sinkRefused || !m_good ? void(m_good = false) : void(m_copyFailed = true);
-            }
-        }
-
-        const ByteSink& m_sink;
-        Placements* const m_placements;
-        qint64 m_written = 0;  // bytes handed to the sink
-        qint64 m_position = 0; // where the next byte lands: those plus the copy not made yet
-        const WrittenListFile* m_copyFile = nullptr;
-        qint64 m_copyStart = 0;
-        qint64 m_copyEnd = 0;
-        bool m_good = true;
-        bool m_copyFailed = false;
-    };
-
-    // The encodings of the records in [first, last) that are neither written yet nor long
-    // (a null array for the others).
-    static QList<QByteArray> encodeShort(const std::vector<typename EncodedRecord<Record>::Source>& sources,
-                                         qsizetype first, qsizetype last) {
-        QList<const Record*> records;
-        for (qsizetype index = first; index < last; ++index) {
-            const auto& source = sources[size_t(index)];
-            records.append(!source.file && !Encoder::hasLongText(*source.record) ? source.record.get()
-                                                                                 : nullptr);
-        }
-        const auto encode = [](const Record* record) {
-            return record ? Encoder::element(*record) : QByteArray();
-        };
-        const qsizetype toEncode = std::count_if(records.cbegin(), records.cend(), [](auto* r) { return r; });
-        return toEncode >= Encoder::parallelThreshold ? QtConcurrent::blockingMapped(records, encode)
-                                                      : serialMapped(records, encode);
-    }
-    template <typename Encode>
-    static QList<QByteArray> serialMapped(const QList<const Record*>& records, const Encode& encode) {
-        QList<QByteArray> result;
-        result.reserve(records.size());
-        for (const Record* record : records) {
-            result.append(encode(record));
-        }
-        return result;
-    }
-
     static void storeAt(const Elements& elements, std::shared_ptr<const WrittenListFile> file,
                         const Placements& placements) {
         if (!file || placements.size() != elements.size()) {

@@ -12,9 +12,9 @@ class UserDefaults {
 public:
     UserDefaults() = delete;
 
-    static const QString displayLanguageKey;              // "CorvaloDisplayLanguage"
-    static const QString summaryOutputLanguageKey;        // "CorvaloSummaryOutputLanguage"
-    static const QString businessEmailOutputLanguageKey;  // "CorvaloBusinessEmailOutputLanguage"
+    static const QString displayLanguageKey;             // "CorvaloDisplayLanguage"
+    static const QString summaryOutputLanguageKey;       // "CorvaloSummaryOutputLanguage"
+    static const QString businessEmailOutputLanguageKey; // "CorvaloBusinessEmailOutputLanguage"
 
     static QVariant value(const QString& key, const QVariant& fallback = {});
     // A string value, or the fallback when absent or not a string.
