@@ -2,10 +2,12 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QStringEncoder>
 
 #include <openssl/evp.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -88,6 +90,30 @@ ClipboardContent::TextDigest ClipboardContent::textDigest(const QString& text) {
         return {*hex, utf8Bytes};
     }
     return {hash(text.toUtf8()), utf8Bytes};
+}
+
+bool ClipboardContent::isUTF8FormOf(QByteArrayView utf8, const QString& text) {
+    // Every UTF-16 unit takes one to three bytes.
+    if (utf8.size() < text.size() || utf8.size() > 3 * text.size()) {
+        return false;
+    }
+    // The encoder would wait for the rest of a pair that the text's last unit begins.
+    if (!text.isEmpty() && text.back().isHighSurrogate()) {
+        return false;
+    }
+    constexpr qsizetype pieceLength = qsizetype{1} << 20;
+    // The encoder carries a pair split between two pieces over, and counts lone surrogates.
+    QStringEncoder encoder(QStringEncoder::Utf8);
+    qsizetype compared = 0;
+    for (qsizetype start = 0; start < text.size(); start += pieceLength) {
+        const QByteArray piece = encoder.encode(QStringView(text).mid(start, pieceLength));
+        if (encoder.hasError() || compared + piece.size() > utf8.size() ||
+            std::memcmp(piece.constData(), utf8.data() + compared, size_t(piece.size())) != 0) {
+            return false;
+        }
+        compared += piece.size();
+    }
+    return !encoder.hasError() && compared == utf8.size();
 }
 
 QString ClipboardContent::canonicalFilePayload(const QList<QUrl>& fileURLs) {

@@ -1,5 +1,7 @@
 #include "Clipboard/X11ClipboardWatching.h"
 
+#include "Clipboard/ClipboardStore.h"
+#include "Clipboard/RecordedLargeTexts.h"
 #include "Persistence/SettingsStore.h"
 #include "Platform/AtspiBus.h"
 #include "Platform/AtspiSourceContextReader.h"
@@ -40,6 +42,12 @@ X11ClipboardWatching::X11ClipboardWatching(ClipboardStore& store, const Settings
     // A text larger than the history's budget is refused while it is read.
     m_clipboard.setMaximumBytes(
         [&settings] { return qsizetype(qMax<qint64>(0, settings.settings().appliedStorageBudgetBytes())); });
+    // A large text copied again is taken from the history, not decoded into a second copy.
+    auto recorded = std::make_shared<RecordedLargeTexts>();
+    recorded->update(store.entries());
+    QObject::connect(&store, &ClipboardStore::entriesChanged, &m_clipboard,
+                     [recorded](const QList<ClipboardEntry>& entries) { recorded->update(entries); });
+    m_clipboard.setKnownTexts([recorded](QByteArrayView utf8) { return recorded->find(utf8); });
 }
 
 X11ClipboardWatching::~X11ClipboardWatching() = default;

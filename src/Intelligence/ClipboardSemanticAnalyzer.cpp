@@ -3,6 +3,7 @@
 #include "Intelligence/SensitiveTextScreen.h"
 #include "Models/ClipboardEntry.h"
 #include "Models/SemanticCatalog.h"
+#include "Models/TextRules.h"
 
 #include <QCryptographicHash>
 #include <QJsonArray>
@@ -45,7 +46,8 @@ int compareTexts(const QString& a, const QString& b) {
 std::optional<ClipboardSemanticMetadata>
 ClipboardSemanticAnalyzer::analyze(const QString& text, const QDateTime& analyzedAt,
                                    const CancellationToken& token) const {
-    if (!m_client.isAvailable() || utf8Bytes(text) > maximumTextUTF8Bytes || text.trimmed().isEmpty()) {
+    if (!m_client.isAvailable() || !text::fitsUTF8Bytes(text, maximumTextUTF8Bytes) ||
+        text.trimmed().isEmpty()) {
         return std::nullopt;
     }
     // Secrets never reach the model; full-width forms are screened as their ASCII ones.

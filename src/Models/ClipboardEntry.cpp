@@ -239,7 +239,17 @@ QString ClipboardEntry::displayTitle() const {
         break;
     }
     if (text) {
-        QString oneLine = *text;
+        // Only the beginning is looked at: the title of a copy of many megabytes costs no
+        // more than that of a line.
+        qsizetype start = 0;
+        while (start < text->size() && text::isWhitespaceOrNewline(text->at(start).unicode())) {
+            ++start;
+        }
+        qsizetype length = std::min(displayTitleLength, text->size() - start);
+        if (start + length < text->size() && text->at(start + length - 1).isHighSurrogate()) {
+            --length;
+        }
+        QString oneLine = text->mid(start, length);
         oneLine.replace(u'\n', u' ');
         oneLine = text::trimmed(oneLine);
         if (!oneLine.isEmpty()) {

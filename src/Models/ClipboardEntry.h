@@ -75,9 +75,11 @@ struct ClipboardEntry {
     // negative, a nested value has no JSON form, or the sum overflows.
     std::optional<qint64> totalStorageBytes() const;
 
-    // The row title in the library: "Image", a file's name or "N files", or the text on
-    // one line ("Empty text" when nothing is left). Fixed English texts.
+    // The row title in the library: "Image", a file's name or "N files", or the beginning
+    // of the text on one line, at most `displayTitleLength` UTF-16 units from its first
+    // visible character ("Empty text" when nothing is left). Fixed English texts.
     QString displayTitle() const;
+    static constexpr qsizetype displayTitleLength = 1024;
 
     // The texts the library search looks at, in order.
     QStringList searchFields() const;

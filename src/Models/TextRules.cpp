@@ -24,6 +24,10 @@ QString trimmed(const QString& text) {
     return (start == 0 && end == text.size()) ? text : text.mid(start, end - start);
 }
 
+bool fitsUTF8Bytes(const QString& text, qsizetype maximum) {
+    return text.size() <= maximum && text.toUtf8().size() <= maximum;
+}
+
 QString normalizedForComparison(const QString& text) {
     return trimmed(text.normalized(QString::NormalizationForm_C));
 }

@@ -14,6 +14,10 @@ bool isNewline(char32_t scalar);
 // Trims white space and line breaks from both ends.
 QString trimmed(const QString& text);
 
+// Whether the text's UTF-8 form has at most `maximum` bytes. A text of more UTF-16 units
+// than that is turned away unconverted (each unit takes at least one byte).
+bool fitsUTF8Bytes(const QString& text, qsizetype maximum);
+
 // Unicode Normalization Form C, then trimmed.
 QString normalizedForComparison(const QString& text);
 

@@ -25,7 +25,7 @@ QList<char32_t> reducedScalars(const QString& text) {
 }
 
 bool fitsReadingLimit(const QString& text) {
-    return text.toUtf8().size() <= ClipboardSourceContextReader::maximumTextUTF8Bytes;
+    return text::fitsUTF8Bytes(text, ClipboardSourceContextReader::maximumTextUTF8Bytes);
 }
 
 std::optional<QString> titleOf(const std::optional<SourceWindow>& window) {

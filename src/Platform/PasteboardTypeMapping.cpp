@@ -82,8 +82,12 @@ std::optional<int> textRank(const QString& target) {
     return std::nullopt;
 }
 
+bool isUTF8Charset(const QString& charset) {
+    return charset.isEmpty() || charset == u"utf-8" || charset == u"utf8";
+}
+
 std::optional<QString> decodeWithCharset(const QByteArray& bytes, const QString& charset) {
-    if (charset.isEmpty() || charset == u"utf-8" || charset == u"utf8") {
+    if (isUTF8Charset(charset)) {
         return QString::fromUtf8(bytes);
     }
     QStringDecoder decoder(charset.toLatin1().constData());
@@ -237,6 +241,21 @@ std::optional<QString> PasteboardTypeMapping::decodeText(const QByteArray& bytes
         text->chop(1);
     }
     return text;
+}
+
+std::optional<QByteArrayView> PasteboardTypeMapping::utf8Form(const QByteArray& bytes, const QString& target,
+                                                              const QString& replyType) {
+    const bool isUTF8 = target == u"UTF8_STRING" || (target == u"TEXT" && replyType == u"UTF8_STRING") ||
+                        (baseTypeOf(target) == u"text/plain" && isUTF8Charset(charsetOf(target)));
+    // Decoding drops a leading byte-order mark.
+    if (!isUTF8 || bytes.startsWith("\xef\xbb\xbf")) {
+        return std::nullopt;
+    }
+    QByteArrayView view(bytes);
+    while (view.endsWith('\0')) {
+        view.chop(1);
+    }
+    return view;
 }
 
 QString PasteboardTypeMapping::decodeMarkup(const QByteArray& bytes) {

@@ -46,6 +46,12 @@ public:
     // (it tells the encoding of TEXT); unknown encodings give nothing.
     static std::optional<QString> decodeText(const QByteArray& bytes, const QString& target,
                                              const QString& replyType = {});
+    // The bytes, without the NULs that may end them, when they are the UTF-8 form of the
+    // text `decodeText` gives (UTF-8 targets without a byte-order mark) if they are valid
+    // UTF-8 at all; nothing for the other encodings. A text whose UTF-8 form equals them
+    // is what decoding them would give, and can stand in for it.
+    static std::optional<QByteArrayView> utf8Form(const QByteArray& bytes, const QString& target,
+                                                  const QString& replyType = {});
     // Markup (HTML) as text: UTF-16 when it starts with a byte-order mark, else UTF-8.
     static QString decodeMarkup(const QByteArray& bytes);
 

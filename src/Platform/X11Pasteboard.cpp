@@ -269,6 +269,10 @@ void X11Pasteboard::setMaximumBytes(std::function<qsizetype()> maximumBytes) {
     m_maximumBytes = std::move(maximumBytes);
 }
 
+void X11Pasteboard::setKnownTexts(KnownTextLookup knownText) {
+    m_knownText = std::move(knownText);
+}
+
 void X11Pasteboard::noteChange() {
     ++m_generation;
     m_changedReads = 0;
@@ -322,8 +326,8 @@ void X11Pasteboard::readInBackground() {
         ++m_changeCount;
         Q_EMIT changed();
     });
-    watcher->setFuture(QtConcurrent::run(&m_worker, [reader, selection, limits] {
-        return readSelectionSnapshot(*reader, selection, limits);
+    watcher->setFuture(QtConcurrent::run(&m_worker, [reader, selection, limits, knownText = m_knownText] {
+        return readSelectionSnapshot(*reader, selection, limits, knownText);
     }));
 }
 

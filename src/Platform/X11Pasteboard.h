@@ -2,6 +2,7 @@
 
 #include "Platform/Pasteboard.h"
 #include "Platform/X11SelectionReader.h"
+#include "Platform/X11SelectionSnapshot.h"
 
 #include <QObject>
 #include <QThreadPool>
@@ -46,6 +47,9 @@ public:
     // main thread before each read (at most `SelectionReadLimits::maximumBytes`): a copy
     // larger than the history can keep is never held in memory.
     void setMaximumBytes(std::function<qsizetype()> maximumBytes);
+    // The texts the program holds already, asked on the reading thread (see
+    // readSelectionSnapshot): a copy of one of them is not decoded again.
+    void setKnownTexts(KnownTextLookup knownText);
 
     qint64 changeCount() const override { return m_changeCount; }
     QSet<QString> types() override;
@@ -76,6 +80,7 @@ private:
     const SelectionReadLimits m_limits;
     const Reading m_reading;
     std::function<qsizetype()> m_maximumBytes;
+    KnownTextLookup m_knownText;
     std::unique_ptr<X11SelectionReader> m_reader; // absent when the program does not run on X11
     std::unique_ptr<SelectionContent> m_content;  // what was read of the current copy
     std::unique_ptr<Written> m_written;           // the program's own copy since the last clear

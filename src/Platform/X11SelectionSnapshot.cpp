@@ -104,7 +104,20 @@ bool hasLocalFiles(const SelectionSnapshot& snapshot) {
     return false;
 }
 
-void readContent(SelectionSnapshot& snapshot, CopyReading& reading) {
+// The text of the bytes: a known text with exactly their UTF-8 form, else decoded.
+std::optional<QString> textOf(const SelectionData& data, const QString& target,
+                              const KnownTextLookup& knownText) {
+    if (knownText) {
+        if (const auto utf8 = PasteboardTypeMapping::utf8Form(data.bytes, target, data.type)) {
+            if (auto known = knownText(*utf8)) {
+                return known;
+            }
+        }
+    }
+    return PasteboardTypeMapping::decodeText(data.bytes, target, data.type);
+}
+
+void readContent(SelectionSnapshot& snapshot, CopyReading& reading, const KnownTextLookup& knownText) {
     const QStringList& targets = snapshot.targets;
     if (std::any_of(targets.cbegin(), targets.cend(), isConcealingTarget)) {
         return;
@@ -136,7 +149,7 @@ void readContent(SelectionSnapshot& snapshot, CopyReading& reading) {
     }
     if (const auto text = PasteboardTypeMapping::preferredTextTarget(targets)) {
         if (auto data = reading.read(*text, &snapshot.textIsOversized)) {
-            snapshot.text = PasteboardTypeMapping::decodeText(data->bytes, *text, data->type);
+            snapshot.text = textOf(*data, *text, knownText);
         }
     }
     readInto(snapshot, reading, PasteboardTypeMapping::firstTarget(targets, Kind::html));
@@ -151,13 +164,14 @@ bool isConcealingTarget(const QString& target) {
 }
 
 SelectionSnapshotRead readSelectionSnapshot(X11SelectionReader& reader, X11Selection selection,
-                                            const SelectionReadLimits& limits) {
+                                            const SelectionReadLimits& limits,
+                                            const KnownTextLookup& knownText) {
     SelectionSnapshotRead result;
     const quint64 before = reader.changeSerial(selection);
     CopyReading reading(reader, selection, limits);
     if (auto targets = reading.targets()) {
         result.snapshot.targets = *std::move(targets);
-        readContent(result.snapshot, reading);
+        readContent(result.snapshot, reading, knownText);
     }
     result.changed = reader.changeSerial(selection) != before;
     return result;

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace corvalo {
@@ -33,15 +34,22 @@ struct SelectionSnapshotRead {
     SelectionSnapshot snapshot;
 };
 
+// The text the program already holds whose UTF-8 form is exactly the bytes, if any. Asked
+// on the reading thread: a large text copied again is then taken from memory instead of
+// being decoded a second time.
+using KnownTextLookup = std::function<std::optional<QString>(QByteArrayView utf8)>;
+
 // Reads a snapshot of the selection's current copy, all requests within one deadline
 // (`limits.transfer` for the whole copy, `limits.reply` for each answer; a large value
 // that keeps arriving in parts may take up to `limits.incrementalTransfer`). Reading stops
 // at the first part that settles what the copy is: a concealed or transient marker,
 // file references, an image. An owner that does not answer in time is not asked again;
 // the snapshot then holds what was read before. A password-manager hint that cannot be
-// read counts as "secret". Blocks: for a worker thread.
+// read counts as "secret". A text `knownText` holds is taken from it. Blocks: for a worker
+// thread.
 SelectionSnapshotRead readSelectionSnapshot(X11SelectionReader& reader, X11Selection selection,
-                                            const SelectionReadLimits& limits);
+                                            const SelectionReadLimits& limits,
+                                            const KnownTextLookup& knownText = {});
 
 // Whether a target name marks a copy that must never be recorded.
 bool isConcealingTarget(const QString& target);

@@ -1,6 +1,7 @@
 // The content hash a record is kept by: the same for a text however it is hashed, so a
 // large copy hashed a piece at a time still meets its earlier record.
 #include "Clipboard/ClipboardContent.h"
+#include "Clipboard/RecordedLargeTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,62 @@ TEST(ClipboardContent, ATextHashesAsItsUTF8FormWhereverItsPiecesEnd) {
         EXPECT_EQ(digest.hash, ClipboardContent::hash(utf8)) << name;
         EXPECT_EQ(digest.utf8Bytes, utf8.size()) << name;
     }
+}
+
+TEST(ClipboardContent, KnowsATextByItsExactUTF8Form) {
+    const qsizetype piece = qsizetype{1} << 20;
+    const QString emoji = QStringLiteral("\U0001F600");
+    const QString pairAcrossPieces = QString(piece - 1, u'a') + emoji + QStringLiteral("tail");
+    for (const QString& text : {QStringLiteral("ünïcode – 日本語"), pairAcrossPieces}) {
+        const QByteArray utf8 = text.toUtf8();
+        EXPECT_TRUE(ClipboardContent::isUTF8FormOf(utf8, text));
+        EXPECT_FALSE(ClipboardContent::isUTF8FormOf(utf8.chopped(1), text));
+        EXPECT_FALSE(ClipboardContent::isUTF8FormOf(utf8 + "x", text));
+        QByteArray changed = utf8;
+        changed[changed.size() - 1] = 'X';
+        EXPECT_FALSE(ClipboardContent::isUTF8FormOf(changed, text));
+    }
+    // A lone surrogate has no UTF-8 form: bytes never decode to such a text.
+    const QString loneInside = QString(piece, u'c') + QChar(0xDE00) + QStringLiteral("x");
+    EXPECT_FALSE(ClipboardContent::isUTF8FormOf(loneInside.toUtf8(), loneInside));
+    const QString loneAtTheEnd = QStringLiteral("end") + QChar(0xD83D);
+    EXPECT_FALSE(ClipboardContent::isUTF8FormOf("end", loneAtTheEnd));
+    EXPECT_FALSE(ClipboardContent::isUTF8FormOf(loneAtTheEnd.toUtf8(), loneAtTheEnd));
+}
+
+ClipboardEntry textEntry(const QString& text, qint64 storageBytes,
+                         const std::optional<QMap<QString, QByteArray>>& representations = std::nullopt) {
+    ClipboardEntry entry;
+    entry.kind = ClipboardEntryKind::text;
+    entry.text = text;
+    entry.storageBytes = storageBytes;
+    entry.richTextRepresentations = representations;
+    return entry;
+}
+
+TEST(RecordedLargeTexts, HandsOutTheRecordedStringForItsUTF8Form) {
+    const QString large = QStringLiteral("Zeile – ").repeated(RecordedLargeTexts::minimumLength / 8 + 1);
+    const QString small = QStringLiteral("short copy");
+    const QByteArray html = "<b>html</b>";
+    RecordedLargeTexts texts;
+    texts.update(
+        {textEntry(small, small.size()), textEntry(large, large.toUtf8().size() + html.size(),
+                                                   QMap<QString, QByteArray>{{"public.html", html}})});
+
+    const auto found = texts.find(large.toUtf8());
+    ASSERT_TRUE(found);
+    // The very string the history holds, not an equal copy.
+    EXPECT_EQ(found->constData(), large.constData());
+    // Short texts are decoded again; other bytes find nothing.
+    EXPECT_FALSE(texts.find(small.toUtf8()));
+    EXPECT_FALSE(texts.find(large.toUtf8().chopped(1)));
+
+    // A record that went is no longer held, nor found.
+    texts.update({});
+    EXPECT_FALSE(texts.find(large.toUtf8()));
+    // A size the record does not tell is no obstacle.
+    texts.update({textEntry(large, -1)});
+    EXPECT_TRUE(texts.find(large.toUtf8()));
 }
 
 } // namespace

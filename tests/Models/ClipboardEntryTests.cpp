@@ -1,5 +1,6 @@
 #include "Models/ClipboardEntry.h"
 #include "Models/ImageFileName.h"
+#include "Models/TextRules.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -307,6 +308,12 @@ TEST(ClipboardEntry, DisplayTitleFollowsTheKind) {
     };
     ClipboardEntry imageWithText = minimalEntry(ClipboardEntryKind::image);
     imageWithText.text = QStringLiteral("ignored");
+    // A long text's title is its beginning on one line, whatever comes after it; a
+    // character made of two units is never cut in half.
+    const qsizetype length = ClipboardEntry::displayTitleLength;
+    const QString beginning = QStringLiteral("line one\nline two ").repeated(length / 18 + 1).left(length);
+    const QString rest = QStringLiteral("\nand a great deal more").repeated(50'000);
+    const QString pairAtTheEnd = QString(length - 1, u'p') + QStringLiteral("\U0001F600");
     const struct {
         ClipboardEntry entry;
         QString title;
@@ -316,6 +323,9 @@ TEST(ClipboardEntry, DisplayTitleFollowsTheKind) {
         {withText(QStringLiteral("\n \n  ")), QStringLiteral("Empty text")},
         {withText(QString()), QStringLiteral("Empty text")},
         {withText(std::nullopt), QStringLiteral("Empty text")},
+        {withText(QStringLiteral("\n\n  ") + beginning + rest),
+         text::trimmed(QString(beginning).replace(u'\n', u' '))},
+        {withText(pairAtTheEnd + rest), QString(length - 1, u'p')},
         {imageWithText, QStringLiteral("Image")},
         {withFiles({QStringLiteral("/home/u/Report 2025.pdf")}), QStringLiteral("Report 2025.pdf")},
         {withFiles({QStringLiteral("/home/u/folder/")}), QStringLiteral("folder")},

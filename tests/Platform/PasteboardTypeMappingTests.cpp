@@ -78,6 +78,42 @@ TEST(PasteboardTypeMapping, DecodesTextInTheEncodingItsTargetNames) {
               QStringLiteral("end"));
 }
 
+// Where the bytes are answered as the text's UTF-8 form, a text with that form is exactly
+// what decoding gives: the reader may take a text it already holds in its place.
+TEST(PasteboardTypeMapping, AnswersTheUTF8FormOnlyWhereDecodingKeepsTheBytes) {
+    struct Case {
+        QByteArray bytes;
+        QString target;
+        QString replyType;
+        std::optional<QByteArray> form;
+    };
+    const QList<Case> cases{
+        {"caf\xc3\xa9", "UTF8_STRING", {}, QByteArray("caf\xc3\xa9")},
+        {QByteArray("end\0\0", 5), "UTF8_STRING", {}, QByteArray("end")},
+        {"x", "text/plain", {}, QByteArray("x")},
+        {"x", "text/plain;charset=UTF-8", {}, QByteArray("x")},
+        {"x", "TEXT", "UTF8_STRING", QByteArray("x")},
+        // Decoding drops a byte-order mark; other encodings change the bytes.
+        {"\xef\xbb\xbf"
+         "bom",
+         "UTF8_STRING",
+         {},
+         std::nullopt},
+        {"caf\xe9", "STRING", {}, std::nullopt},
+        {"x", "TEXT", "STRING", std::nullopt},
+        {QByteArray("x\0", 2), "text/plain;charset=utf-16le", {}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target.toStdString() + " " + c.bytes.toHex().toStdString());
+        const auto form = PasteboardTypeMapping::utf8Form(c.bytes, c.target, c.replyType);
+        ASSERT_EQ(form.has_value(), c.form.has_value());
+        if (form) {
+            EXPECT_EQ(form->toByteArray(), *c.form);
+            EXPECT_EQ(PasteboardTypeMapping::decodeText(c.bytes, c.target, c.replyType)->toUtf8(), *c.form);
+        }
+    }
+}
+
 TEST(PasteboardTypeMapping, ReadsTheURLListFormats) {
     EXPECT_EQ(PasteboardTypeMapping::parseURIList(
                   "# from a file manager\r\nfile:///a%20b\r\n\r\nhttps://x.org/\r\n"),

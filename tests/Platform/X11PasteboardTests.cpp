@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -226,6 +228,37 @@ TEST_F(X11PasteboardTest, ReadsALargeCopyThatArrivesInParts) {
     ASSERT_TRUE(read);
     EXPECT_EQ(read->size(), text.size());
     EXPECT_TRUE(*read == text);
+}
+
+TEST_F(X11PasteboardTest, ATextTheProgramHoldsIsTakenFromItNotDecodedAgain) {
+    const QString known = QStringLiteral("Grüße, held already");
+    QMutex mutex;
+    QByteArrayList asked;
+    pasteboard.setKnownTexts([&](QByteArrayView utf8) -> std::optional<QString> {
+        const QMutexLocker lock(&mutex);
+        asked.append(utf8.toByteArray());
+        return utf8 == known.toUtf8() ? std::optional(known) : std::nullopt;
+    });
+    // Each owner stays until the next one took its place.
+    std::vector<std::unique_ptr<PeerProcess>> owners;
+    const auto readAfterCopy = [&](const QString& target, const QByteArray& bytes) {
+        const qint64 before = pasteboard.changeCount();
+        owners.push_back(copyWithXclip(target, bytes));
+        EXPECT_TRUE(waitForChange(before, pasteboard));
+        return pasteboard.string(QString(pasteboardtype::utf8PlainText));
+    };
+
+    // The held string itself, whatever NULs the owner ends it with.
+    const auto held = readAfterCopy(QStringLiteral("UTF8_STRING"), known.toUtf8() + QByteArray(2, '\0'));
+    ASSERT_TRUE(held);
+    EXPECT_EQ(held->constData(), known.constData());
+    // Other UTF-8 texts are decoded; texts in other encodings are not even looked up.
+    EXPECT_EQ(readAfterCopy(QStringLiteral("UTF8_STRING"), "Grüße, new"), QStringLiteral("Grüße, new"));
+    EXPECT_EQ(readAfterCopy(QStringLiteral("STRING"), "caf\xe9"), QStringLiteral("café"));
+    const QMutexLocker lock(&mutex);
+    // A copy read again after a change of hands asks again.
+    asked.erase(std::unique(asked.begin(), asked.end()), asked.end());
+    EXPECT_EQ(asked, (QByteArrayList{known.toUtf8(), "Grüße, new"}));
 }
 
 TEST_F(X11PasteboardTest, ACopyThatGoesOverTheSizeLimitIsNotRead) {

@@ -5,7 +5,9 @@
 #include <unicode/normalizer2.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace corvalo {
 
@@ -67,33 +69,105 @@ bool everyUnitStandsAlone(QStringView text) {
     return true;
 }
 
-QString foldedWithICU(const QString& text) {
+// Folds in pieces of about this many code units: a large text is never held folded, or
+// in ICU's own strings, a second time while it is folded.
+constexpr qsizetype pieceLength = 64 * 1024;
+
+// Qt's own folding, should ICU fail.
+QString qtFolded(const QString& text) {
+    return text.toCaseFolded().normalized(QString::NormalizationForm_C);
+}
+
+struct Normalizers {
+    const icu::Normalizer2* decomposition = nullptr;
+    const icu::Normalizer2* composition = nullptr;
+};
+
+std::optional<Normalizers> normalizers() {
     UErrorCode status = U_ZERO_ERROR;
-    const icu::Normalizer2* decomposition = icu::Normalizer2::getNFDInstance(status);
-    const icu::Normalizer2* composition = icu::Normalizer2::getNFCInstance(status);
+    Normalizers result{icu::Normalizer2::getNFDInstance(status), icu::Normalizer2::getNFCInstance(status)};
     if (U_FAILURE(status)) {
-        return text.toCaseFolded().normalized(QString::NormalizationForm_C);
+        return std::nullopt;
     }
-    const icu::UnicodeString source(reinterpret_cast<const UChar*>(text.utf16()),
-                                    static_cast<int32_t>(text.size()));
-    // Decomposed first, so that equivalent spellings fold alike (canonical caseless match).
-    icu::UnicodeString folded = decomposition->normalize(source, status);
+    return result;
+}
+
+// Whether a piece may end before the code unit at `at`: nothing before it joins what
+// folding makes of it in any step (decomposition, case folding, composition), so the two
+// sides fold apart exactly as they fold together.
+bool isFoldingBoundary(QStringView text, qsizetype at, const Normalizers& normalizers) {
+    const char16_t unit = text.at(at).unicode();
+    if (unit < 0x80) {
+        return true;
+    }
+    if (QChar::isLowSurrogate(unit)) {
+        return false;
+    }
+    const UChar32 character = QChar::isHighSurrogate(unit) && at + 1 < text.size()
+                                  ? UChar32(QChar::surrogateToUcs4(unit, text.at(at + 1).unicode()))
+                                  : UChar32(unit);
+    if (!normalizers.decomposition->hasBoundaryBefore(character)) {
+        return false;
+    }
+    icu::UnicodeString first;
+    if (!normalizers.decomposition->getDecomposition(character, first)) {
+        first = icu::UnicodeString(character);
+    }
+    icu::UnicodeString folded(first.char32At(0));
     folded.foldCase(U_FOLD_CASE_DEFAULT);
-    const icu::UnicodeString result = composition->normalize(folded, status);
-    if (U_FAILURE(status)) {
-        return text.toCaseFolded().normalized(QString::NormalizationForm_C);
+    return normalizers.composition->hasBoundaryBefore(folded.char32At(0));
+}
+
+// Hands the folded text to `sink` piece after piece.
+template <typename Sink> void foldInPieces(const QString& text, Sink&& sink) {
+    if (isASCII(text)) {
+        // Most copies are plain ASCII: folding is lower-casing, and nothing to normalise.
+        QString piece;
+        for (qsizetype start = 0; start < text.size(); start += pieceLength) {
+            piece = QStringView(text).mid(start, pieceLength).toString();
+            for (QChar& unit : piece) {
+                if (unit >= u'A' && unit <= u'Z') {
+                    unit = QChar(unit.unicode() + (u'a' - u'A'));
+                }
+            }
+            sink(QStringView(piece));
+        }
+        return;
     }
-    return QString(reinterpret_cast<const QChar*>(result.getBuffer()), result.length());
+    const auto icu = normalizers();
+    if (!icu) {
+        sink(QStringView(qtFolded(text)));
+        return;
+    }
+    for (qsizetype start = 0; start < text.size();) {
+        qsizetype end = std::min(start + pieceLength, text.size());
+        while (end < text.size() && !isFoldingBoundary(text, end, *icu)) {
+            ++end;
+        }
+        UErrorCode status = U_ZERO_ERROR;
+        // Read in place, never copied.
+        const icu::UnicodeString source(false, reinterpret_cast<const UChar*>(text.utf16()) + start,
+                                        int32_t(end - start));
+        // Decomposed first, so that equivalent spellings fold alike (canonical caseless match).
+        icu::UnicodeString folded = icu->decomposition->normalize(source, status);
+        folded.foldCase(U_FOLD_CASE_DEFAULT);
+        const icu::UnicodeString result = icu->composition->normalize(folded, status);
+        if (U_SUCCESS(status)) {
+            sink(QStringView(reinterpret_cast<const char16_t*>(result.getBuffer()), result.length()));
+        } else {
+            sink(QStringView(qtFolded(QStringView(text).sliced(start, end - start).toString())));
+        }
+        start = end;
+    }
 }
 
 } // namespace
 
 QString searchFolded(const QString& text) {
-    if (isASCII(text)) {
-        // Most copies are plain ASCII: folding is lower-casing, and nothing to normalise.
-        return text.toLower();
-    }
-    return foldedWithICU(text);
+    QString folded;
+    folded.reserve(text.size());
+    foldInPieces(text, [&](QStringView piece) { folded.append(piece); });
+    return folded;
 }
 
 SearchNeedle::SearchNeedle(const QString& text)
@@ -108,23 +182,25 @@ FoldedSearchText::FoldedSearchText(const QStringList& fields, qsizetype prefixFi
     for (const QString& field : fields) {
         total += field.size() + 1;
     }
-    m_folded.reserve(total);
+    // Kept in Latin-1 for as long as every folded character is: ASCII fields are folded
+    // straight into it, so that a large copy is never held folded a second time.
+    m_isLatin1 = true;
+    m_latin1.reserve(total);
     for (qsizetype index = 0; index < fields.size(); ++index) {
         if (index > 0) {
-            m_folded.append(QLatin1Char('\n'));
+            static const QString lineFeed(QLatin1Char('\n'));
+            appendFolded(lineFeed, total);
         }
-        const QString folded = searchFolded(fields.at(index));
+        const qsizetype start = m_isLatin1 ? m_latin1.size() : m_folded.size();
+        appendFolded(fields.at(index), total);
         if (index == prefixField) {
-            m_prefixStart = m_folded.size();
-            m_prefixLength = folded.size();
+            m_prefixStart = start;
+            m_prefixLength = (m_isLatin1 ? m_latin1.size() : m_folded.size()) - start;
         }
-        m_folded.append(folded);
     }
-    if (isLatin1(m_folded)) {
+    if (m_isLatin1) {
         // Every Latin-1 character stands alone: no boundaries to keep either.
-        m_latin1 = m_folded.toLatin1();
-        m_isLatin1 = true;
-        m_folded = QString();
+        m_latin1.squeeze();
         return;
     }
     m_folded.squeeze();
@@ -136,6 +212,26 @@ FoldedSearchText::FoldedSearchText(const QStringList& fields, qsizetype prefixFi
     for (qsizetype at = 0; at >= 0; at = finder.toNextBoundary()) {
         m_boundaries.setBit(at);
     }
+}
+
+void FoldedSearchText::appendFolded(const QString& field, qsizetype expectedLength) {
+    foldInPieces(field, [this, expectedLength](QStringView piece) {
+        if (m_isLatin1 && isLatin1(piece)) {
+            const qsizetype start = m_latin1.size();
+            m_latin1.resize(start + piece.size());
+            std::transform(piece.begin(), piece.end(), m_latin1.begin() + start,
+                           [](QChar unit) { return char(unit.unicode()); });
+            return;
+        }
+        if (m_isLatin1) {
+            // The first character beyond Latin-1: what was folded so far moves to UTF-16.
+            m_isLatin1 = false;
+            m_folded.reserve(std::max(expectedLength, m_latin1.size() + piece.size()));
+            m_folded.append(QLatin1StringView(m_latin1));
+            m_latin1 = QByteArray();
+        }
+        m_folded.append(piece);
+    });
 }
 
 bool FoldedSearchText::contains(const SearchNeedle& needle) const {

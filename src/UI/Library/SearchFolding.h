@@ -56,6 +56,8 @@ public:
     }
 
 private:
+    // `expectedLength`: about how long the whole folded text will be.
+    void appendFolded(const QString& field, qsizetype expectedLength);
     bool isBoundary(qsizetype position) const;
     bool coversWholeCharacters(qsizetype start, qsizetype length) const;
 

@@ -219,6 +219,45 @@ TEST(SearchFoldingTest, TextsKeptInLatinOneMatchLikeOthers) {
     }
 }
 
+// Fields are folded one after another, in Latin-1 until one needs more: whichever field
+// turns the text to UTF-16, every field is found and only the prefix field's start counts.
+TEST(SearchFoldingTest, EveryFieldMatchesWhereverTheTextLeavesLatinOne) {
+    const QStringList latinFirst{QStringLiteral("ASCII Name"), QStringLiteral("Café CRÈME"),
+                                 QStringLiteral("電話 番号"), QStringLiteral("Straße")};
+    const QStringList wideFirst{QStringLiteral("電話 番号"), QStringLiteral("ASCII Name"),
+                                QStringLiteral("Straße"), QStringLiteral("Café CRÈME")};
+    const QStringList starts{QStringLiteral("ascii"), QStringLiteral("café"), QStringLiteral("電話"),
+                             QStringLiteral("strasse")};
+    for (const QStringList& fields : {latinFirst, wideFirst}) {
+        for (qsizetype prefix = 0; prefix < fields.size(); ++prefix) {
+            SCOPED_TRACE(fields.join(u'|').toStdString() + " prefix " + std::to_string(prefix));
+            const FoldedSearchText text(fields, prefix);
+            for (const QString& needle : {QStringLiteral("NAME"), QStringLiteral("crème"),
+                                          QStringLiteral("番号"), QStringLiteral("STRASSE")}) {
+                EXPECT_TRUE(text.contains(SearchNeedle(needle))) << needle.toStdString();
+            }
+            EXPECT_FALSE(text.contains(SearchNeedle(QStringLiteral("namecafé"))));
+            for (const QString& start : starts) {
+                const bool isPrefixStart = searchFolded(fields.at(prefix)).startsWith(start);
+                EXPECT_EQ(text.startsWith(start), isPrefixStart) << start.toStdString();
+            }
+        }
+    }
+}
+
+// A long text is folded a piece at a time: wherever a piece would end inside a sequence
+// that decomposes, reorders, folds or composes, it folds as its parts do apart from one
+// another (a space between them separates them for sure).
+TEST(SearchFoldingTest, ALongTextFoldsAsItsPartsDo) {
+    const QString joining = QStringLiteral("E\u0301\u0323Å\u030A\u1100\u1161\u11A8ΣΑΣ😀ß\u0345Ǆ").repeated(8);
+    for (qsizetype shift = 0; shift < 24; ++shift) {
+        // Longer than one piece (64 Ki units), with no ASCII character to end a piece at.
+        const QString wide = QString(65536 - 12 + shift, QChar(0xFF21));
+        SCOPED_TRACE(shift);
+        EXPECT_EQ(searchFolded(wide + u' ' + joining), searchFolded(wide) + u' ' + searchFolded(joining));
+    }
+}
+
 // The panel's list state over the real stores, following their changes item by item.
 class IncrementalStoreItemsTest : public ::testing::Test {
 protected:

@@ -1,0 +1,44 @@
+#include "Clipboard/RecordedLargeTexts.h"
+
+#include "Clipboard/ClipboardContent.h"
+
+#include <QMutexLocker>
+
+namespace corvalo {
+
+void RecordedLargeTexts::update(const QList<ClipboardEntry>& entries) {
+    QList<Text> texts;
+    for (const ClipboardEntry& entry : entries) {
+        if (entry.kind != ClipboardEntryKind::text || !entry.text || entry.text->size() < minimumLength) {
+            continue;
+        }
+        // A text record's size is its UTF-8 bytes and those of its rich representations.
+        qint64 utf8Bytes = entry.storageBytes;
+        if (entry.richTextRepresentations) {
+            for (const QByteArray& bytes : *entry.richTextRepresentations) {
+                utf8Bytes -= bytes.size();
+            }
+        }
+        texts.append({*entry.text, utf8Bytes >= 0 ? utf8Bytes : -1});
+    }
+    QMutexLocker lock(&m_mutex);
+    m_texts.swap(texts);
+    // The texts let go of here are released after the lock is.
+}
+
+std::optional<QString> RecordedLargeTexts::find(QByteArrayView utf8) const {
+    QList<Text> texts;
+    {
+        QMutexLocker lock(&m_mutex);
+        texts = m_texts;
+    }
+    for (const Text& candidate : std::as_const(texts)) {
+        if ((candidate.utf8Bytes < 0 || candidate.utf8Bytes == utf8.size()) &&
+            ClipboardContent::isUTF8FormOf(utf8, candidate.text)) {
+            return candidate.text;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace corvalo
