@@ -9,6 +9,8 @@
 #include "Persistence/AppPaths.h"
 #include "Persistence/RecordListFile.h"
 #include "Persistence/SettingsStore.h"
+#include "UI/Library/LibraryDefaultItems.h"
+#include "UI/Library/LibrarySearchIndex.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -225,9 +227,36 @@ static void BM_IdleMemory(benchmark::State& state) {
         state.counters["store MiB"] = double(after - before) / (1024.0 * 1024.0);
         state.counters["bytes per item"] = double(after - before) / double(store->entries().size());
         state.counters["process MiB"] = double(after) / (1024.0 * 1024.0);
+        state.counters["record struct bytes"] = double(sizeof(ClipboardEntry));
     }
 }
 BENCHMARK(BM_IdleMemory)->Arg(5'000)->Arg(50'000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The store together with the library once the panel was opened and searched: every
+// record listed and its search texts prepared.
+static void BM_IdleMemoryWithLibrary(benchmark::State& state) {
+    SettingsStore settings;
+    prepareHistory(settings, state.range(0));
+    for (auto _ : state) {
+        const qint64 before = residentBytes();
+        auto store = std::make_unique<ClipboardStore>(settings, ClipboardStore::Opening::inBackground);
+        store->waitForSaves();
+        const qint64 storeOnly = residentBytes();
+        auto search = std::make_unique<LibrarySearch>();
+        LibraryDefaultItems library;
+        library.rebuild(*search, store->entries(), {}, {});
+        for (const LibraryItem& item : search->items()) {
+            benchmark::DoNotOptimize(&item.searchText());
+        }
+        const qint64 after = residentBytes();
+        const double items = double(store->entries().size());
+        state.counters["store bytes per item"] = double(storeOnly - before) / items;
+        state.counters["library bytes per item"] = double(after - storeOnly) / items;
+        state.counters["bytes per item"] = double(after - before) / items;
+        state.counters["process MiB"] = double(after) / (1024.0 * 1024.0);
+    }
+}
+BENCHMARK(BM_IdleMemoryWithLibrary)->Arg(5'000)->Arg(50'000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv) {
     const QTemporaryDir home;

@@ -11,7 +11,6 @@
 
 #include <malloc.h>
 
-#include <cstring>
 #include <vector>
 
 namespace corvalo {
@@ -297,14 +296,11 @@ void ClipboardStore::insert(ClipboardEntry entry) {
 }
 
 void ClipboardStore::mergeNewest(ClipboardEntry entry) {
-    // Compared as bytes: every copy looks through the whole history.
-    const QString& hash = entry.contentHash;
+    // Compared as digests: every copy looks through the whole history.
+    const ContentHash& hash = entry.contentHash;
     const auto existing =
-        std::find_if(m_list.records().cbegin(), m_list.records().cend(), [&](const ClipboardEntry& stored) {
-            return stored.contentHash.size() == hash.size() &&
-                   std::memcmp(stored.contentHash.constData(), hash.constData(), size_t(hash.size()) * 2) ==
-                       0;
-        });
+        std::find_if(m_list.records().cbegin(), m_list.records().cend(),
+                     [&](const ClipboardEntry& stored) { return stored.contentHash == hash; });
     if (existing == m_list.records().cend()) {
         m_list.prepend(std::move(entry));
         return;

@@ -75,7 +75,7 @@ Decoded<QList<QUrl>> decodeURLs(const QJsonValue& value) {
 QJsonObject ClipboardEntry::toJson() const {
     QJsonObject object{{key::id, json::encodeUUID(id)},
                        {key::kind, rawValue(kind)},
-                       {key::contentHash, contentHash},
+                       {key::contentHash, contentHash.toString()},
                        {key::createdAt, json::encodeDate(createdAt)}};
     const auto insertText = [&](const QString& name, const std::optional<QString>& value) {
         if (value) {

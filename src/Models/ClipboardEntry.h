@@ -2,10 +2,12 @@
 
 #include "Models/ClipboardSemanticMetadata.h"
 #include "Models/ClipboardSourceContext.h"
+#include "Models/ContentHash.h"
 #include "Models/Decoded.h"
 #include "Models/DetectedBarcode.h"
 #include "Models/RawValue.h"
 #include "Models/SemanticCatalog.h"
+#include "Models/SharedOptional.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -40,7 +42,7 @@ template <> struct RawValues<ClipboardEntryKind> {
 struct ClipboardEntry {
     QUuid id;
     ClipboardEntryKind kind = ClipboardEntryKind::text;
-    QString contentHash; // lower-case hex SHA-256 of the content; equal hashes, same content
+    ContentHash contentHash; // lower-case hex SHA-256 of the content; equal hashes, same content
     QDateTime createdAt;
     std::optional<QString> sourceApplicationName;
     std::optional<QString> sourceBundleIdentifier;
@@ -54,9 +56,10 @@ struct ClipboardEntry {
     qint64 storageBytes = 0;         // -1 when unknown
     qint64 semanticStorageBytes = 0; // the kept metadata's encodedByteCount, 0 without
     std::optional<QString> transformName;
-    std::optional<ClipboardSemanticMetadata> semanticMetadata;
-    std::optional<ClipboardSourceContext> sourceContext;
-    std::optional<QList<DetectedBarcode>> detectedBarcodes; // absent until detection has run
+    // Most records have none of the next three: each is kept behind one shared pointer.
+    SharedOptional<ClipboardSemanticMetadata> semanticMetadata;
+    SharedOptional<ClipboardSourceContext> sourceContext;
+    SharedOptional<QList<DetectedBarcode>> detectedBarcodes; // absent until detection has run
     std::optional<QString> name;
     std::optional<QStringList> tags;
     std::optional<QString> note;
@@ -100,6 +103,6 @@ size_t qHash(const ClipboardEntry& entry, size_t seed = 0);
 
 } // namespace corvalo
 
-// Every member is a Qt value or an optional of one: a history of records moves in memory
+// Every member is a Qt value, an optional of one or a shared pointer: a history of records moves in memory
 // without running their constructors.
 Q_DECLARE_TYPEINFO(corvalo::ClipboardEntry, Q_RELOCATABLE_TYPE);

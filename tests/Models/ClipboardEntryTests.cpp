@@ -394,6 +394,61 @@ TEST(ClipboardEntry, EqualityCoversEveryField) {
     }
 }
 
+TEST(ClipboardEntry, RecordsBuiltApartAreEqualAndHashAlike) {
+    // The bulky optional fields are shared between copies; equality and hashing still
+    // look at their values, not at where they are kept.
+    const ClipboardEntry entry = fullEntry();
+    ClipboardEntry rebuilt = entry;
+    rebuilt.semanticMetadata = phoneMetadata();
+    rebuilt.sourceContext =
+        ClipboardSourceContext::normalized(QStringLiteral("Doc"), QStringLiteral("https://x.y/d"));
+    rebuilt.detectedBarcodes =
+        QList<DetectedBarcode>{{QStringLiteral("4901234567894"), QStringLiteral("EAN-13")}};
+    EXPECT_EQ(rebuilt, entry);
+    EXPECT_EQ(qHash(rebuilt), qHash(entry));
+
+    ClipboardEntry cleared = entry;
+    cleared.sourceContext = std::nullopt;
+    cleared.detectedBarcodes.reset();
+    EXPECT_NE(cleared, entry);
+    EXPECT_TRUE(entry.sourceContext && entry.detectedBarcodes); // the original keeps its values
+    ClipboardEntry clearedApart = entry;
+    clearedApart.sourceContext.reset();
+    clearedApart.detectedBarcodes = std::optional<QList<DetectedBarcode>>();
+    EXPECT_EQ(clearedApart, cleared);
+    EXPECT_EQ(qHash(clearedApart), qHash(cleared));
+}
+
+TEST(ClipboardEntryJSON, ContentHashesReadBackAsWritten) {
+    // The program's own hashes are kept compactly; any other text must survive a save
+    // unchanged, and hashes are equal exactly when their texts are.
+    const QString upperCase = imageHash.toUpper();
+    const QString cases[] = {imageHash,
+                             upperCase,
+                             imageHash.left(63),
+                             imageHash.left(63) + QStringLiteral("g"),
+                             imageHash + QStringLiteral("0"),
+                             QString(),
+                             QStringLiteral("hash")};
+    for (const QString& text : cases) {
+        ClipboardEntry entry = minimalEntry();
+        entry.contentHash = text;
+        EXPECT_EQ(entry.contentHash.toString(), text);
+        EXPECT_EQ(entry.contentHash.isEmpty(), text.isEmpty());
+        EXPECT_TRUE(entry.contentHash == text);
+        const QJsonObject object = entry.toJson();
+        EXPECT_EQ(object.value(QStringLiteral("contentHash")).toString(), text);
+        const auto decoded = throughFile(object);
+        ASSERT_TRUE(decoded) << text.toStdString();
+        EXPECT_EQ(decoded->contentHash.toString(), text);
+        EXPECT_EQ(*decoded, entry);
+        EXPECT_EQ(qHash(decoded->contentHash), qHash(entry.contentHash));
+    }
+    EXPECT_FALSE(ContentHash(imageHash) == ContentHash(upperCase));
+    EXPECT_FALSE(ContentHash(imageHash) == upperCase);
+    EXPECT_FALSE(ContentHash(imageHash) == ContentHash(QStringLiteral("hash")));
+}
+
 TEST(ClipboardEntry, LastPathComponentIsTheDecodedFileName) {
     const struct {
         QUrl url;
