@@ -215,14 +215,24 @@ static void BM_OpenHistoryInBackground(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenHistoryInBackground)->Arg(5'000)->Arg(50'000)->Unit(benchmark::kMillisecond);
 
+namespace {
+
+// The store over the prepared history, open and idle.
+std::unique_ptr<ClipboardStore> openedStore(const SettingsStore& settings) {
+    auto store = std::make_unique<ClipboardStore>(settings, ClipboardStore::Opening::inBackground);
+    store->waitForSaves();
+    return store;
+}
+
+} // namespace
+
 // The store's resident memory once open and idle, in all and per record.
 static void BM_IdleMemory(benchmark::State& state) {
     SettingsStore settings;
     prepareHistory(settings, state.range(0));
     for (auto _ : state) {
         const qint64 before = residentBytes();
-        auto store = std::make_unique<ClipboardStore>(settings, ClipboardStore::Opening::inBackground);
-        store->waitForSaves();
+        const auto store = openedStore(settings);
         const qint64 after = residentBytes();
         state.counters["store MiB"] = double(after - before) / (1024.0 * 1024.0);
         state.counters["bytes per item"] = double(after - before) / double(store->entries().size());
@@ -239,8 +249,7 @@ static void BM_IdleMemoryWithLibrary(benchmark::State& state) {
     prepareHistory(settings, state.range(0));
     for (auto _ : state) {
         const qint64 before = residentBytes();
-        auto store = std::make_unique<ClipboardStore>(settings, ClipboardStore::Opening::inBackground);
-        store->waitForSaves();
+        const auto store = openedStore(settings);
         const qint64 storeOnly = residentBytes();
         auto search = std::make_unique<LibrarySearch>();
         LibraryDefaultItems library;
