@@ -41,4 +41,9 @@ std::optional<QString> RecordedLargeTexts::find(QByteArrayView utf8) const {
     return std::nullopt;
 }
 
+QList<RecordedLargeTexts::Text> RecordedLargeTexts::texts() const {
+    QMutexLocker lock(&m_mutex);
+    return m_texts;
+}
+
 } // namespace corvalo

@@ -25,12 +25,13 @@ public:
     // them unchanged), if there is one.
     std::optional<QString> find(QByteArrayView utf8) const;
 
-private:
     struct Text {
         QString text;
         qint64 utf8Bytes = -1; // -1 when the record does not tell
     };
+    QList<Text> texts() const;
 
+private:
     mutable QMutex m_mutex;
     QList<Text> m_texts;
 };

@@ -47,7 +47,14 @@ X11ClipboardWatching::X11ClipboardWatching(ClipboardStore& store, const Settings
     recorded->update(store.entries());
     QObject::connect(&store, &ClipboardStore::entriesChanged, &m_clipboard,
                      [recorded](const QList<ClipboardEntry>& entries) { recorded->update(entries); });
-    m_clipboard.setKnownTexts([recorded](QByteArrayView utf8) { return recorded->find(utf8); });
+    m_clipboard.setKnownTexts([recorded](QByteArrayView utf8) { return recorded->find(utf8); },
+                              [recorded] {
+                                  QList<KnownTextCandidate> candidates;
+                                  for (const RecordedLargeTexts::Text& text : recorded->texts()) {
+                                      candidates.append({text.text, text.utf8Bytes});
+                                  }
+                                  return candidates;
+                              });
 }
 
 X11ClipboardWatching::~X11ClipboardWatching() = default;

@@ -243,12 +243,15 @@ std::optional<QString> PasteboardTypeMapping::decodeText(const QByteArray& bytes
     return text;
 }
 
+bool PasteboardTypeMapping::isUTF8Text(const QString& target, const QString& replyType) {
+    return target == u"UTF8_STRING" || (target == u"TEXT" && replyType == u"UTF8_STRING") ||
+           (baseTypeOf(target) == u"text/plain" && isUTF8Charset(charsetOf(target)));
+}
+
 std::optional<QByteArrayView> PasteboardTypeMapping::utf8Form(const QByteArray& bytes, const QString& target,
                                                               const QString& replyType) {
-    const bool isUTF8 = target == u"UTF8_STRING" || (target == u"TEXT" && replyType == u"UTF8_STRING") ||
-                        (baseTypeOf(target) == u"text/plain" && isUTF8Charset(charsetOf(target)));
     // Decoding drops a leading byte-order mark.
-    if (!isUTF8 || bytes.startsWith("\xef\xbb\xbf")) {
+    if (!isUTF8Text(target, replyType) || bytes.startsWith("\xef\xbb\xbf")) {
         return std::nullopt;
     }
     QByteArrayView view(bytes);

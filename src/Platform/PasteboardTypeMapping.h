@@ -41,6 +41,8 @@ public:
     static std::optional<QString> preferredImageTarget(const QStringList& targets);
     // The first offered target of a kind.
     static std::optional<QString> firstTarget(const QStringList& targets, SelectionTargetKind kind);
+    // Whether `decodeText` reads the target, answered with the reply type, as UTF-8.
+    static bool isUTF8Text(const QString& target, const QString& replyType = {});
 
     // The text of a text target. `replyType` is the type the owner answered with
     // (it tells the encoding of TEXT); unknown encodings give nothing.

@@ -269,8 +269,9 @@ void X11Pasteboard::setMaximumBytes(std::function<qsizetype()> maximumBytes) {
     m_maximumBytes = std::move(maximumBytes);
 }
 
-void X11Pasteboard::setKnownTexts(KnownTextLookup knownText) {
+void X11Pasteboard::setKnownTexts(KnownTextLookup knownText, KnownTextCandidates candidates) {
     m_knownText = std::move(knownText);
+    m_knownTextCandidates = std::move(candidates);
 }
 
 void X11Pasteboard::noteChange() {
@@ -326,9 +327,10 @@ void X11Pasteboard::readInBackground() {
         ++m_changeCount;
         Q_EMIT changed();
     });
-    watcher->setFuture(QtConcurrent::run(&m_worker, [reader, selection, limits, knownText = m_knownText] {
-        return readSelectionSnapshot(*reader, selection, limits, knownText);
-    }));
+    watcher->setFuture(QtConcurrent::run(
+        &m_worker, [reader, selection, limits, knownText = m_knownText, candidates = m_knownTextCandidates] {
+            return readSelectionSnapshot(*reader, selection, limits, knownText, candidates);
+        }));
 }
 
 SelectionContent& X11Pasteboard::content() {

@@ -48,8 +48,9 @@ public:
     // larger than the history can keep is never held in memory.
     void setMaximumBytes(std::function<qsizetype()> maximumBytes);
     // The texts the program holds already, asked on the reading thread (see
-    // readSelectionSnapshot): a copy of one of them is not decoded again.
-    void setKnownTexts(KnownTextLookup knownText);
+    // readSelectionSnapshot): a copy of one of them is not decoded again, nor held while
+    // it arrives in parts when `candidates` is given.
+    void setKnownTexts(KnownTextLookup knownText, KnownTextCandidates candidates = {});
 
     qint64 changeCount() const override { return m_changeCount; }
     QSet<QString> types() override;
@@ -81,6 +82,7 @@ private:
     const Reading m_reading;
     std::function<qsizetype()> m_maximumBytes;
     KnownTextLookup m_knownText;
+    KnownTextCandidates m_knownTextCandidates;
     std::unique_ptr<X11SelectionReader> m_reader; // absent when the program does not run on X11
     std::unique_ptr<SelectionContent> m_content;  // what was read of the current copy
     std::unique_ptr<Written> m_written;           // the program's own copy since the last clear

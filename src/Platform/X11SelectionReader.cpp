@@ -1,9 +1,12 @@
 #include "Platform/X11SelectionReader.h"
 
+#include "Platform/KnownTextMatch.h"
 #include "Platform/X11Connection.h"
 
 #include <QHash>
 #include <QMutexLocker>
+
+#include <memory>
 
 #include <poll.h>
 #include <xcb/xcb.h>
@@ -278,8 +281,10 @@ Expected<QStringList, SelectionReadError> X11SelectionReader::targets(X11Selecti
     return names;
 }
 
-Expected<SelectionData, SelectionReadError>
-X11SelectionReader::read(X11Selection selection, const QString& target, const SelectionReadLimits& limits) {
+Expected<SelectionData, SelectionReadError> X11SelectionReader::read(X11Selection selection,
+                                                                     const QString& target,
+                                                                     const SelectionReadLimits& limits,
+                                                                     const KnownTextCandidates& knownTexts) {
     QMutexLocker lock(&m_mutex);
     Connection* c = connection();
     if (c == nullptr) {
@@ -334,11 +339,13 @@ X11SelectionReader::read(X11Selection selection, const QString& target, const Se
     // arrives as a new value of the property, and an empty part ends the transfer.
     transferDeadline = std::max(transferDeadline, start + limits.incrementalTransfer);
     SelectionData data;
-    if (first->bytes.size() >= 4) {
-        // The owner's lower bound of the whole size.
-        const quint32 hint = *reinterpret_cast<const quint32*>(first->bytes.constData());
-        data.bytes.reserve(qMin<qsizetype>(hint, limits.maximumBytes));
-    }
+    // What arrives, compared with the known text it begins like as long as it matches it.
+    std::unique_ptr<KnownTextMatch> match;
+    // The owner's lower bound of the whole size, if it tells.
+    const qsizetype hint =
+        first->bytes.size() >= 4 ? *reinterpret_cast<const quint32*>(first->bytes.constData()) : 0;
+    bool firstPart = true;
+    const auto received = [&] { return match ? match->size() : data.bytes.size(); };
     for (;;) {
         const auto newValue = c->waitForEvent(replyDeadline(), [&](xcb_generic_event_t* event) {
             if ((event->response_type & ~0x80) != XCB_PROPERTY_NOTIFY) {
@@ -351,7 +358,7 @@ X11SelectionReader::read(X11Selection selection, const QString& target, const Se
         if (!newValue) {
             return abandon(SelectionReadError::timedOut);
         }
-        auto part = c->readProperty(true, limits.maximumBytes - data.bytes.size());
+        auto part = c->readProperty(true, limits.maximumBytes - received());
         if (!part) {
             return abandon(SelectionReadError::noConnection);
         }
@@ -359,10 +366,30 @@ X11SelectionReader::read(X11Selection selection, const QString& target, const Se
             return abandon(SelectionReadError::tooLarge);
         }
         if (part->bytes.isEmpty()) {
+            if (match) {
+                data.knownText = match->matchedText();
+                if (!data.knownText) {
+                    data.bytes = match->takeBytes();
+                }
+            }
             return data;
         }
         data.type = c->atomName(part->type);
-        data.bytes.append(part->bytes);
+        if (firstPart) {
+            firstPart = false;
+            if (knownTexts) {
+                match = KnownTextMatch::startedBy(knownTexts(), part->bytes);
+                if (match) {
+                    continue;
+                }
+            }
+            data.bytes.reserve(qMin(hint, limits.maximumBytes));
+        }
+        if (match) {
+            match->append(part->bytes);
+        } else {
+            data.bytes.append(part->bytes);
+        }
     }
 }
 

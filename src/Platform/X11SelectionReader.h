@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/Expected.h"
+#include "Platform/KnownTextMatch.h"
 
 #include <QByteArray>
 #include <QMutex>
@@ -8,6 +9,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -30,7 +32,12 @@ struct SelectionReadLimits {
 struct SelectionData {
     QByteArray bytes;
     QString type; // the type the owner answered with (it tells the encoding of TEXT)
+    // Instead of `bytes`: the known text whose UTF-8 form the bytes were exactly.
+    std::optional<QString> knownText;
 };
+
+// The texts the program holds that a transfer may turn out to be.
+using KnownTextCandidates = std::function<QList<KnownTextCandidate>()>;
 
 enum class SelectionReadError {
     noConnection, // the display could not be reached
@@ -65,8 +72,12 @@ public:
     // The targets the owner offers, in its order.
     Expected<QStringList, SelectionReadError> targets(X11Selection selection,
                                                       const SelectionReadLimits& limits);
+    // A value sent in parts whose first part begins one of the texts `knownTexts` gives is
+    // compared with that text as it arrives, and not held while it matches it; when it
+    // matches to the end, the result holds that text instead of bytes.
     Expected<SelectionData, SelectionReadError> read(X11Selection selection, const QString& target,
-                                                     const SelectionReadLimits& limits);
+                                                     const SelectionReadLimits& limits,
+                                                     const KnownTextCandidates& knownTexts = {});
 
 private:
     struct Connection;

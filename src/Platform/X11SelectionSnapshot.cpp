@@ -34,11 +34,12 @@ public:
         return *targets;
     }
 
-    std::optional<SelectionData> read(const QString& target, bool* tooLarge = nullptr) {
+    std::optional<SelectionData> read(const QString& target, bool* tooLarge = nullptr,
+                                      const KnownTextCandidates& candidates = {}) {
         if (!startRequest()) {
             return std::nullopt;
         }
-        auto data = m_reader.read(m_selection, target, remainingLimits());
+        auto data = m_reader.read(m_selection, target, remainingLimits(), candidates);
         if (!data) {
             noteFailure(data.error());
             if (tooLarge != nullptr) {
@@ -107,6 +108,13 @@ bool hasLocalFiles(const SelectionSnapshot& snapshot) {
 // The text of the bytes: a known text with exactly their UTF-8 form, else decoded.
 std::optional<QString> textOf(const SelectionData& data, const QString& target,
                               const KnownTextLookup& knownText) {
+    if (data.knownText) {
+        if (PasteboardTypeMapping::isUTF8Text(target, data.type)) {
+            return data.knownText;
+        }
+        // Bytes that were a known text's UTF-8 form, sent in another encoding.
+        return PasteboardTypeMapping::decodeText(data.knownText->toUtf8(), target, data.type);
+    }
     if (knownText) {
         if (const auto utf8 = PasteboardTypeMapping::utf8Form(data.bytes, target, data.type)) {
             if (auto known = knownText(*utf8)) {
@@ -117,7 +125,8 @@ std::optional<QString> textOf(const SelectionData& data, const QString& target,
     return PasteboardTypeMapping::decodeText(data.bytes, target, data.type);
 }
 
-void readContent(SelectionSnapshot& snapshot, CopyReading& reading, const KnownTextLookup& knownText) {
+void readContent(SelectionSnapshot& snapshot, CopyReading& reading, const KnownTextLookup& knownText,
+                 const KnownTextCandidates& candidates) {
     const QStringList& targets = snapshot.targets;
     if (std::any_of(targets.cbegin(), targets.cend(), isConcealingTarget)) {
         return;
@@ -148,7 +157,10 @@ void readContent(SelectionSnapshot& snapshot, CopyReading& reading, const KnownT
         }
     }
     if (const auto text = PasteboardTypeMapping::preferredTextTarget(targets)) {
-        if (auto data = reading.read(*text, &snapshot.textIsOversized)) {
+        // Only a UTF-8 text can be a known text's UTF-8 form.
+        const bool mayBeKnown = PasteboardTypeMapping::isUTF8Text(*text, QStringLiteral("UTF8_STRING"));
+        if (auto data = reading.read(*text, &snapshot.textIsOversized,
+                                     mayBeKnown ? candidates : KnownTextCandidates())) {
             snapshot.text = textOf(*data, *text, knownText);
         }
     }
@@ -165,13 +177,14 @@ bool isConcealingTarget(const QString& target) {
 
 SelectionSnapshotRead readSelectionSnapshot(X11SelectionReader& reader, X11Selection selection,
                                             const SelectionReadLimits& limits,
-                                            const KnownTextLookup& knownText) {
+                                            const KnownTextLookup& knownText,
+                                            const KnownTextCandidates& candidates) {
     SelectionSnapshotRead result;
     const quint64 before = reader.changeSerial(selection);
     CopyReading reading(reader, selection, limits);
     if (auto targets = reading.targets()) {
         result.snapshot.targets = *std::move(targets);
-        readContent(result.snapshot, reading, knownText);
+        readContent(result.snapshot, reading, knownText, candidates);
     }
     result.changed = reader.changeSerial(selection) != before;
     return result;

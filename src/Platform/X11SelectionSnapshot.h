@@ -45,11 +45,13 @@ using KnownTextLookup = std::function<std::optional<QString>(QByteArrayView utf8
 // at the first part that settles what the copy is: a concealed or transient marker,
 // file references, an image. An owner that does not answer in time is not asked again;
 // the snapshot then holds what was read before. A password-manager hint that cannot be
-// read counts as "secret". A text `knownText` holds is taken from it. Blocks: for a worker
-// thread.
+// read counts as "secret". A text `knownText` holds is taken from it; a long UTF-8 text sent
+// in parts is compared with the texts `candidates` gives as it arrives, and taken from the
+// one it matches without being held. Blocks: for a worker thread.
 SelectionSnapshotRead readSelectionSnapshot(X11SelectionReader& reader, X11Selection selection,
                                             const SelectionReadLimits& limits,
-                                            const KnownTextLookup& knownText = {});
+                                            const KnownTextLookup& knownText = {},
+                                            const KnownTextCandidates& candidates = {});
 
 // Whether a target name marks a copy that must never be recorded.
 bool isConcealingTarget(const QString& target);

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 using namespace corvalo;
 using corvalo::testing::PeerProcess;
 using corvalo::testing::processEventsFor;
@@ -259,6 +261,42 @@ TEST_F(X11PasteboardTest, ATextTheProgramHoldsIsTakenFromItNotDecodedAgain) {
     // A copy read again after a change of hands asks again.
     asked.erase(std::unique(asked.begin(), asked.end()), asked.end());
     EXPECT_EQ(asked, (QByteArrayList{known.toUtf8(), "Grüße, new"}));
+}
+
+TEST_F(X11PasteboardTest, ALargeCopyOfAHeldTextIsComparedWithItAsItArrives) {
+    // Far above what one X request carries, so the owner sends it incrementally.
+    const QString known = QStringLiteral("Zeile – held already\n").repeated(150000);
+    const QByteArray utf8 = known.toUtf8();
+    // The held text is never looked up by its bytes: they are not kept.
+    std::atomic<int> lookups = 0;
+    pasteboard.setKnownTexts(
+        [&](QByteArrayView) -> std::optional<QString> {
+            ++lookups;
+            return std::nullopt;
+        },
+        [&] {
+            const QString other = QStringLiteral("Zeile – another text\n").repeated(150000);
+            return QList<KnownTextCandidate>{{other, other.toUtf8().size()}, {known, utf8.size()}};
+        });
+    std::vector<std::unique_ptr<PeerProcess>> owners;
+    const auto readAfterCopy = [&](const QByteArray& bytes) {
+        const qint64 before = pasteboard.changeCount();
+        owners.push_back(copyWithXclip(QStringLiteral("UTF8_STRING"), bytes));
+        EXPECT_TRUE(waitForChange(before, pasteboard));
+        return pasteboard.string(QString(pasteboardtype::utf8PlainText));
+    };
+
+    const auto held = readAfterCopy(utf8);
+    ASSERT_TRUE(held);
+    EXPECT_EQ(held->constData(), known.constData());
+    EXPECT_EQ(lookups, 0);
+    // A text of the same size that differs half-way is decoded from exactly what arrived.
+    QByteArray other = utf8;
+    other[other.size() / 2] = '#';
+    const auto read = readAfterCopy(other);
+    ASSERT_TRUE(read);
+    EXPECT_NE(read->constData(), known.constData());
+    EXPECT_TRUE(*read == QString::fromUtf8(other));
 }
 
 TEST_F(X11PasteboardTest, ACopyThatGoesOverTheSizeLimitIsNotRead) {
