@@ -107,9 +107,8 @@ ClipboardStore::ReadHistory ClipboardStore::readHistory(const RecordListFile<Cli
         history.list.emplace();
         return history;
     }
-    QByteArray bytes;
     std::optional<FileIdentity> identity;
-    auto lossy = file.readLossy(&bytes, &identity);
+    auto lossy = file.readLossy(&identity);
     if (!lossy) {
         return history; // kept as it is for the whole run
     }
@@ -136,12 +135,11 @@ ClipboardStore::ReadHistory ClipboardStore::readHistory(const RecordListFile<Cli
     // A file exactly as the program writes it is where the next saves copy these records
     // from: none is encoded again, nor held twice meanwhile.
     if (identity && !history.discarded && !history.strippedBarcodes) {
-        history.list.emplace(EncodedRecordList<ClipboardEntry>::fromReadFile(std::move(records), file.path(),
-                                                                             bytes, *identity));
+        history.list.emplace(
+            EncodedRecordList<ClipboardEntry>::fromReadFile(std::move(records), file.path(), *identity));
     } else {
         history.list.emplace(std::move(records));
     }
-    bytes = QByteArray();
     // The file's text and its parsed form are gone: their memory goes back to the system
     // rather than staying with the program for the rest of the run.
     malloc_trim(0);

@@ -7,7 +7,7 @@
 namespace corvalo {
 
 void RecordedLargeTexts::update(const QList<ClipboardEntry>& entries) {
-    QList<Text> texts;
+    QList<KnownTextCandidate> texts;
     for (const ClipboardEntry& entry : entries) {
         if (entry.kind != ClipboardEntryKind::text || !entry.text || entry.text->size() < minimumLength) {
             continue;
@@ -27,12 +27,12 @@ void RecordedLargeTexts::update(const QList<ClipboardEntry>& entries) {
 }
 
 std::optional<QString> RecordedLargeTexts::find(QByteArrayView utf8) const {
-    QList<Text> texts;
+    QList<KnownTextCandidate> texts;
     {
         QMutexLocker lock(&m_mutex);
         texts = m_texts;
     }
-    for (const Text& candidate : std::as_const(texts)) {
+    for (const KnownTextCandidate& candidate : std::as_const(texts)) {
         if ((candidate.utf8Bytes < 0 || candidate.utf8Bytes == utf8.size()) &&
             ClipboardContent::isUTF8FormOf(utf8, candidate.text)) {
             return candidate.text;
@@ -41,7 +41,7 @@ std::optional<QString> RecordedLargeTexts::find(QByteArrayView utf8) const {
     return std::nullopt;
 }
 
-QList<RecordedLargeTexts::Text> RecordedLargeTexts::texts() const {
+QList<KnownTextCandidate> RecordedLargeTexts::texts() const {
     QMutexLocker lock(&m_mutex);
     return m_texts;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/ClipboardEntry.h"
+#include "Platform/KnownTextMatch.h"
 
 #include <QByteArrayView>
 #include <QList>
@@ -25,15 +26,12 @@ public:
     // them unchanged), if there is one.
     std::optional<QString> find(QByteArrayView utf8) const;
 
-    struct Text {
-        QString text;
-        qint64 utf8Bytes = -1; // -1 when the record does not tell
-    };
-    QList<Text> texts() const;
+    // Every recorded large text with its UTF-8 size (-1 when the record does not tell).
+    QList<KnownTextCandidate> texts() const;
 
 private:
     mutable QMutex m_mutex;
-    QList<Text> m_texts;
+    QList<KnownTextCandidate> m_texts;
 };
 
 } // namespace corvalo

@@ -48,13 +48,7 @@ X11ClipboardWatching::X11ClipboardWatching(ClipboardStore& store, const Settings
     QObject::connect(&store, &ClipboardStore::entriesChanged, &m_clipboard,
                      [recorded](const QList<ClipboardEntry>& entries) { recorded->update(entries); });
     m_clipboard.setKnownTexts([recorded](QByteArrayView utf8) { return recorded->find(utf8); },
-                              [recorded] {
-                                  QList<KnownTextCandidate> candidates;
-                                  for (const RecordedLargeTexts::Text& text : recorded->texts()) {
-                                      candidates.append({text.text, text.utf8Bytes});
-                                  }
-                                  return candidates;
-                              });
+                              [recorded] { return recorded->texts(); });
 }
 
 X11ClipboardWatching::~X11ClipboardWatching() = default;

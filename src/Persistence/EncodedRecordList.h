@@ -131,12 +131,17 @@ public:
         return written;
     }
 
-    // The list of records just read from the file at `path` (`bytes` as read, of version
-    // `identity`). When the file holds exactly the document of these records, it is
-    // where the next save copies them from: none is encoded again, and no element holds a
-    // second copy of its record meanwhile. Encodes every record; on a worker thread.
-    static EncodedRecordList fromReadFile(QList<Record> records, const QString& path, const QByteArray& bytes,
+    // The list of records just read from the file at `path`, of version `identity`. When
+    // the file holds exactly the document of these records, it is where the next save
+    // copies them from: none is encoded again, and no element holds a second copy of its
+    // record meanwhile. Encodes every record and reads the file back a window at a time to
+    // compare; on a worker thread.
+    static EncodedRecordList fromReadFile(QList<Record> records, const QString& path,
                                           const FileIdentity& identity) {
+        auto file = WrittenListFile::open(path, identity);
+        if (!file) {
+            return EncodedRecordList(std::move(records));
+        }
         typename Document::Sources sources;
         sources.reserve(size_t(records.size()));
         for (const Record& record : std::as_const(records)) {
@@ -144,22 +149,44 @@ public:
                 {std::shared_ptr<const Record>(std::shared_ptr<void>(), &record), nullptr, 0, 0});
         }
         qint64 position = 0;
+        bool matches = true;
+        QByteArray window; // the file's bytes from `windowStart`
+        qint64 windowStart = 0;
+        const auto matchesFile = [&](QByteArrayView piece) {
+            while (!piece.isEmpty()) {
+                if (position >= windowStart + window.size()) {
+                    window.clear();
+                    windowStart = position;
+                    const qint64 length = std::min<qint64>(qint64{1} << 20, identity.size - position);
+                    const bool read = length > 0 && file->copy(position, length, [&](QByteArrayView bytes) {
+                        window.append(bytes);
+                        return true;
+                    });
+                    if (!read) {
+                        return false;
+                    }
+                }
+                const qsizetype count =
+                    std::min<qsizetype>(piece.size(), windowStart + window.size() - position);
+                if (QByteArrayView(window).sliced(position - windowStart, count) != piece.first(count)) {
+                    return false;
+                }
+                position += count;
+                piece = piece.sliced(count);
+            }
+            return true;
+        };
         Placements placements;
         const auto compared = Document::write(
             sources,
             [&](QByteArrayView piece) {
-                const bool same = position + piece.size() <= bytes.size() &&
-                                  QByteArrayView(bytes).sliced(position, piece.size()) == piece;
-                position += piece.size();
-                return same;
+                matches = matches && matchesFile(piece);
+                return matches;
             },
             &placements);
         sources.clear();
-        std::shared_ptr<const WrittenListFile> file;
-        if (compared && position == bytes.size() && placements.size() == records.size()) {
-            file = WrittenListFile::open(path, identity);
-        }
-        if (!file) {
+        if (!compared || !matches || position != identity.size || placements.size() != records.size() ||
+            !file->isUnchanged()) {
             return EncodedRecordList(std::move(records));
         }
         EncodedRecordList list;

@@ -36,11 +36,11 @@ public:
     }
 
     // Elements that do not decode are skipped and counted; absent when the file cannot be
-    // read, is not JSON or is not an array. With `bytes`, the file's bytes and the identity
-    // of the version read are kept there.
+    // read, is not JSON or is not an array. With `identity`, the identity of the version
+    // read is kept there.
     std::optional<JSONFile::LossyArray<Record>>
-    readLossy(QByteArray* bytes = nullptr, std::optional<FileIdentity>* identity = nullptr) const {
-        const auto value = readValue(bytes, identity);
+    readLossy(std::optional<FileIdentity>* identity = nullptr) const {
+        const auto value = readValue(identity);
         if (!value) {
             return std::nullopt;
         }
@@ -75,15 +75,11 @@ public:
     }
 
 private:
-    std::optional<QJsonValue> readValue(QByteArray* kept = nullptr,
-                                        std::optional<FileIdentity>* identity = nullptr) const {
+    std::optional<QJsonValue> readValue(std::optional<FileIdentity>* identity = nullptr) const {
         std::optional<FileIdentity> readIdentity;
         const auto bytes = m_file.read(readIdentity);
         if (!bytes) {
             return std::nullopt;
-        }
-        if (kept) {
-            *kept = *bytes;
         }
         if (identity) {
             *identity = readIdentity;

@@ -250,6 +250,7 @@ TEST(EncodedRecordList, AFileReadBackIsCopiedFromOnlyWhenItHoldsExactlyTheRecord
         {"as written", written},
         {"other white space", QByteArray(written).replace("\n    ", "\n  ")},
         {"one record more", reference(variedEntries(41))},
+        {"one byte other", QByteArray(written).replace(written.indexOf("Line"), 4, "Lime")},
     };
     for (const auto& [name, bytes] : files) {
         QFile file(path);
@@ -260,7 +261,7 @@ TEST(EncodedRecordList, AFileReadBackIsCopiedFromOnlyWhenItHoldsExactlyTheRecord
         const auto read = JSONFile(path).read(identity);
         ASSERT_TRUE(read && identity);
 
-        auto list = EncodedRecordList<ClipboardEntry>::fromReadFile(entries, path, *read, *identity);
+        auto list = EncodedRecordList<ClipboardEntry>::fromReadFile(entries, path, *identity);
         const bool adopted = !list.elements().first()->source().record;
         EXPECT_EQ(adopted, bytes == written) << name;
         EXPECT_EQ(list.records(), entries) << name;
