@@ -26,18 +26,16 @@ using namespace std::chrono_literals;
 const QString windowPeer = QStringLiteral(CORVALO_WINDOW_PEER);
 
 void xdotool(const QStringList& arguments) {
-    ASSERT_TRUE(runToEnd(QStringLiteral("xdotool"), arguments));
+    ASSERT_TRUE(runToEnd(QStringLiteral("xdotool"), arguments)) << qPrintable(arguments.join(u' '));
 }
 
 class ScreenSelectionX11 : public ::testing::Test {
 protected:
     void SetUp() override {
         xdotool({"mousemove", "700", "500"});
-        peer = std::make_unique<PeerProcess>(windowPeer, QStringList{});
-        const auto ready = peer->waitForLine(QStringLiteral("ready "));
-        ASSERT_TRUE(ready);
         // Out of the way of the areas dragged below, whose pixels must not change.
-        xdotool({"windowmove", ready->section(u' ', 1), "900", "600"});
+        peer = std::make_unique<PeerProcess>(windowPeer, QStringList{"--position", "900,600"});
+        ASSERT_TRUE(peer->waitForLine(QStringLiteral("ready ")));
         processEventsFor(200ms);
     }
     void TearDown() override { runToEnd(QStringLiteral("xdotool"), {"keyup", "shift", "ctrl", "Escape"}); }
@@ -153,10 +151,10 @@ TEST_F(ScreenSelectionX11, AWindowOfTheProgramThatJustClosedIsNotInTheFrozenScre
     for (int line = 0; line < 20; ++line) {
         text += QStringLiteral("%1 The quick brown fox jumps over the lazy dog\n").arg(line);
     }
-    peer = std::make_unique<PeerProcess>(windowPeer, QStringList{QStringLiteral("--text"), text});
-    const auto ready = peer->waitForLine(QStringLiteral("ready "));
-    ASSERT_TRUE(ready);
-    xdotool({"windowmove", ready->section(u' ', 1), "100", "100"});
+    peer = std::make_unique<PeerProcess>(
+        windowPeer,
+        QStringList{QStringLiteral("--text"), text, QStringLiteral("--position"), QStringLiteral("100,100")});
+    ASSERT_TRUE(peer->waitForLine(QStringLiteral("ready ")));
     processEventsFor(300ms);
     QWidget panel(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
     panel.setAutoFillBackground(true);

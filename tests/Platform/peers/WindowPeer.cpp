@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPoint>
 #include <QTextCursor>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -58,6 +59,7 @@ int main(int argc, char** argv) {
     QString text = QStringLiteral("Selected words");
     std::optional<QString> primary;
     bool secret = false;
+    std::optional<QPoint> position;
     const QStringList arguments = application.arguments();
     for (qsizetype i = 1; i + 1 < arguments.size(); i += 2) {
         if (arguments.at(i) == u"--class") {
@@ -71,6 +73,9 @@ int main(int argc, char** argv) {
             primary = arguments.at(i + 1);
         } else if (arguments.at(i) == u"--secret") {
             secret = arguments.at(i + 1) == u"yes";
+        } else if (arguments.at(i) == u"--position") { // "x,y" on the screen
+            position = QPoint(arguments.at(i + 1).section(u',', 0, 0).toInt(),
+                              arguments.at(i + 1).section(u',', 1, 1).toInt());
         }
     }
 
@@ -86,6 +91,9 @@ int main(int argc, char** argv) {
     editor->selectAll();
     editor->setFocus();
     window.resize(400, 240);
+    if (position) {
+        window.move(*position); // asked for before the window is shown, so the window manager keeps it
+    }
     KeyReporter reporter;
     application.installEventFilter(&reporter);
     QObject::connect(QApplication::clipboard(), &QClipboard::dataChanged, [&] {
