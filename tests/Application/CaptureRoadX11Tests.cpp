@@ -71,10 +71,8 @@ protected:
         coordinator.closeTransientPanels();
         xdotool({"mousemove", "700", "700"});
         // The application the user works in, out of the way of the areas dragged below.
-        peer = std::make_unique<PeerProcess>(windowPeer, QStringList{});
-        const auto ready = peer->waitForLine(QStringLiteral("ready "));
-        ASSERT_TRUE(ready);
-        xdotool({"windowmove", ready->section(u' ', 1), "900", "600"});
+        peer = std::make_unique<PeerProcess>(windowPeer, QStringList{"--position", "900,600"});
+        ASSERT_TRUE(peer->waitForLine(QStringLiteral("ready ")));
         processEventsFor(300ms);
     }
     void TearDown() override {
