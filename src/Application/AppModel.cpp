@@ -6,6 +6,7 @@
 
 #include "Application/PanelCoordinating.h"
 #include "Application/ScreenshotActions.h"
+#include "Application/SettingsReadNotice.h"
 #include "Capture/ScreenCaptureService.h"
 #include "Clipboard/ClipboardController.h"
 #include "UI/L10n.h"
@@ -115,6 +116,7 @@ void AppModel::start() {
     });
     m_hotKeyRegistration.registerShortcuts();
     m_hotKeyRegistration.installHistoryShortcutFallbackIfNeeded();
+    presentSettingsReadNotice();
     // Stored images that were never recognised, once the history is read; the pass runs
     // to its end.
     const auto indexExistingImages = [self] {
@@ -127,6 +129,18 @@ void AppModel::start() {
     } else {
         connect(&m_clipboardStore, &ClipboardStore::opened, this, indexExistingImages,
                 Qt::SingleShotConnection);
+    }
+}
+
+void AppModel::presentSettingsReadNotice() {
+    // Once a run: the file stays as it is until the user changes a setting.
+    if (m_settingsReadNoticeShown || !m_panelCoordinator) {
+        return;
+    }
+    if (const std::optional<QString> notice = settingsReadNotice(m_settingsStore.settings())) {
+        m_settingsReadNoticeShown = true;
+        m_panelCoordinator->showToast(*notice, QStringLiteral("exclamationmark.triangle"),
+                                      ToastPresentationStyle::standard);
     }
 }
 

@@ -205,6 +205,7 @@ Q_SIGNALS:
 private:
     HotKeyHandlers hotKeyHandlers();
     void textRecorded(const ClipboardEntry& entry);
+    void presentSettingsReadNotice();
 
     void beginSelection(CaptureMode mode);
     void selectionEnded(const ScreenSelecting::Outcome& outcome, const QUuid& runID, CaptureMode mode);
@@ -230,6 +231,7 @@ private:
     CaptureRecognizing* m_captureRecognition = nullptr;
     CaptureRunOwnership m_screenSelectionRuns;
     bool m_featuresStarted = false;
+    bool m_settingsReadNoticeShown = false;
     std::optional<QUuid> m_onboardingPracticeEntryID;
 
     // Collaborators, in the order they are created.

@@ -192,7 +192,7 @@ PruneResult<ScreenshotEntry> ScreenshotStore::pruneDecision(const QList<Screensh
                                                             const QDateTime& now) const {
     return HistoryPruner::retained(
         entries, now, settings.appliedScreenshotLimit(),
-        HistoryPruner::maximumAge(settings.screenshotRetentionDays, maximumRetentionDays),
+        HistoryPruner::maximumAge(settings.appliedScreenshotRetentionDays(), maximumRetentionDays),
         settings.appliedStorageBudgetBytes(), [](const ScreenshotEntry& entry) { return entry.createdAt; },
         // A size that cannot be computed counts as the largest: such a record is kept
         // only as the newest, and exhausts the budget for everything older.

@@ -517,7 +517,7 @@ bool ClipboardStore::pruneList(const QDateTime& now) {
     }
     const PruneResult<qsizetype> decision = HistoryPruner::retained(
         sized, now, settings.appliedClipboardLimit(),
-        HistoryPruner::maximumAge(settings.clipboardRetentionDays, maximumRetentionDays),
+        HistoryPruner::maximumAge(settings.appliedClipboardRetentionDays(), maximumRetentionDays),
         settings.appliedStorageBudgetBytes(), [&](qsizetype index) { return entries.at(index).createdAt; },
         [&](qsizetype index) { return *m_list.total(index); },
         [&](qsizetype index) { return ItemUserFields::marksItem(entries.at(index)); });

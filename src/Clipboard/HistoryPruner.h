@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <optional>
 #include <vector>
 
 namespace corvalo {
@@ -30,9 +32,13 @@ public:
                                       double maxAgeSeconds, qint64 byteBudget, DateOf date, BytesOf bytes,
                                       IsExempt isExempt);
 
-    // A retention in seconds: the stored days clamped to 1...maximumDays.
-    static double maximumAge(qint64 retentionDays, qint64 maximumDays) {
-        return double(std::clamp<qint64>(retentionDays, 1, std::max<qint64>(1, maximumDays))) * 86400.0;
+    // A retention in seconds: the stored days clamped to 1...maximumDays; without days
+    // (a retention that could not be read), no age removes anything.
+    static double maximumAge(std::optional<qint64> retentionDays, qint64 maximumDays) {
+        if (!retentionDays) {
+            return std::numeric_limits<double>::infinity();
+        }
+        return double(std::clamp<qint64>(*retentionDays, 1, std::max<qint64>(1, maximumDays))) * 86400.0;
     }
 };
 
@@ -46,7 +52,9 @@ PruneResult<Item> HistoryPruner::retained(const QList<Item>& items, const QDateT
         bool exempt;
         bool keep = false;
     };
-    const qint64 cutoff = now.toMSecsSinceEpoch() - std::llround(maxAgeSeconds * 1000.0);
+    const qint64 cutoff = std::isfinite(maxAgeSeconds)
+                              ? now.toMSecsSinceEpoch() - std::llround(maxAgeSeconds * 1000.0)
+                              : std::numeric_limits<qint64>::min();
 
     std::vector<Candidate> candidates;
     candidates.reserve(size_t(items.size()));

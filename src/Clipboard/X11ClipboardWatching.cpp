@@ -41,7 +41,7 @@ X11ClipboardWatching::X11ClipboardWatching(ClipboardStore& store, const Settings
                    atspiReader(m_bus, m_workspace, m_trust)) {
     // A text larger than the history's budget is refused while it is read.
     m_clipboard.setMaximumBytes(
-        [&settings] { return qsizetype(qMax<qint64>(0, settings.settings().appliedStorageBudgetBytes())); });
+        [&settings] { return qsizetype(qMax<qint64>(0, settings.settings().largestReadableItemBytes())); });
     // A large text copied again is taken from the history, not decoded into a second copy.
     auto recorded = std::make_shared<RecordedLargeTexts>();
     recorded->update(store.entries());

@@ -11,6 +11,9 @@
 #include <QMetaType>
 #include <QStringList>
 
+#include <limits>
+#include <optional>
+
 namespace corvalo {
 
 // Every user setting of the program, kept whole in settings.json.
@@ -29,6 +32,10 @@ struct AppSettings {
     ShortcutMap shortcuts = ShortcutDescriptor::defaults();
     QList<CustomTransformAction> customActions = defaultCustomActions();
     OnboardingProgress onboardingProgress;
+    // The keys of settings.json that held something unreadable when this record was read;
+    // their fields stand at their defaults. Never written: the file keeps what the user
+    // wrote until the user changes a setting, and a record saved then is whole again.
+    QStringList unreadableKeys;
 
     friend bool operator==(const AppSettings&, const AppSettings&) = default;
 
@@ -37,16 +44,19 @@ struct AppSettings {
     // or keep one item: it counts as the lowest value the settings window offers.
     static constexpr qint64 lowestClipboardLimit = 50;
     static constexpr qint64 lowestScreenshotLimit = 20;
+    // A limit whose key could not be read is not applied at all (the default standing in
+    // is not the user's choice): nothing is removed by it until the file is whole again.
     static constexpr qint64 lowestStorageBudgetBytes = qint64{100} * 1024 * 1024;
-    qint64 appliedClipboardLimit() const {
-        return clipboardLimit > 0 ? clipboardLimit : lowestClipboardLimit;
-    }
-    qint64 appliedScreenshotLimit() const {
-        return screenshotLimit > 0 ? screenshotLimit : lowestScreenshotLimit;
-    }
-    qint64 appliedStorageBudgetBytes() const {
-        return storageBudgetBytes > 0 ? storageBudgetBytes : lowestStorageBudgetBytes;
-    }
+    static constexpr qint64 noLimit = std::numeric_limits<qint64>::max();
+    qint64 appliedClipboardLimit() const;
+    qint64 appliedScreenshotLimit() const;
+    qint64 appliedStorageBudgetBytes() const;
+    // The retention days, none while their key could not be read.
+    std::optional<qint64> appliedClipboardRetentionDays() const;
+    std::optional<qint64> appliedScreenshotRetentionDays() const;
+    // The most bytes one copied item may take while it is read: the budget, or its
+    // default while the budget could not be read, so that reading stays bounded.
+    qint64 largestReadableItemBytes() const;
 
     // The one shipped action, made afresh (new identifier, texts in the display
     // language of this moment).
@@ -58,6 +68,13 @@ struct AppSettings {
     // oldest layout). A value of the wrong type, a number out of range, or a hot-key
     // map, action or tutorial progress that does not decode refuses the whole record.
     static Decoded<AppSettings> fromJSON(const QJsonValue& value);
+    // The same rules key by key, as a hand-edited file is read: a key that does not
+    // decode keeps its default and is named in unreadableKeys; every other key is used.
+    // A hot-key pair or a custom action that does not decode is left out alone.
+    static AppSettings readingEachKey(const QJsonObject& object);
+    // A file that could not be read at all: the defaults, with every key unreadable.
+    static AppSettings unreadable();
+    static const QStringList& keys();
 };
 
 } // namespace corvalo

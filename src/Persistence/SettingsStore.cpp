@@ -15,22 +15,19 @@ namespace {
 
 const QString settingsFileName = QStringLiteral("settings.json");
 
-// The settings of an existing file, or none when it cannot be read or decoded.
-std::optional<AppSettings> readSettings(const JSONFile& file) {
+// The settings of an existing file, key by key; every key unreadable when the file is
+// not a JSON object.
+AppSettings readSettings(const JSONFile& file) {
     const auto bytes = file.read();
     if (!bytes) {
-        return std::nullopt;
+        return AppSettings::unreadable();
     }
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(*bytes, &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
-        return std::nullopt;
+        return AppSettings::unreadable();
     }
-    auto settings = AppSettings::fromJSON(document.object());
-    if (!settings) {
-        return std::nullopt;
-    }
-    return std::move(settings).value();
+    return AppSettings::readingEachKey(document.object());
 }
 
 // Schema 1 shipped a default "Turn into bullets" action on the key L; the built-in
@@ -50,35 +47,39 @@ SettingsStore::SettingsStore(QObject* parent)
         // No data folder: the defaults live in memory for the run.
         return;
     }
-    JSONFile file(QDir(*root).filePath(settingsFileName));
+    m_file = JSONFile(QDir(*root).filePath(settingsFileName));
     AppSettings loaded;
-    if (file.exists()) {
-        if (auto read = readSettings(file)) {
-            loaded = std::move(*read);
-            m_file = file;
-        }
-        // Otherwise the file stays as it is for the whole run: whatever the user
-        // had there is not replaced by defaults.
-    } else {
-        m_file = file;
+    if (m_file->exists()) {
+        loaded = readSettings(*m_file);
+        // Whatever the user had in a file that is not whole stays there, byte for
+        // byte, until the user changes a setting: a hand edit away from readable.
+        m_fileHeld = !loaded.unreadableKeys.isEmpty();
     }
     m_settings = migrated(std::move(loaded));
     save();
 }
 
-void SettingsStore::setSettings(const AppSettings& settings) {
-    publish(settings);
+void SettingsStore::setSettings(const AppSettings& settings, SettingsChange change) {
+    publish(change == SettingsChange::byUser ? releasingHeldFile(settings) : settings);
     save();
 }
 
 Expected<void, FileError> SettingsStore::saveSettings(const AppSettings& settings) {
+    AppSettings saving = settings;
+    saving.unreadableKeys.clear();
     if (m_file) {
-        if (auto saved = m_file->save(settings.toJSON()); !saved) {
+        if (auto saved = m_file->save(saving.toJSON()); !saved) {
             return saved.error();
         }
     }
-    publish(settings);
+    publish(releasingHeldFile(std::move(saving)));
     return {};
+}
+
+AppSettings SettingsStore::releasingHeldFile(AppSettings settings) {
+    m_fileHeld = false;
+    settings.unreadableKeys.clear();
+    return settings;
 }
 
 void SettingsStore::publish(const AppSettings& settings) {
@@ -93,7 +94,7 @@ void SettingsStore::publish(const AppSettings& settings) {
 }
 
 void SettingsStore::save() const {
-    if (m_file) {
+    if (m_file && !m_fileHeld) {
         m_file->save(m_settings.toJSON()); // a failure is dropped; the next change tries again
     }
 }

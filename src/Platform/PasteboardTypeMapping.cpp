@@ -1,5 +1,6 @@
 #include "Platform/PasteboardTypeMapping.h"
 
+#include "Platform/ClipboardImageDecoding.h"
 #include "Platform/Pasteboard.h"
 
 #include <QImageReader>
@@ -26,15 +27,20 @@ const QSet<QString>& protocolTargets() {
 }
 
 // Image targets Qt can read: the MIME types of its image plug-ins, and "image/" with a
-// format name, the way Qt programs offer their images ("image/jpg", "image/ico").
+// format name, the way Qt programs offer their images ("image/jpg", "image/ico"). Only
+// self-contained formats: an SVG is not an image to the watcher.
 bool isReadableImageType(const QString& type) {
     static const QSet<QString> types = [] {
         QSet<QString> result{QStringLiteral("application/x-qt-image")};
         for (const QByteArray& type : QImageReader::supportedMimeTypes()) {
-            result.insert(QString::fromLatin1(type));
+            if (ClipboardImageDecoding::isSelfContainedMimeType(type)) {
+                result.insert(QString::fromLatin1(type));
+            }
         }
         for (const QByteArray& format : QImageReader::supportedImageFormats()) {
-            result.insert(QStringLiteral("image/") + QString::fromLatin1(format).toLower());
+            if (ClipboardImageDecoding::isSelfContainedFormat(format)) {
+                result.insert(QStringLiteral("image/") + QString::fromLatin1(format).toLower());
+            }
         }
         return result;
     }();

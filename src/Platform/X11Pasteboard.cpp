@@ -1,4 +1,5 @@
 #include "Platform/X11Pasteboard.h"
+#include "Platform/ClipboardImageDecoding.h"
 #include "Platform/PNGEncoding.h"
 
 #include "Platform/PasteboardTypeMapping.h"
@@ -60,7 +61,7 @@ public:
         if (!data) {
             return std::nullopt;
         }
-        return encodedPNG(QImage::fromData(data->bytes));
+        return encodedPNG(ClipboardImageDecoding::decoded(data->bytes));
     }
 };
 
@@ -204,7 +205,7 @@ struct X11Pasteboard::Written {
         }
         if (type == pasteboardtype::png) {
             // Whatever image format came in, what is offered is PNG.
-            const auto converted = encodedPNG(QImage::fromData(bytes));
+            const auto converted = encodedPNG(ClipboardImageDecoding::decoded(bytes));
             if (!converted) {
                 return false;
             }

@@ -69,7 +69,7 @@ void HotKeyRegistration::installHistoryShortcutFallbackIfNeeded() {
         if (m_manager.validate(candidate) != HotKeyRegistrationStatus::available()) {
             continue;
         }
-        storeShortcut(ShortcutAction::showClipboard, candidate);
+        storeShortcut(ShortcutAction::showClipboard, candidate, SettingsChange::byProgram);
         registerShortcuts();
         if (m_presentNotice) {
             m_presentNotice(fallbackNotice(defaultShowClipboardCombination, candidate));
@@ -94,7 +94,7 @@ HotKeyRegistrationStatus HotKeyRegistration::updateShortcut(const ShortcutDescri
         validation != HotKeyRegistrationStatus::available()) {
         return validation;
     }
-    storeShortcut(action, combination);
+    storeShortcut(action, combination, SettingsChange::byUser);
     registerShortcuts();
     const auto status = m_statuses.find(action);
     // No status means the action holds no combination after all: a refusal, never a success.
@@ -108,10 +108,11 @@ QString HotKeyRegistration::fallbackNotice(const ShortcutDescriptor& taken,
     return fillObjectPlaceholders(format, {taken.displayString(), replacement.displayString()});
 }
 
-void HotKeyRegistration::storeShortcut(ShortcutAction action, const ShortcutDescriptor& combination) {
+void HotKeyRegistration::storeShortcut(ShortcutAction action, const ShortcutDescriptor& combination,
+                                       SettingsChange change) {
     AppSettings settings = m_settingsStore.settings();
     settings.shortcuts.insert_or_assign(action, combination);
-    m_settingsStore.setSettings(settings);
+    m_settingsStore.setSettings(settings, change);
 }
 
 } // namespace corvalo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/ShortcutDescriptor.h"
+#include "Persistence/SettingsStore.h"
 #include "Shortcuts/GlobalHotKeyManager.h"
 #include "Shortcuts/HotKeyRegistrationStatus.h"
 
@@ -11,8 +12,6 @@
 #include <functional>
 
 namespace corvalo {
-
-class SettingsStore;
 
 // Registers the five hot keys from the settings, publishes their statuses, puts a
 // free combination in place of a taken default for showing the clipboard, and
@@ -62,7 +61,7 @@ Q_SIGNALS:
     void hotKeyStatusesChanged(const corvalo::HotKeyStatuses& statuses);
 
 private:
-    void storeShortcut(ShortcutAction action, const ShortcutDescriptor& combination);
+    void storeShortcut(ShortcutAction action, const ShortcutDescriptor& combination, SettingsChange change);
 
     GlobalHotKeyManager& m_manager;
     SettingsStore& m_settingsStore;

@@ -11,6 +11,7 @@
 #include "InMemoryPasteboard.h"
 #include "RecordingKeystrokePoster.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -20,8 +21,13 @@ namespace corvalo::testing {
 // in-memory clipboard doubles.
 class AppModelHarness {
 public:
-    // `copiedBeforeLaunch`: what another application had copied before the program started.
-    explicit AppModelHarness(const std::optional<QString>& copiedBeforeLaunch = std::nullopt) {
+    // `copiedBeforeLaunch`: what another application had copied before the program started;
+    // `beforeLaunch` writes the files the program finds in its data folder.
+    explicit AppModelHarness(const std::optional<QString>& copiedBeforeLaunch = std::nullopt,
+                             const std::function<void(const TemporaryHome&)>& beforeLaunch = {}) {
+        if (beforeLaunch) {
+            beforeLaunch(home);
+        }
         if (copiedBeforeLaunch) {
             pasteboard.simulateTextCopy(*copiedBeforeLaunch);
         }

@@ -5,6 +5,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+
+#include "Clipboard/ClipboardContent.h"
+#include "support/StoreFiles.h"
 
 #include "Models/OnboardingSession.h"
 
@@ -450,6 +454,76 @@ TEST_F(AppModelWithPanels, AHistoryThatCannotBeSavedIsReportedOnceAndKeptInMemor
               QStringLiteral("The clipboard history could not be saved. It is kept until Corvalo quits."));
     EXPECT_EQ(model.clipboardStore().entries().size(), 2);
     model.stop();
+}
+
+// settings.json as a hand edit may leave it, next to a history of 3,000 copies.
+TEST(AppModel, ASettingsFileThatCannotBeReadWholeNeverCostsTheHistory) {
+    constexpr int recordCount = 3000;
+    const struct {
+        const char* what;
+        QByteArray settingsJSON;
+        qint64 ageDays; // of the newest record
+        qint64 appliedLimit;
+        QString toastPart;
+    } cases[] = {
+        {"a switch of the wrong type", R"({"captureSourceContext": "yes", "clipboardLimit": 5000})", 0, 5000,
+         QStringLiteral("captureSourceContext: true")},
+        {"an unreadable limit", R"({"clipboardLimit": "5000", "schemaVersion": 5})", 0, AppSettings::noLimit,
+         QStringLiteral("clipboardLimit: 500")},
+        {"an unreadable retention", R"({"clipboardLimit": 5000, "clipboardRetentionDays": "forever"})", 200,
+         5000, QStringLiteral("clipboardRetentionDays: 90")},
+        {"a bad custom action", R"({"clipboardLimit": 5000, "customActions": [{"name": 1}]})", 0, 5000,
+         QStringLiteral("customActions")},
+        {"no JSON object at all", R"({"clipboardLimit": 5000,)", 0, AppSettings::noLimit,
+         QStringLiteral("settings.json could not be read.")},
+    };
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.what);
+        QString settingsPath;
+        QString historyPath;
+        AppModelHarness harness(std::nullopt, [&](const testing::TemporaryHome& home) {
+            ASSERT_TRUE(QDir().mkpath(home.dataFolder()));
+            settingsPath = QDir(home.dataFolder()).filePath(QStringLiteral("settings.json"));
+            historyPath = QDir(home.dataFolder()).filePath(QStringLiteral("clipboard.json"));
+            QFile settingsFile(settingsPath);
+            ASSERT_TRUE(settingsFile.open(QIODevice::WriteOnly));
+            settingsFile.write(testCase.settingsJSON);
+            QJsonArray history;
+            for (int index = 0; index < recordCount; ++index) {
+                const QString text = QStringLiteral("copy %1").arg(index);
+                ClipboardEntry entry;
+                entry.id = QUuid::createUuid();
+                entry.kind = ClipboardEntryKind::text;
+                entry.contentHash = ClipboardContent::hash(text.toUtf8());
+                entry.createdAt = now.addDays(-testCase.ageDays).addSecs(-index);
+                entry.text = text;
+                entry.storageBytes = text.toUtf8().size();
+                history.append(entry.toJson());
+            }
+            ASSERT_TRUE(testing::writeJSONArray(historyPath, history));
+        });
+        AppModel& model = *harness.model;
+        RecordingPanelCoordinator panels;
+        model.setPanelCoordinator(&panels);
+        const QByteArray settingsBefore = testing::readFile(settingsPath);
+
+        model.start();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return model.clipboardStore().isOpen(); }, 10000));
+        harness.copyFromAnotherApplication(QStringLiteral("a copy made after the start"));
+        model.clipboardStore().waitForSaves();
+
+        EXPECT_EQ(model.clipboardStore().entries().size(), recordCount + 1);
+        EXPECT_EQ(testing::readJSONArray(historyPath).size(), recordCount + 1);
+        EXPECT_EQ(testing::readFile(settingsPath), settingsBefore);
+        EXPECT_EQ(model.settingsStore().settings().appliedClipboardLimit(), testCase.appliedLimit);
+        ASSERT_EQ(panels.toasts.size(), 1);
+        EXPECT_TRUE(panels.toasts[0].message.contains(testCase.toastPart)) << panels.toasts[0].message.toStdString();
+
+        model.stop();
+        model.start();
+        EXPECT_EQ(panels.toasts.size(), 1) << "said once a run";
+    }
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "UI/Details/DetailImageView.h"
 
+#include "UI/ReducedImage.h"
+
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QImageReader>
@@ -62,7 +64,7 @@ DetailImageView::Decoded DetailImageView::decode(const QString& path, const QSiz
     decoded.sourceSize = reader.size();
     if (decoded.sourceSize.isValid() && box.isValid()) {
         QSize scaled = decoded.sourceSize.scaled(box, Qt::KeepAspectRatio);
-        if (scaled.width() < decoded.sourceSize.width()) {
+        if (scaled.width() < decoded.sourceSize.width() && ReducedImage::readerMayReduce(reader)) {
             reader.setScaledSize(scaled.expandedTo(QSize(1, 1)));
         }
     }
@@ -75,7 +77,7 @@ DetailImageView::Decoded DetailImageView::decode(const QString& path, const QSiz
     }
     // A format that cannot decode at a smaller size still leaves the worker with a shown-size image.
     if (box.isValid() && (decoded.image.width() > box.width() || decoded.image.height() > box.height())) {
-        decoded.image = decoded.image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        decoded.image = ReducedImage::scaled(decoded.image, box, Qt::KeepAspectRatio);
     }
     return decoded;
 }

@@ -1,5 +1,7 @@
 #include "UI/Library/LibraryImageCache.h"
 
+#include "UI/ReducedImage.h"
+
 #include <QFutureWatcher>
 #include <QImageReader>
 #include <QtConcurrent>
@@ -70,11 +72,11 @@ QImage LibraryImageCache::load(const QString& path, const QSize& pixelSize, Fit 
     }
     if (fit == Fit::fit) {
         if (image.width() > pixelSize.width() || image.height() > pixelSize.height()) {
-            image = image.scaled(pixelSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            image = ReducedImage::scaled(image, pixelSize, Qt::KeepAspectRatio);
         }
         return image;
     }
-    const QImage covering = image.scaled(pixelSize, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    const QImage covering = ReducedImage::scaled(image, pixelSize, Qt::KeepAspectRatioByExpanding);
     const QRect centred(
         QPoint((covering.width() - pixelSize.width()) / 2, (covering.height() - pixelSize.height()) / 2),
         pixelSize);
