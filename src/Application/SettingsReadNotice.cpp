@@ -2,8 +2,8 @@
 
 #include "UI/L10n.h"
 
-#include <QJsonDocument>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 
 namespace corvalo {

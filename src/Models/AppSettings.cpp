@@ -91,8 +91,7 @@ public:
     KeyReader(const QJsonObject& object, bool leavesOutFailures)
         : m_object(object), m_leavesOutFailures(leavesOutFailures) {}
 
-    template <typename Decoder, typename Value>
-    void read(const QString& key, Decoder decode, Value& field) {
+    template <typename Decoder, typename Value> void read(const QString& key, Decoder decode, Value& field) {
         auto decoded = json::orDefault(m_object, key, decode, field);
         if (!decoded) {
             fail(key, decoded.error());
@@ -104,7 +103,8 @@ public:
     template <typename ListDecoder, typename Value>
     void readList(const QString& key, ListDecoder decode, Value& field) {
         ListReading reading{.leavesOutFailures = m_leavesOutFailures};
-        read(key, [&](const QJsonValue& value) { return decode(value, reading); }, field);
+        read(
+            key, [&](const QJsonValue& value) { return decode(value, reading); }, field);
         if (!reading.complete && !m_unreadable.contains(key)) {
             fail(key, reading.firstFailure->at(key));
         }
@@ -190,10 +190,18 @@ std::optional<qint64> AppSettings::appliedScreenshotRetentionDays() const {
 
 const QStringList& AppSettings::keys() {
     static const QStringList all{
-        captureSourceContextKey, clipboardLimitKey,        clipboardRetentionDaysKey,
-        customActionsKey,        onboardingProgressKey,    preferredOCRLanguagesKey,
-        preferredTranslationLanguagesKey, schemaVersionKey, screenshotLimitKey,
-        screenshotRetentionDaysKey, shortcutsKey,           storageBudgetBytesKey,
+        captureSourceContextKey,
+        clipboardLimitKey,
+        clipboardRetentionDaysKey,
+        customActionsKey,
+        onboardingProgressKey,
+        preferredOCRLanguagesKey,
+        preferredTranslationLanguagesKey,
+        schemaVersionKey,
+        screenshotLimitKey,
+        screenshotRetentionDaysKey,
+        shortcutsKey,
+        storageBudgetBytesKey,
     };
     return all;
 }

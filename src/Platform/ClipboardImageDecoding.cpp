@@ -11,9 +11,9 @@ namespace corvalo {
 bool ClipboardImageDecoding::isSelfContainedFormat(const QByteArray& format) {
     // Raster formats only: each holds its pixels and refers to nothing outside it.
     static const QSet<QByteArray> formats{
-        "png",  "jpeg", "jpg", "bmp", "dib", "gif",  "tiff", "tif",  "webp", "ico", "cur", "pbm",
-        "pgm",  "ppm",  "pnm", "xbm", "xpm", "tga",  "wbmp", "icns", "heic", "heif", "avif", "jxl",
-        "jp2",  "j2k",  "qoi", "pcx", "ras", "sgi",  "rgb",  "rgba", "bw",   "dds",  "hdr",  "exr",
+        "png", "jpeg", "jpg", "bmp", "dib", "gif", "tiff", "tif",  "webp", "ico",  "cur",  "pbm",
+        "pgm", "ppm",  "pnm", "xbm", "xpm", "tga", "wbmp", "icns", "heic", "heif", "avif", "jxl",
+        "jp2", "j2k",  "qoi", "pcx", "ras", "sgi", "rgb",  "rgba", "bw",   "dds",  "hdr",  "exr",
     };
     return formats.contains(format.toLower());
 }

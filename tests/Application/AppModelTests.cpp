@@ -518,7 +518,8 @@ TEST(AppModel, ASettingsFileThatCannotBeReadWholeNeverCostsTheHistory) {
         EXPECT_EQ(testing::readFile(settingsPath), settingsBefore);
         EXPECT_EQ(model.settingsStore().settings().appliedClipboardLimit(), testCase.appliedLimit);
         ASSERT_EQ(panels.toasts.size(), 1);
-        EXPECT_TRUE(panels.toasts[0].message.contains(testCase.toastPart)) << panels.toasts[0].message.toStdString();
+        EXPECT_TRUE(panels.toasts[0].message.contains(testCase.toastPart))
+            << panels.toasts[0].message.toStdString();
 
         model.stop();
         model.start();

@@ -16,11 +16,15 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QMutex>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace corvalo {
 namespace {
@@ -246,6 +250,40 @@ TEST_F(ClipboardControllerX11Test, AnImageBecomesOnePrivatePNGFileAndOneRecord) 
     EXPECT_EQ(entry.contentHash, ClipboardContent::hash(stored));
     EXPECT_EQ(corvalo::testing::permissions(path), 0600);
     EXPECT_EQ(QImage::fromData(stored).convertToFormat(QImage::Format_RGB32), image);
+}
+
+TEST_F(ClipboardControllerX11Test, AnSVGNeverMakesTheProgramOpenTheFileItNames) {
+    // A real picture the SVG draws from; inotify tells whether anything opens it.
+    QTemporaryDir folder;
+    const QString referenced = folder.filePath(QStringLiteral("private.png"));
+    {
+        QFile file(referenced);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(pngBytes(testImage(40, 30)));
+    }
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(referenced).constData(), IN_OPEN | IN_ACCESS), 0);
+    const QByteArray svg =
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+        "width=\"40\" height=\"30\"><image xlink:href=\"" +
+        QFile::encodeName(referenced) + "\" width=\"40\" height=\"30\"/></svg>";
+
+    // Offered as what it is, and under the names of formats that cannot refer to anything.
+    for (const QString& target : {QStringLiteral("image/svg+xml"), QStringLiteral("image/svg+xml-compressed"),
+                                  QStringLiteral("image/png"), QStringLiteral("application/x-qt-image")}) {
+        SCOPED_TRACE(target.toStdString());
+        copyAndPoll(target, svg);
+        copyAndPoll(QStringLiteral("UTF8_STRING"), target.toUtf8()); // the watcher is still looking
+    }
+    char events[4096];
+    EXPECT_LT(::read(watch, events, sizeof events), 0) << "the referenced file was opened";
+    ::close(watch);
+    for (const ClipboardEntry& entry : store.entries()) {
+        EXPECT_EQ(entry.kind, ClipboardEntryKind::text);
+    }
+    EXPECT_EQ(store.entries().size(), 4);
+    EXPECT_TRUE(QDir(imageFolder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 TEST_F(ClipboardControllerX11Test, AListOfFileURLsBecomesOneFilesRecord) {

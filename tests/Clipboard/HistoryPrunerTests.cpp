@@ -23,7 +23,7 @@ struct PruneCase {
     const char* description;
     QList<Item> items; // in list order
     qint64 maxCount;
-    qint64 retentionDays;
+    std::optional<qint64> retentionDays; // none: a retention that could not be read
     qint64 byteBudget;
     QStringList kept;
     QStringList removed;
@@ -91,7 +91,10 @@ INSTANTIATE_TEST_SUITE_P(Limits, HistoryPrunerCases, ::testing::Values(
     PruneCase{"an out-of-order list comes back newest first, equal dates in input order",
               {{"c", 30, 1}, {"a", 10, 1}, {"b1", 20, 1}, {"b2", 20, 1}}, 10, 90, unlimited,
               {"a", "b1", "b2", "c"}, {}},
-    PruneCase{"an empty history stays empty", {}, 10, 90, unlimited, {}, {}}));
+    PruneCase{"an empty history stays empty", {}, 10, 90, unlimited, {}, {}},
+    PruneCase{"without a retention nothing is too old",
+              {{"new", 10, 1}, {"ancient", 4000 * 86400LL, 1}}, unlimited, std::nullopt, unlimited,
+              {"new", "ancient"}, {}}));
 // clang-format on
 
 TEST(HistoryPruner, ClampsRetentionToItsRange) {

@@ -175,43 +175,124 @@ TEST_F(SettingsStoreTest, HandEditedFilesLoadByTheReadingRulesAndAreRewrittenWho
     }
 }
 
-TEST_F(SettingsStoreTest, AnUnusableFileIsLeftUntouchedForTheWholeRun) {
-    const char* cases[] = {
-        R"({"captureSourceContext": "false", "clipboardLimit": 42})",
-        R"({"clipboardLimit": 42,)",
-        "",
-        R"([{"clipboardLimit": 42}])",
-        R"({"clipboardRetentionDays": 1.5})",
-        R"({"storageBudgetBytes": 1e20})",
-        R"({"shortcuts": ["showClipboard", {"carbonModifiers": 4608}]})",
-        R"({"customActions": [{"id": "x", "name": "A", "instructions": "B", "isEnabled": true,
-                               "autoCopiesResult": true, "order": 0}]})",
-        R"({"onboardingProgress": {"status": "completed", "completedBasicSteps": []}})",
+TEST_F(SettingsStoreTest,
+       AFileThatCannotBeReadWholeKeepsWhatItCanGiveAndStaysAsItIsUntilTheUserChangesASetting) {
+    const QStringList everyKey = AppSettings::keys();
+    const QJsonObject kept = actionObject(QStringLiteral("Kept"), QStringLiteral("Keep me"));
+    const struct {
+        QByteArray json;
+        QStringList unreadable;
+        std::function<void(const AppSettings&)> check;
+    } cases[] = {
+        {R"({"captureSourceContext": "false", "clipboardLimit": 42})",
+         {QStringLiteral("captureSourceContext")},
+         [](const AppSettings& settings) {
+             EXPECT_TRUE(settings.captureSourceContext);
+             EXPECT_EQ(settings.appliedClipboardLimit(), 42);
+         }},
+        {R"({"clipboardLimit": 42,)", everyKey,
+         [](const AppSettings& settings) {
+             EXPECT_EQ(settings.appliedClipboardLimit(), AppSettings::noLimit);
+             EXPECT_EQ(settings.appliedScreenshotLimit(), AppSettings::noLimit);
+             EXPECT_EQ(settings.appliedStorageBudgetBytes(), AppSettings::noLimit);
+             EXPECT_FALSE(settings.appliedClipboardRetentionDays());
+             EXPECT_FALSE(settings.appliedScreenshotRetentionDays());
+         }},
+        {"", everyKey, {}},
+        {R"([{"clipboardLimit": 42}])", everyKey, {}},
+        {R"({"clipboardRetentionDays": 1.5, "clipboardLimit": 42, "screenshotRetentionDays": 7})",
+         {QStringLiteral("clipboardRetentionDays")},
+         [](const AppSettings& settings) {
+             EXPECT_FALSE(settings.appliedClipboardRetentionDays());
+             EXPECT_EQ(settings.appliedScreenshotRetentionDays(), 7);
+             EXPECT_EQ(settings.appliedClipboardLimit(), 42);
+         }},
+        {R"({"storageBudgetBytes": 1e20, "screenshotLimit": "many"})",
+         {QStringLiteral("screenshotLimit"), QStringLiteral("storageBudgetBytes")},
+         [](const AppSettings& settings) {
+             EXPECT_EQ(settings.appliedStorageBudgetBytes(), AppSettings::noLimit);
+             EXPECT_EQ(settings.largestReadableItemBytes(), AppSettings().storageBudgetBytes)
+                 << "what one copy may take while it is read stays bounded";
+             EXPECT_EQ(settings.appliedScreenshotLimit(), AppSettings::noLimit);
+             EXPECT_EQ(settings.appliedClipboardLimit(), 500);
+         }},
+        {R"({"shortcuts": ["showClipboard", {"carbonModifiers": 4608},
+                           "showSnippets", {"carbonModifiers": 4608, "keyCode": 1}, "captureOCR"]})",
+         {QStringLiteral("shortcuts")},
+         [](const AppSettings& settings) {
+             EXPECT_EQ(settings.shortcuts.at(ShortcutAction::showSnippets), (ShortcutDescriptor{1, 4608}));
+             EXPECT_EQ(settings.shortcuts, [] {
+                 ShortcutMap expected = ShortcutDescriptor::defaults();
+                 expected.insert_or_assign(ShortcutAction::showSnippets, ShortcutDescriptor{1, 4608});
+                 return expected;
+             }());
+         }},
+        {QJsonDocument(
+             QJsonObject{{QStringLiteral("customActions"),
+                          QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("x")}}, kept}}})
+             .toJson(),
+         {QStringLiteral("customActions")},
+         [](const AppSettings& settings) {
+             ASSERT_EQ(settings.customActions.size(), 1);
+             EXPECT_EQ(settings.customActions.first().name, QStringLiteral("Kept"));
+         }},
+        {R"({"onboardingProgress": {"status": "completed", "completedBasicSteps": []}, "clipboardLimit": 42})",
+         {QStringLiteral("onboardingProgress")},
+         [](const AppSettings& settings) {
+             EXPECT_EQ(settings.onboardingProgress, OnboardingProgress());
+             EXPECT_EQ(settings.clipboardLimit, 42);
+         }},
     };
-    for (const char* json : cases) {
-        SCOPED_TRACE(json);
-        writeFile(QByteArray(json));
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.json.toStdString());
+        writeFile(testCase.json);
         ::chmod(QFile::encodeName(settingsPath()).constData(), 0644);
         const QByteArray before = fileBytes();
 
         SettingsStore store;
-        EXPECT_EQ(withoutActionIDs(store.settings()), withoutActionIDs(AppSettings()));
+        EXPECT_EQ(store.settings().unreadableKeys, testCase.unreadable);
+        if (testCase.check) {
+            testCase.check(store.settings());
+        }
         EXPECT_EQ(fileBytes(), before);
 
+        // The program's own changes (a hot-key fallback, the tutorial) stay in memory.
         AppSettings changed = store.settings();
-        changed.clipboardLimit = 7;
-        changed.captureSourceContext = false;
+        changed.screenshotLimit = 7;
         store.setSettings(changed);
         EXPECT_EQ(store.settings(), changed);
         EXPECT_EQ(fileBytes(), before);
         EXPECT_EQ(permissions(settingsPath()), 0644);
+
+        // The user's change writes the whole record, which is readable again from then on.
+        changed.captureSourceContext = false;
+        ASSERT_TRUE(store.saveSettings(changed));
+        EXPECT_TRUE(store.settings().unreadableKeys.isEmpty());
+        EXPECT_EQ(store.settings().appliedScreenshotLimit(), 7);
+        EXPECT_EQ(fileObject().size(), 12);
+        EXPECT_EQ(savedSettings(), store.settings());
+        EXPECT_EQ(permissions(settingsPath()), 0600);
     }
+}
+
+TEST_F(SettingsStoreTest, ARecordedShortcutIsTheUsersChangeAndWritesAFileThatWasNotWhole) {
+    writeFile(QByteArray(R"({"captureSourceContext": "yes", "clipboardLimit": 5000})"));
+    const QByteArray before = fileBytes();
+    SettingsStore store;
+    AppSettings changed = store.settings();
+    changed.shortcuts.insert_or_assign(ShortcutAction::captureOCR, ShortcutDescriptor{31, 256});
+    store.setSettings(changed, SettingsChange::byProgram);
+    EXPECT_EQ(fileBytes(), before);
+    store.setSettings(changed, SettingsChange::byUser);
+    EXPECT_TRUE(store.settings().unreadableKeys.isEmpty());
+    EXPECT_EQ(savedSettings(), store.settings());
+    EXPECT_EQ(savedSettings().clipboardLimit, 5000);
 }
 
 TEST_F(SettingsStoreTest, AFolderInPlaceOfTheFileCannotBeReadAndIsLeftAlone) {
     ASSERT_TRUE(QDir().mkpath(settingsPath()));
     SettingsStore store;
-    EXPECT_EQ(withoutActionIDs(store.settings()), withoutActionIDs(AppSettings()));
+    EXPECT_EQ(withoutActionIDs(store.settings()), withoutActionIDs(AppSettings::unreadable()));
     store.setSettings(store.settings());
     EXPECT_TRUE(QFileInfo(settingsPath()).isDir());
 }

@@ -149,9 +149,21 @@ TEST(ReducedImages, ThumbnailsAndPreviewsOfEveryPNGLayoutShowThePicture) {
         ColourType type;
         int depth;
     } layouts[] = {
-        {grey, 1},        {grey, 2},      {grey, 4},       {grey, 8},       {grey, 16},
-        {truecolour, 8},  {truecolour, 16}, {palette, 1},  {palette, 2},    {palette, 4},
-        {palette, 8},     {greyAlpha, 8}, {greyAlpha, 16}, {truecolourAlpha, 8}, {truecolourAlpha, 16},
+        {grey, 1},
+        {grey, 2},
+        {grey, 4},
+        {grey, 8},
+        {grey, 16},
+        {truecolour, 8},
+        {truecolour, 16},
+        {palette, 1},
+        {palette, 2},
+        {palette, 4},
+        {palette, 8},
+        {greyAlpha, 8},
+        {greyAlpha, 16},
+        {truecolourAlpha, 8},
+        {truecolourAlpha, 16},
     };
     QTemporaryDir folder;
     const QSize size(800, 600);
@@ -160,7 +172,8 @@ TEST(ReducedImages, ThumbnailsAndPreviewsOfEveryPNGLayoutShowThePicture) {
     for (const auto& layout : layouts) {
         SCOPED_TRACE(testing::Message() << "colour type " << int(layout.type) << ", depth " << layout.depth);
         const BuiltPNG png = ringsPNG(size, layout.type, layout.depth);
-        const QString path = folder.filePath(QStringLiteral("rings-%1-%2.png").arg(layout.type).arg(layout.depth));
+        const QString path =
+            folder.filePath(QStringLiteral("rings-%1-%2.png").arg(layout.type).arg(layout.depth));
         {
             QFile file(path);
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
