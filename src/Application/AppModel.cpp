@@ -139,8 +139,9 @@ void AppModel::presentSettingsReadNotice() {
     }
     if (const std::optional<QString> notice = settingsReadNotice(m_settingsStore.settings())) {
         m_settingsReadNoticeShown = true;
+        // Long enough to read which values stand in.
         m_panelCoordinator->showToast(*notice, QStringLiteral("exclamationmark.triangle"),
-                                      ToastPresentationStyle::standard);
+                                      ToastPresentationStyle::extended);
     }
 }
 
