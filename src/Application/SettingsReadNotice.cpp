@@ -27,20 +27,22 @@ std::optional<QString> settingsReadNotice(const AppSettings& settings) {
         return std::nullopt;
     }
     if (settings.unreadableKeys.size() == AppSettings::keys().size()) {
-        return L10n::string(QStringLiteral("settings.read_failed"),
-                            QStringLiteral("settings.json could not be read. Until you change a setting, "
-                                           "Corvalo uses its default settings and removes nothing from the "
-                                           "history by a limit."));
+        return L10n::string(
+            QStringLiteral("settings.read_failed"),
+            QStringLiteral("settings.json could not be read; Corvalo uses its default settings, and "
+                           "no limit removes anything from the history. Changing any setting "
+                           "saves the defaults."));
     }
     const QJsonObject written = settings.toJSON();
     QStringList standIns;
     for (const QString& key : settings.unreadableKeys) {
         standIns.append(standIn(written, key));
     }
-    return L10n::string(QStringLiteral("settings.read_partly_failed"),
-                        QStringLiteral("Some values in settings.json could not be read. Until you change a "
-                                       "setting, defaults stand in for them: %@. A limit that could not be "
-                                       "read removes nothing from the history."))
+    return L10n::string(
+               QStringLiteral("settings.read_partly_failed"),
+               QStringLiteral("Some values in settings.json could not be read; defaults stand in for them: "
+                              "%@. A limit that could not be read removes nothing from the history. "
+                              "Changing any setting saves these defaults."))
         .replace(QStringLiteral("%@"), standIns.join(QStringLiteral(", ")));
 }
 

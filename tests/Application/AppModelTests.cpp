@@ -475,7 +475,7 @@ TEST(AppModel, ASettingsFileThatCannotBeReadWholeNeverCostsTheHistory) {
         {"a bad custom action", R"({"clipboardLimit": 5000, "customActions": [{"name": 1}]})", 0, 5000,
          QStringLiteral("customActions")},
         {"no JSON object at all", R"({"clipboardLimit": 5000,)", 0, AppSettings::noLimit,
-         QStringLiteral("settings.json could not be read.")},
+         QStringLiteral("settings.json could not be read;")},
     };
     const QDateTime now = QDateTime::currentDateTimeUtc();
     for (const auto& testCase : cases) {
