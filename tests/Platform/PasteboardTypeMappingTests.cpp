@@ -39,6 +39,11 @@ TEST(PasteboardTypeMapping, SortsTargetsByWhatTheyAreToTheProgram) {
         {"org.nspasteboard.ConcealedType", SelectionTargetKind::other},
         {"chromium/x-web-custom-data", SelectionTargetKind::other},
         {"image/x-unknown-format", SelectionTargetKind::other},
+        // Formats that can refer to other files are never images to the watcher.
+        {"image/svg+xml", SelectionTargetKind::other},
+        {"image/svg+xml-compressed", SelectionTargetKind::other},
+        {"image/svg", SelectionTargetKind::other},
+        {"image/svgz", SelectionTargetKind::other},
     };
     for (const auto& [target, kind] : cases) {
         EXPECT_EQ(PasteboardTypeMapping::kindOf(target), kind) << target.toStdString();
