@@ -18,6 +18,7 @@
 #include "UI/AppLocalizedRoot.h"
 #include "UI/Settings/SettingsWindow.h"
 #include "UI/SymbolIcons.h"
+#include "UI/WindowCloseKeys.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -241,6 +242,8 @@ void ApplicationDelegate::showAbout() {
         m_aboutPanel->setIconPixmap(SymbolIcons::icon(traySymbol).pixmap(64, 64));
         m_aboutPanel->setWindowModality(Qt::NonModal);
         m_aboutPanel->setAttribute(Qt::WA_DeleteOnClose);
+        // Escape closes a message box by itself.
+        WindowCloseKeys::install(m_aboutPanel, WindowCloseKeys::Escape::ignored);
         AppLocalizedRoot::wrap(m_aboutPanel);
     }
     m_aboutPanel->show();

@@ -292,7 +292,7 @@ void RecognitionWorkflows::copyOCRText(const QString& text, bool showsToast) {
     }
     if (showsToast) {
         toast(L10n::count(QStringLiteral("ocr.characters_copied"), characterCount(text),
-                          QStringLiteral("%d characters copied")),
+                          QStringLiteral("{count, plural, one {# character copied} other {# characters copied}}")),
               QStringLiteral("checkmark"));
     }
 }

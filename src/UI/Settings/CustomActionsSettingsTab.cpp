@@ -23,7 +23,6 @@ CustomActionsSettingsTab::CustomActionsSettingsTab(SettingsController& controlle
           new ActionButton(ActionButtonLabel{QString(), QStringLiteral("plus"), QStringLiteral("⌃N"), false},
                            DetailButtonStyle::bordered, this)) {
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
     auto* list = new QWidget;
     auto* listLayout = new QVBoxLayout(list);

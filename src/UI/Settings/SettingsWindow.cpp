@@ -12,6 +12,7 @@
 #include "UI/Settings/SettingsKeyBindings.h"
 #include "UI/Settings/ShortcutsSettingsTab.h"
 #include "UI/SymbolIcons.h"
+#include "UI/WindowCloseKeys.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -58,6 +59,7 @@ SettingsWindow::SettingsWindow(SettingsController& controller, QWidget* parent)
         m_keys->bindWindow(tab.key, [this, selected = tab.tab] { setCurrentTab(selected); });
     }
     m_keys->bindWindow(Qt::Key_T, [this] { m_controller.replayTutorial(); });
+    WindowCloseKeys::install(this, WindowCloseKeys::Escape::closes);
 
     connect(m_tabs, &QTabWidget::currentChanged, this, &SettingsWindow::tabChanged);
     connect(&m_controller, &SettingsController::settingsChanged, this, &SettingsWindow::refresh);

@@ -335,7 +335,7 @@ ActionButtonLabel LibraryNoteEditor::cancelButtonLabel() {
 
 ActionButtonLabel LibraryNoteEditor::saveButtonLabel() {
     return ActionButtonLabel{L10n::string(QStringLiteral("action.save"), QStringLiteral("Save")),
-                             QStringLiteral("checkmark"), QStringLiteral("⌘↩"), false};
+                             QStringLiteral("checkmark"), QStringLiteral("⌃↩"), false};
 }
 
 } // namespace corvalo

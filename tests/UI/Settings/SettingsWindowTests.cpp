@@ -8,6 +8,7 @@
 #include "FixedAccessibilityTrust.h"
 #include "Intelligence/LocalTranslation.h"
 #include "Intelligence/ModelServer.h"
+#include "Models/KeyText.h"
 #include "Models/RawValue.h"
 #include "Persistence/UserDefaults.h"
 #include "Platform/FolderRevealing.h"
@@ -46,6 +47,11 @@
 
 namespace corvalo {
 namespace {
+
+// Key text as the window shows it: isolated, so that it reads left to right in every language.
+QString keys(const char* glyphs) {
+    return KeyText::isolated(QString::fromUtf8(glyphs));
+}
 
 class RecordingFolderRevealer final : public FolderRevealing {
 public:
@@ -323,11 +329,11 @@ TEST_F(SettingsWindowTest, ShortcutRowsInOrderAndTheRecorderTakesCtrlRBeforeTheW
     }
     EXPECT_EQ(names, (QStringList{"Open Clipboard", "Paste from History", "Snippets", "Screenshot",
                                   "OCR and Copy"}));
-    EXPECT_EQ(combinations, (QStringList{"⌃⇧C", "⌃⇧V", "⌃⇧B", "⌃⇧S", "⌃⇧O"}));
+    EXPECT_EQ(combinations, (QStringList{keys("⌃⇧C"), keys("⌃⇧V"), keys("⌃⇧B"), keys("⌃⇧S"), keys("⌃⇧O")}));
 
     // Away from the default, so that a press of "Restore defaults" would show.
     tab->presetButtons().at(2)->click();
-    ASSERT_EQ(tab->recorder(ShortcutAction::showClipboard)->button()->text(), QStringLiteral("⌃;"));
+    ASSERT_EQ(tab->recorder(ShortcutAction::showClipboard)->button()->text(), keys("⌃;"));
 
     ShortcutRecorderButton* ocr = tab->recorder(ShortcutAction::captureOCR);
     ocr->button()->click();
@@ -337,19 +343,19 @@ TEST_F(SettingsWindowTest, ShortcutRowsInOrderAndTheRecorderTakesCtrlRBeforeTheW
     EXPECT_TRUE(ocr->recorder().isRecording());
     pressControl(Qt::Key_R);
     EXPECT_FALSE(ocr->recorder().isRecording());
-    EXPECT_EQ(ocr->button()->text(), QStringLiteral("⌃R"));
-    EXPECT_EQ(tab->recorder(ShortcutAction::showClipboard)->button()->text(), QStringLiteral("⌃;"));
+    EXPECT_EQ(ocr->button()->text(), keys("⌃R"));
+    EXPECT_EQ(tab->recorder(ShortcutAction::showClipboard)->button()->text(), keys("⌃;"));
 
     // Not recording, Ctrl+R is the tab's "Restore defaults".
     pressControl(Qt::Key_R);
-    EXPECT_EQ(tab->recorder(ShortcutAction::showClipboard)->button()->text(), QStringLiteral("⌃⇧C"));
-    EXPECT_EQ(ocr->button()->text(), QStringLiteral("⌃⇧O"));
+    EXPECT_EQ(tab->recorder(ShortcutAction::showClipboard)->button()->text(), keys("⌃⇧C"));
+    EXPECT_EQ(ocr->button()->text(), keys("⌃⇧O"));
 
     // Choosing another tab ends recording.
     ocr->button()->click();
     window->tabs()->setCurrentIndex(0);
     EXPECT_FALSE(ocr->recorder().isRecording());
-    EXPECT_EQ(ocr->button()->text(), QStringLiteral("⌃⇧O"));
+    EXPECT_EQ(ocr->button()->text(), keys("⌃⇧O"));
 }
 
 TEST_F(SettingsWindowTest, CustomActionCardsSaveEveryKeystrokeAndStayInPlace) {
