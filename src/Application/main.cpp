@@ -4,8 +4,8 @@
 #include "Application/SettingsController.h"
 #include "Application/SingleInstance.h"
 #include "Persistence/AppPaths.h"
-#include "UI/SymbolIcons.h"
 #include "Platform/X11Connection.h"
+#include "UI/SymbolIcons.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -31,9 +31,9 @@ struct KeyName {
 };
 
 constexpr std::array keyNames{
-    KeyName{u"↩", "Return"}, KeyName{u"⎋", "Esc"},   KeyName{u"⌫", "Backspace"}, KeyName{u"⌦", "Del"},
-    KeyName{u"⇥", "Tab"},    KeyName{u"←", "Left"},  KeyName{u"→", "Right"},     KeyName{u"↑", "Up"},
-    KeyName{u"↓", "Down"},
+    KeyName{u"↩", "Return"}, KeyName{u"⎋", "Esc"}, KeyName{u"⌫", "Backspace"},
+    KeyName{u"⌦", "Del"},    KeyName{u"⇥", "Tab"}, KeyName{u"←", "Left"},
+    KeyName{u"→", "Right"},  KeyName{u"↑", "Up"},  KeyName{u"↓", "Down"},
 };
 
 } // namespace
@@ -47,10 +47,10 @@ QString KeyText::isolated(const QString& keys) {
 
 QString KeyText::desktopForm(const QString& glyphs) {
     qsizetype keyStart = 0;
-    while (keyStart < glyphs.size() && std::any_of(modifierNames.begin(), modifierNames.end(),
-                                                   [&](const ModifierName& modifier) {
-                                                       return glyphs.at(keyStart) == QChar(modifier.glyph);
-                                                   })) {
+    while (keyStart < glyphs.size() &&
+           std::any_of(modifierNames.begin(), modifierNames.end(), [&](const ModifierName& modifier) {
+               return glyphs.at(keyStart) == QChar(modifier.glyph);
+           })) {
         ++keyStart;
     }
     const QString modifiers = glyphs.left(keyStart);

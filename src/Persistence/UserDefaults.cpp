@@ -16,7 +16,8 @@ namespace corvalo {
 
 const QString UserDefaults::displayLanguageKey = QStringLiteral("CorvaloDisplayLanguage");
 const QString UserDefaults::summaryOutputLanguageKey = QStringLiteral("CorvaloSummaryOutputLanguage");
-const QString UserDefaults::businessEmailOutputLanguageKey = QStringLiteral("CorvaloBusinessEmailOutputLanguage");
+const QString UserDefaults::businessEmailOutputLanguageKey =
+    QStringLiteral("CorvaloBusinessEmailOutputLanguage");
 
 namespace {
 
@@ -66,6 +67,8 @@ void UserDefaults::setValue(const QString& key, const QVariant& value) {
     openStoreForWriting().setValue(key, value);
 }
 
-void UserDefaults::remove(const QString& key) { openStoreForWriting().remove(key); }
+void UserDefaults::remove(const QString& key) {
+    openStoreForWriting().remove(key);
+}
 
 } // namespace corvalo

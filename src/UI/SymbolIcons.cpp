@@ -119,8 +119,9 @@ QIcon SymbolIcons::icon(const QString& symbol) {
 }
 
 QIcon SymbolIcons::applicationIcon() {
-    return QIcon::fromTheme(AppPaths::bundleIdentifier,
-                            QIcon(QStringLiteral(":/icons/") + AppPaths::bundleIdentifier + QStringLiteral(".svg")));
+    return QIcon::fromTheme(
+        AppPaths::bundleIdentifier,
+        QIcon(QStringLiteral(":/icons/") + AppPaths::bundleIdentifier + QStringLiteral(".svg")));
 }
 
 } // namespace corvalo

@@ -22,8 +22,7 @@ void WindowCloseKeys::install(QWidget* window, Escape escape) {
 bool WindowCloseKeys::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_window && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Escape &&
-            (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (key->key() == Qt::Key_Escape && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
             m_window->close();
             return true;
         }

@@ -20,7 +20,9 @@ mode_t modeOf(const QString& path) {
 
 class UserDefaultsTest : public ::testing::Test {
 protected:
-    QString folder() const { return QDir(home.configFolder()).filePath(QStringLiteral("org.corvalo.Corvalo")); }
+    QString folder() const {
+        return QDir(home.configFolder()).filePath(QStringLiteral("org.corvalo.Corvalo"));
+    }
     QString file() const { return QDir(folder()).filePath(QStringLiteral("Corvalo.ini")); }
 
     corvalo::testing::TemporaryHome home;

@@ -1,5 +1,5 @@
-#include "UI/L10n.h"
 #include "UI/AppLocalizedRoot.h"
+#include "UI/L10n.h"
 
 #include "Persistence/UserDefaults.h"
 #include "support/TemporaryHome.h"
@@ -149,7 +149,8 @@ TEST(ShippedLocalizations, EnglishCountsSaySingularOnlyForOne) {
         {"library.result_count", "1 item", "42 items"},
         {"settings.days_format", "1 day", "42 days"},
         {"ocr.characters_copied", "1 character copied", "42 characters copied"},
-        {"capture.ocr_copied_detail", "1 character · copied to clipboard", "42 characters · copied to clipboard"},
+        {"capture.ocr_copied_detail", "1 character · copied to clipboard",
+         "42 characters · copied to clipboard"},
     };
     for (const auto& c : cases) {
         const QString key = QString::fromLatin1(c.key);

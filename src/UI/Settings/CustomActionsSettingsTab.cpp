@@ -1,8 +1,8 @@
 #include "UI/Settings/CustomActionsSettingsTab.h"
 
 #include "Application/SettingsController.h"
-#include "UI/L10n.h"
 #include "Models/CustomActionEditing.h"
+#include "UI/L10n.h"
 #include "UI/Library/ActionButton.h"
 #include "UI/Settings/CustomActionCard.h"
 #include "UI/Settings/SettingsForm.h"

@@ -1,7 +1,7 @@
 #include "UI/Sheets/LibraryNoteEditor.h"
 
-#include "UI/L10n.h"
 #include "Models/ItemRules.h"
+#include "UI/L10n.h"
 
 #include <QPointer>
 
