@@ -1,5 +1,6 @@
 #include "Persistence/UserDefaults.h"
 
+#include "support/StoreFiles.h"
 #include "support/TemporaryHome.h"
 
 #include <QDir>
@@ -11,12 +12,6 @@
 using namespace corvalo;
 
 namespace {
-
-mode_t modeOf(const QString& path) {
-    struct stat info {};
-    ::stat(QFile::encodeName(path).constData(), &info);
-    return info.st_mode & 07777;
-}
 
 class UserDefaultsTest : public ::testing::Test {
 protected:
@@ -37,16 +32,16 @@ TEST_F(UserDefaultsTest, TheFileAndItsFolderArePrivate) {
     ::umask(022);
     UserDefaults::setValue(UserDefaults::displayLanguageKey, QStringLiteral("fr"));
     EXPECT_EQ(UserDefaults::string(UserDefaults::displayLanguageKey), QStringLiteral("fr"));
-    EXPECT_EQ(modeOf(folder()), 0700u);
-    EXPECT_EQ(modeOf(file()), 0600u);
+    EXPECT_EQ(corvalo::testing::permissions(folder()), 0700);
+    EXPECT_EQ(corvalo::testing::permissions(file()), 0600);
 
     ::chmod(QFile::encodeName(folder()).constData(), 0755);
     ::chmod(QFile::encodeName(file()).constData(), 0644);
     UserDefaults::remove(UserDefaults::displayLanguageKey);
     EXPECT_EQ(UserDefaults::string(UserDefaults::displayLanguageKey, QStringLiteral("system")),
               QStringLiteral("system"));
-    EXPECT_EQ(modeOf(folder()), 0700u);
-    EXPECT_EQ(modeOf(file()), 0600u);
+    EXPECT_EQ(corvalo::testing::permissions(folder()), 0700);
+    EXPECT_EQ(corvalo::testing::permissions(file()), 0600);
 }
 
 // Reading leaves nothing behind.
