@@ -22,12 +22,14 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace corvalo {
 
 const QString SettingsWindow::identifier = QStringLiteral("corvalo.Settings");
 
 SettingsWindow::SettingsWindow(SettingsController& controller, QWidget* parent)
-    // A fixed-size window: the window manager offers no maximise button.
+    // A fixed-size window: its window-manager hints offer no maximising.
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       m_controller(controller), m_tabs(new QTabWidget(this)), m_saveError(new QLabel(this)),
