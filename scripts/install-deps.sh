@@ -25,6 +25,8 @@ packages=(
   # translation
   apertium apertium-eng-spa
   fonts-dejavu-core
+  # Korean and Chinese (Simplified and Traditional) texts of the localisations
+  fonts-wqy-microhei
 )
 
 missing=()

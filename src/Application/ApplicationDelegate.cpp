@@ -9,15 +9,16 @@
 #include "Clipboard/X11ClipboardWatching.h"
 #include "Intelligence/LocalTranslation.h"
 #include "Intelligence/ModelServer.h"
-#include "UI/L10n.h"
 #include "Platform/AccessibilityTrust.h"
 #include "Platform/FreedesktopFolderRevealer.h"
 #include "Platform/X11EscapeKeyGrab.h"
 #include "Platform/X11HotKeyGrabber.h"
 #include "Platform/X11ScreenGrabber.h"
 #include "UI/AppLocalizedRoot.h"
+#include "UI/L10n.h"
 #include "UI/Settings/SettingsWindow.h"
 #include "UI/SymbolIcons.h"
+#include "UI/WindowCloseKeys.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -241,6 +242,8 @@ void ApplicationDelegate::showAbout() {
         m_aboutPanel->setIconPixmap(SymbolIcons::icon(traySymbol).pixmap(64, 64));
         m_aboutPanel->setWindowModality(Qt::NonModal);
         m_aboutPanel->setAttribute(Qt::WA_DeleteOnClose);
+        // Escape closes a message box by itself.
+        WindowCloseKeys::install(m_aboutPanel, WindowCloseKeys::Escape::ignored);
         AppLocalizedRoot::wrap(m_aboutPanel);
     }
     m_aboutPanel->show();

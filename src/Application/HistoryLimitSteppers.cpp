@@ -76,7 +76,8 @@ QString HistoryLimitSteppers::displayText(HistoryLimit limit, qint64 value) {
     switch (limit) {
     case HistoryLimit::clipboardRetentionDays:
     case HistoryLimit::screenshotRetentionDays:
-        return L10n::count(QStringLiteral("settings.days_format"), value, QStringLiteral("%d days"));
+        return L10n::count(QStringLiteral("settings.days_format"), value,
+                           QStringLiteral("{count, plural, one {# day} other {# days}}"));
     case HistoryLimit::storageBudget:
         return QString::number(value) + QStringLiteral(" MB");
     case HistoryLimit::clipboardLimit:

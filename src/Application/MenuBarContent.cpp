@@ -1,5 +1,6 @@
 #include "Application/MenuBarContent.h"
 
+#include "Models/KeyText.h"
 #include "Persistence/SettingsStore.h"
 #include "UI/AppLocalizedRoot.h"
 #include "UI/SemanticColors.h"
@@ -33,7 +34,7 @@ public:
         title.text = item->text.left(tab);
         QProxyStyle::drawControl(element, &title, painter, widget);
 
-        const QString hint = QChar(0x2066) + item->text.mid(tab + 1) + QChar(0x2069);
+        const QString hint = KeyText::isolated(item->text.mid(tab + 1));
         const bool selected = item->state.testFlag(State_Selected) && item->state.testFlag(State_Enabled);
         const QColor base = item->palette.color(selected ? QPalette::HighlightedText : QPalette::WindowText);
         const int margin = proxy()->pixelMetric(PM_MenuHMargin, option, widget) + 12;
@@ -90,9 +91,10 @@ void MenuBarContent::refresh() {
         }
         for (const MenuBarItem& item : items) {
             if (item.command == *command) {
-                action->setProperty(hintProperty, item.hint);
-                action->setText(item.hint.isEmpty() ? item.title
-                                                    : item.title + QLatin1Char('\t') + item.hint);
+                // Menus name keys as the desktop's own menus do ("Ctrl+Q").
+                const QString hint = KeyText::desktopForm(item.hint);
+                action->setProperty(hintProperty, hint);
+                action->setText(hint.isEmpty() ? item.title : item.title + QLatin1Char('\t') + hint);
                 break;
             }
         }

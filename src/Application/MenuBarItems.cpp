@@ -49,7 +49,7 @@ QList<MenuBarItem> MenuBarItems::build(const AppSettings& settings) {
         {MenuBarCommand::settings, L10n::string(QStringLiteral("menu.settings"), QStringLiteral("Settings…")),
          QStringLiteral("⌃,"), QKeySequence(Qt::CTRL | Qt::Key_Comma), false},
         {MenuBarCommand::quit, L10n::string(QStringLiteral("menu.quit"), QStringLiteral("Quit Corvalo")),
-         QStringLiteral("⌘Q"), QKeySequence(Qt::META | Qt::Key_Q), false, QKeySequence(Qt::CTRL | Qt::Key_Q)},
+         QStringLiteral("⌃Q"), QKeySequence(Qt::META | Qt::Key_Q), false, QKeySequence(Qt::CTRL | Qt::Key_Q)},
     };
 }
 

@@ -5,8 +5,8 @@
 #include "Capture/ScreenshotStore.h"
 #include "Clipboard/ClipboardController.h"
 #include "Clipboard/ClipboardStore.h"
-#include "UI/L10n.h"
 #include "Persistence/SettingsStore.h"
+#include "UI/L10n.h"
 
 #include <QTextBoundaryFinder>
 
@@ -291,8 +291,9 @@ void RecognitionWorkflows::copyOCRText(const QString& text, bool showsToast) {
         return;
     }
     if (showsToast) {
-        toast(L10n::count(QStringLiteral("ocr.characters_copied"), characterCount(text),
-                          QStringLiteral("%d characters copied")),
+        toast(L10n::count(
+                  QStringLiteral("ocr.characters_copied"), characterCount(text),
+                  QStringLiteral("{count, plural, one {# character copied} other {# characters copied}}")),
               QStringLiteral("checkmark"));
     }
 }

@@ -1,5 +1,6 @@
 #include "Application/SettingsTab.h"
 
+#include "Models/KeyText.h"
 #include "UI/L10n.h"
 
 #include <Qt>
@@ -28,8 +29,8 @@ const SettingsTabInfo& SettingsTabs::info(SettingsTab tab) {
 
 QString SettingsTabs::label(SettingsTab tab) {
     const SettingsTabInfo& tabInfo = info(tab);
-    return L10n::string(tabInfo.titleKey, tabInfo.englishTitle) + QStringLiteral("  ") + QChar(0x2066) +
-           tabInfo.keyHint + QChar(0x2069);
+    return L10n::string(tabInfo.titleKey, tabInfo.englishTitle) + QStringLiteral("  ") +
+           KeyText::isolated(tabInfo.keyHint);
 }
 
 std::optional<SettingsTab> SettingsTabs::tabForKey(int key) {

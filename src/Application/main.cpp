@@ -5,6 +5,7 @@
 #include "Application/SingleInstance.h"
 #include "Persistence/AppPaths.h"
 #include "Platform/X11Connection.h"
+#include "UI/SymbolIcons.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -89,8 +90,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationVersion(QStringLiteral(CORVALO_VERSION));
     corvalo::SettingsController::setBuildNumber(QStringLiteral(CORVALO_BUILD));
     QApplication::setDesktopFileName(corvalo::AppPaths::bundleIdentifier);
-    QApplication::setWindowIcon(QIcon::fromTheme(corvalo::AppPaths::bundleIdentifier,
-                                                 QIcon(QStringLiteral(":/icons/org.corvalo.Corvalo.svg"))));
+    QApplication::setWindowIcon(corvalo::SymbolIcons::applicationIcon());
     // The program lives in the tray: closing its last window does not end it.
     QApplication::setQuitOnLastWindowClosed(false);
 

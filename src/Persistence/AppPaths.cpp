@@ -35,10 +35,12 @@ bool createFolders(const QString& path, int* error) {
     return false;
 }
 
+} // namespace
+
 // The folder, created when missing and narrowed to 0700 even when it already
 // existed with wider permissions. A symbolic link in its place is not followed: the
 // folder is then unusable, and what the link leads to is left alone.
-Expected<QString, FileError> ensurePrivateFolder(const QString& path) {
+Expected<QString, FileError> AppPaths::privateFolder(const QString& path) {
     int error = 0;
     if (!createFolders(path, &error)) {
         return FileError::fromErrno(error, path);
@@ -55,15 +57,13 @@ Expected<QString, FileError> ensurePrivateFolder(const QString& path) {
     return path;
 }
 
-} // namespace
-
 Expected<QString, FileError> AppPaths::root() {
     const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     if (dataHome.isEmpty()) {
         return FileError{FileError::Kind::NoSuchFile, ENOENT,
                          QStringLiteral("no data location (is HOME set?)")};
     }
-    return ensurePrivateFolder(QDir(dataHome).filePath(bundleIdentifier));
+    return privateFolder(QDir(dataHome).filePath(bundleIdentifier));
 }
 
 Expected<QString, FileError> AppPaths::directory(const QString& name) {
@@ -71,7 +71,7 @@ Expected<QString, FileError> AppPaths::directory(const QString& name) {
     if (!base) {
         return base.error();
     }
-    return ensurePrivateFolder(QDir(*base).filePath(name));
+    return privateFolder(QDir(*base).filePath(name));
 }
 
 } // namespace corvalo

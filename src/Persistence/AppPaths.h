@@ -21,6 +21,10 @@ public:
 
     // A sub-folder of the data folder ("Clipboard", "Screenshots"), created when missing.
     static Expected<QString, FileError> directory(const QString& name);
+
+    // Any folder of the program's (the user-defaults folder under $XDG_CONFIG_HOME),
+    // created when missing and narrowed to 0700; a symbolic link in its place is refused.
+    static Expected<QString, FileError> privateFolder(const QString& path);
 };
 
 } // namespace corvalo

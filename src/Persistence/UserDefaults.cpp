@@ -3,24 +3,50 @@
 #include "Persistence/AppPaths.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace corvalo {
 
 const QString UserDefaults::displayLanguageKey = QStringLiteral("CorvaloDisplayLanguage");
 const QString UserDefaults::summaryOutputLanguageKey = QStringLiteral("CorvaloSummaryOutputLanguage");
-const QString UserDefaults::businessEmailOutputLanguageKey = QStringLiteral("CorvaloBusinessEmailOutputLanguage");
+const QString UserDefaults::businessEmailOutputLanguageKey =
+    QStringLiteral("CorvaloBusinessEmailOutputLanguage");
 
 namespace {
 
 // Opened per call on the path the XDG variables give now (QSettings' own default
 // paths are fixed at first use): QSettings objects are cheap, share one cache per
 // file, and are not safe to share across threads.
-QSettings openStore() {
+QString storePath() {
     const QString configHome = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    return QSettings(QDir(configHome).filePath(AppPaths::bundleIdentifier + QStringLiteral("/Corvalo.ini")),
-                     QSettings::IniFormat);
+    return QDir(configHome).filePath(AppPaths::bundleIdentifier + QStringLiteral("/Corvalo.ini"));
+}
+
+QSettings openStore() {
+    return QSettings(storePath(), QSettings::IniFormat);
+}
+
+// QSettings keeps the permissions of a file it replaces, but gives a new file and its
+// folder the umask's: both are made private to the user (0600 in 0700) before it writes,
+// like every other file of the program.
+QSettings openStoreForWriting() {
+    const QString path = storePath();
+    if (AppPaths::privateFolder(QFileInfo(path).absolutePath())) {
+        const int file =
+            ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (file >= 0) {
+            ::fchmod(file, 0600);
+            ::close(file);
+        }
+    }
+    return QSettings(path, QSettings::IniFormat);
 }
 
 } // namespace
@@ -37,8 +63,12 @@ QString UserDefaults::string(const QString& key, const QString& fallback) {
     return stored.toString();
 }
 
-void UserDefaults::setValue(const QString& key, const QVariant& value) { openStore().setValue(key, value); }
+void UserDefaults::setValue(const QString& key, const QVariant& value) {
+    openStoreForWriting().setValue(key, value);
+}
 
-void UserDefaults::remove(const QString& key) { openStore().remove(key); }
+void UserDefaults::remove(const QString& key) {
+    openStoreForWriting().remove(key);
+}
 
 } // namespace corvalo

@@ -1,5 +1,6 @@
 #include "Shortcuts/HotKeyRegistration.h"
 
+#include "Models/KeyText.h"
 #include "Models/VirtualKeyCodes.h"
 #include "Persistence/SettingsStore.h"
 #include "UI/L10n.h"
@@ -105,7 +106,8 @@ QString HotKeyRegistration::fallbackNotice(const ShortcutDescriptor& taken,
                                            const ShortcutDescriptor& replacement) {
     const QString format = L10n::string(QStringLiteral("shortcut.fallback_used"),
                                         QStringLiteral("%@ was already in use. Using %@ instead."));
-    return fillObjectPlaceholders(format, {taken.displayString(), replacement.displayString()});
+    return fillObjectPlaceholders(
+        format, {KeyText::isolated(taken.displayString()), KeyText::isolated(replacement.displayString())});
 }
 
 void HotKeyRegistration::storeShortcut(ShortcutAction action, const ShortcutDescriptor& combination,

@@ -1,5 +1,6 @@
 #include "UI/KeyHint.h"
 
+#include "Models/KeyText.h"
 #include "UI/SemanticColors.h"
 
 #include <QEvent>
@@ -15,11 +16,6 @@ namespace {
 constexpr int horizontalPadding = 5;
 constexpr int verticalPadding = 2;
 constexpr qreal cornerRadius = 4;
-
-// Glyphs and letters keep their order whatever the surrounding text's direction.
-QString leftToRight(const QString& text) {
-    return QChar(0x2066) + text + QChar(0x2069);
-}
 
 } // namespace
 
@@ -52,7 +48,7 @@ QFont KeyHint::hintFont() const {
 
 QSize KeyHint::sizeHint() const {
     const QFontMetrics metrics(hintFont());
-    return {metrics.horizontalAdvance(leftToRight(m_value)) + 2 * horizontalPadding,
+    return {metrics.horizontalAdvance(KeyText::isolated(m_value)) + 2 * horizontalPadding,
             metrics.height() + 2 * verticalPadding};
 }
 
@@ -68,7 +64,7 @@ void KeyHint::paintEvent(QPaintEvent*) {
     painter.setPen(SemanticColors::secondaryText(palette()));
     painter.drawText(
         rect().adjusted(horizontalPadding, verticalPadding, -horizontalPadding, -verticalPadding),
-        Qt::AlignCenter, leftToRight(m_value));
+        Qt::AlignCenter, KeyText::isolated(m_value));
 }
 
 void KeyHint::changeEvent(QEvent* event) {

@@ -1,5 +1,7 @@
 #include "UI/SymbolIcons.h"
 
+#include "Persistence/AppPaths.h"
+
 #include <QFile>
 
 #include <array>
@@ -114,6 +116,12 @@ QIcon SymbolIcons::icon(const QString& symbol) {
     const QIcon fallback = bundled.isEmpty() ? QIcon() : QIcon(bundled);
     const QString name = themeName(symbol);
     return name.isEmpty() ? fallback : QIcon::fromTheme(name, fallback);
+}
+
+QIcon SymbolIcons::applicationIcon() {
+    return QIcon::fromTheme(
+        AppPaths::bundleIdentifier,
+        QIcon(QStringLiteral(":/icons/") + AppPaths::bundleIdentifier + QStringLiteral(".svg")));
 }
 
 } // namespace corvalo

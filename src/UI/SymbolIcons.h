@@ -26,6 +26,8 @@ public:
 
     // The theme's icon, else the bundled image; a null icon for an unknown symbol.
     static QIcon icon(const QString& symbol);
+    // The program's own icon: the theme's, else the one compiled in.
+    static QIcon applicationIcon();
 };
 
 } // namespace corvalo

@@ -1,6 +1,7 @@
 // The application model: what it publishes, what start() and stop() switch on and off,
 // the hot keys' handlers and fallback, and the tutorial events of recorded copies.
 #include "AppModelHarness.h"
+#include "Models/KeyText.h"
 #include "RecordingPanelCoordinator.h"
 
 #include <QDir>
@@ -277,7 +278,9 @@ TEST_F(AppModelWithPanels, ATakenDefaultForShowingTheClipboardIsReplacedAndTheTo
               HotKeyRegistrationStatus::registered());
     EXPECT_EQ(harness.grabber.held().size(), 5u);
     ASSERT_EQ(panels.toasts.size(), 1);
-    EXPECT_EQ(panels.toasts[0].message, QStringLiteral("⌃⇧C was already in use. Using ⌥Space instead."));
+    EXPECT_EQ(panels.toasts[0].message,
+              KeyText::isolated(QStringLiteral("⌃⇧C")) + QStringLiteral(" was already in use. Using ") +
+                  KeyText::isolated(QStringLiteral("⌥Space")) + QStringLiteral(" instead."));
     EXPECT_EQ(panels.toasts[0].symbol, QStringLiteral("keyboard"));
     EXPECT_EQ(panels.toasts[0].style, ToastPresentationStyle::standard);
     ASSERT_TRUE(harness.grabber.press(optionSpace));

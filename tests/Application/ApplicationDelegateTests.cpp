@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QMenu>
+#include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
@@ -287,6 +288,23 @@ TEST_F(ApplicationDelegateTest, TheAboutPanelIsUserFacing) {
     about->close();
     EXPECT_TRUE(QTest::qWaitFor(
         [] { return PresenceWindows::activationPolicy() == ActivationPolicy::accessory; }, 2000));
+}
+
+// Ctrl+W closes the About panel, as it closes every closable window of the program.
+TEST_F(ApplicationDelegateTest, TheAboutPanelClosesOnControlW) {
+    ApplicationDelegate delegate;
+    launchPastTheFirstPresentation(delegate);
+    delegate.perform(MenuBarCommand::about);
+    QPointer<QWidget> about;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == QStringLiteral("corvalo.about") && window->isVisible()) {
+            about = window;
+        }
+    }
+    ASSERT_NE(about, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(about));
+    QTest::keyClick(about, Qt::Key_W, Qt::ControlModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return about.isNull() || !about->isVisible(); }, 2000));
 }
 
 TEST_F(ApplicationDelegateTest, AToastLeavesTheWindowTheUserIsInActive) {

@@ -30,9 +30,10 @@ TEST(MenuBarContent, ListsTheItemsInOrderWithTheirHintsAndKeys) {
     SettingsStore settings;
     MenuBarContent content(settings, {});
     EXPECT_EQ(readMenu(*content.menu()),
-              QStringList({"Open Clipboard | ⌃⇧C", "Paste from History | ⌃⇧V", "Snippets | ⌃⇧B", "---",
-                           "Screenshot | ⌃⇧S", "OCR and Copy | ⌃⇧O", "---", "Check for Updates… | ⌃U",
-                           "About Corvalo | ⌃A", "Settings… | ⌃,", "Quit Corvalo | ⌘Q"}));
+              QStringList({"Open Clipboard | Ctrl+Shift+C", "Paste from History | Ctrl+Shift+V",
+                           "Snippets | Ctrl+Shift+B", "---", "Screenshot | Ctrl+Shift+S",
+                           "OCR and Copy | Ctrl+Shift+O", "---", "Check for Updates… | Ctrl+U",
+                           "About Corvalo | Ctrl+A", "Settings… | Ctrl+,", "Quit Corvalo | Ctrl+Q"}));
     QList<QList<QKeySequence>> keys;
     for (const QAction* action : content.menu()->actions()) {
         if (!action->isSeparator()) {
@@ -79,8 +80,8 @@ TEST(MenuBarContent, AChangedHotKeyShowsAtOnce) {
     changed.shortcuts.erase(ShortcutAction::captureOCR);
     settings.setSettings(changed);
     const QStringList lines = readMenu(*content.menu());
-    EXPECT_EQ(lines.at(0), QStringLiteral("Open Clipboard | ⌥Space"));
-    EXPECT_EQ(lines.at(5), QStringLiteral("OCR and Copy | ⌃⇧O"));
+    EXPECT_EQ(lines.at(0), QStringLiteral("Open Clipboard | Alt+Space"));
+    EXPECT_EQ(lines.at(5), QStringLiteral("OCR and Copy | Ctrl+Shift+O"));
 }
 
 TEST(MenuBarContent, OpeningTheMenuReadsTheDisplayLanguageAgain) {
@@ -93,7 +94,7 @@ TEST(MenuBarContent, OpeningTheMenuReadsTheDisplayLanguageAgain) {
     bundle.setDisplayLanguage(QStringLiteral("de"));
     content.menu()->popup(QPoint(10, 10));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(content.menu()));
-    EXPECT_EQ(readMenu(*content.menu()).at(9), QStringLiteral("Einstellungen … | ⌃,"));
+    EXPECT_EQ(readMenu(*content.menu()).at(9), QStringLiteral("Einstellungen … | Ctrl+,"));
     content.menu()->hide();
 }
 

@@ -2,6 +2,7 @@
 // shown by the real panel coordinator over the model harness.
 #include "LibraryPanelFixture.h"
 
+#include "Models/KeyText.h"
 #include "Models/OnboardingSession.h"
 #include "UI/Library/ActionButton.h"
 #include "UI/Library/OnboardingRecopyBanner.h"
@@ -87,7 +88,7 @@ TEST_F(OnboardingTutorialTest, ReturnLeadsThroughTheWholeTourAndTheFocusGoesBack
     EXPECT_EQ(practice.sourceApplicationName, QStringLiteral("Corvalo"));
     EXPECT_EQ(session()->step(), Step::openLibrary);
     EXPECT_EQ(tutorial()->progressLabel()->text(), QStringLiteral("2 / 3"));
-    EXPECT_EQ(tutorial()->shortcutText()->text(), QStringLiteral("⌃⇧C"));
+    EXPECT_EQ(tutorial()->shortcutText()->text(), KeyText::isolated(QStringLiteral("⌃⇧C")));
 
     // Open Library: the tutorial steps aside without giving the focus back.
     pressInTutorial(Qt::Key_Return);

@@ -156,7 +156,7 @@ TEST(MenuBarItems, TheMenuListsTheCommandsInOrderWithTheHotKeysOfTheSettings) {
     EXPECT_EQ(titles(items),
               QStringList({"Open Clipboard", "Paste from History", "Snippets", "| Screenshot", "OCR and Copy",
                            "| Check for Updates…", "About Corvalo", "Settings…", "Quit Corvalo"}));
-    EXPECT_EQ(hints(items), QStringList({"⌃⇧C", "⌃⇧V", "⌃⇧B", "⌃⇧S", "⌃⇧O", "⌃U", "⌃A", "⌃,", "⌘Q"}));
+    EXPECT_EQ(hints(items), QStringList({"⌃⇧C", "⌃⇧V", "⌃⇧B", "⌃⇧S", "⌃⇧O", "⌃U", "⌃A", "⌃,", "⌃Q"}));
     QList<QKeySequence> keys;
     for (const MenuBarItem& item : items) {
         keys.append(item.keyEquivalent);

@@ -1,5 +1,6 @@
 #include "Shortcuts/HotKeyRegistration.h"
 
+#include "Models/KeyText.h"
 #include "Persistence/SettingsStore.h"
 #include "support/TemporaryHome.h"
 #include "support/TestHotKeyGrabber.h"
@@ -53,6 +54,12 @@ protected:
     }
 };
 
+// The English notice of a taken default, its key texts isolated.
+QString englishNotice(const char* taken, const char* used) {
+    return KeyText::isolated(QString::fromUtf8(taken)) + QStringLiteral(" was already in use. Using ") +
+           KeyText::isolated(QString::fromUtf8(used)) + QStringLiteral(" instead.");
+}
+
 struct FallbackCase {
     const char* name;
     QSet<ShortcutDescriptor> takenByOthers;
@@ -64,15 +71,11 @@ struct FallbackCase {
 TEST_F(HotKeyRegistrationTest, ATakenDefaultGivesWayToTheFirstFreeFallback) {
     const std::vector<FallbackCase> cases{
         {"default free", {}, controlShiftC, {}, Status::registered()},
-        {"default taken",
-         {controlShiftC},
-         optionSpace,
-         QStringLiteral("⌃⇧C was already in use. Using ⌥Space instead."),
-         Status::registered()},
+        {"default taken", {controlShiftC}, optionSpace, englishNotice("⌃⇧C", "⌥Space"), Status::registered()},
         {"default and first fallback taken",
          {controlShiftC, optionSpace},
          controlSemicolon,
-         QStringLiteral("⌃⇧C was already in use. Using ⌃; instead."),
+         englishNotice("⌃⇧C", "⌃;"),
          Status::registered()},
         {"everything taken",
          {controlShiftC, optionSpace, controlSemicolon},
@@ -213,11 +216,14 @@ TEST_F(HotKeyRegistrationTest, TheNoticeFollowsTheDisplayLanguageAndItsPlacehold
          {QStringLiteral("ja"), QJsonObject{{QStringLiteral("shortcut.fallback_used"),
                                              QStringLiteral("%2$@ を使います（%1$@ は使用中）。")}}}});
     bundle.setDisplayLanguage(QStringLiteral("de"));
+    // The key texts are isolated, so they read left to right inside any sentence.
+    const auto keys = [](const char* glyphs) { return KeyText::isolated(QString::fromUtf8(glyphs)); };
     EXPECT_EQ(HotKeyRegistration::fallbackNotice(controlShiftC, optionSpace),
-              QStringLiteral("Statt ⌃⇧C (belegt) gilt jetzt ⌥Space."));
+              QStringLiteral("Statt ") + keys("⌃⇧C") + QStringLiteral(" (belegt) gilt jetzt ") +
+                  keys("⌥Space") + QStringLiteral("."));
     bundle.setDisplayLanguage(QStringLiteral("ja"));
     EXPECT_EQ(HotKeyRegistration::fallbackNotice(controlShiftC, controlSemicolon),
-              QStringLiteral("⌃; を使います（⌃⇧C は使用中）。"));
+              keys("⌃;") + QStringLiteral(" を使います（") + keys("⌃⇧C") + QStringLiteral(" は使用中）。"));
 }
 
 } // namespace

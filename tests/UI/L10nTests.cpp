@@ -1,5 +1,5 @@
-#include "UI/L10n.h"
 #include "UI/AppLocalizedRoot.h"
+#include "UI/L10n.h"
 
 #include "Persistence/UserDefaults.h"
 #include "support/TemporaryHome.h"
@@ -138,12 +138,25 @@ TEST_F(L10nTest, CountsInPluralFormFollowTheRulesOfTheirLanguage) {
     }
 }
 
-TEST(ShippedLocalizations, TheResultCountSaysItemOnlyForOne) {
+TEST(ShippedLocalizations, EnglishCountsSaySingularOnlyForOne) {
     corvalo::testing::TemporaryHome home;
     UserDefaults::setValue(UserDefaults::displayLanguageKey, QStringLiteral("en"));
-    const QString fallback = QStringLiteral("%d items");
-    EXPECT_EQ(L10n::count(QStringLiteral("library.result_count"), 1, fallback), QStringLiteral("1 item"));
-    EXPECT_EQ(L10n::count(QStringLiteral("library.result_count"), 42, fallback), QStringLiteral("42 items"));
+    const struct {
+        const char* key;
+        const char* one;
+        const char* many;
+    } cases[] = {
+        {"library.result_count", "1 item", "42 items"},
+        {"settings.days_format", "1 day", "42 days"},
+        {"ocr.characters_copied", "1 character copied", "42 characters copied"},
+        {"capture.ocr_copied_detail", "1 character · copied to clipboard",
+         "42 characters · copied to clipboard"},
+    };
+    for (const auto& c : cases) {
+        const QString key = QString::fromLatin1(c.key);
+        EXPECT_EQ(L10n::count(key, 1, QStringLiteral("%d")), QString::fromUtf8(c.one));
+        EXPECT_EQ(L10n::count(key, 42, QStringLiteral("%d")), QString::fromUtf8(c.many));
+    }
 }
 
 TEST_F(L10nTest, EveryShippedValueCollectsAllLocalisations) {

@@ -242,3 +242,17 @@ TEST(ShippedTranslations, EveryTableTranslatesEveryEnglishText) {
         }
     }
 }
+
+// A count read from the English table says "1 day", never "1 days": every text that takes
+// one number is in plural form there, so each language picks its own forms from it.
+TEST(ShippedTranslations, EveryEnglishCountTakesThePluralForm) {
+    const QJsonObject english = shippedTable(QStringLiteral("en"));
+    ASSERT_FALSE(english.isEmpty());
+    for (auto it = english.constBegin(); it != english.constEnd(); ++it) {
+        const QString text = it->toString();
+        const Arguments arguments = argumentsOf(text);
+        const bool plainCount =
+            arguments.kinds.size() == 1 && arguments.kinds.first() == QStringLiteral("integer");
+        EXPECT_TRUE(isPlural(text) || !plainCount) << it.key().toStdString() << ": " << text.toStdString();
+    }
+}

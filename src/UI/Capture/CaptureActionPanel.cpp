@@ -2,8 +2,8 @@
 
 #include "Application/CaptureActionViewModel.h"
 #include "Application/PresenceWindows.h"
-#include "UI/L10n.h"
 #include "UI/AppLocalizedRoot.h"
+#include "UI/L10n.h"
 #include "UI/SemanticColors.h"
 #include "UI/SymbolIcons.h"
 
@@ -198,9 +198,9 @@ void CaptureActionPanel::showState() {
         m_statusTitle->setText(
             L10n::string(QStringLiteral("capture.ocr_completed"), QStringLiteral("Text extracted")));
         m_statusDetail->setText(
-            L10n::string(QStringLiteral("capture.ocr_copied_detail"),
-                         QStringLiteral("%d characters \u00B7 copied to clipboard"))
-                .replace(QStringLiteral("%d"), QString::number(characterCount(state.text))));
+            L10n::count(QStringLiteral("capture.ocr_copied_detail"), characterCount(state.text),
+                        QStringLiteral("{count, plural, one {# character \u00B7 copied to clipboard} "
+                                       "other {# characters \u00B7 copied to clipboard}}")));
         m_statusText->setText(state.text);
         break;
     case Kind::noText:

@@ -2,8 +2,9 @@
 
 #include "Application/PresenceWindows.h"
 #include "Application/ScreenshotActions.h"
-#include "UI/L10n.h"
 #include "UI/AppLocalizedRoot.h"
+#include "UI/L10n.h"
+#include "UI/WindowCloseKeys.h"
 
 #include <QPainter>
 
@@ -17,6 +18,7 @@ PinnedScreenshotPanel::PinnedScreenshotPanel(const QImage& image)
         L10n::string(QStringLiteral("window.pinned_screenshot"), QStringLiteral("Pinned Screenshot")));
     setMinimumSize(minimumContentSize);
     resize(ScreenshotActions::pinnedSize(image.size(), maximumContentSize));
+    WindowCloseKeys::install(this, WindowCloseKeys::Escape::closes);
     AppLocalizedRoot::wrap(this);
 }
 

@@ -19,7 +19,7 @@ std::optional<QString> SemanticCandidateKeyboardShortcut::keyHint(int index) {
     if (index < 0 || index >= maximumCount) {
         return std::nullopt;
     }
-    return QStringLiteral("⌘") + QString::number(index + 1);
+    return QStringLiteral("⌃") + QString::number(index + 1);
 }
 
 RecognizedValueList RecognizedValueList::make(const QStringList& values, bool shortcutsEnabled) {

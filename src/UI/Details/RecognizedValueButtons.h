@@ -17,7 +17,8 @@ struct SemanticCandidateKeyboardShortcut {
     // The keys of the value at `index` (from 0), Super and then Ctrl with its digit,
     // while the shortcuts are enabled; none otherwise.
     static QList<QKeySequence> shortcuts(int index, bool isEnabled);
-    // The badge "⌘1" .. "⌘9", shown whether or not the shortcuts are enabled.
+    // The badge "⌃1" .. "⌃9" (the Ctrl digit, the one that works everywhere), shown whether or not the
+    // shortcuts are enabled.
     static std::optional<QString> keyHint(int index);
 };
 

@@ -1,10 +1,10 @@
 #include "UI/ImageEditor/ImageAnnotationToolbar.h"
 
-#include "UI/ImageEditor/ImageAnnotationFieldBindings.h"
-#include "UI/L10n.h"
 #include "UI/ImageEditor/AnnotationNumberField.h"
 #include "UI/ImageEditor/AnnotationToolIcons.h"
 #include "UI/ImageEditor/ImageAnnotationColorWell.h"
+#include "UI/ImageEditor/ImageAnnotationFieldBindings.h"
+#include "UI/L10n.h"
 
 #include <QAction>
 #include <QFrame>
@@ -130,14 +130,14 @@ ImageAnnotationToolbar::ImageAnnotationToolbar(ImageAnnotationEditorModel& edito
     const QString redoTitle = L10n::string(QStringLiteral("image_editor.redo"), QStringLiteral("Redo"));
     // ⌘Z is Super+Z; Ctrl+Z answers too, as nothing else of the editor takes it.
     row->addWidget(addCommand(
-        QStringLiteral("undo"), QStringLiteral("arrow.uturn.backward"), undoTitle + QStringLiteral(" ⌘Z"),
+        QStringLiteral("undo"), QStringLiteral("arrow.uturn.backward"), undoTitle + QStringLiteral(" ⌃Z"),
         {QKeySequence(Qt::META | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Z)}, [this] {
             if (!m_undoInField(false)) {
                 m_editor.undo();
             }
         }));
     row->addWidget(addCommand(
-        QStringLiteral("redo"), QStringLiteral("arrow.uturn.forward"), redoTitle + QStringLiteral(" ⇧⌘Z"),
+        QStringLiteral("redo"), QStringLiteral("arrow.uturn.forward"), redoTitle + QStringLiteral(" ⌃⇧Z"),
         {QKeySequence(Qt::META | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)},
         [this] {
             if (!m_undoInField(true)) {

@@ -1,5 +1,6 @@
 #include "UI/Onboarding/OnboardingPage.h"
 
+#include "Models/KeyText.h"
 #include "UI/L10n.h"
 
 namespace corvalo::OnboardingPage {
@@ -112,7 +113,7 @@ ActionButtonLabel openLibraryButton() {
 
 QString libraryShortcutText(const AppSettings& settings) {
     const auto found = settings.shortcuts.find(ShortcutAction::showClipboard);
-    return found != settings.shortcuts.end() ? found->second.displayString() : QString();
+    return found != settings.shortcuts.end() ? KeyText::isolated(found->second.displayString()) : QString();
 }
 
 QString accessibleTitle() {

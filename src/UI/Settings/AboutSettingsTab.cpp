@@ -43,8 +43,7 @@ AboutSettingsTab::AboutSettingsTab(SettingsController& controller, QWidget* pare
     layout->setContentsMargins(0, 20, 0, 0);
     layout->setAlignment(Qt::AlignHCenter);
 
-    m_icon->setPixmap(
-        SymbolIcons::icon(QStringLiteral("square.on.square.intersection.dashed")).pixmap(iconSize, iconSize));
+    m_icon->setPixmap(SymbolIcons::applicationIcon().pixmap(iconSize, iconSize));
     m_icon->setFixedSize(iconSize, iconSize);
     m_icon->setScaledContents(true);
     m_icon->setAccessibleName(QString());

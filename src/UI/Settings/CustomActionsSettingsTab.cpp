@@ -1,8 +1,8 @@
 #include "UI/Settings/CustomActionsSettingsTab.h"
 
 #include "Application/SettingsController.h"
-#include "UI/L10n.h"
 #include "Models/CustomActionEditing.h"
+#include "UI/L10n.h"
 #include "UI/Library/ActionButton.h"
 #include "UI/Settings/CustomActionCard.h"
 #include "UI/Settings/SettingsForm.h"
@@ -23,7 +23,6 @@ CustomActionsSettingsTab::CustomActionsSettingsTab(SettingsController& controlle
           new ActionButton(ActionButtonLabel{QString(), QStringLiteral("plus"), QStringLiteral("⌃N"), false},
                            DetailButtonStyle::bordered, this)) {
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
     auto* list = new QWidget;
     auto* listLayout = new QVBoxLayout(list);

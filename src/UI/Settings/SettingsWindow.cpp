@@ -1,9 +1,9 @@
 #include "UI/Settings/SettingsWindow.h"
 
 #include "Application/SettingsController.h"
-#include "UI/L10n.h"
 #include "UI/AppLocalizedRoot.h"
 #include "UI/DestructiveColor.h"
+#include "UI/L10n.h"
 #include "UI/Settings/AboutSettingsTab.h"
 #include "UI/Settings/CustomActionsSettingsTab.h"
 #include "UI/Settings/GeneralSettingsTab.h"
@@ -12,25 +12,34 @@
 #include "UI/Settings/SettingsKeyBindings.h"
 #include "UI/Settings/ShortcutsSettingsTab.h"
 #include "UI/SymbolIcons.h"
+#include "UI/WindowCloseKeys.h"
 
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHideEvent>
+#include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace corvalo {
 
 const QString SettingsWindow::identifier = QStringLiteral("corvalo.Settings");
 
 SettingsWindow::SettingsWindow(SettingsController& controller, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_controller(controller), m_tabs(new QTabWidget(this)),
-      m_saveError(new QLabel(this)), m_keys(new SettingsKeyBindings(this)),
-      m_general(new GeneralSettingsTab(controller)), m_history(new HistorySettingsTab(controller)),
-      m_shortcuts(new ShortcutsSettingsTab(controller)),
+    // A fixed-size window: its window-manager hints offer no maximising.
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      m_controller(controller), m_tabs(new QTabWidget(this)), m_saveError(new QLabel(this)),
+      m_keys(new SettingsKeyBindings(this)), m_general(new GeneralSettingsTab(controller)),
+      m_history(new HistorySettingsTab(controller)), m_shortcuts(new ShortcutsSettingsTab(controller)),
       m_customActions(new CustomActionsSettingsTab(controller)), m_about(new AboutSettingsTab(controller)) {
     setObjectName(identifier);
     setFixedSize(windowWidth, windowHeight);
+    // The titles' key hints stay with their titles; the window widens instead.
+    m_tabs->setUsesScrollButtons(false);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(18, 18, 18, 18);
     layout->setSpacing(8);
@@ -58,6 +67,7 @@ SettingsWindow::SettingsWindow(SettingsController& controller, QWidget* parent)
         m_keys->bindWindow(tab.key, [this, selected = tab.tab] { setCurrentTab(selected); });
     }
     m_keys->bindWindow(Qt::Key_T, [this] { m_controller.replayTutorial(); });
+    WindowCloseKeys::install(this, WindowCloseKeys::Escape::closes);
 
     connect(m_tabs, &QTabWidget::currentChanged, this, &SettingsWindow::tabChanged);
     connect(&m_controller, &SettingsController::settingsChanged, this, &SettingsWindow::refresh);
@@ -112,6 +122,7 @@ void SettingsWindow::refresh() {
     for (const SettingsTabInfo& tab : SettingsTabs::all()) {
         m_tabs->setTabText(static_cast<int>(tab.tab), SettingsTabs::label(tab.tab));
     }
+    fitWidthToTabs();
     const SettingsTabInfo& current = SettingsTabs::info(currentTab());
     setWindowTitle(L10n::string(current.titleKey, current.englishTitle));
     m_general->refresh();
@@ -121,6 +132,14 @@ void SettingsWindow::refresh() {
     m_about->refresh();
     showSaveError();
     m_refreshing = false;
+}
+
+void SettingsWindow::fitWidthToTabs() {
+    // Long titles (French, Spanish) need more than the usual width for every tab to show.
+    const QMargins margins = layout()->contentsMargins();
+    const int needed = m_tabs->tabBar()->sizeHint().width() + margins.left() + margins.right() +
+                       2 * m_tabs->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, m_tabs);
+    setFixedSize(std::max(windowWidth, needed), windowHeight);
 }
 
 void SettingsWindow::showSaveError() {

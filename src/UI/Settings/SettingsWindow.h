@@ -17,7 +17,8 @@ class SettingsController;
 class SettingsKeyBindings;
 class ShortcutsSettingsTab;
 
-// The settings window: five tabs in a window of fixed size, the Ctrl keys that switch
+// The settings window: five tabs in a window of fixed size (wider only where a
+// language's tab titles need it), the Ctrl keys that switch
 // tabs and replay the tutorial, and a line that reports a failed save. Every control
 // acts on the stored settings at once; when the window goes away both histories are
 // pruned to their limits and the hot keys are registered again.
@@ -57,6 +58,8 @@ private:
     void addTab(SettingsTab tab, QWidget* page);
     void tabChanged();
     void showSaveError();
+    // The usual width, or wider where the tab bar needs it.
+    void fitWidthToTabs();
 
     SettingsController& m_controller;
     QTabWidget* m_tabs;

@@ -1,6 +1,7 @@
 #include "UI/Settings/ShortcutRecorderButton.h"
 
 #include "Application/AppModel.h"
+#include "Models/KeyText.h"
 #include "UI/SemanticColors.h"
 #include "UI/Settings/SettingsForm.h"
 
@@ -27,8 +28,6 @@ ShortcutRecorderButton::ShortcutRecorderButton(AppModel& model, ShortcutAction a
     layout->addWidget(m_button, 0, Qt::AlignTrailing);
     layout->addWidget(m_status, 0, Qt::AlignTrailing);
     m_button->setMinimumWidth(minimumButtonWidth);
-    // Key glyphs read left to right in every language.
-    m_button->setLayoutDirection(Qt::LeftToRight);
     m_status->setTextFormat(Qt::PlainText);
     QFont caption = m_status->font();
     caption.setPointSizeF(caption.pointSizeF() * 0.8);
@@ -52,7 +51,8 @@ ShortcutRecorderButton::~ShortcutRecorderButton() {
 }
 
 void ShortcutRecorderButton::refresh() {
-    m_button->setText(m_recorder.buttonText());
+    const QString text = m_recorder.buttonText();
+    m_button->setText(m_recorder.isRecording() ? text : KeyText::isolated(text));
     const std::optional<QString> status = m_recorder.statusLine();
     m_status->setText(status.value_or(QString()));
     m_status->setVisible(status.has_value());

@@ -3,8 +3,9 @@
 #include "Application/AppModel.h"
 #include "Application/SettingsController.h"
 #include "Application/ShortcutSettings.h"
-#include "UI/L10n.h"
+#include "Models/KeyText.h"
 #include "Models/RawValue.h"
+#include "UI/L10n.h"
 #include "UI/Library/ActionButton.h"
 #include "UI/Settings/SettingsForm.h"
 #include "UI/Settings/SettingsKeyBindings.h"
@@ -47,7 +48,7 @@ ShortcutsSettingsTab::ShortcutsSettingsTab(SettingsController& controller, QWidg
     presets->setLayoutDirection(Qt::LeftToRight);
     QFont glyphs = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     for (const ShortcutDescriptor& preset : ShortcutSettings::presets()) {
-        auto* button = new QPushButton(preset.displayString());
+        auto* button = new QPushButton(KeyText::isolated(preset.displayString()));
         button->setFont(glyphs);
         connect(button, &QPushButton::clicked, this, [this, preset] { m_controller.choosePreset(preset); });
         m_presets.append(button);

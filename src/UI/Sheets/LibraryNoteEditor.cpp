@@ -1,7 +1,7 @@
 #include "UI/Sheets/LibraryNoteEditor.h"
 
-#include "UI/L10n.h"
 #include "Models/ItemRules.h"
+#include "UI/L10n.h"
 
 #include <QPointer>
 
@@ -335,7 +335,7 @@ ActionButtonLabel LibraryNoteEditor::cancelButtonLabel() {
 
 ActionButtonLabel LibraryNoteEditor::saveButtonLabel() {
     return ActionButtonLabel{L10n::string(QStringLiteral("action.save"), QStringLiteral("Save")),
-                             QStringLiteral("checkmark"), QStringLiteral("⌘↩"), false};
+                             QStringLiteral("checkmark"), QStringLiteral("⌃↩"), false};
 }
 
 } // namespace corvalo

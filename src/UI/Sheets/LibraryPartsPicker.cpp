@@ -41,9 +41,10 @@ QList<LibraryPartsPickerHint> LibraryPartsPicker::footerHints() const {
         {L10n::string(QStringLiteral("library.plain_paste"), QStringLiteral("Plain text")),
          QStringLiteral("⇧↩")},
     };
-    // ⌘↩ copies in both modes; only in paste mode is it worth a hint.
+    // ⌘↩ (and ⌃↩, the one the desktop leaves alone) copies in both modes; only in paste
+    // mode is it worth a hint.
     if (pastes) {
-        hints.append({copy, QStringLiteral("⌘↩")});
+        hints.append({copy, QStringLiteral("⌃↩")});
     }
     return hints;
 }

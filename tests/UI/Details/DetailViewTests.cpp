@@ -292,7 +292,7 @@ TEST(ClipboardDetailViewTest, SuperDigitsCopyTheFirstNineValues) {
             const KeyHint* badge = list->buttons().at(index)->keyHint();
             if (index < 9) {
                 ASSERT_TRUE(badge->isVisibleTo(list->buttons().at(index)));
-                EXPECT_EQ(badge->value(), QStringLiteral("⌘%1").arg(index + 1));
+                EXPECT_EQ(badge->value(), QStringLiteral("⌃%1").arg(index + 1));
             } else {
                 EXPECT_FALSE(badge->isVisibleTo(list->buttons().at(index)));
             }

@@ -18,19 +18,19 @@ TEST(SemanticCandidateKeyboardShortcutTest, SuperOrControlDigitForTheFirstNineWh
         {0,
          true,
          {QKeySequence(Qt::MetaModifier | Qt::Key_1), QKeySequence(Qt::ControlModifier | Qt::Key_1)},
-         QStringLiteral("⌘1")},
+         QStringLiteral("⌃1")},
         {4,
          true,
          {QKeySequence(Qt::MetaModifier | Qt::Key_5), QKeySequence(Qt::ControlModifier | Qt::Key_5)},
-         QStringLiteral("⌘5")},
+         QStringLiteral("⌃5")},
         {8,
          true,
          {QKeySequence(Qt::MetaModifier | Qt::Key_9), QKeySequence(Qt::ControlModifier | Qt::Key_9)},
-         QStringLiteral("⌘9")},
+         QStringLiteral("⌃9")},
         {9, true, {}, std::nullopt},
         {-1, true, {}, std::nullopt},
-        {0, false, {}, QStringLiteral("⌘1")},
-        {8, false, {}, QStringLiteral("⌘9")},
+        {0, false, {}, QStringLiteral("⌃1")},
+        {8, false, {}, QStringLiteral("⌃9")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.index << (c.enabled ? " enabled" : " disabled"));
@@ -55,7 +55,7 @@ TEST(RecognizedValueListTest, TwelveValuesKeepTheirBadgesWhenTheShortcutsAreOff)
             EXPECT_EQ(button.shortcuts.size(), enabled && i < 9 ? 2 : 0);
             EXPECT_EQ(button.accessibilityLabel, QStringLiteral("Copy ") + values.at(i));
         }
-        EXPECT_EQ(list.buttons.at(8).keyHint, QStringLiteral("⌘9"));
+        EXPECT_EQ(list.buttons.at(8).keyHint, QStringLiteral("⌃9"));
         EXPECT_EQ(list.height, 150);
     }
 }

@@ -107,8 +107,8 @@ TEST_F(ImageAnnotationWindowTest, TooltipsNameTheKeysThatWork) {
         {"line.diagonal", "Line ⌃7"},
         {"add", "Add ⌃↩"},
         {"filled", "Filled ⌃F"},
-        {"undo", "Undo ⌘Z"},
-        {"redo", "Redo ⇧⌘Z"},
+        {"undo", "Undo ⌃Z"},
+        {"redo", "Redo ⌃⇧Z"},
     };
     for (const Case& c : cases) {
         QToolButton* button = window->toolbar()->button(QString::fromUtf8(c.button));

@@ -1,4 +1,5 @@
 #include "Application/OnboardingLibraryTransition.h"
+#include "Models/KeyText.h"
 #include "Models/ShortcutDescriptor.h"
 #include "UI/Onboarding/OnboardingKeyboard.h"
 #include "UI/Onboarding/OnboardingPage.h"
@@ -168,7 +169,7 @@ TEST(OnboardingPage, TheRecopyPageKeepsItsOwnTextBesideTheLibraryBanner) {
 
 TEST(OnboardingPage, TheShortcutCardShowsTheStoredLibraryShortcutOrNothing) {
     AppSettings settings;
-    EXPECT_EQ(OnboardingPage::libraryShortcutText(settings), QStringLiteral("⌃⇧C"));
+    EXPECT_EQ(OnboardingPage::libraryShortcutText(settings), KeyText::isolated(QStringLiteral("⌃⇧C")));
     settings.shortcuts.erase(ShortcutAction::showClipboard);
     EXPECT_EQ(OnboardingPage::libraryShortcutText(settings), QString());
 }

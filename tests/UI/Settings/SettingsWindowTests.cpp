@@ -8,11 +8,14 @@
 #include "FixedAccessibilityTrust.h"
 #include "Intelligence/LocalTranslation.h"
 #include "Intelligence/ModelServer.h"
+#include "Models/KeyText.h"
 #include "Models/RawValue.h"
 #include "Persistence/UserDefaults.h"
 #include "Platform/FolderRevealing.h"
 #include "Platform/TesseractTextRecognizer.h"
 #include "Platform/XdgAutostartLaunchAtLoginService.h"
+#include "UI/Capture/PinnedScreenshotPanel.h"
+#include "UI/L10n.h"
 #include "UI/Library/ActionButton.h"
 #include "UI/Settings/AboutSettingsTab.h"
 #include "UI/Settings/CustomActionCard.h"
@@ -38,14 +41,44 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextLayout>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
 namespace corvalo {
 namespace {
+
+// Key text as the window shows it: isolated, so that it reads left to right in every language.
+QString keys(const char* glyphs) {
+    return KeyText::isolated(QString::fromUtf8(glyphs));
+}
+
+// Whether text comes out left to right inside right-to-left text, as the painters of a
+// right-to-left display lay it out: sweeping across the line from the left meets its
+// characters in their written order.
+bool readsLeftToRight(const QString& text) {
+    QTextLayout layout(text, QFont());
+    QTextOption option;
+    option.setTextDirection(Qt::RightToLeft);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1000);
+    layout.endLayout();
+    int previous = -1;
+    for (qreal x = 0.5; x < line.naturalTextWidth(); x += 1) {
+        const int hit = line.xToCursor(x, QTextLine::CursorOnCharacter);
+        if (hit < previous) {
+            return false;
+        }
+        previous = hit;
+    }
+    return true;
+}
 
 class RecordingFolderRevealer final : public FolderRevealing {
 public:
@@ -323,11 +356,11 @@ TEST_F(SettingsWindowTest, ShortcutRowsInOrderAndTheRecorderTakesCtrlRBeforeTheW
     }
     EXPECT_EQ(names, (QStringList{"Open Clipboard", "Paste from History", "Snippets", "Screenshot",
                                   "OCR and Copy"}));
-    EXPECT_EQ(combinations, (QStringList{"⌃⇧C", "⌃⇧V", "⌃⇧B", "⌃⇧S", "⌃⇧O"}));
+    EXPECT_EQ(combinations, (QStringList{keys("⌃⇧C"), keys("⌃⇧V"), keys("⌃⇧B"), keys("⌃⇧S"), keys("⌃⇧O")}));
 
     // Away from the default, so that a press of "Restore defaults" would show.
     tab->presetButtons().at(2)->click();
-    ASSERT_EQ(tab->recorder(ShortcutAction::showClipboard)->button()->text(), QStringLiteral("⌃;"));
+    ASSERT_EQ(tab->recorder(ShortcutAction::showClipboard)->button()->text(), keys("⌃;"));
 
     ShortcutRecorderButton* ocr = tab->recorder(ShortcutAction::captureOCR);
     ocr->button()->click();
@@ -337,19 +370,19 @@ TEST_F(SettingsWindowTest, ShortcutRowsInOrderAndTheRecorderTakesCtrlRBeforeTheW
     EXPECT_TRUE(ocr->recorder().isRecording());
     pressControl(Qt::Key_R);
     EXPECT_FALSE(ocr->recorder().isRecording());
-    EXPECT_EQ(ocr->button()->text(), QStringLiteral("⌃R"));
-    EXPECT_EQ(tab->recorder(ShortcutAction::showClipboard)->button()->text(), QStringLiteral("⌃;"));
+    EXPECT_EQ(ocr->button()->text(), keys("⌃R"));
+    EXPECT_EQ(tab->recorder(ShortcutAction::showClipboard)->button()->text(), keys("⌃;"));
 
     // Not recording, Ctrl+R is the tab's "Restore defaults".
     pressControl(Qt::Key_R);
-    EXPECT_EQ(tab->recorder(ShortcutAction::showClipboard)->button()->text(), QStringLiteral("⌃⇧C"));
-    EXPECT_EQ(ocr->button()->text(), QStringLiteral("⌃⇧O"));
+    EXPECT_EQ(tab->recorder(ShortcutAction::showClipboard)->button()->text(), keys("⌃⇧C"));
+    EXPECT_EQ(ocr->button()->text(), keys("⌃⇧O"));
 
     // Choosing another tab ends recording.
     ocr->button()->click();
     window->tabs()->setCurrentIndex(0);
     EXPECT_FALSE(ocr->recorder().isRecording());
-    EXPECT_EQ(ocr->button()->text(), QStringLiteral("⌃⇧O"));
+    EXPECT_EQ(ocr->button()->text(), keys("⌃⇧O"));
 }
 
 TEST_F(SettingsWindowTest, CustomActionCardsSaveEveryKeystrokeAndStayInPlace) {
@@ -393,6 +426,90 @@ TEST_F(SettingsWindowTest, CustomActionCardsSaveEveryKeystrokeAndStayInPlace) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_EQ(tab->cards().size(), 1);
     EXPECT_EQ(tab->cards().first(), added);
+}
+
+TEST_F(SettingsWindowTest, ControlWAndEscapeCloseTheWindowUnlessTheRecorderTakesEscape) {
+    showWindow();
+    pressControl(Qt::Key_3);
+    ShortcutRecorderButton* recorder = window->shortcuts()->recorder(ShortcutAction::showSnippets);
+    recorder->button()->click();
+    ASSERT_TRUE(recorder->recorder().isRecording());
+    QTest::keyClick(recorder->button(), Qt::Key_Escape);
+    EXPECT_FALSE(recorder->recorder().isRecording());
+    EXPECT_TRUE(window->isVisible());
+
+    // Nothing inside uses Escape now: it reaches the window.
+    QTest::keyClick(recorder->button(), Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
+
+    showWindow();
+    pressControl(Qt::Key_4);
+    QTest::keyClick(window->customActions()->cards().first()->nameField(), Qt::Key_W, Qt::ControlModifier);
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST(PinnedScreenshotPanelKeys, ControlWAndEscapeCloseThePin) {
+    for (const auto& [key, modifiers] :
+         {std::pair{Qt::Key_W, Qt::ControlModifier}, std::pair{Qt::Key_Escape, Qt::NoModifier}}) {
+        QImage image(320, 200, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        QPointer<PinnedScreenshotPanel> pin = new PinnedScreenshotPanel(image);
+        pin->show();
+        pin->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(pin));
+        QTest::keyClick(pin, key, modifiers);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return pin.isNull(); }, 2000)) << key;
+        delete pin.data();
+    }
+}
+
+TEST_F(SettingsWindowTest, KeyTextReadsLeftToRightInArabic) {
+    UserDefaults::setValue(UserDefaults::displayLanguageKey, QStringLiteral("ar"));
+    window = std::make_unique<SettingsWindow>(*controller);
+    showWindow();
+    pressControl(Qt::Key_3);
+    QStringList shown;
+    for (ShortcutAction action : allCases<ShortcutAction>()) {
+        shown.append(window->shortcuts()->recorder(action)->button()->text());
+    }
+    for (QPushButton* preset : window->shortcuts()->presetButtons()) {
+        shown.append(preset->text());
+    }
+    for (int index = 0; index < window->tabs()->count(); ++index) {
+        shown.append(window->tabs()->tabText(index));
+    }
+    ASSERT_EQ(shown.size(), 5 + ShortcutSettings::presets().size() + 5);
+    for (const QString& text : shown.mid(0, shown.size() - 5)) {
+        EXPECT_TRUE(readsLeftToRight(text)) << text.toStdString();
+    }
+    // A tab's title is Arabic; its key hint after it still reads ⌃ then the digit.
+    for (const QString& title : shown.mid(shown.size() - 5)) {
+        const qsizetype hint = title.indexOf(QChar(0x2066));
+        ASSERT_GE(hint, 0) << title.toStdString();
+        EXPECT_TRUE(readsLeftToRight(title.mid(hint))) << title.toStdString();
+    }
+}
+
+// Every tab title shows whole in every language: where the usual width is too narrow
+// for the tab bar, the window grows with it instead of hiding tabs behind scroll arrows.
+TEST_F(SettingsWindowTest, EveryTabTitleShowsInEveryLanguage) {
+    for (const QString& language : L10n::shippedLanguages) {
+        SCOPED_TRACE(language.toStdString());
+        UserDefaults::setValue(UserDefaults::displayLanguageKey, language);
+        window = std::make_unique<SettingsWindow>(*controller);
+        showWindow();
+        QTabBar* bar = window->tabs()->tabBar();
+        EXPECT_GE(bar->width(), bar->sizeHint().width());
+        EXPECT_TRUE(bar->tabRect(bar->count() - 1).right() < bar->width());
+        for (QToolButton* arrow : bar->findChildren<QToolButton*>()) {
+            EXPECT_FALSE(arrow->isVisible());
+        }
+        EXPECT_GE(window->width(), SettingsWindow::windowWidth);
+        EXPECT_EQ(window->height(), SettingsWindow::windowHeight);
+        if (language == QStringLiteral("en")) {
+            EXPECT_EQ(window->width(), SettingsWindow::windowWidth);
+        }
+    }
 }
 
 } // namespace

@@ -171,7 +171,7 @@ TEST(LibraryPartsPickerTest, TheFooterNamesTheKeysOfTheMode) {
     LibraryPartsPicker pasting(request(threeParts), HistorySelectionMode::paste, log.callbacks());
     using Hint = LibraryPartsPickerHint;
     EXPECT_EQ(copying.footerHints(), (QList<Hint>{{"Copy", "↩"}, {"Plain text", "⇧↩"}}));
-    EXPECT_EQ(pasting.footerHints(), (QList<Hint>{{"Paste", "↩"}, {"Plain text", "⇧↩"}, {"Copy", "⌘↩"}}));
+    EXPECT_EQ(pasting.footerHints(), (QList<Hint>{{"Paste", "↩"}, {"Plain text", "⇧↩"}, {"Copy", "⌃↩"}}));
 }
 
 TEST(LibraryPartsPickerTest, HeightFromTheEstimateOrTheMeasuredContent) {

@@ -215,7 +215,7 @@ TEST(LibraryPartsPickerViewTest, TheFooterNamesTheKeysOfTheMode) {
         QStringList keys;
     } cases[] = {
         {HistorySelectionMode::copy, {"Copy", "Plain text"}, {"↩", "⇧↩", "Esc"}},
-        {HistorySelectionMode::paste, {"Paste", "Plain text", "Copy"}, {"↩", "⇧↩", "⌘↩", "Esc"}},
+        {HistorySelectionMode::paste, {"Paste", "Plain text", "Copy"}, {"↩", "⇧↩", "⌃↩", "Esc"}},
     };
     for (const auto& c : cases) {
         Harness harness({part(Kind::phone, "+1 555 0100")}, std::nullopt, c.mode);
