@@ -1,0 +1,52 @@
+#include "Application/ToastPresenter.h"
+
+#include "UI/ToastPanel.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+
+namespace corvalo {
+
+ToastPresenter::ToastPresenter(QObject* parent) : QObject(parent) {}
+
+ToastPresenter::~ToastPresenter() {
+    for (const QPointer<ToastPanel>& panel : std::as_const(m_toastPanels)) {
+        delete panel.data();
+    }
+}
+
+ToastPanel* ToastPresenter::present(const QString& message, const QString& symbol,
+                                    ToastPresentationStyle style) {
+    if (m_toastPanel) {
+        // Hidden, not closed: its own removal still comes and finds it hidden.
+        m_toastPanel->hide();
+    }
+    auto* panel = new ToastPanel(message, symbol, style);
+    const ToastTimeline::Shown shown = m_toasts.show();
+    m_toastPanel = panel;
+    m_toastPanels.removeAll(nullptr);
+    m_toastPanels.append(panel);
+    position(panel);
+    panel->show();
+
+    QPointer<ToastPanel> shownPanel(panel);
+    QTimer::singleShot(ToastStyleMetrics::of(style).durationMilliseconds, this, [this, shownPanel, shown] {
+        if (shownPanel) {
+            shownPanel->hide();
+            shownPanel->deleteLater();
+        }
+        if (m_toasts.expire(shown.id)) {
+            m_toastPanel.clear();
+        }
+    });
+    return panel;
+}
+
+void ToastPresenter::position(ToastPanel* panel) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect available = screen != nullptr ? screen->availableGeometry() : QRect();
+    panel->move(toastFrame(available, panel->size()).topLeft());
+}
+
+} // namespace corvalo
