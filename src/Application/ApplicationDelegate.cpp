@@ -3,6 +3,7 @@
 #include "Application/ForegroundPresence.h"
 #include "Application/MenuBarContent.h"
 #include "Application/PanelCoordinator.h"
+#include "Application/PanelPresentation.h"
 #include "Application/PresenceWindows.h"
 #include "Application/SettingsController.h"
 #include "Capture/ScreenSelectionController.h"
@@ -263,6 +264,15 @@ void ApplicationDelegate::showSettings() {
         m_settingsController =
             std::make_unique<SettingsController>(*m_model, m_softwareUpdater, std::move(services));
         m_settingsWindow = std::make_unique<SettingsWindow>(*m_settingsController);
+    }
+    if (!m_settingsWindow->isVisible()) {
+        // It opens on the screen the user works on, not on the primary monitor.
+        if (const std::optional<ScreenLayout::Screen> screen = PanelPresentation::mainScreen(
+                PanelPresentation::systemScreenLayout(), m_clipboardLayers->workspace())) {
+            const QRect& visible = screen->available;
+            m_settingsWindow->move(visible.x() + (visible.width() - m_settingsWindow->width()) / 2,
+                                   visible.y() + (visible.height() - m_settingsWindow->height()) / 2);
+        }
     }
     m_settingsWindow->show();
     activateApplication(m_settingsWindow.get());

@@ -86,7 +86,7 @@ void CaptureWindowPresenter::showPin(const QImage& image) {
     m_pinPanels.append(pin);
     PresenceWindows::prepareForTransientPresentation();
     // Each pin opens centred on the screen under the pointer.
-    PanelPresentation::positionCenteredOnActiveScreen(pin);
+    m_presentation.positionCenteredOnActiveScreen(pin);
     pin->show();
     pin->raise();
     pin->activateWindow();

@@ -16,7 +16,6 @@
 #include <QBoxLayout>
 #include <QEvent>
 #include <QGuiApplication>
-#include <QScreen>
 
 namespace corvalo {
 
@@ -52,7 +51,10 @@ void LibraryPanelPresenter::present() {
     if (!m_panel) {
         create();
     }
-    m_presentation.present(m_panel);
+    if (m_presentation.present(m_panel) == PanelPresentation::Placement::centred) {
+        // A remembered frame it had lay on no screen any more.
+        UserDefaults::remove(frameName);
+    }
     // The title, note and tags sheet stays open across presentations and keeps the keys.
     if (!m_panel->view()->controller().isOverlayOpen(LibraryPanelOverlay::noteSheet)) {
         m_panel->view()->focusSearch();
@@ -117,12 +119,8 @@ void LibraryPanelPresenter::restoreFrameIfAvailable() {
     QWidget* panel = m_panel;
     const QVariant stored = UserDefaults::value(frameName);
     const QRect frame = stored.toRect();
-    bool onScreen = false;
-    for (const QScreen* screen : QGuiApplication::screens()) {
-        onScreen = onScreen || screen->availableGeometry().intersects(frame);
-    }
     if (stored.isValid() && frame.width() >= panel->minimumWidth() &&
-        frame.height() >= panel->minimumHeight() && onScreen) {
+        frame.height() >= panel->minimumHeight() && m_presentation.screenLayout().holds(frame)) {
         panel->setGeometry(frame);
         m_presentation.markPositioned(panel);
         return;
@@ -146,7 +144,7 @@ void LibraryPanelPresenter::resetFrame() {
     UserDefaults::remove(frameName);
     if (m_panel) {
         m_panel->resize(defaultSize);
-        PanelPresentation::positionCenteredOnActiveScreen(m_panel);
+        m_presentation.positionCenteredOnActiveScreen(m_panel);
         m_presentation.markPositioned(m_panel);
         saveFrame();
     }

@@ -154,6 +154,10 @@ public:
     LibrarySheetPresenter* sheetPresenter() const { return m_library->sheetPresenter(); }
     LibraryPalettePresenter* palettePresenter() const { return m_library->palettePresenter(); }
     const SelectionCopyPollingState& selectionCopyPolling() const { return m_selectionCopyPolling; }
+    // Replaces the windowing system's screens (tests lay out screens of their own).
+    void setScreenLayoutSource(std::function<ScreenLayout()> source) {
+        m_presentation.setScreenLayoutSource(std::move(source));
+    }
 
 private:
     void dropSelectionCopyRequest();

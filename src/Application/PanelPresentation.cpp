@@ -25,8 +25,14 @@ RunningApplication ownWindow(const QWidget* window) {
 
 PanelPresentation::PanelPresentation(ApplicationWorkspace& workspace) : m_workspace(workspace) {}
 
-void PanelPresentation::present(QWidget* panel) {
+PanelPresentation::Placement PanelPresentation::present(QWidget* panel) {
+    Placement placement = Placement::kept;
+    if (m_positionedPanels.contains(panel) && !screenLayout().holds(panel->geometry())) {
+        // Its screen has gone (switched off or unplugged) since it was placed there.
+        m_positionedPanels.remove(panel);
+    }
     if (!m_positionedPanels.contains(panel)) {
+        placement = Placement::centred;
         // The native window exists before the panel is placed: a panel moved before it had
         // one (the tutorial at the first launch) was mapped at the screen's origin by the
         // window manager.
@@ -38,6 +44,7 @@ void PanelPresentation::present(QWidget* panel) {
     panel->raise();
     panel->activateWindow();
     requestActivation(panel);
+    return placement;
 }
 
 void PanelPresentation::requestActivation(QWidget* panel, int attemptsRemaining) {
@@ -71,16 +78,34 @@ bool PanelPresentation::holdsTheXFocus(const QWidget* panel) {
 }
 
 void PanelPresentation::positionCenteredOnActiveScreen(QWidget* panel) {
-    QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
-    if (screen == nullptr) {
-        screen = QGuiApplication::primaryScreen();
+    if (const std::optional<QPoint> origin = screenLayout().centredOnPointerScreen(panel->size())) {
+        panel->move(*origin);
     }
-    if (screen == nullptr) {
-        return;
+}
+
+ScreenLayout PanelPresentation::screenLayout() const {
+    return m_screenLayoutSource ? m_screenLayoutSource() : systemScreenLayout();
+}
+
+ScreenLayout PanelPresentation::systemScreenLayout() {
+    ScreenLayout layout;
+    // The primary screen first: it stands in for the pointer's when the pointer is off
+    // every screen.
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        layout.screens.append({screen->geometry(), screen->availableGeometry(), screen->devicePixelRatio()});
     }
-    const QRect visible = screen->availableGeometry();
-    panel->move(visible.x() + (visible.width() - panel->width()) / 2,
-                visible.y() + (visible.height() - panel->height()) / 2);
+    layout.pointer = QCursor::pos();
+    return layout;
+}
+
+std::optional<ScreenLayout::Screen> PanelPresentation::mainScreen() const {
+    return mainScreen(screenLayout(), m_workspace);
+}
+
+std::optional<ScreenLayout::Screen> PanelPresentation::mainScreen(const ScreenLayout& layout,
+                                                                  ApplicationWorkspace& workspace) {
+    const std::optional<RunningApplication> active = workspace.frontmostApplication();
+    return layout.mainScreen(active ? workspace.windowFrame(*active) : std::nullopt);
 }
 
 } // namespace corvalo

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "Application/ScreenLayout.h"
 #include "Platform/ApplicationWorkspace.h"
 
 #include <QSet>
+
+#include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -10,8 +14,9 @@ namespace corvalo {
 
 // Brings the program's floating panels to the front with the keyboard: centred on the
 // screen under the pointer the first time they are shown in a run, then where they
-// were left; helped to the keyboard by the window manager's activation until they have
-// it. Shared by the coordinator's presenters. Main thread only.
+// were left while that place is still on a screen; helped to the keyboard by the window
+// manager's activation until they have it. Knows the main screen, the one the user
+// works on. Shared by the coordinator's presenters. Main thread only.
 class PanelPresentation {
 public:
     // How long a panel is helped to the keyboard: every 20 ms for half a second.
@@ -20,13 +25,30 @@ public:
     // The workspace outlives the presentation.
     explicit PanelPresentation(ApplicationWorkspace& workspace);
 
+    // Whether a presentation kept the panel's place.
+    enum class Placement { kept, centred };
+
     // Shows the panel in front, activated, centred on the screen under the pointer unless
-    // it already has a place in this run.
-    void present(QWidget* panel);
+    // it already has a place in this run that still lies on a screen. A place on a screen
+    // that has gone since is dropped.
+    Placement present(QWidget* panel);
     // Asks the window manager to activate the panel until it has the keyboard.
     void requestActivation(QWidget* panel, int attemptsRemaining = activationAttempts);
     // Centres the panel on the screen under the pointer.
-    static void positionCenteredOnActiveScreen(QWidget* panel);
+    void positionCenteredOnActiveScreen(QWidget* panel);
+
+    // The screens now; the windowing system's unless replaced.
+    ScreenLayout screenLayout() const;
+    // Replaces the windowing system's screens (tests lay out screens of their own).
+    void setScreenLayoutSource(std::function<ScreenLayout()> source) {
+        m_screenLayoutSource = std::move(source);
+    }
+    // The windowing system's screens and pointer.
+    static ScreenLayout systemScreenLayout();
+    // The screen the user works on: the active window's, else the pointer's.
+    std::optional<ScreenLayout::Screen> mainScreen() const;
+    static std::optional<ScreenLayout::Screen> mainScreen(const ScreenLayout& layout,
+                                                          ApplicationWorkspace& workspace);
 
     // A panel with a place of its own (a remembered frame, or one shown before) is not
     // centred again when presented.
@@ -39,6 +61,7 @@ private:
 
     ApplicationWorkspace& m_workspace;
     QSet<const QWidget*> m_positionedPanels;
+    std::function<ScreenLayout()> m_screenLayoutSource;
 };
 
 } // namespace corvalo

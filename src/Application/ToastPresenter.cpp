@@ -1,14 +1,14 @@
 #include "Application/ToastPresenter.h"
 
+#include "Application/PanelPresentation.h"
 #include "UI/ToastPanel.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 #include <QTimer>
 
 namespace corvalo {
 
-ToastPresenter::ToastPresenter(QObject* parent) : QObject(parent) {}
+ToastPresenter::ToastPresenter(const PanelPresentation& presentation, QObject* parent)
+    : QObject(parent), m_presentation(presentation) {}
 
 ToastPresenter::~ToastPresenter() {
     for (const QPointer<ToastPanel>& panel : std::as_const(m_toastPanels)) {
@@ -44,8 +44,8 @@ ToastPanel* ToastPresenter::present(const QString& message, const QString& symbo
 }
 
 void ToastPresenter::position(ToastPanel* panel) {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const QRect available = screen != nullptr ? screen->availableGeometry() : QRect();
+    const std::optional<ScreenLayout::Screen> screen = m_presentation.mainScreen();
+    const QRect available = screen ? screen->available : QRect();
     panel->move(toastFrame(available, panel->size()).topLeft());
 }
 

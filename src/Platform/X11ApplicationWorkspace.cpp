@@ -275,4 +275,21 @@ bool X11ApplicationWorkspace::holdsPrimarySelection(const RunningApplication& ap
     return (reply->owner & ~mask) == (uint32_t(application.window) & ~mask);
 }
 
+std::optional<QRect> X11ApplicationWorkspace::windowFrame(const RunningApplication& application) {
+    QMutexLocker lock(&m_mutex);
+    Connection* c = connection();
+    if (c == nullptr || application.window == 0) {
+        return std::nullopt;
+    }
+    const xcb_window_t window = xcb_window_t(application.window);
+    const XcbReply<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(c->connection, xcb_get_geometry(c->connection, window), nullptr));
+    const XcbReply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
+        c->connection, xcb_translate_coordinates(c->connection, window, c->root, 0, 0), nullptr));
+    if (!geometry || !origin) {
+        return std::nullopt;
+    }
+    return QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+}
+
 } // namespace corvalo

@@ -28,6 +28,7 @@ public:
     bool activate(const RunningApplication& application) override;
     bool isTerminated(const RunningApplication& application) override;
     bool holdsPrimarySelection(const RunningApplication& application) override;
+    std::optional<QRect> windowFrame(const RunningApplication& application) override;
 
 private:
     struct Connection;

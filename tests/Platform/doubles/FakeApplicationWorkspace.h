@@ -2,6 +2,7 @@
 
 #include "Platform/ApplicationWorkspace.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 
@@ -22,6 +23,8 @@ public:
     QList<RunningApplication> activations;
     // The window whose client holds PRIMARY, if any.
     std::optional<quint64> primarySelectionOwner;
+    // Where windows are on the desktop, in the X server's pixels.
+    QHash<quint64, QRect> windowFrames;
 
     std::optional<RunningApplication> frontmostApplication() override { return frontmost; }
 
@@ -54,6 +57,11 @@ public:
 
     bool holdsPrimarySelection(const RunningApplication& application) override {
         return primarySelectionOwner == application.window;
+    }
+
+    std::optional<QRect> windowFrame(const RunningApplication& application) override {
+        const auto frame = windowFrames.constFind(application.window);
+        return frame != windowFrames.cend() ? std::optional(*frame) : std::nullopt;
     }
 };
 
