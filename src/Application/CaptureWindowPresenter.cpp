@@ -7,6 +7,7 @@
 #include "Capture/CaptureLog.h"
 #include "UI/Capture/CaptureActionPanel.h"
 #include "UI/Capture/PinnedScreenshotPanel.h"
+#include "UI/RoundedWindowShape.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -52,6 +53,7 @@ void CaptureWindowPresenter::showCaptureActions(const ScreenshotCapturePayload& 
     panel->move(ScreenshotActions::capturePanelOrigin(selection, visible, panel->size()));
     qCInfo(captureLog).noquote() << "capture panel shown at" << panel->geometry() << "for source"
                                  << selection;
+    RoundedWindowShape::apply(panel, &CaptureActionPanel::cardOutline, m_presentation.desktopComposites());
     PresenceWindows::prepareForTransientPresentation();
     panel->show();
     panel->raise();

@@ -47,6 +47,9 @@ public:
     static ScreenLayout systemScreenLayout();
     // The screen the user works on: the active window's, else the pointer's.
     std::optional<ScreenLayout::Screen> mainScreen() const;
+    // Whether a compositing manager runs: without one, translucent rounded panels are
+    // cut to their card.
+    bool desktopComposites() const { return m_workspace.hasCompositingManager(); }
     static std::optional<ScreenLayout::Screen> mainScreen(const ScreenLayout& layout,
                                                           ApplicationWorkspace& workspace);
 

@@ -1,6 +1,7 @@
 #include "Application/ToastPresenter.h"
 
 #include "Application/PanelPresentation.h"
+#include "UI/RoundedWindowShape.h"
 #include "UI/ToastPanel.h"
 
 #include <QTimer>
@@ -28,6 +29,7 @@ ToastPanel* ToastPresenter::present(const QString& message, const QString& symbo
     m_toastPanels.removeAll(nullptr);
     m_toastPanels.append(panel);
     position(panel);
+    RoundedWindowShape::apply(panel, &ToastPanel::cardOutline, m_presentation.desktopComposites());
     panel->show();
 
     QPointer<ToastPanel> shownPanel(panel);

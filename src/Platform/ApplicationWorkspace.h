@@ -50,6 +50,9 @@ public:
     // Where the application's window is on the desktop, in the X server's pixels (root
     // coordinates, without the window manager's frame); nothing when it is gone.
     virtual std::optional<QRect> windowFrame(const RunningApplication& application) = 0;
+    // Whether a compositing manager runs. Without one, the transparent parts of a
+    // translucent window show black.
+    virtual bool hasCompositingManager() = 0;
 
     // The frontmost application, unless it is this program: the one to give the focus
     // back to, or to attribute a copy to.

@@ -31,6 +31,8 @@ struct X11ApplicationWorkspace::Connection {
     xcb_atom_t wmPid = XCB_NONE;
     xcb_atom_t wmName = XCB_NONE;
     xcb_atom_t utf8String = XCB_NONE;
+    // _NET_WM_CM_S<screen>, looked up at its first use.
+    xcb_atom_t compositingSelection = XCB_NONE;
 
     bool open(const QByteArray& displayName) {
         display = X11Connection::open(displayName);
@@ -290,6 +292,29 @@ std::optional<QRect> X11ApplicationWorkspace::windowFrame(const RunningApplicati
         return std::nullopt;
     }
     return QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+}
+
+bool X11ApplicationWorkspace::hasCompositingManager() {
+    QMutexLocker lock(&m_mutex);
+    Connection* c = connection();
+    if (c == nullptr) {
+        return false;
+    }
+    if (c->compositingSelection == XCB_NONE) {
+        // The selection is named after the number of the screen whose root this is.
+        int screenNumber = 0;
+        for (xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(c->connection));
+             screens.rem > 0 && screens.data->root != c->root; xcb_screen_next(&screens)) {
+            ++screenNumber;
+        }
+        c->compositingSelection = c->display->atom("_NET_WM_CM_S" + QByteArray::number(screenNumber));
+        if (c->compositingSelection == XCB_NONE) {
+            return false;
+        }
+    }
+    const XcbReply<xcb_get_selection_owner_reply_t> reply(xcb_get_selection_owner_reply(
+        c->connection, xcb_get_selection_owner(c->connection, c->compositingSelection), nullptr));
+    return reply && reply->owner != XCB_NONE;
 }
 
 } // namespace corvalo

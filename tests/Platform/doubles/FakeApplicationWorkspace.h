@@ -25,6 +25,7 @@ public:
     std::optional<quint64> primarySelectionOwner;
     // Where windows are on the desktop, in the X server's pixels.
     QHash<quint64, QRect> windowFrames;
+    bool compositing = true;
 
     std::optional<RunningApplication> frontmostApplication() override { return frontmost; }
 
@@ -63,6 +64,8 @@ public:
         const auto frame = windowFrames.constFind(application.window);
         return frame != windowFrames.cend() ? std::optional(*frame) : std::nullopt;
     }
+
+    bool hasCompositingManager() override { return compositing; }
 };
 
 // An application the tests can put in front.
