@@ -35,23 +35,23 @@ void TutorialPresenter::show(bool replay, OnboardingSession* session) {
         m_panel = new OnboardingPanel();
         connect(m_panel, &OnboardingPanel::closeRequested, this, &TutorialPresenter::closeRequested);
     }
-    const QPointer<TutorialPresenter> self(this);
-    m_panel->setView(new OnboardingView(
-        m_model, *session,
-        [self] {
-            if (self) {
-                self->close(true);
-            }
-        },
-        [self] {
-            if (self) {
-                self->showGuidedLibrary();
-            }
-        },
-        m_panel));
+    m_panel->setView(new OnboardingView(m_model, *session, whilePresent(&TutorialPresenter::closeAndReturn),
+                                        whilePresent(&TutorialPresenter::showGuidedLibrary), m_panel));
     m_panel->resize(OnboardingPanel::contentSize);
     m_presentation.present(m_panel);
     installKeyMonitor(*session);
+}
+
+std::function<void()> TutorialPresenter::whilePresent(void (TutorialPresenter::*action)()) {
+    return [self = QPointer<TutorialPresenter>(this), action] {
+        if (self) {
+            (self.data()->*action)();
+        }
+    };
+}
+
+void TutorialPresenter::closeAndReturn() {
+    close(true);
 }
 
 void TutorialPresenter::showGuidedLibrary() {
@@ -94,18 +94,8 @@ void TutorialPresenter::removeKeyMonitor() {
 
 void TutorialPresenter::performKeyboardCommand(OnboardingKeyboardCommand command,
                                                OnboardingSession& session) {
-    const QPointer<TutorialPresenter> self(this);
-    OnboardingActions{m_model, session,
-                      [self] {
-                          if (self) {
-                              self->close(true);
-                          }
-                      },
-                      [self] {
-                          if (self) {
-                              self->showGuidedLibrary();
-                          }
-                      }}
+    OnboardingActions{m_model, session, whilePresent(&TutorialPresenter::closeAndReturn),
+                      whilePresent(&TutorialPresenter::showGuidedLibrary)}
         .perform(onboardingAction(command, session.step()));
 }
 

@@ -64,6 +64,10 @@ private:
     void restoreReturnApplication();
     void closeRequested();
     void showGuidedLibrary();
+    void closeAndReturn();
+    // The action, run only while the presenter still exists (the view and the key
+    // actions may outlive it).
+    std::function<void()> whilePresent(void (TutorialPresenter::*action)());
 
     AppModel& m_model;
     ApplicationWorkspace& m_workspace;
