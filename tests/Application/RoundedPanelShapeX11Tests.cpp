@@ -9,7 +9,6 @@
 #include "UI/Capture/CaptureActionPanel.h"
 #include "UI/ToastPanel.h"
 
-#include <QBuffer>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
@@ -63,15 +62,10 @@ TEST_F(RoundedPanelShapeTest, WithoutACompositorAToastShowsOnlyItsRoundedCard) {
 }
 
 TEST_F(RoundedPanelShapeTest, WithoutACompositorTheCapturePanelShowsOnlyItsRoundedCard) {
-    QImage image(640, 480, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    const ScreenshotCapturePayload captured(image, png, QRect(100, 100, 640, 480));
+    const ScreenshotCapturePayload captured = testing::whiteScreenshot(QRect(100, 100, 640, 480));
     harness.model->setPanelCoordinator(&coordinator);
-    coordinator.showCaptureActions(captured, *harness.model->screenshotStore().add(png, 640, 480));
+    coordinator.showCaptureActions(captured,
+                                   *harness.model->screenshotStore().add(captured.pngData(), 640, 480));
     CaptureActionPanel* panel = coordinator.capturePanel();
     ASSERT_NE(panel, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
