@@ -269,9 +269,7 @@ void ApplicationDelegate::showSettings() {
         // It opens on the screen the user works on, not on the primary monitor.
         if (const std::optional<ScreenLayout::Screen> screen = PanelPresentation::mainScreen(
                 PanelPresentation::systemScreenLayout(), m_clipboardLayers->workspace())) {
-            const QRect& visible = screen->available;
-            m_settingsWindow->move(visible.x() + (visible.width() - m_settingsWindow->width()) / 2,
-                                   visible.y() + (visible.height() - m_settingsWindow->height()) / 2);
+            m_settingsWindow->move(screen->centredOrigin(m_settingsWindow->size()));
         }
     }
     m_settingsWindow->show();

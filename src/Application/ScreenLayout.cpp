@@ -9,6 +9,11 @@ QRect ScreenLayout::Screen::nativeGeometry() const {
                                       static_cast<int>(std::lround(geometry.height() * scale)))};
 }
 
+QPoint ScreenLayout::Screen::centredOrigin(const QSize& size) const {
+    return {available.x() + (available.width() - size.width()) / 2,
+            available.y() + (available.height() - size.height()) / 2};
+}
+
 std::optional<ScreenLayout::Screen> ScreenLayout::pointerScreen() const {
     for (const Screen& screen : screens) {
         if (screen.geometry.contains(pointer)) {
@@ -48,9 +53,7 @@ std::optional<QPoint> ScreenLayout::centredOnPointerScreen(const QSize& size) co
     if (!screen) {
         return std::nullopt;
     }
-    const QRect& visible = screen->available;
-    return QPoint(visible.x() + (visible.width() - size.width()) / 2,
-                  visible.y() + (visible.height() - size.height()) / 2);
+    return screen->centredOrigin(size);
 }
 
 } // namespace corvalo

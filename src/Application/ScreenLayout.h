@@ -22,6 +22,8 @@ struct ScreenLayout {
 
         // The screen in the X server's pixels: its origin is the same in both spaces.
         QRect nativeGeometry() const;
+        // The origin that centres a window of the size on the available area.
+        QPoint centredOrigin(const QSize& size) const;
     };
 
     QList<Screen> screens;
