@@ -41,7 +41,7 @@ ScreenLayout::mainScreen(const std::optional<QRect>& activeWindowNativeFrame) co
 
 bool ScreenLayout::holds(const QRect& frame) const {
     for (const Screen& screen : screens) {
-        if (screen.available.contains(frame.center())) {
+        if (screen.geometry.contains(frame.center())) {
             return true;
         }
     }

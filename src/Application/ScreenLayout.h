@@ -34,9 +34,9 @@ struct ScreenLayout {
     // The screen the user works on: the one holding the centre of the active window's
     // frame (in the X server's pixels), else the pointer's.
     std::optional<Screen> mainScreen(const std::optional<QRect>& activeWindowNativeFrame) const;
-    // Whether a panel's frame is still on a screen: its centre lies in a screen's
-    // available area. A frame mostly off every screen (a screen switched off, or
-    // unplugged, with the panel on it) does not.
+    // Whether a panel's frame is still on a screen: its centre lies on one. A frame
+    // mostly off every screen (a screen switched off, or unplugged, with the panel on
+    // it) does not.
     bool holds(const QRect& frame) const;
     // The origin that centres a panel of the size on the pointer's screen; absent when
     // there is no screen.
