@@ -3,6 +3,7 @@
 #include "Application/ForegroundPresence.h"
 #include "Application/MenuBarContent.h"
 #include "Application/PanelCoordinator.h"
+#include "Application/PanelPresentation.h"
 #include "Application/PresenceWindows.h"
 #include "Application/SettingsController.h"
 #include "Capture/ScreenSelectionController.h"
@@ -266,6 +267,13 @@ void ApplicationDelegate::showSettings() {
         m_settingsController =
             std::make_unique<SettingsController>(*m_model, m_softwareUpdater, std::move(services));
         m_settingsWindow = std::make_unique<SettingsWindow>(*m_settingsController);
+    }
+    if (!m_settingsWindow->isVisible()) {
+        // It opens on the screen the user works on, not on the primary monitor.
+        if (const std::optional<ScreenLayout::Screen> screen = PanelPresentation::mainScreen(
+                PanelPresentation::systemScreenLayout(), m_clipboardLayers->workspace())) {
+            m_settingsWindow->move(screen->centredOrigin(m_settingsWindow->size()));
+        }
     }
     m_settingsWindow->show();
     activateApplication(m_settingsWindow.get());

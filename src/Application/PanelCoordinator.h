@@ -4,7 +4,9 @@
 #include "Application/FocusReturn.h"
 #include "Application/HistoryLatency.h"
 #include "Application/HistorySelectionCompleting.h"
+#include "Application/LibraryPanelPresenter.h"
 #include "Application/PanelCoordinating.h"
+#include "Application/PanelPresentation.h"
 #include "Application/SelectionCopyPolling.h"
 #include "Application/ToastPresentation.h"
 #include "Models/OnboardingSession.h"
@@ -21,47 +23,46 @@
 #include <QSize>
 #include <QTimer>
 
+#include <memory>
 #include <optional>
 
 namespace corvalo {
 
 class AppModel;
 class CaptureActionPanel;
-class CaptureActionViewModel;
+class CaptureWindowPresenter;
 class HistoryPanel;
 class LibraryEditorView;
 class LibraryItemActions;
 class LibraryPalettePresenter;
 class LibrarySheetPresenter;
-class OnboardingKeyMonitor;
 class OnboardingPanel;
 class PinnedScreenshotPanel;
+class ToastPresenter;
 class TransformPanel;
+class TutorialPresenter;
 struct TransformDefinition;
 
-// Creates, places, shows and hides the program's floating panels, remembers the
-// application the user was working in before a panel appeared, gives the focus back to
-// it afterwards (pasting into it when the user asked for a paste), and shows the toasts
-// through which every feature reports its outcome. Created once after launch by the
-// application delegate, which keeps it; the model knows it without owning it.
-// Main thread only.
-//
-// The library panel is created at its first presentation and kept for the run. It opens
-// centred on the screen under the pointer the first time, then where the user left it
-// (its frame is remembered in the user defaults), takes the keyboard with the search
-// field focused, and hides whenever the program stops being the active application.
+// The one object the rest of the program asks to show its floating panels: it
+// remembers the application the user was working in before a panel appeared, gives the
+// focus back to it afterwards (pasting into it when the user asked for a paste), runs
+// the copy-the-selection hot key and the library's latency measurements, and hands each
+// family of panels to its presenter (toasts; the capture panel and pins; the tutorial;
+// the library panel). Created once after launch by the application delegate, which
+// keeps it; the model knows it without owning it. Main thread only.
 class PanelCoordinator final : public PanelCoordinating, public HistorySelectionCompleting {
     Q_OBJECT
 
 public:
     // The user default that remembers the library panel's frame.
-    static const QString historyPanelFrameName; // "Corvalo.HistoryPanel.v3"
-    static constexpr QSize historyPanelDefaultSize{920, 600};
-    static constexpr QSize historyPanelMinimumSize{760, 480};
+    static inline const QString& historyPanelFrameName = LibraryPanelPresenter::frameName;
+    static constexpr QSize historyPanelDefaultSize = LibraryPanelPresenter::defaultSize;
+    static constexpr QSize historyPanelMinimumSize = LibraryPanelPresenter::minimumSize;
     static constexpr std::chrono::milliseconds selectionCopyPollInterval{10};
     static constexpr std::chrono::milliseconds keyReadinessPollInterval{10};
     static constexpr int keyReadinessAttempts = 200;
-    static constexpr std::chrono::milliseconds historyPanelPreparationDelay{400};
+    static constexpr std::chrono::milliseconds historyPanelPreparationDelay =
+        LibraryPanelPresenter::preparationDelay;
 
     // The platform layers the coordinator works through; all outlive it.
     struct Platform {
@@ -78,7 +79,7 @@ public:
     // The same, answering the toast's panel.
     ToastPanel* presentToast(const QString& message, const QString& symbol, ToastPresentationStyle style);
     // The toast on screen, if any.
-    ToastPanel* toastPanel() const { return m_toastPanel; }
+    ToastPanel* toastPanel() const;
 
     void showHistory(HistorySelectionMode mode, HistoryPresentationScope scope,
                      std::optional<quint64> startedAt, bool preservesSelectionCopyRequest) override;
@@ -110,9 +111,7 @@ public:
     QList<PinnedScreenshotPanel*> pinPanels() const;
     std::optional<QString> chooseScreenshotSaveLocation(const QString& proposedName) override;
     // Replaces the save dialog (tests answer for the user).
-    void setSaveLocationChooser(std::function<std::optional<QString>(const QString&)> chooser) {
-        m_saveLocationChooser = std::move(chooser);
-    }
+    void setSaveLocationChooser(std::function<std::optional<QString>(const QString&)> chooser);
 
     void completeHistorySelectionIfWritten(std::optional<bool> pasting, std::function<bool()> write) override;
     void dismissHistoryAndRestoreFocus() override;
@@ -133,13 +132,11 @@ public:
     // over and the library gives no focus back); otherwise false.
     bool finishOnboardingLibraryPresentationIfNeeded();
     // Absent until the tutorial is first shown.
-    OnboardingPanel* onboardingPanel() const { return m_onboardingPanel; }
-    bool hasOnboardingKeyMonitor() const { return m_onboardingKeyMonitor != nullptr; }
+    OnboardingPanel* onboardingPanel() const;
+    bool hasOnboardingKeyMonitor() const;
     // The tutorial session that opened the library at one of its library steps.
-    OnboardingSession* onboardingLibrarySession() const { return m_onboardingLibrarySession; }
-    const std::optional<RunningApplication>& onboardingReturnApplication() const {
-        return m_onboardingReturnApplication;
-    }
+    OnboardingSession* onboardingLibrarySession() const;
+    const std::optional<RunningApplication>& onboardingReturnApplication() const;
 
     // The application in front when it is another one worth returning to.
     std::optional<RunningApplication> externalFrontmostApplication();
@@ -147,84 +144,43 @@ public:
     const std::optional<RunningApplication>& returnApplication() const { return m_returnApplication; }
 
     // Absent until the library is first shown.
-    HistoryPanel* historyPanel() const { return m_historyPanel; }
+    HistoryPanel* historyPanel() const { return m_library->panel(); }
     // Builds the library panel, hidden, once the program has been idle for a moment after
     // start, so that the first press of a hot key finds it ready. Its first presentation
     // keeps its own rules (centred, the remembered frame, the search field's focus).
     void prepareHistoryPanelWhenIdle();
-    LibraryItemActions* itemActions() const { return m_itemActions; }
-    LibraryEditorView* editorView() const { return m_editorView; }
-    LibrarySheetPresenter* sheetPresenter() const { return m_sheetPresenter; }
-    LibraryPalettePresenter* palettePresenter() const { return m_palettePresenter; }
+    LibraryItemActions* itemActions() const { return m_library->itemActions(); }
+    LibraryEditorView* editorView() const { return m_library->editorView(); }
+    LibrarySheetPresenter* sheetPresenter() const { return m_library->sheetPresenter(); }
+    LibraryPalettePresenter* palettePresenter() const { return m_library->palettePresenter(); }
     const SelectionCopyPollingState& selectionCopyPolling() const { return m_selectionCopyPolling; }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    // Replaces the windowing system's screens (tests lay out screens of their own).
+    void setScreenLayoutSource(std::function<ScreenLayout()> source) {
+        m_presentation.setScreenLayoutSource(std::move(source));
+    }
 
 private:
-    void positionToast(ToastPanel* panel);
     void dropSelectionCopyRequest();
-    void createHistoryPanel();
-    void placeEditorInDetailPane();
-    void restoreFrameIfAvailable();
-    void present(QWidget* panel);
-    void requestActivation(QWidget* panel, int attemptsRemaining);
-    // Whether the X server's active window is the panel's.
-    bool holdsTheXFocus(const QWidget* panel);
-    void positionCenteredOnActiveScreen(QWidget* panel);
-    void hideHistoryPanel();
-    bool historyPanelIsKey() const;
-    void saveHistoryPanelFrame();
     void closeAuxiliaryWindows();
-    void applicationStateChanged(Qt::ApplicationState state);
     void scheduleSelectionCopyCapture(const QUuid& id);
     void captureSelectionCopy(const QUuid& id);
     void measureHistoryKeyReadiness(const QUuid& id, int attemptsRemaining);
-    void hideOnboardingPanel();
-    void installOnboardingKeyMonitor(OnboardingSession& session);
-    void removeOnboardingKeyMonitor();
-    void restoreOnboardingReturnApplication();
-    void onboardingPanelCloseRequested();
-    void showGuidedLibraryFromOnboarding();
 
     AppModel& m_model;
     Platform m_platform;
-    ToastTimeline m_toasts;
-    QPointer<ToastPanel> m_toastPanel;
-    // Every toast panel not yet removed (the one on screen and those replaced but not
-    // yet due), so that none outlives the coordinator.
-    QList<QPointer<ToastPanel>> m_toastPanels;
-
-    HistoryPanel* m_historyPanel = nullptr;
+    // Before the presenters, which use it until they are gone.
+    PanelPresentation m_presentation;
+    std::unique_ptr<ToastPresenter> m_toasts;
+    std::unique_ptr<LibraryPanelPresenter> m_library;
+    std::unique_ptr<TutorialPresenter> m_tutorial;
+    std::unique_ptr<CaptureWindowPresenter> m_captures;
     TransformPanel* m_transformPanel = nullptr;
-    LibraryItemActions* m_itemActions = nullptr;
-    LibraryEditorView* m_editorView = nullptr;
-    LibrarySheetPresenter* m_sheetPresenter = nullptr;
-    LibraryPalettePresenter* m_palettePresenter = nullptr;
-    // Panels that have a place in this run and are not centred again when shown.
-    QSet<const QWidget*> m_positionedPanels;
-    QTimer m_frameSave;
-    // The library panel has had the keyboard since it was last shown: only then does the
-    // program's deactivation hide it (closing another window of the program to show it
-    // must not).
-    bool m_historyPanelHasBeenKey = false;
 
     HistoryKeyReadyMeasurementState m_historyKeyReadyMeasurement;
     SelectionCopyPollingState m_selectionCopyPolling;
     std::optional<RunningApplication> m_returnApplication;
     EventLoopScheduling m_scheduler;
     FocusReturn m_focusReturn;
-
-    OnboardingPanel* m_onboardingPanel = nullptr;
-    OnboardingKeyMonitor* m_onboardingKeyMonitor = nullptr;
-    std::optional<RunningApplication> m_onboardingReturnApplication;
-    QPointer<OnboardingSession> m_onboardingLibrarySession;
-
-    QPointer<CaptureActionPanel> m_capturePanel;
-    QPointer<CaptureActionViewModel> m_captureActionModel;
-    // Each deletes itself when closed.
-    QList<QPointer<PinnedScreenshotPanel>> m_pinPanels;
-    std::function<std::optional<QString>(const QString&)> m_saveLocationChooser;
 };
 
 } // namespace corvalo

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRect>
 #include <QString>
 
 #include <optional>
@@ -46,6 +47,12 @@ public:
     // Whether the text selected last (X11 PRIMARY, which any application may hold) is
     // the application's own: its owner is a window of the same client.
     virtual bool holdsPrimarySelection(const RunningApplication& application) = 0;
+    // Where the application's window is on the desktop, in the X server's pixels (root
+    // coordinates, without the window manager's frame); nothing when it is gone.
+    virtual std::optional<QRect> windowFrame(const RunningApplication& application) = 0;
+    // Whether a compositing manager runs. Without one, the transparent parts of a
+    // translucent window show black.
+    virtual bool hasCompositingManager() = 0;
 
     // The frontmost application, unless it is this program: the one to give the focus
     // back to, or to attribute a copy to.

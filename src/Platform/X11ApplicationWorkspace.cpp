@@ -31,6 +31,8 @@ struct X11ApplicationWorkspace::Connection {
     xcb_atom_t wmPid = XCB_NONE;
     xcb_atom_t wmName = XCB_NONE;
     xcb_atom_t utf8String = XCB_NONE;
+    // _NET_WM_CM_S<screen>, looked up at its first use.
+    xcb_atom_t compositingSelection = XCB_NONE;
 
     bool open(const QByteArray& displayName) {
         display = X11Connection::open(displayName);
@@ -273,6 +275,46 @@ bool X11ApplicationWorkspace::holdsPrimarySelection(const RunningApplication& ap
     // mask name the client that created a window.
     const uint32_t mask = xcb_get_setup(c->connection)->resource_id_mask;
     return (reply->owner & ~mask) == (uint32_t(application.window) & ~mask);
+}
+
+std::optional<QRect> X11ApplicationWorkspace::windowFrame(const RunningApplication& application) {
+    QMutexLocker lock(&m_mutex);
+    Connection* c = connection();
+    if (c == nullptr || application.window == 0) {
+        return std::nullopt;
+    }
+    const xcb_window_t window = xcb_window_t(application.window);
+    const XcbReply<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(c->connection, xcb_get_geometry(c->connection, window), nullptr));
+    const XcbReply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
+        c->connection, xcb_translate_coordinates(c->connection, window, c->root, 0, 0), nullptr));
+    if (!geometry || !origin) {
+        return std::nullopt;
+    }
+    return QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+}
+
+bool X11ApplicationWorkspace::hasCompositingManager() {
+    QMutexLocker lock(&m_mutex);
+    Connection* c = connection();
+    if (c == nullptr) {
+        return false;
+    }
+    if (c->compositingSelection == XCB_NONE) {
+        // The selection is named after the number of the screen whose root this is.
+        int screenNumber = 0;
+        for (xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(c->connection));
+             screens.rem > 0 && screens.data->root != c->root; xcb_screen_next(&screens)) {
+            ++screenNumber;
+        }
+        c->compositingSelection = c->display->atom("_NET_WM_CM_S" + QByteArray::number(screenNumber));
+        if (c->compositingSelection == XCB_NONE) {
+            return false;
+        }
+    }
+    const XcbReply<xcb_get_selection_owner_reply_t> reply(xcb_get_selection_owner_reply(
+        c->connection, xcb_get_selection_owner(c->connection, c->compositingSelection), nullptr));
+    return reply && reply->owner != XCB_NONE;
 }
 
 } // namespace corvalo

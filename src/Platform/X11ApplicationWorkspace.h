@@ -28,6 +28,9 @@ public:
     bool activate(const RunningApplication& application) override;
     bool isTerminated(const RunningApplication& application) override;
     bool holdsPrimarySelection(const RunningApplication& application) override;
+    std::optional<QRect> windowFrame(const RunningApplication& application) override;
+    // A compositing manager owns the selection _NET_WM_CM_S<screen> (EWMH).
+    bool hasCompositingManager() override;
 
 private:
     struct Connection;

@@ -51,11 +51,17 @@ void ToastPanel::layOutText() {
         textLimitedToLines(m_message, m_text->font(), width, ToastStyleMetrics::of(m_style).lineLimit));
 }
 
+QPainterPath ToastPanel::cardOutline(const QSize& size) {
+    QPainterPath card;
+    card.addRoundedRect(QRectF(QPointF(0, 0), size).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius,
+                        cornerRadius);
+    return card;
+}
+
 void ToastPanel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath card;
-    card.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius, cornerRadius);
+    const QPainterPath card = cardOutline(size());
     painter.fillPath(card, SemanticColors::withAlpha(palette().color(QPalette::Window), 0.92));
     painter.setPen(QPen(SemanticColors::withAlpha(palette().color(QPalette::WindowText), 0.12), 1));
     painter.drawPath(card);

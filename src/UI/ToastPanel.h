@@ -2,6 +2,7 @@
 
 #include "Application/ToastPresentation.h"
 
+#include <QPainterPath>
 #include <QString>
 #include <QWidget>
 
@@ -30,6 +31,9 @@ public:
     ToastPresentationStyle style() const { return m_style; }
     // The message as shown: cut to the style's line limit.
     QString shownText() const;
+    // The outline of the card a toast of the size draws; the rest of its window is
+    // transparent.
+    static QPainterPath cardOutline(const QSize& size);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -3,6 +3,7 @@
 #include "Application/AppModel.h"
 #include "Clipboard/ClipboardController.h"
 #include "Clipboard/ClipboardPasteboardWriting.h"
+#include "ScreenshotCaptureInterface/ScreenshotCapturePayload.h"
 #include "support/TemporaryHome.h"
 #include "support/TestHotKeyGrabber.h"
 
@@ -11,11 +12,25 @@
 #include "InMemoryPasteboard.h"
 #include "RecordingKeystrokePoster.h"
 
+#include <QBuffer>
+#include <QImage>
+
 #include <functional>
 #include <memory>
 #include <optional>
 
 namespace corvalo::testing {
+
+// A white 640 × 480 screenshot taken at `source`, with its PNG.
+inline ScreenshotCapturePayload whiteScreenshot(const QRect& source) {
+    QImage image(640, 480, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return {image, png, source};
+}
 
 // An application model in a temporary home, over the test hot-key grabber and the
 // in-memory clipboard doubles.

@@ -248,15 +248,7 @@ protected:
         harness.model->setPanelCoordinator(&coordinator);
     }
 
-    ScreenshotCapturePayload payload() {
-        QImage image(640, 480, QImage::Format_RGB32);
-        image.fill(Qt::white);
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        return {image, png, QRect(100, 100, 640, 480)};
-    }
+    ScreenshotCapturePayload payload() { return testing::whiteScreenshot(QRect(100, 100, 640, 480)); }
     ScreenshotEntry stored(const ScreenshotCapturePayload& captured) {
         return *harness.model->screenshotStore().add(captured.pngData(), 640, 480);
     }

@@ -141,4 +141,26 @@ TEST(X11ApplicationWorkspace, NoticesThatAnApplicationQuit) {
     EXPECT_FALSE(workspace.activate(application));
 }
 
+TEST(X11ApplicationWorkspace, TellsWhereAWindowIsAndWhetherTheDesktopComposites) {
+    X11ApplicationWorkspace workspace;
+    const PeerWindow peer = openPeerWindow({"--title", "Placed", "--position", "300,200"});
+    ASSERT_TRUE(waitUntil([&] {
+        return workspace.frontmostApplication().value_or(RunningApplication{}).window == peer.window;
+    }));
+    const std::optional<QRect> frame = workspace.windowFrame(*workspace.frontmostApplication());
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->size(), QSize(400, 240));
+    // The window manager's frame (title bar, borders) is around it.
+    EXPECT_GE(frame->left(), 300);
+    EXPECT_LT(frame->left(), 340);
+    EXPECT_GE(frame->top(), 200);
+    EXPECT_LT(frame->top(), 260);
+
+    RunningApplication gone;
+    gone.window = 0x7ffffff;
+    EXPECT_FALSE(workspace.windowFrame(gone));
+    // Openbox on Xvfb: no compositing manager.
+    EXPECT_FALSE(workspace.hasCompositingManager());
+}
+
 } // namespace

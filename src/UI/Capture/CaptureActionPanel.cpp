@@ -251,12 +251,17 @@ void CaptureActionPanel::keyPressEvent(QKeyEvent* event) {
     perform(int(*key));
 }
 
+QPainterPath CaptureActionPanel::cardOutline(const QSize& size) {
+    QPainterPath card;
+    card.addRoundedRect(QRectF(QPointF(0, 0), size).adjusted(cardInset, cardInset, -cardInset, -cardInset),
+                        cornerRadius, cornerRadius);
+    return card;
+}
+
 void CaptureActionPanel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath card;
-    card.addRoundedRect(QRectF(rect()).adjusted(cardInset, cardInset, -cardInset, -cardInset), cornerRadius,
-                        cornerRadius);
+    const QPainterPath card = cardOutline(size());
     painter.fillPath(card, SemanticColors::withAlpha(palette().color(QPalette::Window), 0.96));
     painter.setPen(QPen(SemanticColors::withAlpha(palette().color(QPalette::WindowText), 0.14), 1));
     painter.drawPath(card);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPainterPath>
 #include <QWidget>
 
 class QLabel;
@@ -26,6 +27,9 @@ public:
     QString statusTitle() const;
     QPushButton* copyButton() const { return m_copy; }
     QPushButton* extractButton() const { return m_extract; }
+    // The outline of the card a panel of the size draws; around it its window is
+    // transparent.
+    static QPainterPath cardOutline(const QSize& size);
 
 Q_SIGNALS:
     // Escape, the close button and every action that ends with the panel closed.

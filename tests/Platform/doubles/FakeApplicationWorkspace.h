@@ -2,6 +2,7 @@
 
 #include "Platform/ApplicationWorkspace.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 
@@ -22,6 +23,9 @@ public:
     QList<RunningApplication> activations;
     // The window whose client holds PRIMARY, if any.
     std::optional<quint64> primarySelectionOwner;
+    // Where windows are on the desktop, in the X server's pixels.
+    QHash<quint64, QRect> windowFrames;
+    bool compositing = true;
 
     std::optional<RunningApplication> frontmostApplication() override { return frontmost; }
 
@@ -55,6 +59,13 @@ public:
     bool holdsPrimarySelection(const RunningApplication& application) override {
         return primarySelectionOwner == application.window;
     }
+
+    std::optional<QRect> windowFrame(const RunningApplication& application) override {
+        const auto frame = windowFrames.constFind(application.window);
+        return frame != windowFrames.cend() ? std::optional(*frame) : std::nullopt;
+    }
+
+    bool hasCompositingManager() override { return compositing; }
 };
 
 // An application the tests can put in front.

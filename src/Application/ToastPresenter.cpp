@@ -1,0 +1,54 @@
+#include "Application/ToastPresenter.h"
+
+#include "Application/PanelPresentation.h"
+#include "UI/RoundedWindowShape.h"
+#include "UI/ToastPanel.h"
+
+#include <QTimer>
+
+namespace corvalo {
+
+ToastPresenter::ToastPresenter(const PanelPresentation& presentation, QObject* parent)
+    : QObject(parent), m_presentation(presentation) {}
+
+ToastPresenter::~ToastPresenter() {
+    for (const QPointer<ToastPanel>& panel : std::as_const(m_toastPanels)) {
+        delete panel.data();
+    }
+}
+
+ToastPanel* ToastPresenter::present(const QString& message, const QString& symbol,
+                                    ToastPresentationStyle style) {
+    if (m_toastPanel) {
+        // Hidden, not closed: its own removal still comes and finds it hidden.
+        m_toastPanel->hide();
+    }
+    auto* panel = new ToastPanel(message, symbol, style);
+    const ToastTimeline::Shown shown = m_toasts.show();
+    m_toastPanel = panel;
+    m_toastPanels.removeAll(nullptr);
+    m_toastPanels.append(panel);
+    position(panel);
+    RoundedWindowShape::apply(panel, &ToastPanel::cardOutline, m_presentation.desktopComposites());
+    panel->show();
+
+    QPointer<ToastPanel> shownPanel(panel);
+    QTimer::singleShot(ToastStyleMetrics::of(style).durationMilliseconds, this, [this, shownPanel, shown] {
+        if (shownPanel) {
+            shownPanel->hide();
+            shownPanel->deleteLater();
+        }
+        if (m_toasts.expire(shown.id)) {
+            m_toastPanel.clear();
+        }
+    });
+    return panel;
+}
+
+void ToastPresenter::position(ToastPanel* panel) {
+    const std::optional<ScreenLayout::Screen> screen = m_presentation.mainScreen();
+    const QRect available = screen ? screen->available : QRect();
+    panel->move(toastFrame(available, panel->size()).topLeft());
+}
+
+} // namespace corvalo

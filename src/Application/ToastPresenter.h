@@ -1,0 +1,41 @@
+#pragma once
+
+#include "Application/ToastPresentation.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+namespace corvalo {
+
+class PanelPresentation;
+class ToastPanel;
+
+// Shows the toasts through which every feature reports its outcome: one at a time, near
+// the top of the main screen (the one the user works on), each removed when its style's time is up. Deletes
+// every toast panel it made when it goes. Main thread only.
+class ToastPresenter final : public QObject {
+    Q_OBJECT
+
+public:
+    // The presentation outlives the presenter.
+    explicit ToastPresenter(const PanelPresentation& presentation, QObject* parent = nullptr);
+    ~ToastPresenter() override;
+
+    // Shows a toast, replacing the one on screen, and answers its panel.
+    ToastPanel* present(const QString& message, const QString& symbol, ToastPresentationStyle style);
+    // The toast on screen, if any.
+    ToastPanel* panel() const { return m_toastPanel; }
+
+private:
+    void position(ToastPanel* panel);
+
+    const PanelPresentation& m_presentation;
+    ToastTimeline m_toasts;
+    QPointer<ToastPanel> m_toastPanel;
+    // Every toast panel not yet removed (the one on screen and those replaced but not
+    // yet due), so that none outlives the presenter.
+    QList<QPointer<ToastPanel>> m_toastPanels;
+};
+
+} // namespace corvalo
