@@ -84,6 +84,11 @@ TEST_F(SemanticTaggingTest, SecretsNeverReachTheModel) {
         QString::fromUtf8("card ４１１１１１１１１１１１１１１１"),
         QStringLiteral("eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxMjM0In0.c2lnbmF0dXJl"),
         QString::fromUtf8("パスワード: abc12345"),
+        // Lines start after CR, NEL, LINE SEPARATOR and PARAGRAPH SEPARATOR too.
+        QStringLiteral("note\rPassword: hunter2"),
+        QStringLiteral("note\u2028password: hunter2"),
+        QStringLiteral("note\u0085api_key = abcdef123456"),
+        QStringLiteral("note\u2029token: abcdefgh1234"),
     };
     for (const QString& secret : secrets) {
         EXPECT_FALSE(analyze(secret).has_value()) << secret.toStdString();
