@@ -1,9 +1,9 @@
 #include "UI/Transform/TransformPanelView.h"
 
 #include "Intelligence/FoundationModelService.h"
-#include "UI/L10n.h"
 #include "UI/CorvaloGlassBackdrop.h"
 #include "UI/KeyHint.h"
+#include "UI/L10n.h"
 #include "UI/Library/ActionButton.h"
 #include "UI/Library/LibraryGlassPane.h"
 #include "UI/SymbolIcons.h"
@@ -70,6 +70,31 @@ QPushButton* keyButton(const QString& title, const QString& key, QWidget* parent
 
 } // namespace
 
+qsizetype ResultCharacterTally::count(const QString& text, qsizetype unchanged) {
+    // The last character counted may grow (a combining mark, a joiner), so counting goes
+    // on from the start of the last character.
+    if (unchanged < m_countedUpTo || m_countedUpTo > text.size()) {
+        m_countedUpTo = 0;
+        m_characters = 0;
+    }
+    const QString rest = text.mid(m_countedUpTo);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, rest);
+    qsizetype previous = 0;
+    qsizetype counted = 0;
+    for (qsizetype boundary = finder.toNextBoundary(); boundary > 0; boundary = finder.toNextBoundary()) {
+        if (boundary < rest.size()) {
+            previous = boundary;
+            ++counted;
+        } else {
+            break;
+        }
+    }
+    const qsizetype total = m_characters + counted + (rest.size() > previous ? 1 : 0);
+    m_characters += counted;
+    m_countedUpTo += previous;
+    return total;
+}
+
 QString TransformPanelView::languageName(const QString& code, const QString& fallback) {
     QString identifier = code;
     identifier.replace(QLatin1Char('-'), QLatin1Char('_'));
@@ -115,8 +140,9 @@ TransformPanelView::TransformPanelView(std::unique_ptr<TransformPanelModel> mode
     column->addWidget(makeFooter());
 
     connect(m_resultEditor, &QPlainTextEdit::textChanged, this, [this] {
-        m_model->setResult(m_resultEditor->toPlainText());
-        m_resultCount->setText(L10n::displayLocale().toString(characterCount(m_resultEditor->toPlainText())));
+        m_shownResult = m_resultEditor->toPlainText();
+        m_model->setResult(m_shownResult);
+        m_resultCount->setText(L10n::displayLocale().toString(m_resultCharacters.count(m_shownResult, -1)));
     });
     m_sourceCount->setText(L10n::displayLocale().toString(characterCount(m_model->sourceText())));
     m_resultCount->setText(L10n::displayLocale().toString(0));
@@ -472,12 +498,34 @@ void TransformPanelView::changeEvent(QEvent* event) {
 }
 
 void TransformPanelView::showResult() {
-    if (m_resultEditor->toPlainText() != m_model->result()) {
-        const QSignalBlocker block(m_resultEditor);
-        m_resultEditor->setPlainText(m_model->result());
-        m_resultEditor->moveCursor(QTextCursor::End);
-        m_resultCount->setText(L10n::displayLocale().toString(characterCount(m_model->result())));
+    const QString& result = m_model->result();
+    if (result == m_shownResult) {
+        return;
     }
+    // Only what changed at the end is replaced: a growing answer is appended piece by piece
+    // instead of laid out whole again for every piece.
+    qsizetype common = 0;
+    const qsizetype shorter = std::min(result.size(), m_shownResult.size());
+    while (common < shorter && result.at(common) == m_shownResult.at(common)) {
+        ++common;
+    }
+    if (common > 0 && common < result.size() && result.at(common).isLowSurrogate()) {
+        --common;
+    }
+    {
+        const QSignalBlocker block(m_resultEditor);
+        QTextDocument* document = m_resultEditor->document();
+        // The model's pieces are not the user's edits: they are not undone one by one.
+        document->setUndoRedoEnabled(false);
+        QTextCursor cursor(document);
+        cursor.setPosition(static_cast<int>(common));
+        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        cursor.insertText(result.mid(common));
+        document->setUndoRedoEnabled(true);
+        m_resultEditor->moveCursor(QTextCursor::End);
+    }
+    m_shownResult = result;
+    m_resultCount->setText(L10n::displayLocale().toString(m_resultCharacters.count(result, common)));
 }
 
 void TransformPanelView::refreshPickers() {
@@ -513,14 +561,17 @@ void TransformPanelView::refreshPickers() {
     }
     if (m_outputPicker) {
         const QString display = L10n::generatedOutputLanguageIdentifier();
+        // The display language is named as the list names it: "zh-Hans" and "pt-BR" reach
+        // here in their shortest forms ("zh", "pt"), which the list spells out.
         QString name;
         for (const TransformPanelModel::Language& language : TransformPanelModel::languages) {
-            if (language.code == display) {
+            if (L10n::resolvedOutputLanguageIdentifier(language.code, QString(), QString()) == display) {
                 name = languageName(language.code, language.fallback);
+                break;
             }
         }
         if (name.isEmpty()) {
-            name = englishLanguageName(display);
+            name = languageName(display, englishLanguageName(display));
         }
         const QString first = L10n::string(QStringLiteral("transform.summary_target_display"),
                                            QStringLiteral("Display language · %@"))
@@ -552,7 +603,7 @@ void TransformPanelView::refresh() {
         m_statusIcon->setPixmap(SymbolIcons::icon(QStringLiteral("checkmark")).pixmap(14, 14));
         m_statusText->setLineLimit(1);
         m_statusText->setFullText(
-            m_model->definition().autoCopiesResult
+            m_model->wasCopiedAutomatically()
                 ? L10n::string(QStringLiteral("transform.ready_copied"), QStringLiteral("Ready · copied"))
                 : L10n::string(QStringLiteral("transform.ready"), QStringLiteral("Ready")));
     } else {

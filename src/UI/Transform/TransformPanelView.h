@@ -16,6 +16,20 @@ class QPushButton;
 namespace corvalo {
 
 class ActionButton;
+
+// The number of characters (grapheme clusters) of a text that mostly grows at its end,
+// counted again only from where it changed.
+class ResultCharacterTally {
+public:
+    // unchanged: how many units at the start are as they were at the last count; -1 for
+    // none known.
+    qsizetype count(const QString& text, qsizetype unchanged);
+
+private:
+    qsizetype m_countedUpTo = 0; // a character boundary
+    qsizetype m_characters = 0;  // the characters before it
+};
+
 class CorvaloGlassBackdrop;
 class LineLimitedLabel;
 class TransformLanguagePicker;
@@ -83,6 +97,8 @@ private:
 
     std::unique_ptr<TransformPanelModel> m_model;
     bool m_started = false;
+    QString m_shownResult; // the result pane's text
+    ResultCharacterTally m_resultCharacters;
     CorvaloGlassBackdrop* m_backdrop;
     QPlainTextEdit* m_sourceEditor;
     QPlainTextEdit* m_resultEditor;

@@ -222,6 +222,42 @@ TEST_F(TransformPanelViewTest, LongNamesAreCutToOneLine) {
     EXPECT_LE(inView(view->titleLabel(), view).right(), view->width() - 12);
 }
 
+TEST_F(TransformPanelViewTest, DisplayLanguageIsNamedInItself) {
+    const QList<std::pair<QString, QString>> cases{
+        {QStringLiteral("zh-Hans"), QString::fromUtf8("中文（简体）")},
+        {QStringLiteral("zh-Hant"), QString::fromUtf8("中文（繁體）")},
+        {QStringLiteral("pt-BR"), QString::fromUtf8("português")},
+        {QStringLiteral("de"), QString::fromUtf8("Deutsch")},
+    };
+    for (const auto& [language, name] : cases) {
+        UserDefaults::setValue(UserDefaults::displayLanguageKey, language);
+        AppLocalizedRoot::displayLanguageDidChange();
+        fake.enqueue(FakeModelServer::stream({QStringLiteral("x")}));
+        TransformPanelView* view =
+            show(QStringLiteral("Text"), TransformDefinition::builtIn(BuiltInTransform::summarize));
+        const QString first = view->outputPicker()->popUp()->itemText(0);
+        EXPECT_TRUE(first.endsWith(QStringLiteral(" · ") + name)) << first.toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !view->model().isGenerating(); }, 5000));
+    }
+    UserDefaults::remove(UserDefaults::displayLanguageKey);
+    AppLocalizedRoot::displayLanguageDidChange();
+}
+
+TEST_F(TransformPanelViewTest, CancelledRunIsNotCalledCopied) {
+    FakeModelServer::Answer stall = FakeModelServer::stream({QStringLiteral("Partial")}, 0, "\n", false);
+    stall.stall = true;
+    fake.enqueue(stall);
+    TransformPanelView* view =
+        show(QStringLiteral("Text"), TransformDefinition::builtIn(BuiltInTransform::summarize));
+    ASSERT_TRUE(view->model().definition().autoCopiesResult);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return view->resultEditor()->toPlainText() == QStringLiteral("Partial"); }, 5000));
+    QTest::keyClick(view->resultEditor(), Qt::Key_Escape);
+    EXPECT_FALSE(view->model().isGenerating());
+    EXPECT_TRUE(copies.isEmpty());
+    EXPECT_EQ(view->statusLabel()->fullText(), QStringLiteral("Ready"));
+}
+
 TEST_F(TransformPanelViewTest, ArabicDisplayLanguageMirrorsThePanel) {
     UserDefaults::setValue(UserDefaults::displayLanguageKey, QStringLiteral("ar"));
     AppLocalizedRoot::displayLanguageDidChange();
