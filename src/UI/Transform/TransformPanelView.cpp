@@ -8,6 +8,7 @@
 #include "UI/Library/LibraryGlassPane.h"
 #include "UI/SymbolIcons.h"
 #include "UI/Transform/LineLimitedLabel.h"
+#include "UI/Transform/LongLineTextEdit.h"
 #include "UI/Transform/TransformLanguagePicker.h"
 
 #include <QAbstractItemView>
@@ -111,11 +112,11 @@ QString TransformPanelView::languageName(const QString& code, const QString& fal
 
 TransformPanelView::TransformPanelView(std::unique_ptr<TransformPanelModel> model, QWidget* parent)
     : QWidget(parent), m_model(std::move(model)), m_backdrop(new CorvaloGlassBackdrop(this)),
-      m_sourceEditor(new QPlainTextEdit(this)), m_resultEditor(new QPlainTextEdit(this)) {
+      m_sourceEditor(new LongLineTextEdit(this)), m_resultEditor(new LongLineTextEdit(this)) {
     m_backdrop->lower();
     setMinimumSize(minimumSize);
 
-    m_sourceEditor->setPlainText(m_model->sourceText());
+    m_sourceEditor->showText(m_model->sourceText());
     m_sourceEditor->setReadOnly(true);
     m_sourceEditor->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
 
@@ -140,9 +141,9 @@ TransformPanelView::TransformPanelView(std::unique_ptr<TransformPanelModel> mode
     column->addWidget(makeFooter());
 
     connect(m_resultEditor, &QPlainTextEdit::textChanged, this, [this] {
-        m_shownResult = m_resultEditor->toPlainText();
-        m_model->setResult(m_shownResult);
-        m_resultCount->setText(L10n::displayLocale().toString(m_resultCharacters.count(m_shownResult, -1)));
+        const QString text = m_resultEditor->text();
+        m_model->setResult(text);
+        m_resultCount->setText(L10n::displayLocale().toString(m_resultCharacters.count(text, -1)));
     });
     m_sourceCount->setText(L10n::displayLocale().toString(characterCount(m_model->sourceText())));
     m_resultCount->setText(L10n::displayLocale().toString(0));
@@ -499,33 +500,16 @@ void TransformPanelView::changeEvent(QEvent* event) {
 
 void TransformPanelView::showResult() {
     const QString& result = m_model->result();
-    if (result == m_shownResult) {
+    if (result == m_resultEditor->text()) {
         return;
     }
-    // Only what changed at the end is replaced: a growing answer is appended piece by piece
-    // instead of laid out whole again for every piece.
-    qsizetype common = 0;
-    const qsizetype shorter = std::min(result.size(), m_shownResult.size());
-    while (common < shorter && result.at(common) == m_shownResult.at(common)) {
-        ++common;
-    }
-    if (common > 0 && common < result.size() && result.at(common).isLowSurrogate()) {
-        --common;
-    }
+    qsizetype unchanged = 0;
     {
         const QSignalBlocker block(m_resultEditor);
-        QTextDocument* document = m_resultEditor->document();
-        // The model's pieces are not the user's edits: they are not undone one by one.
-        document->setUndoRedoEnabled(false);
-        QTextCursor cursor(document);
-        cursor.setPosition(static_cast<int>(common));
-        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-        cursor.insertText(result.mid(common));
-        document->setUndoRedoEnabled(true);
-        m_resultEditor->moveCursor(QTextCursor::End);
+        unchanged = m_resultEditor->showText(result);
     }
-    m_shownResult = result;
-    m_resultCount->setText(L10n::displayLocale().toString(m_resultCharacters.count(result, common)));
+    // A growing answer is counted only from where it changed.
+    m_resultCount->setText(L10n::displayLocale().toString(m_resultCharacters.count(result, unchanged)));
 }
 
 void TransformPanelView::refreshPickers() {

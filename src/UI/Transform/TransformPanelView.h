@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Intelligence/TransformPanelModel.h"
+#include "UI/Transform/LongLineTextEdit.h"
 
 #include <QWidget>
 
@@ -53,8 +54,8 @@ public:
     static QString languageName(const QString& code, const QString& fallback);
 
     // For tests: the parts a user sees.
-    QPlainTextEdit* resultEditor() const { return m_resultEditor; }
-    QPlainTextEdit* sourceEditor() const { return m_sourceEditor; }
+    LongLineTextEdit* resultEditor() const { return m_resultEditor; }
+    LongLineTextEdit* sourceEditor() const { return m_sourceEditor; }
     LineLimitedLabel* statusLabel() const { return m_statusText; }
     LineLimitedLabel* titleLabel() const { return m_title; }
     QWidget* titleBlock() const { return m_titleBlock; }
@@ -97,11 +98,10 @@ private:
 
     std::unique_ptr<TransformPanelModel> m_model;
     bool m_started = false;
-    QString m_shownResult; // the result pane's text
     ResultCharacterTally m_resultCharacters;
     CorvaloGlassBackdrop* m_backdrop;
-    QPlainTextEdit* m_sourceEditor;
-    QPlainTextEdit* m_resultEditor;
+    LongLineTextEdit* m_sourceEditor;
+    LongLineTextEdit* m_resultEditor;
     QLabel* m_sourceCount = nullptr;
     QLabel* m_resultCount = nullptr;
     TransformLanguagePicker* m_sourcePicker = nullptr;
