@@ -45,7 +45,7 @@ QString stalled() {
                         QStringLiteral("The model server stopped answering."));
 }
 
-QString tooLong() {
+QString tooLongMessage() {
     return L10n::string(QStringLiteral("error.ai.answer_too_long"),
                         QStringLiteral("The model server's answer was too long."));
 }
@@ -289,7 +289,7 @@ ModelServer::post(const QByteArray& body, bool streamed, qint64 maxBytes, const 
         if (received > maxBytes) {
             // What came so far is dropped at once, not kept until the reply is gone.
             whole = QByteArray();
-            stop(IntelligenceError::modelServer(tooLong()));
+            stop(IntelligenceError::tooLong(tooLongMessage()));
             return;
         }
         if (onBytes) {
@@ -391,7 +391,7 @@ ModelServer::streamChat(const ChatMessages& messages, const CancellationToken& t
                 return;
             }
             if (answer.size() + text->size() > m_limits.streamedTextUnits) {
-                failure = IntelligenceError::modelServer(tooLong());
+                failure = IntelligenceError::tooLong(tooLongMessage());
                 return;
             }
             answer += *text;
@@ -404,7 +404,7 @@ ModelServer::streamChat(const ChatMessages& messages, const CancellationToken& t
                              token, [&](const QByteArray& bytes) {
                                  takeEvents(parser.feed(bytes));
                                  if (parser.isTooLong() && !failure) {
-                                     failure = IntelligenceError::modelServer(tooLong());
+                                     failure = IntelligenceError::tooLong(tooLongMessage());
                                  }
                                  return !failure && !done;
                              });

@@ -248,6 +248,11 @@ void TransformPanelModel::startFoundationTransform() {
             if (!outcome.error().isCancellation()) {
                 self->m_errorMessage = localizedFoundationError(outcome.error());
             }
+            if (outcome.error().answerTooLong) {
+                // Nothing of an answer past its limit is kept, and its memory goes back.
+                self->m_result = QString();
+                Q_EMIT self->resultReplaced();
+            }
             Q_EMIT self->changed();
         });
     });

@@ -52,6 +52,15 @@ qsizetype LongLineTextEdit::showText(const QString& text) {
     if (text == m_shown) {
         return text.size();
     }
+    if (text.isEmpty()) {
+        // A fresh document: an emptied one would keep the old text's storage.
+        m_applying = true;
+        clear();
+        m_applying = false;
+        m_softBreaks.clear();
+        m_shown = QString();
+        return 0;
+    }
     qsizetype common = 0;
     const qsizetype shorter = std::min(text.size(), m_shown.size());
     while (common < shorter && text.at(common) == m_shown.at(common)) {

@@ -286,6 +286,25 @@ TEST_F(TransformPanelViewTest, LongSingleLineAnswerArrivesWholeWhileKeysStillWor
     EXPECT_EQ(copies, QStringList{whole + QStringLiteral(" / Summarize")});
 }
 
+TEST_F(TransformPanelViewTest, AnswerThatNeverEndsFailsAsTooLongAndKeepsNothing) {
+    FakeModelServer::Answer endless;
+    endless.endless = FakeModelServer::event(FakeModelServer::chunk(QString(4096, QLatin1Char('b'))));
+    fake.enqueue(endless);
+    // A smaller limit than the program's, for a shorter test.
+    ModelAnswerLimits limits;
+    limits.streamedTextUnits = 512 * 1024;
+    server->setAnswerLimits(limits);
+    TransformPanelView* view =
+        show(QStringLiteral("Text"), TransformDefinition::builtIn(BuiltInTransform::summarize));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->model().isGenerating(); }, 60000));
+    EXPECT_EQ(view->model().errorMessage().value_or(QString()),
+              QStringLiteral("The model server's answer was too long."));
+    EXPECT_TRUE(view->model().result().isEmpty());
+    EXPECT_TRUE(view->resultEditor()->text().isEmpty());
+    EXPECT_FALSE(view->copyButton()->isEnabled());
+    EXPECT_TRUE(copies.isEmpty());
+}
+
 TEST(LongLineTextEdit, LongLinesAreHeldInShortParagraphsTheTextDoesNotContain) {
     LongLineTextEdit editor;
     const qsizetype length = LongLineTextEdit::paragraphLength;
