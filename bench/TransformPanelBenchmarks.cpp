@@ -6,8 +6,8 @@
 #include "Intelligence/ModelServer.h"
 #include "UI/Transform/TransformPanel.h"
 #include "UI/Transform/TransformPanelView.h"
+#include "WidgetBenchmarkMain.h"
 #include "support/FakeModelServer.h"
-#include "support/TemporaryHome.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -104,13 +104,5 @@ void BM_StreamALongLineIntoThePanel(benchmark::State& state) {
 BENCHMARK(BM_StreamALongLineIntoThePanel)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    corvalo::testing::TemporaryHome home;
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return corvalo::bench::runWidgetBenchmarks(argc, argv);
 }
