@@ -122,7 +122,6 @@ qsizetype LongLineTextEdit::showText(const QString& text) {
     shownDocument->setUndoRedoEnabled(true);
     m_applying = false;
     m_shown = text;
-    moveCursor(QTextCursor::End);
     return common;
 }
 

@@ -117,6 +117,7 @@ TransformPanelView::TransformPanelView(std::unique_ptr<TransformPanelModel> mode
     setMinimumSize(minimumSize);
 
     m_sourceEditor->showText(m_model->sourceText());
+    m_sourceEditor->moveCursor(QTextCursor::Start);
     m_sourceEditor->setReadOnly(true);
     m_sourceEditor->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
 
@@ -507,6 +508,7 @@ void TransformPanelView::showResult() {
     {
         const QSignalBlocker block(m_resultEditor);
         unchanged = m_resultEditor->showText(result);
+        m_resultEditor->moveCursor(QTextCursor::End);
     }
     // A growing answer is counted only from where it changed.
     m_resultCount->setText(L10n::displayLocale().toString(m_resultCharacters.count(result, unchanged)));
