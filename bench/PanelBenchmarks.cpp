@@ -14,7 +14,7 @@
 #include "UI/Library/HistoryPanelView.h"
 #include "UI/Library/LibraryListModel.h"
 #include "UI/Library/LibraryListView.h"
-#include "support/TemporaryHome.h"
+#include "WidgetBenchmarkMain.h"
 #include "support/TestHotKeyGrabber.h"
 
 #include "FakeApplicationWorkspace.h"
@@ -195,14 +195,5 @@ BENCHMARK(BM_FirstPanelReadyForKeys)
     ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    // The stores read and write the data folder: give them a home of their own.
-    corvalo::testing::TemporaryHome home;
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return corvalo::bench::runWidgetBenchmarks(argc, argv);
 }

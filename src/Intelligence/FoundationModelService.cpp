@@ -3,6 +3,7 @@
 #include "Intelligence/MainThread.h"
 #include "Intelligence/ModelServer.h"
 
+#include <QElapsedTimer>
 #include <QList>
 
 #include <unicode/locid.h>
@@ -90,19 +91,29 @@ QString FoundationModelService::prompt(const QString& instructions, const QStrin
            QStringLiteral("\n\nText to transform:\n") + sourceText;
 }
 
-bool FoundationModelService::isBoundaryMarker(const QString& line) {
-    const QString upper = line.trimmed().toUpper();
+bool FoundationModelService::isBoundaryMarker(QStringView line) {
+    // The upper-cased letters of the line, given up on as soon as there are more than a
+    // marker has: a long line is no marker, however long it is.
+    constexpr qsizetype longestMarker = 9;
     QString letters;
-    for (const uint scalar : upper.toUcs4()) {
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        char32_t scalar = line.at(i).unicode();
+        if (QChar::isHighSurrogate(scalar) && i + 1 < line.size() && line.at(i + 1).isLowSurrogate()) {
+            scalar = QChar::surrogateToUcs4(line.at(i), line.at(i + 1));
+            ++i;
+        }
         if (QChar::isLetter(scalar)) {
-            const char32_t character = scalar;
-            letters += QString::fromUcs4(&character, 1);
+            letters += QString::fromUcs4(&scalar, 1).toUpper();
+            if (letters.size() > longestMarker) {
+                return false;
+            }
         }
     }
     if (letters == QStringLiteral("ENDSOURCE")) {
         return true;
     }
-    return letters == QStringLiteral("SOURCE") && upper != QStringLiteral("SOURCE");
+    return letters == QStringLiteral("SOURCE") &&
+           line.trimmed().toString().toUpper() != QStringLiteral("SOURCE");
 }
 
 QString FoundationModelService::sanitizedModelOutput(const QString& text) {
@@ -120,6 +131,41 @@ QString FoundationModelService::sanitizedModelOutput(const QString& text) {
     return kept.join(QLatin1Char('\n')).trimmed();
 }
 
+QString StreamedAnswerCleaner::cleaned(const QString& answer) {
+    for (qsizetype i = m_lineStart; i < answer.size(); ++i) {
+        const QChar character = answer.at(i);
+        if (!isLineBreak(character)) {
+            continue;
+        }
+        const QStringView line = QStringView(answer).mid(m_lineStart, i - m_lineStart);
+        const bool marker = FoundationModelService::isBoundaryMarker(line);
+        if (m_unchanged && (marker || character != QLatin1Char('\n'))) {
+            // From here on the cleaned text differs from the answer and is kept apart.
+            m_unchanged = false;
+            m_keptLines = answer.left(m_lineStart);
+        }
+        if (!m_unchanged && !marker) {
+            m_keptLines += line;
+            m_keptLines += QLatin1Char('\n');
+        }
+        m_lineStart = i + 1;
+    }
+    const QStringView last = QStringView(answer).mid(m_lineStart);
+    if (FoundationModelService::isBoundaryMarker(last)) {
+        return (m_unchanged ? answer.left(m_lineStart) : m_keptLines).trimmed();
+    }
+    if (m_unchanged) {
+        // Shares the answer's text unless there is white space to trim: a long answer is
+        // not copied for every piece.
+        return answer.trimmed();
+    }
+    // The last line break is trimmed away with the rest of the trailing white space.
+    QString text;
+    text.reserve(m_keptLines.size() + last.size());
+    text.append(m_keptLines).append(last);
+    return std::move(text).trimmed();
+}
+
 Expected<QString, IntelligenceError>
 FoundationModelService::streamTransform(ModelServer& server, const QString& sourceText,
                                         const QString& instructions, const OutputLanguage& outputLanguage,
@@ -129,7 +175,12 @@ FoundationModelService::streamTransform(ModelServer& server, const QString& sour
         availability != FoundationModelAvailability::available) {
         return IntelligenceError::unavailable(availability);
     }
-    QString latest;
+    // A long answer reaches the main thread at most every few frames: each hand-over
+    // costs it the text's length, and the last pieces show with the final text anyway.
+    constexpr qsizetype everyPieceBelow = 64 * 1024;
+    constexpr qint64 updateIntervalMs = 50;
+    StreamedAnswerCleaner cleaner;
+    QElapsedTimer sinceUpdate;
     bool cancelled = false;
     const auto answer =
         server.streamChat({sessionInstructions(outputLanguage), prompt(instructions, sourceText)}, token,
@@ -138,10 +189,13 @@ FoundationModelService::streamTransform(ModelServer& server, const QString& sour
                                   cancelled = true;
                                   return;
                               }
-                              latest = sanitizedModelOutput(snapshot);
-                              if (onUpdate) {
-                                  runOnMainThreadAndWait([&] { onUpdate(latest); });
+                              if (!onUpdate || (snapshot.size() >= everyPieceBelow && sinceUpdate.isValid() &&
+                                                sinceUpdate.elapsed() < updateIntervalMs)) {
+                                  return;
                               }
+                              const QString latest = cleaner.cleaned(snapshot);
+                              runOnMainThreadAndWait([&] { onUpdate(latest); });
+                              sinceUpdate.start();
                           });
     if (cancelled || token.isCancelled()) {
         return IntelligenceError::cancellation();
@@ -149,7 +203,7 @@ FoundationModelService::streamTransform(ModelServer& server, const QString& sour
     if (!answer) {
         return answer.error();
     }
-    return latest.trimmed();
+    return cleaner.cleaned(*answer);
 }
 
 } // namespace corvalo

@@ -6,6 +6,7 @@
 #include "Models/Expected.h"
 
 #include <QString>
+#include <QStringView>
 
 #include <functional>
 
@@ -36,7 +37,7 @@ public:
     static QString languageRequirement(const OutputLanguage& language);
     static QString sessionInstructions(const OutputLanguage& language);
     static QString prompt(const QString& instructions, const QString& sourceText);
-    static bool isBoundaryMarker(const QString& line);
+    static bool isBoundaryMarker(QStringView line);
     static QString sanitizedModelOutput(const QString& text);
 
     // Streams the transform on the server, handing every cleaned snapshot to onUpdate on
@@ -46,6 +47,21 @@ public:
     streamTransform(ModelServer& server, const QString& sourceText, const QString& instructions,
                     const OutputLanguage& outputLanguage, const std::function<void(const QString&)>& onUpdate,
                     const CancellationToken& token);
+};
+
+// Cleans a growing answer as sanitizedModelOutput does, reading each line only once it
+// is complete: the cost of a snapshot does not grow with the lines before it.
+class StreamedAnswerCleaner {
+public:
+    // The cleaned text of the answer so far, of which the text given last time is a prefix.
+    QString cleaned(const QString& answer);
+
+private:
+    // Whether the cleaned text is still the answer itself (trimmed): no line dropped, every
+    // line break a line feed.
+    bool m_unchanged = true;
+    QString m_keptLines; // otherwise: the complete lines kept so far, each followed by a line feed
+    qsizetype m_lineStart = 0;
 };
 
 // The English name of a language code, through ICU; the code itself when ICU has no

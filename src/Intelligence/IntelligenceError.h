@@ -21,7 +21,8 @@ struct IntelligenceError {
     Kind kind = Kind::cancelled;
     FoundationModelAvailability availability = FoundationModelAvailability::available;
     ArabicAIBridgeError bridge;
-    QString message; // localised, for translationFailed and modelServerFailed
+    QString message;            // localised, for translationFailed and modelServerFailed
+    bool answerTooLong = false; // modelServerFailed: the answer passed its size limit
 
     static IntelligenceError cancellation() { return {}; }
     static IntelligenceError unavailable(FoundationModelAvailability availability) {
@@ -38,6 +39,12 @@ struct IntelligenceError {
     }
     static IntelligenceError modelServer(const QString& message) {
         return {Kind::modelServerFailed, FoundationModelAvailability::available, {}, message};
+    }
+
+    static IntelligenceError tooLong(const QString& message) {
+        IntelligenceError error = modelServer(message);
+        error.answerTooLong = true;
+        return error;
     }
 
     bool isCancellation() const { return kind == Kind::cancelled; }

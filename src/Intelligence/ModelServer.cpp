@@ -22,6 +22,7 @@ namespace {
 constexpr int probeTimeoutMs = 3000;
 constexpr int defaultProbeIntervalMs = 30000;
 constexpr int cancellationPollMs = 25;
+constexpr qint64 readAheadBytes = 1024 * 1024;
 
 QString unreadableAnswer() {
     return L10n::string(QStringLiteral("error.ai.unreadable_answer"),
@@ -42,6 +43,11 @@ QString unreachable() {
 QString stalled() {
     return L10n::string(QStringLiteral("error.ai.server_stalled"),
                         QStringLiteral("The model server stopped answering."));
+}
+
+QString tooLongMessage() {
+    return L10n::string(QStringLiteral("error.ai.answer_too_long"),
+                        QStringLiteral("The model server's answer was too long."));
 }
 
 // A request that stays on this computer: no proxy, no redirects followed.
@@ -145,6 +151,7 @@ void ModelServer::refresh() {
     ++m_connectionsOpened;
     m_probe = m_probeManager->get(request);
     QNetworkReply* reply = m_probe;
+    limitModelList(reply);
     connect(reply, &QNetworkReply::finished, this, [this, reply] { probeFinished(reply); });
 }
 
@@ -168,6 +175,7 @@ FoundationModelAvailability ModelServer::probeNow() {
     request.setTransferTimeout(std::min(probeTimeoutMs, m_stallTimeoutMs.load()));
     ++m_connectionsOpened;
     QNetworkReply* reply = manager.get(request);
+    limitModelList(reply);
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!reply->isFinished()) {
@@ -176,6 +184,17 @@ FoundationModelAvailability ModelServer::probeNow() {
     takeModelList(reply);
     delete reply;
     return availability();
+}
+
+void ModelServer::limitModelList(QNetworkReply* reply) {
+    // The list is read whole when it has arrived; a longer one is cut off, and the
+    // aborted reply counts as no answer.
+    const qint64 limit = m_limits.modelListBytes;
+    connect(reply, &QNetworkReply::readyRead, reply, [reply, limit] {
+        if (reply->bytesAvailable() > limit) {
+            reply->abort();
+        }
+    });
 }
 
 void ModelServer::takeModelList(QNetworkReply* reply) {
@@ -227,7 +246,7 @@ Expected<void, IntelligenceError> ModelServer::checkUsable() {
 }
 
 Expected<QByteArray, IntelligenceError>
-ModelServer::post(const QByteArray& body, bool streamed, const CancellationToken& token,
+ModelServer::post(const QByteArray& body, bool streamed, qint64 maxBytes, const CancellationToken& token,
                   const std::function<bool(const QByteArray&)>& onBytes) {
     // Checked again here so that no connection ever goes to an address off this computer.
     if (!m_configuration.isUsable()) {
@@ -243,10 +262,14 @@ ModelServer::post(const QByteArray& body, bool streamed, const CancellationToken
     request.setRawHeader("Accept", streamed ? "text/event-stream" : "application/json");
     ++m_connectionsOpened;
     QNetworkReply* reply = manager.post(request, body);
+    // The network thread reads no further ahead than this while this thread is busy
+    // with what came before: memory stays bounded whatever the server sends.
+    reply->setReadBufferSize(readAheadBytes);
 
     QEventLoop loop;
     std::optional<IntelligenceError> failure;
     QByteArray whole;
+    qint64 received = 0;
     QElapsedTimer quiet;
     quiet.start();
     const int stallTimeout = m_stallTimeoutMs.load();
@@ -258,7 +281,17 @@ ModelServer::post(const QByteArray& body, bool streamed, const CancellationToken
     };
     QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
         quiet.restart();
-        const QByteArray bytes = reply->readAll();
+        if (failure) {
+            return;
+        }
+        QByteArray bytes = reply->readAll();
+        received += bytes.size();
+        if (received > maxBytes) {
+            // What came so far is dropped at once, not kept until the reply is gone.
+            whole = QByteArray();
+            stop(IntelligenceError::tooLong(tooLongMessage()));
+            return;
+        }
         if (onBytes) {
             if (!onBytes(bytes)) {
                 stop(IntelligenceError::cancellation());
@@ -311,7 +344,7 @@ ModelServer::streamChat(const ChatMessages& messages, const CancellationToken& t
         {QStringLiteral("messages"), chatMessages(messages)},
         {QStringLiteral("stream"), true},
     };
-    ServerSentEventParser parser;
+    ServerSentEventParser parser(m_limits.eventBytes);
     QString answer;
     bool done = false;
     // A server that leaves out the end marker still says why its answer ended; a stream
@@ -357,18 +390,29 @@ ModelServer::streamChat(const ChatMessages& messages, const CancellationToken& t
                 failure = IntelligenceError::cancellation();
                 return;
             }
+            if (answer.size() + text->size() > m_limits.streamedTextUnits) {
+                failure = IntelligenceError::tooLong(tooLongMessage());
+                return;
+            }
             answer += *text;
             if (onText) {
                 onText(answer);
             }
         }
     };
-    const auto posted =
-        post(QJsonDocument(body).toJson(QJsonDocument::Compact), true, token, [&](const QByteArray& bytes) {
-            takeEvents(parser.feed(bytes));
-            return !failure && !done;
-        });
+    const auto posted = post(QJsonDocument(body).toJson(QJsonDocument::Compact), true, m_limits.streamedBytes,
+                             token, [&](const QByteArray& bytes) {
+                                 takeEvents(parser.feed(bytes));
+                                 if (parser.isTooLong() && !failure) {
+                                     failure = IntelligenceError::tooLong(tooLongMessage());
+                                 }
+                                 return !failure && !done;
+                             });
     if (failure) {
+        // A cancellation while the failure was being noticed is still a cancellation.
+        if (token.isCancelled()) {
+            return IntelligenceError::cancellation();
+        }
         return *failure;
     }
     if (!posted) {
@@ -407,7 +451,8 @@ Expected<QJsonObject, IntelligenceError> ModelServer::guidedChat(const ChatMessa
                                                                  {QStringLiteral("strict"), true},
                                                                  {QStringLiteral("schema"), schema}}}}},
     };
-    const auto posted = post(QJsonDocument(body).toJson(QJsonDocument::Compact), false, token, {});
+    const auto posted =
+        post(QJsonDocument(body).toJson(QJsonDocument::Compact), false, m_limits.guidedBytes, token, {});
     if (!posted) {
         return posted.error();
     }

@@ -20,6 +20,19 @@ class QNetworkReply;
 
 namespace corvalo {
 
+// How much of the model server's answers is read at most. Past a limit the request is
+// cancelled and fails as too long: a server that never stops sending must not fill the
+// memory. A streamed answer can rightly run to a few megabytes of text, sent as one small
+// event per token (a hundred bytes of JSON or so each); guided answers and the model list
+// are a few kilobytes.
+struct ModelAnswerLimits {
+    qsizetype streamedTextUnits = 4 * 1024 * 1024; // UTF-16 units of the streamed answer
+    qint64 streamedBytes = 512LL * 1024 * 1024;    // all bytes of one stream
+    qsizetype eventBytes = 16 * 1024 * 1024;       // one server-sent event, or one line of it
+    qint64 guidedBytes = 1024 * 1024;              // a guided answer
+    qint64 modelListBytes = 1024 * 1024;           // the model list
+};
+
 // The local model server: an OpenAI-compatible chat API on this computer. It keeps a
 // cached answer to whether the model can be used (refreshed in the background from
 // GET {base}/models) and runs chat requests, streamed or with a JSON-schema guided
@@ -58,6 +71,9 @@ public:
 
     // How long a request may go without receiving a byte before it fails.
     void setStallTimeout(int milliseconds) { m_stallTimeoutMs = milliseconds; }
+    const ModelAnswerLimits& answerLimits() const { return m_limits; }
+    // Before any request is made (tests make the limits small).
+    void setAnswerLimits(const ModelAnswerLimits& limits) { m_limits = limits; }
     void setProbeInterval(int milliseconds);
     // Connections opened so far (probes and requests).
     int connectionsOpened() const { return m_connectionsOpened.load(); }
@@ -85,14 +101,16 @@ Q_SIGNALS:
 private:
     struct Exchange;
     Expected<void, IntelligenceError> checkUsable();
-    Expected<QByteArray, IntelligenceError> post(const QByteArray& body, bool streamed,
+    Expected<QByteArray, IntelligenceError> post(const QByteArray& body, bool streamed, qint64 maxBytes,
                                                  const CancellationToken& token,
                                                  const std::function<bool(const QByteArray&)>& onBytes);
     void setAvailability(FoundationModelAvailability availability, const QString& listedModel);
     void probeFinished(QNetworkReply* reply);
     void takeModelList(QNetworkReply* reply);
+    void limitModelList(QNetworkReply* reply);
 
     ModelServerConfiguration m_configuration;
+    ModelAnswerLimits m_limits;
     std::atomic<int> m_availability;
     std::atomic<int> m_connectionsOpened{0};
     std::atomic<int> m_probesAnswered{0};

@@ -1,11 +1,11 @@
 #include "Intelligence/ProtectedTextCodec.h"
 
+#include "Models/IcuRegex.h"
+
 #include <QStringView>
 #include <QTextBoundaryFinder>
 
-#include <unicode/regex.h>
 #include <unicode/uchar.h>
-#include <unicode/unistr.h>
 
 #include <algorithm>
 #include <cmath>
@@ -57,37 +57,21 @@ QStringList ProtectedTextCodec::patterns(Scope scope) {
 
 QList<Range> ProtectedTextCodec::protectedRanges(const QString& text, const QStringList& patterns) {
     QList<Range> accepted;
-    // The matcher reads the text in place: QString and ICU share UTF-16.
-    const icu::UnicodeString subject(false, reinterpret_cast<const char16_t*>(text.utf16()),
-                                     static_cast<int32_t>(text.size()));
     for (const QString& pattern : patterns) {
-        UErrorCode status = U_ZERO_ERROR;
-        UParseError parseError{};
-        const icu::UnicodeString source(reinterpret_cast<const char16_t*>(pattern.utf16()),
-                                        static_cast<int32_t>(pattern.size()));
-        std::unique_ptr<icu::RegexPattern> compiled(
-            icu::RegexPattern::compile(source, 0, parseError, status));
-        if (U_FAILURE(status) || !compiled) {
+        const std::unique_ptr<icu::RegexPattern> compiled = IcuRegex::compile(pattern);
+        if (!compiled) {
             continue;
         }
-        std::unique_ptr<icu::RegexMatcher> matcher(compiled->matcher(subject, status));
-        if (U_FAILURE(status) || !matcher) {
-            continue;
-        }
-        while (matcher->find(status) && U_SUCCESS(status)) {
-            UErrorCode positionStatus = U_ZERO_ERROR;
-            const int32_t start = matcher->start(positionStatus);
-            const int32_t end = matcher->end(positionStatus);
-            if (U_FAILURE(positionStatus) || start < 0 || end > text.size() || end <= start) {
-                continue;
-            }
-            const Range range{start, end - start};
-            const bool clash = std::any_of(accepted.cbegin(), accepted.cend(),
-                                           [&](const Range& other) { return overlaps(range, other); });
-            if (!clash) {
-                accepted.append(range);
-            }
-        }
+        IcuRegex::forEachMatch(
+            *compiled, text, [&](const icu::RegexMatcher&, qsizetype start, qsizetype end) {
+                const Range range{start, end - start};
+                const bool clash = std::any_of(accepted.cbegin(), accepted.cend(),
+                                               [&](const Range& other) { return overlaps(range, other); });
+                if (!clash) {
+                    accepted.append(range);
+                }
+                return true;
+            });
     }
     std::stable_sort(accepted.begin(), accepted.end(),
                      [](const Range& a, const Range& b) { return a.first < b.first; });

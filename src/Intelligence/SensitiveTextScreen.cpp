@@ -1,10 +1,14 @@
 #include "Intelligence/SensitiveTextScreen.h"
 
+#include "Models/IcuRegex.h"
+
 #include <QByteArray>
 #include <QChar>
 #include <QJsonDocument>
 #include <QList>
-#include <QRegularExpression>
+
+#include <memory>
+#include <vector>
 
 namespace corvalo {
 
@@ -42,12 +46,25 @@ QStringList patterns() {
     };
 }
 
+// Compiled once; ICU patterns may be shared by threads, each match has its own matcher.
+const std::vector<std::unique_ptr<icu::RegexPattern>>& compiledPatterns() {
+    static const auto compiled = [] {
+        std::vector<std::unique_ptr<icu::RegexPattern>> list;
+        for (const QString& pattern : patterns()) {
+            if (auto expression = IcuRegex::compile(pattern)) {
+                list.push_back(std::move(expression));
+            }
+        }
+        return list;
+    }();
+    return compiled;
+}
+
 } // namespace
 
 bool SensitiveTextScreen::containsSensitiveData(const QString& text) {
-    for (const QString& pattern : patterns()) {
-        const QRegularExpression expression(pattern, QRegularExpression::UseUnicodePropertiesOption);
-        if (expression.isValid() && expression.match(text).hasMatch()) {
+    for (const auto& expression : compiledPatterns()) {
+        if (IcuRegex::contains(*expression, text)) {
             return true;
         }
     }
@@ -63,15 +80,15 @@ bool SensitiveTextScreen::containsSensitiveData(const QString& text) {
 }
 
 bool SensitiveTextScreen::containsJWT(const QString& text) {
-    static const QRegularExpression token(QStringLiteral(
+    static const std::unique_ptr<icu::RegexPattern> token = IcuRegex::compile(QStringLiteral(
         R"((?<![A-Za-z0-9_.-])([A-Za-z0-9_-]+)\.([A-Za-z0-9_-]+)\.([A-Za-z0-9_-]*)(?![A-Za-z0-9_.-]))"));
-    for (auto matches = token.globalMatch(text); matches.hasNext();) {
-        const QRegularExpressionMatch match = matches.next();
-        if (isBase64URLJSONObject(match.captured(1)) && isBase64URLJSONObject(match.captured(2))) {
-            return true;
-        }
-    }
-    return false;
+    bool found = false;
+    IcuRegex::forEachMatch(*token, text, [&](const icu::RegexMatcher& matcher, qsizetype, qsizetype) {
+        found = isBase64URLJSONObject(IcuRegex::captured(matcher, 1).value_or(QString())) &&
+                isBase64URLJSONObject(IcuRegex::captured(matcher, 2).value_or(QString()));
+        return !found;
+    });
+    return found;
 }
 
 bool SensitiveTextScreen::isBase64URLJSONObject(const QString& part) {
@@ -89,12 +106,13 @@ bool SensitiveTextScreen::isBase64URLJSONObject(const QString& part) {
 }
 
 QStringList SensitiveTextScreen::paymentCardCandidates(const QString& text) {
-    static const QRegularExpression card(QString::fromUtf8(
+    static const std::unique_ptr<icu::RegexPattern> card = IcuRegex::compile(QString::fromUtf8(
         R"((?<![0-9])(?<![0-9][ \t\-‐‑‒–—−])(?:[0-9][ \t\-‐‑‒–—−]?){12,18}[0-9](?![ \t\-‐‑‒–—−]?[0-9]))"));
     QStringList candidates;
-    for (auto matches = card.globalMatch(text); matches.hasNext();) {
-        candidates.append(matches.next().captured(0));
-    }
+    IcuRegex::forEachMatch(*card, text, [&](const icu::RegexMatcher&, qsizetype start, qsizetype end) {
+        candidates.append(text.mid(start, end - start));
+        return true;
+    });
     return candidates;
 }
 

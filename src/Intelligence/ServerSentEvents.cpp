@@ -2,27 +2,54 @@
 
 namespace corvalo {
 
+ServerSentEventParser::ServerSentEventParser(qsizetype maxEventBytes) : m_maxEventBytes(maxEventBytes) {}
+
+bool ServerSentEventParser::fits(qsizetype more) {
+    if (m_pending.size() + m_data.size() + more <= m_maxEventBytes) {
+        return true;
+    }
+    m_tooLong = true;
+    m_pending = QByteArray();
+    m_data = QByteArray();
+    m_hasData = false;
+    return false;
+}
+
 QList<QByteArray> ServerSentEventParser::feed(const QByteArray& bytes) {
     QList<QByteArray> events;
-    for (const char byte : bytes) {
-        if (byte == '\n' && m_lastWasCarriageReturn) {
+    qsizetype at = 0;
+    while (at < bytes.size() && !m_tooLong) {
+        if (m_lastWasCarriageReturn && bytes.at(at) == '\n') {
             // The LF of a CR LF pair: the line already ended at the CR.
             m_lastWasCarriageReturn = false;
+            ++at;
             continue;
         }
-        m_lastWasCarriageReturn = byte == '\r';
-        if (byte == '\r' || byte == '\n') {
-            takeLine(m_pending, events);
-            m_pending.clear();
-        } else {
-            m_pending.append(byte);
+        qsizetype end = at;
+        while (end < bytes.size() && bytes.at(end) != '\r' && bytes.at(end) != '\n') {
+            ++end;
         }
+        if (!fits(end - at)) {
+            break;
+        }
+        m_pending.append(bytes.constData() + at, end - at);
+        if (end == bytes.size()) {
+            m_lastWasCarriageReturn = false;
+            break;
+        }
+        m_lastWasCarriageReturn = bytes.at(end) == '\r';
+        takeLine(m_pending, events);
+        m_pending.clear();
+        at = end + 1;
     }
     return events;
 }
 
 QList<QByteArray> ServerSentEventParser::finish() {
     QList<QByteArray> events;
+    if (m_tooLong) {
+        return events;
+    }
     if (!m_pending.isEmpty()) {
         takeLine(m_pending, events);
         m_pending.clear();

@@ -10,18 +10,26 @@ namespace corvalo {
 // with LF, comment lines (":") and other fields are skipped.
 class ServerSentEventParser {
 public:
+    // An event (or a line) longer than maxEventBytes makes the stream too long: the
+    // parser drops what it holds and reads nothing more.
+    explicit ServerSentEventParser(qsizetype maxEventBytes);
+
     // The data of every event the new bytes complete, in order.
     QList<QByteArray> feed(const QByteArray& bytes);
     // At the end of the stream: the data of an event that was not closed by a blank line.
     QList<QByteArray> finish();
+    bool isTooLong() const { return m_tooLong; }
 
 private:
     void takeLine(const QByteArray& line, QList<QByteArray>& events);
+    bool fits(qsizetype more);
 
+    qsizetype m_maxEventBytes;
     QByteArray m_pending;
     QByteArray m_data;
     bool m_hasData = false;
     bool m_lastWasCarriageReturn = false;
+    bool m_tooLong = false;
 };
 
 } // namespace corvalo

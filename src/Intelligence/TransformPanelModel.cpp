@@ -4,8 +4,8 @@
 #include "Intelligence/MainThread.h"
 #include "Intelligence/ModelServer.h"
 #include "Intelligence/TranslationLanguagePlanner.h"
-#include "UI/L10n.h"
 #include "Persistence/UserDefaults.h"
+#include "UI/L10n.h"
 
 #include <QPointer>
 #include <QThreadPool>
@@ -124,6 +124,7 @@ void TransformPanelModel::restartTranslation() {
     m_activeOperationID = QUuid();
     m_result.clear();
     m_errorMessage.reset();
+    m_copiedAutomatically = false;
     Q_EMIT resultReplaced();
     const TranslationLanguagePlan plan =
         TranslationLanguagePlanner::plan(m_sourceLanguage, m_detectedSourceLanguage, m_targetLanguage);
@@ -165,9 +166,7 @@ void TransformPanelModel::finishTranslation(const QUuid& operation, TranslationR
         m_result = *outcome;
         Q_EMIT resultReplaced();
         Q_EMIT changed();
-        if (m_definition.autoCopiesResult && !m_result.isEmpty()) {
-            Q_EMIT automaticallyCopied(copyResult(m_result));
-        }
+        copyAutomatically();
         return;
     }
     if (!outcome.error().isCancellation()) {
@@ -180,6 +179,7 @@ void TransformPanelModel::startFoundationTransform() {
     cancelGeneration(false);
     m_result.clear();
     m_errorMessage.reset();
+    m_copiedAutomatically = false;
     m_isGenerating = true;
     m_foundationProgress.reset();
     const QUuid operation = QUuid::createUuid();
@@ -239,9 +239,7 @@ void TransformPanelModel::startFoundationTransform() {
                 self->m_generationTask.reset();
                 Q_EMIT self->resultReplaced();
                 Q_EMIT self->changed();
-                if (self->m_definition.autoCopiesResult && !self->m_result.isEmpty()) {
-                    Q_EMIT self->automaticallyCopied(self->copyResult(self->m_result));
-                }
+                self->copyAutomatically();
                 return;
             }
             self->m_isGenerating = false;
@@ -250,9 +248,23 @@ void TransformPanelModel::startFoundationTransform() {
             if (!outcome.error().isCancellation()) {
                 self->m_errorMessage = localizedFoundationError(outcome.error());
             }
+            if (outcome.error().answerTooLong) {
+                // Nothing of an answer past its limit is kept, and its memory goes back.
+                self->m_result = QString();
+                Q_EMIT self->resultReplaced();
+            }
             Q_EMIT self->changed();
         });
     });
+}
+
+void TransformPanelModel::copyAutomatically() {
+    if (!m_definition.autoCopiesResult || m_result.isEmpty()) {
+        return;
+    }
+    m_copiedAutomatically = copyResult(m_result);
+    Q_EMIT automaticallyCopied(m_copiedAutomatically);
+    Q_EMIT changed();
 }
 
 QString TransformPanelModel::localizedFoundationError(const IntelligenceError& error) {

@@ -58,6 +58,9 @@ public:
     const QString& targetLanguage() const { return m_targetLanguage; }
     const std::optional<QString>& detectedSourceLanguage() const { return m_detectedSourceLanguage; }
     bool hasActiveOperation() const { return !m_activeOperationID.isNull(); }
+    // Whether the finished run's result was copied on its own (the definition asks for it
+    // and the clipboard took it).
+    bool wasCopiedAutomatically() const { return m_copiedAutomatically; }
 
     // The footer's text while a run is in progress: the bridge stage, else "<name>…".
     QString progressText() const;
@@ -101,6 +104,7 @@ Q_SIGNALS:
 private:
     void setGenerating(bool generating);
     void finishTranslation(const QUuid& operation, TranslationResult outcome);
+    void copyAutomatically();
 
     QString m_sourceText;
     TransformDefinition m_definition;
@@ -108,6 +112,7 @@ private:
     QString m_result;
     std::optional<QString> m_errorMessage;
     bool m_isGenerating = false;
+    bool m_copiedAutomatically = false;
     std::optional<CancellationToken> m_generationTask;
     QUuid m_activeOperationID;
     QString m_sourceLanguage;

@@ -1,5 +1,7 @@
 #include "Platform/TextDataDetector.h"
 
+#include "Models/IcuRegex.h"
+
 // libphonenumber pulls in protobuf headers, which X11's macros would break: this
 // file must never include Xlib.
 #include <phonenumbers/phonenumbermatch.h>
@@ -148,28 +150,6 @@ QString germanAddressPattern() {
         .arg(joinedType, separateType, addressBlank(), addressLineBreak());
 }
 
-icu::UnicodeString unicodeAlias(const QString& text) {
-    // Read-only alias: no copy of the text is made.
-    return icu::UnicodeString(false, reinterpret_cast<const UChar*>(text.utf16()),
-                              static_cast<int32_t>(text.size()));
-}
-
-icu::UnicodeString unicodeCopy(const QString& text) {
-    return icu::UnicodeString(reinterpret_cast<const UChar*>(text.utf16()),
-                              static_cast<int32_t>(text.size()));
-}
-
-std::unique_ptr<icu::RegexPattern> compile(const QString& pattern) {
-    UErrorCode status = U_ZERO_ERROR;
-    UParseError parseError;
-    std::unique_ptr<icu::RegexPattern> compiled(
-        icu::RegexPattern::compile(unicodeCopy(pattern), 0, parseError, status));
-    if (U_FAILURE(status)) {
-        return nullptr;
-    }
-    return compiled;
-}
-
 bool isClosingBracket(QChar c) {
     return c == u')' || c == u']';
 }
@@ -217,20 +197,6 @@ QUrl linkURL(LinkRule rule, const QString& matched) {
     return url.isValid() ? url : QUrl();
 }
 
-std::optional<QString> capturedGroup(const icu::RegexMatcher& matcher, int32_t group) {
-    if (group <= 0) {
-        return std::nullopt;
-    }
-    UErrorCode status = U_ZERO_ERROR;
-    const int32_t start = matcher.start(group, status);
-    const int32_t end = matcher.end(group, status);
-    if (U_FAILURE(status) || start < 0 || end <= start) {
-        return std::nullopt;
-    }
-    const icu::UnicodeString& input = matcher.input();
-    return QString(reinterpret_cast<const QChar*>(input.getBuffer() + start), end - start);
-}
-
 // Walks a text once, front to back, turning UTF-8 byte offsets of its encoding (as
 // QString::toUtf8 makes it, a lone surrogate becoming U+FFFD) into UTF-16 offsets.
 class UTF8OffsetConverter {
@@ -274,25 +240,6 @@ bool isSupportedPhoneRegion(const QString& region) {
         return supported;
     }();
     return regions.count(region.toStdString()) > 0;
-}
-
-// Calls `found` with the matcher and the UTF-16 range of every non-empty match.
-template <typename Found>
-void forEachMatch(const icu::RegexPattern& pattern, const QString& text, Found found) {
-    // The matcher keeps a pointer to its input, which must outlive it.
-    const icu::UnicodeString input = unicodeAlias(text);
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::RegexMatcher> matcher(pattern.matcher(input, status));
-    if (U_FAILURE(status)) {
-        return;
-    }
-    while (matcher->find(status) && U_SUCCESS(status)) {
-        const int32_t start = matcher->start(status);
-        const int32_t end = matcher->end(status);
-        if (U_SUCCESS(status) && end > start) {
-            found(*matcher, start, end);
-        }
-    }
 }
 
 // libphonenumber copies the rest of the text for every number it finds, which makes a
@@ -339,7 +286,7 @@ std::unique_ptr<TextDataDetector> TextDataDetector::create(const QString& phoneR
         {LinkRule::BareDomain, bareDomainPattern()},
     };
     for (const auto& [rule, source] : links) {
-        auto compiled = compile(source);
+        auto compiled = IcuRegex::compile(source);
         if (!compiled) {
             return nullptr;
         }
@@ -348,7 +295,7 @@ std::unique_ptr<TextDataDetector> TextDataDetector::create(const QString& phoneR
     for (const QString& source :
          {unitedStatesAddressPattern(), japaneseAddressPattern(), germanAddressPattern()}) {
         Patterns::Address address;
-        address.pattern = compile(source);
+        address.pattern = IcuRegex::compile(source);
         if (!address.pattern) {
             return nullptr;
         }
@@ -417,36 +364,39 @@ QList<TextDataMatch> TextDataDetector::matches(const QString& text) const {
 
 void TextDataDetector::appendLinks(const QString& text, QList<TextDataMatch>& into) const {
     for (const Patterns::Link& link : m_patterns->links) {
-        forEachMatch(*link.pattern, text, [&](const icu::RegexMatcher&, qsizetype start, qsizetype end) {
-            const qsizetype length = trimmedLinkLength(text, start, end - start);
-            if (length <= 0) {
-                return;
-            }
-            TextDataMatch match;
-            match.type = TextDataMatch::Type::Link;
-            match.start = start;
-            match.length = length;
-            match.url = linkURL(link.rule, text.mid(start, length));
-            into.append(std::move(match));
-        });
+        IcuRegex::forEachMatch(*link.pattern, text,
+                               [&](const icu::RegexMatcher&, qsizetype start, qsizetype end) {
+                                   const qsizetype length = trimmedLinkLength(text, start, end - start);
+                                   if (length <= 0) {
+                                       return true;
+                                   }
+                                   TextDataMatch match;
+                                   match.type = TextDataMatch::Type::Link;
+                                   match.start = start;
+                                   match.length = length;
+                                   match.url = linkURL(link.rule, text.mid(start, length));
+                                   into.append(std::move(match));
+                                   return true;
+                               });
     }
 }
 
 void TextDataDetector::appendAddresses(const QString& text, QList<TextDataMatch>& into) const {
     for (const Patterns::Address& address : m_patterns->addresses) {
-        forEachMatch(*address.pattern, text,
-                     [&](const icu::RegexMatcher& matcher, qsizetype start, qsizetype end) {
-                         TextDataMatch match;
-                         match.type = TextDataMatch::Type::PostalAddress;
-                         match.start = start;
-                         match.length = end - start;
-                         match.address.street = capturedGroup(matcher, address.street);
-                         match.address.city = capturedGroup(matcher, address.city);
-                         match.address.state = capturedGroup(matcher, address.state);
-                         match.address.zip = capturedGroup(matcher, address.zip);
-                         match.address.country = capturedGroup(matcher, address.country);
-                         into.append(std::move(match));
-                     });
+        IcuRegex::forEachMatch(*address.pattern, text,
+                               [&](const icu::RegexMatcher& matcher, qsizetype start, qsizetype end) {
+                                   TextDataMatch match;
+                                   match.type = TextDataMatch::Type::PostalAddress;
+                                   match.start = start;
+                                   match.length = end - start;
+                                   match.address.street = IcuRegex::captured(matcher, address.street);
+                                   match.address.city = IcuRegex::captured(matcher, address.city);
+                                   match.address.state = IcuRegex::captured(matcher, address.state);
+                                   match.address.zip = IcuRegex::captured(matcher, address.zip);
+                                   match.address.country = IcuRegex::captured(matcher, address.country);
+                                   into.append(std::move(match));
+                                   return true;
+                               });
     }
 }
 

@@ -310,6 +310,77 @@ TEST(ModelServer, RequestsToAServerThatFreezesOrVanishesEndWithAnError) {
     ASSERT_FALSE(result->ok());
 }
 
+TEST(ModelServer, AnswersThatNeverEndFailAsTooLong) {
+    FakeModelServer fake;
+    auto server = readyClient(fake);
+    const QString tooLong = QStringLiteral("The model server's answer was too long.");
+    const QByteArray letters(64 * 1024, 'a');
+
+    struct Case {
+        const char* what;
+        FakeModelServer::Answer answer;
+    };
+    FakeModelServer::Answer oneLine;
+    oneLine.pieces.append({"data: ", 0});
+    oneLine.endless = letters;
+    FakeModelServer::Answer endlessChunks;
+    endlessChunks.endless = FakeModelServer::event(FakeModelServer::chunk(QString(4096, QLatin1Char('b'))));
+    for (const Case& c : {Case{"one endless data line", oneLine}, Case{"endless chunks", endlessChunks}}) {
+        fake.enqueue(c.answer);
+        qsizetype longestUpdate = 0;
+        const auto result = runOffMainThread([&] {
+            return FoundationModelService::streamTransform(
+                *server, QStringLiteral("s"), QStringLiteral("i"), OutputLanguage::preserveSource(),
+                [&](const QString& text) { longestUpdate = std::max(longestUpdate, text.size()); }, {});
+        });
+        ASSERT_FALSE(result.ok()) << c.what;
+        EXPECT_EQ(result.error().kind, IntelligenceError::Kind::modelServerFailed) << c.what;
+        EXPECT_EQ(result.error().localizedDescription(), tooLong) << c.what;
+        EXPECT_LE(longestUpdate, server->answerLimits().streamedTextUnits) << c.what;
+    }
+
+    FakeModelServer::Answer guided;
+    guided.contentType = "application/json";
+    guided.pieces.append({R"({"choices":[{"index":0,"message":{"role":"assistant","content":")", 0});
+    guided.endless = letters;
+    fake.enqueue(guided);
+    const auto answer = runOffMainThread([&] {
+        return server->guidedChat({QStringLiteral("sys"), QStringLiteral("user")}, QStringLiteral("tags"),
+                                  QJsonObject{{QStringLiteral("type"), QStringLiteral("object")}}, 64, {});
+    });
+    ASSERT_FALSE(answer.ok());
+    EXPECT_EQ(answer.error().localizedDescription(), tooLong);
+
+    // A model list that never ends is no answer: the model is not ready.
+    FakeModelServer listing;
+    FakeModelServer::Answer endlessList;
+    endlessList.contentType = "application/json";
+    endlessList.pieces.append({R"({"object":"list","data":[)", 0});
+    endlessList.endless = R"({"id":"m","object":"model"},)";
+    endlessList.endless = endlessList.endless.repeated(2048);
+    listing.setModelListAnswer(endlessList);
+    auto listed = readyClient(listing);
+    EXPECT_EQ(listed->probesAnswered(), 1);
+    EXPECT_EQ(listed->availability(), Availability::modelNotReady);
+    EXPECT_EQ(listed->probeNow(), Availability::modelNotReady);
+}
+
+TEST(ServerSentEventParser, AnEventPastTheLimitEndsTheStream) {
+    ServerSentEventParser parser(16);
+    EXPECT_EQ(parser.feed("data: short\n\n"), QList<QByteArray>{"short"});
+    EXPECT_TRUE(parser.feed("data: 0123456789").isEmpty());
+    EXPECT_FALSE(parser.isTooLong());
+    // The line goes on past the limit; so does an event of many short lines.
+    EXPECT_TRUE(parser.feed("abcdef").isEmpty());
+    EXPECT_TRUE(parser.isTooLong());
+    EXPECT_TRUE(parser.feed("\n\ndata: more\n\n").isEmpty());
+    EXPECT_TRUE(parser.finish().isEmpty());
+
+    ServerSentEventParser lines(16);
+    EXPECT_TRUE(lines.feed("data: 12345\ndata: 12345\ndata: 12345\n").isEmpty());
+    EXPECT_TRUE(lines.isTooLong());
+}
+
 TEST(ModelServer, GuidedAnswerFollowsTheSchema) {
     FakeModelServer fake;
     auto server = readyClient(fake);
@@ -346,7 +417,7 @@ TEST(ModelServer, GuidedAnswerFollowsTheSchema) {
 }
 
 TEST(ServerSentEventParser, EventsSplitAcrossWrites) {
-    ServerSentEventParser parser;
+    ServerSentEventParser parser(1024);
     QList<QByteArray> events;
     for (const QByteArray& part :
          {QByteArray("data: one\r"), QByteArray("\ndata: two\r\n"), QByteArray("\r\n: c\n"),
@@ -367,6 +438,20 @@ TEST(FoundationModelService, CleaningAndInstructions) {
     };
     for (const auto& [input, expected] : cleaned) {
         EXPECT_EQ(FoundationModelService::sanitizedModelOutput(input), expected) << input.toStdString();
+    }
+    // A growing answer cleaned line by line comes out as the whole answer cleaned at once.
+    const QStringList growing{
+        QStringLiteral("  Result\nEND SOURCE\nmore\n\n"),
+        QStringLiteral("Source\nsource\u2028SOURCE:\r\n x "),
+        QStringLiteral("\n\nENDSOURCEENDSOURCE\nEND\nSOURCE\n"),
+    };
+    for (const QString& answer : growing) {
+        StreamedAnswerCleaner cleaner;
+        for (qsizetype length = 0; length <= answer.size(); ++length) {
+            const QString prefix = answer.left(length);
+            EXPECT_EQ(cleaner.cleaned(prefix), FoundationModelService::sanitizedModelOutput(prefix))
+                << prefix.toStdString();
+        }
     }
     EXPECT_EQ(FoundationModelService::languageRequirement(OutputLanguage::language(QStringLiteral("fr"))),
               QStringLiteral(

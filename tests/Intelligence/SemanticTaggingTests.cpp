@@ -84,6 +84,11 @@ TEST_F(SemanticTaggingTest, SecretsNeverReachTheModel) {
         QString::fromUtf8("card ４１１１１１１１１１１１１１１１"),
         QStringLiteral("eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxMjM0In0.c2lnbmF0dXJl"),
         QString::fromUtf8("パスワード: abc12345"),
+        // Lines start after CR, NEL, LINE SEPARATOR and PARAGRAPH SEPARATOR too.
+        QStringLiteral("note\rPassword: hunter2"),
+        QStringLiteral("note\u2028password: hunter2"),
+        QStringLiteral("note\u0085api_key = abcdef123456"),
+        QStringLiteral("note\u2029token: abcdefgh1234"),
     };
     for (const QString& secret : secrets) {
         EXPECT_FALSE(analyze(secret).has_value()) << secret.toStdString();
@@ -221,6 +226,32 @@ TEST(SensitiveTextScreen, LuhnAndCandidates) {
     EXPECT_TRUE(SensitiveTextScreen::paymentCardCandidates(QStringLiteral("12345678901234567890")).isEmpty());
     EXPECT_EQ(SensitiveTextScreen::paymentCardCandidates(QStringLiteral("a 4111-1111-1111-1111 b")),
               QStringList{QStringLiteral("4111-1111-1111-1111")});
+}
+
+TEST_F(SemanticTaggingTest, AnswerThatNeverEndsLeavesTheHistoryAsItWas) {
+    SettingsStore settings;
+    ClipboardStore store(settings);
+    ClipboardSemanticAnalysisQueue queue(
+        store, [&](const QString& text, const QDateTime& at, const CancellationToken& token) {
+            return ClipboardSemanticAnalyzer(*client).analyze(text, at, token);
+        });
+    std::optional<bool> stored;
+    QObject::connect(&queue, &ClipboardSemanticAnalysisQueue::analysisFinished,
+                     [&](const QUuid&, bool wasStored) { stored = wasStored; });
+    FakeModelServer::Answer endless;
+    endless.contentType = "application/json";
+    endless.pieces.append({R"({"choices":[{"index":0,"message":{"role":"assistant","content":")", 0});
+    endless.endless = QByteArray(64 * 1024, 'a');
+    fake.enqueue(endless);
+
+    const std::optional<ClipboardEntry> entry = store.recordText(QStringLiteral("Deliver to 1 Main Street"));
+    ASSERT_TRUE(entry.has_value());
+    const QList<ClipboardEntry> before = store.entries();
+    queue.enqueue(*entry);
+    ASSERT_TRUE(waitUntil([&] { return stored.has_value(); }, 20000));
+    EXPECT_FALSE(*stored);
+    EXPECT_EQ(store.entries(), before);
+    EXPECT_FALSE(store.entries().first().semanticMetadata.has_value());
 }
 
 TEST_F(SemanticTaggingTest, QueueAnalysesOneAtATimeEndingWithTheNewest) {

@@ -111,6 +111,10 @@ void FakeModelServer::respond(QTcpSocket* socket, const QByteArray& method, cons
                               const QByteArray& body) {
     if (method == "GET" && path == "/v1/models") {
         ++m_modelListRequests;
+        if (m_modelListAnswer) {
+            writeAnswer(socket, *m_modelListAnswer);
+            return;
+        }
         QJsonArray data;
         for (const QString& id : m_models) {
             data.append(
@@ -157,7 +161,21 @@ void FakeModelServer::writeAnswer(QTcpSocket* socket, const Answer& answer) {
             }
         });
     }
-    if (answer.vanish) {
+    if (!answer.endless.isEmpty()) {
+        QTimer::singleShot(at + 1, socket, [guard, bytes = answer.endless] {
+            // Written as fast as the client reads, a little ahead of it.
+            auto refill = [guard, bytes] {
+                while (guard && guard->state() == QAbstractSocket::ConnectedState &&
+                       guard->bytesToWrite() < 4 * bytes.size() + 65536) {
+                    guard->write(bytes);
+                }
+            };
+            if (guard) {
+                connect(guard, &QTcpSocket::bytesWritten, guard, refill);
+                refill();
+            }
+        });
+    } else if (answer.vanish) {
         QTimer::singleShot(at + 1, socket, [guard] {
             if (guard) {
                 // A linger time of zero makes the close a reset, as when a process dies

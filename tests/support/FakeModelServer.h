@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QTcpServer>
 
+#include <optional>
+
 class QTcpSocket;
 
 namespace corvalo::testing {
@@ -33,6 +35,9 @@ public:
         bool stall = false;  // keep the connection open after the last piece
         bool silent = false; // write no status line and no headers
         bool vanish = false; // drop the connection after the last piece (a reset)
+        // After the pieces, these bytes again and again for as long as the client reads
+        // them: an answer that never ends.
+        QByteArray endless;
     };
 
     FakeModelServer();
@@ -44,6 +49,8 @@ public:
 
     void setModels(const QStringList& ids) { m_models = ids; }
     void setModelsStatus(int status) { m_modelsStatus = status; }
+    // Answers GET /v1/models with this instead of the list.
+    void setModelListAnswer(const Answer& answer) { m_modelListAnswer = answer; }
     void enqueue(const Answer& answer) { m_answers.append(answer); }
     // Every request that does not ask for a stream (the program's guided requests for
     // tags) fails at once and leaves the queued answers to the streamed ones.
@@ -71,6 +78,7 @@ private:
     QTcpServer m_server;
     QStringList m_models{QStringLiteral("test-model")};
     int m_modelsStatus = 200;
+    std::optional<Answer> m_modelListAnswer;
     QList<Answer> m_answers;
     QList<QJsonObject> m_chatRequests;
     int m_modelListRequests = 0;

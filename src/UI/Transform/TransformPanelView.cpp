@@ -1,13 +1,14 @@
 #include "UI/Transform/TransformPanelView.h"
 
 #include "Intelligence/FoundationModelService.h"
-#include "UI/L10n.h"
 #include "UI/CorvaloGlassBackdrop.h"
 #include "UI/KeyHint.h"
+#include "UI/L10n.h"
 #include "UI/Library/ActionButton.h"
 #include "UI/Library/LibraryGlassPane.h"
 #include "UI/SymbolIcons.h"
 #include "UI/Transform/LineLimitedLabel.h"
+#include "UI/Transform/LongLineTextEdit.h"
 #include "UI/Transform/TransformLanguagePicker.h"
 
 #include <QAbstractItemView>
@@ -70,6 +71,31 @@ QPushButton* keyButton(const QString& title, const QString& key, QWidget* parent
 
 } // namespace
 
+qsizetype ResultCharacterTally::count(const QString& text, qsizetype unchanged) {
+    // The last character counted may grow (a combining mark, a joiner), so counting goes
+    // on from the start of the last character.
+    if (unchanged < m_countedUpTo || m_countedUpTo > text.size()) {
+        m_countedUpTo = 0;
+        m_characters = 0;
+    }
+    const QString rest = text.mid(m_countedUpTo);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, rest);
+    qsizetype previous = 0;
+    qsizetype counted = 0;
+    for (qsizetype boundary = finder.toNextBoundary(); boundary > 0; boundary = finder.toNextBoundary()) {
+        if (boundary < rest.size()) {
+            previous = boundary;
+            ++counted;
+        } else {
+            break;
+        }
+    }
+    const qsizetype total = m_characters + counted + (rest.size() > previous ? 1 : 0);
+    m_characters += counted;
+    m_countedUpTo += previous;
+    return total;
+}
+
 QString TransformPanelView::languageName(const QString& code, const QString& fallback) {
     QString identifier = code;
     identifier.replace(QLatin1Char('-'), QLatin1Char('_'));
@@ -86,11 +112,12 @@ QString TransformPanelView::languageName(const QString& code, const QString& fal
 
 TransformPanelView::TransformPanelView(std::unique_ptr<TransformPanelModel> model, QWidget* parent)
     : QWidget(parent), m_model(std::move(model)), m_backdrop(new CorvaloGlassBackdrop(this)),
-      m_sourceEditor(new QPlainTextEdit(this)), m_resultEditor(new QPlainTextEdit(this)) {
+      m_sourceEditor(new LongLineTextEdit(this)), m_resultEditor(new LongLineTextEdit(this)) {
     m_backdrop->lower();
     setMinimumSize(minimumSize);
 
-    m_sourceEditor->setPlainText(m_model->sourceText());
+    m_sourceEditor->showText(m_model->sourceText());
+    m_sourceEditor->moveCursor(QTextCursor::Start);
     m_sourceEditor->setReadOnly(true);
     m_sourceEditor->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
 
@@ -115,8 +142,9 @@ TransformPanelView::TransformPanelView(std::unique_ptr<TransformPanelModel> mode
     column->addWidget(makeFooter());
 
     connect(m_resultEditor, &QPlainTextEdit::textChanged, this, [this] {
-        m_model->setResult(m_resultEditor->toPlainText());
-        m_resultCount->setText(L10n::displayLocale().toString(characterCount(m_resultEditor->toPlainText())));
+        const QString text = m_resultEditor->text();
+        m_model->setResult(text);
+        m_resultCount->setText(L10n::displayLocale().toString(m_resultCharacters.count(text, -1)));
     });
     m_sourceCount->setText(L10n::displayLocale().toString(characterCount(m_model->sourceText())));
     m_resultCount->setText(L10n::displayLocale().toString(0));
@@ -472,12 +500,18 @@ void TransformPanelView::changeEvent(QEvent* event) {
 }
 
 void TransformPanelView::showResult() {
-    if (m_resultEditor->toPlainText() != m_model->result()) {
-        const QSignalBlocker block(m_resultEditor);
-        m_resultEditor->setPlainText(m_model->result());
-        m_resultEditor->moveCursor(QTextCursor::End);
-        m_resultCount->setText(L10n::displayLocale().toString(characterCount(m_model->result())));
+    const QString& result = m_model->result();
+    if (result == m_resultEditor->text()) {
+        return;
     }
+    qsizetype unchanged = 0;
+    {
+        const QSignalBlocker block(m_resultEditor);
+        unchanged = m_resultEditor->showText(result);
+        m_resultEditor->moveCursor(QTextCursor::End);
+    }
+    // A growing answer is counted only from where it changed.
+    m_resultCount->setText(L10n::displayLocale().toString(m_resultCharacters.count(result, unchanged)));
 }
 
 void TransformPanelView::refreshPickers() {
@@ -513,14 +547,17 @@ void TransformPanelView::refreshPickers() {
     }
     if (m_outputPicker) {
         const QString display = L10n::generatedOutputLanguageIdentifier();
+        // The display language is named as the list names it: "zh-Hans" and "pt-BR" reach
+        // here in their shortest forms ("zh", "pt"), which the list spells out.
         QString name;
         for (const TransformPanelModel::Language& language : TransformPanelModel::languages) {
-            if (language.code == display) {
+            if (L10n::resolvedOutputLanguageIdentifier(language.code, QString(), QString()) == display) {
                 name = languageName(language.code, language.fallback);
+                break;
             }
         }
         if (name.isEmpty()) {
-            name = englishLanguageName(display);
+            name = languageName(display, englishLanguageName(display));
         }
         const QString first = L10n::string(QStringLiteral("transform.summary_target_display"),
                                            QStringLiteral("Display language · %@"))
@@ -552,7 +589,7 @@ void TransformPanelView::refresh() {
         m_statusIcon->setPixmap(SymbolIcons::icon(QStringLiteral("checkmark")).pixmap(14, 14));
         m_statusText->setLineLimit(1);
         m_statusText->setFullText(
-            m_model->definition().autoCopiesResult
+            m_model->wasCopiedAutomatically()
                 ? L10n::string(QStringLiteral("transform.ready_copied"), QStringLiteral("Ready · copied"))
                 : L10n::string(QStringLiteral("transform.ready"), QStringLiteral("Ready")));
     } else {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Intelligence/TransformPanelModel.h"
+#include "UI/Transform/LongLineTextEdit.h"
 
 #include <QWidget>
 
@@ -16,6 +17,20 @@ class QPushButton;
 namespace corvalo {
 
 class ActionButton;
+
+// The number of characters (grapheme clusters) of a text that mostly grows at its end,
+// counted again only from where it changed.
+class ResultCharacterTally {
+public:
+    // unchanged: how many units at the start are as they were at the last count; -1 for
+    // none known.
+    qsizetype count(const QString& text, qsizetype unchanged);
+
+private:
+    qsizetype m_countedUpTo = 0; // a character boundary
+    qsizetype m_characters = 0;  // the characters before it
+};
+
 class CorvaloGlassBackdrop;
 class LineLimitedLabel;
 class TransformLanguagePicker;
@@ -39,8 +54,8 @@ public:
     static QString languageName(const QString& code, const QString& fallback);
 
     // For tests: the parts a user sees.
-    QPlainTextEdit* resultEditor() const { return m_resultEditor; }
-    QPlainTextEdit* sourceEditor() const { return m_sourceEditor; }
+    LongLineTextEdit* resultEditor() const { return m_resultEditor; }
+    LongLineTextEdit* sourceEditor() const { return m_sourceEditor; }
     LineLimitedLabel* statusLabel() const { return m_statusText; }
     LineLimitedLabel* titleLabel() const { return m_title; }
     QWidget* titleBlock() const { return m_titleBlock; }
@@ -83,9 +98,10 @@ private:
 
     std::unique_ptr<TransformPanelModel> m_model;
     bool m_started = false;
+    ResultCharacterTally m_resultCharacters;
     CorvaloGlassBackdrop* m_backdrop;
-    QPlainTextEdit* m_sourceEditor;
-    QPlainTextEdit* m_resultEditor;
+    LongLineTextEdit* m_sourceEditor;
+    LongLineTextEdit* m_resultEditor;
     QLabel* m_sourceCount = nullptr;
     QLabel* m_resultCount = nullptr;
     TransformLanguagePicker* m_sourcePicker = nullptr;

@@ -12,11 +12,13 @@
 #include "support/FakeModelServer.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
 #include <QThreadPool>
 #include <QUuid>
 
@@ -220,6 +222,133 @@ TEST_F(TransformPanelViewTest, LongNamesAreCutToOneLine) {
     EXPECT_FALSE(view->titleLabel()->text().contains(QLatin1Char('\n')));
     EXPECT_EQ(view->titleLabel()->toolTip(), action.name);
     EXPECT_LE(inView(view->titleLabel(), view).right(), view->width() - 12);
+}
+
+TEST_F(TransformPanelViewTest, DisplayLanguageIsNamedInItself) {
+    const QList<std::pair<QString, QString>> cases{
+        {QStringLiteral("zh-Hans"), QString::fromUtf8("中文（简体）")},
+        {QStringLiteral("zh-Hant"), QString::fromUtf8("中文（繁體）")},
+        {QStringLiteral("pt-BR"), QString::fromUtf8("português")},
+        {QStringLiteral("de"), QString::fromUtf8("Deutsch")},
+    };
+    for (const auto& [language, name] : cases) {
+        UserDefaults::setValue(UserDefaults::displayLanguageKey, language);
+        AppLocalizedRoot::displayLanguageDidChange();
+        fake.enqueue(FakeModelServer::stream({QStringLiteral("x")}));
+        TransformPanelView* view =
+            show(QStringLiteral("Text"), TransformDefinition::builtIn(BuiltInTransform::summarize));
+        const QString first = view->outputPicker()->popUp()->itemText(0);
+        EXPECT_TRUE(first.endsWith(QStringLiteral(" · ") + name)) << first.toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !view->model().isGenerating(); }, 5000));
+    }
+    UserDefaults::remove(UserDefaults::displayLanguageKey);
+    AppLocalizedRoot::displayLanguageDidChange();
+}
+
+TEST_F(TransformPanelViewTest, CancelledRunIsNotCalledCopied) {
+    FakeModelServer::Answer stall = FakeModelServer::stream({QStringLiteral("Partial")}, 0, "\n", false);
+    stall.stall = true;
+    fake.enqueue(stall);
+    TransformPanelView* view =
+        show(QStringLiteral("Text"), TransformDefinition::builtIn(BuiltInTransform::summarize));
+    ASSERT_TRUE(view->model().definition().autoCopiesResult);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return view->resultEditor()->toPlainText() == QStringLiteral("Partial"); }, 5000));
+    QTest::keyClick(view->resultEditor(), Qt::Key_Escape);
+    EXPECT_FALSE(view->model().isGenerating());
+    EXPECT_TRUE(copies.isEmpty());
+    EXPECT_EQ(view->statusLabel()->fullText(), QStringLiteral("Ready"));
+}
+
+TEST_F(TransformPanelViewTest, LongSingleLineAnswerArrivesWholeWhileKeysStillWork) {
+    // 2 MB without a line break, in 4 KB pieces.
+    QString piece;
+    while (piece.size() < 4096) {
+        piece += QStringLiteral("lorem ipsum ");
+    }
+    piece.truncate(4096);
+    const QStringList pieces(512, piece);
+    fake.enqueue(FakeModelServer::stream(pieces, 1));
+    TransformPanelView* view =
+        show(QStringLiteral("Text"), TransformDefinition::builtIn(BuiltInTransform::summarize));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->resultEditor()->text().size() > 64 * 1024; }, 10000));
+    ASSERT_TRUE(view->model().isGenerating());
+    QTest::keyClick(view->resultEditor(), Qt::Key_L, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 5000));
+    EXPECT_TRUE(view->outputPicker()->menuIsOrWasJustOpen());
+    EXPECT_TRUE(view->model().isGenerating());
+    QApplication::activePopupWidget()->close();
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->model().isGenerating(); }, 60000));
+    const QString whole = pieces.join(QString());
+    EXPECT_EQ(view->model().result(), whole);
+    EXPECT_EQ(view->resultEditor()->text(), whole);
+    EXPECT_EQ(copies, QStringList{whole + QStringLiteral(" / Summarize")});
+}
+
+TEST_F(TransformPanelViewTest, AnswerThatNeverEndsFailsAsTooLongAndKeepsNothing) {
+    FakeModelServer::Answer endless;
+    endless.endless = FakeModelServer::event(FakeModelServer::chunk(QString(4096, QLatin1Char('b'))));
+    fake.enqueue(endless);
+    // A smaller limit than the program's, for a shorter test.
+    ModelAnswerLimits limits;
+    limits.streamedTextUnits = 512 * 1024;
+    server->setAnswerLimits(limits);
+    TransformPanelView* view =
+        show(QStringLiteral("Text"), TransformDefinition::builtIn(BuiltInTransform::summarize));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->model().isGenerating(); }, 60000));
+    EXPECT_EQ(view->model().errorMessage().value_or(QString()),
+              QStringLiteral("The model server's answer was too long."));
+    EXPECT_TRUE(view->model().result().isEmpty());
+    EXPECT_TRUE(view->resultEditor()->text().isEmpty());
+    EXPECT_FALSE(view->copyButton()->isEnabled());
+    EXPECT_TRUE(copies.isEmpty());
+}
+
+TEST(LongLineTextEdit, LongLinesAreHeldInShortParagraphsTheTextDoesNotContain) {
+    LongLineTextEdit editor;
+    const qsizetype length = LongLineTextEdit::paragraphLength;
+    QString emoji;
+    for (int i = 0; i < 3000; ++i) {
+        emoji += QString::fromUtf8("😀");
+    }
+    const QString words = QStringLiteral("word ").repeated(2000);
+    const QString unbroken = QString(5 * length + 7, QLatin1Char('x'));
+    const QString text = words + QStringLiteral("\nshort\n") + emoji + QLatin1Char('\n') + unbroken;
+
+    // Shown as it grows, then as a whole, then with its middle changed.
+    for (qsizetype end = 0; end < text.size(); end += 997) {
+        editor.showText(text.left(end));
+        ASSERT_EQ(editor.text(), text.left(end));
+    }
+    EXPECT_EQ(editor.showText(text), (text.size() - 1) / 997 * 997);
+    EXPECT_EQ(editor.text(), text);
+    EXPECT_GT(editor.softBreakCount(), 10);
+    for (QTextBlock block = editor.document()->begin(); block.isValid(); block = block.next()) {
+        EXPECT_LE(block.text().size(), length);
+        EXPECT_FALSE(block.text().isEmpty() || block.text().back().isHighSurrogate());
+    }
+    const QString changed = QString(text).replace(words.size() - 3, 1, QStringLiteral("Y\nZ"));
+    editor.showText(changed);
+    EXPECT_EQ(editor.text(), changed);
+
+    // A copy of a selection leaves the soft breaks out.
+    editor.selectAll();
+    editor.copy();
+    EXPECT_EQ(QApplication::clipboard()->text(), changed);
+
+    // The user's edits: typing, and deleting a soft break, which joins its two parts.
+    QTextCursor cursor(editor.document());
+    cursor.insertText(QStringLiteral("A"));
+    EXPECT_EQ(editor.text(), QStringLiteral("A") + changed);
+    const qsizetype softBreaks = editor.softBreakCount();
+    cursor.setPosition(editor.document()->findBlockByNumber(0).length() - 1);
+    cursor.deleteChar();
+    EXPECT_EQ(editor.softBreakCount(), softBreaks - 1);
+    EXPECT_EQ(editor.text(), QStringLiteral("A") + changed);
+    cursor.insertText(QStringLiteral("\n"));
+    EXPECT_EQ(editor.text(),
+              QStringLiteral("A") + QString(changed).insert(cursor.position() - 2, QLatin1Char('\n')));
 }
 
 TEST_F(TransformPanelViewTest, ArabicDisplayLanguageMirrorsThePanel) {

@@ -1,0 +1,108 @@
+// A long answer streamed into the transform panel must never hold the main thread up:
+// 2 MB of text without a line break, arriving in 4 KB pieces from the loopback model
+// server, while the panel stays ready for keys. The figure that counts is the longest
+// stretch the main thread spends without coming back to its event loop (under 50 ms).
+#include "Intelligence/LocalTranslation.h"
+#include "Intelligence/ModelServer.h"
+#include "UI/Transform/TransformPanel.h"
+#include "UI/Transform/TransformPanelView.h"
+#include "WidgetBenchmarkMain.h"
+#include "support/FakeModelServer.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+
+using namespace corvalo;
+using corvalo::testing::FakeModelServer;
+
+namespace {
+
+constexpr qsizetype answerSize = 2 * 1024 * 1024;
+constexpr qsizetype pieceSize = 4 * 1024;
+
+template <typename Condition> bool serveEventsUntil(Condition condition, int timeoutMs) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition() && timer.elapsed() < timeoutMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return condition();
+}
+
+QStringList answerPieces() {
+    // Words and spaces, no line break: one paragraph the pane wraps.
+    QString piece;
+    while (piece.size() < pieceSize) {
+        piece += QStringLiteral("lorem ipsum ");
+    }
+    piece.truncate(pieceSize);
+    return QStringList(answerSize / pieceSize, piece);
+}
+
+void BM_StreamALongLineIntoThePanel(benchmark::State& state) {
+    FakeModelServer fake;
+    ModelServer server(ModelServerConfiguration::make(fake.baseUrl(), QStringLiteral("test-model")));
+    if (!serveEventsUntil([&] { return server.probesAnswered() > 0; }, 5000)) {
+        state.SkipWithError("the model server did not answer");
+        return;
+    }
+    LocalTranslation translation(&server);
+    const QStringList pieces = answerPieces();
+    double longestMs = 0;
+    for (auto _ : state) {
+        fake.enqueue(FakeModelServer::stream(pieces));
+        TransformPanel panel;
+        auto model = std::make_unique<TransformPanelModel>(
+            QStringLiteral("Write it out."), TransformDefinition::oneOff(QStringLiteral("Write it out")),
+            TransformPanelModel::Services{server, translation, {}, {}});
+        auto* view = new TransformPanelView(std::move(model));
+        panel.setView(view);
+        panel.resize(TransformPanel::defaultSize);
+        panel.show();
+
+        // A heartbeat on the main thread: the longest gap between beats is the longest block.
+        QElapsedTimer sinceBeat;
+        sinceBeat.start();
+        qint64 longest = 0;
+        QTimer beat;
+        beat.setInterval(1);
+        QObject::connect(&beat, &QTimer::timeout, [&] {
+            longest = std::max(longest, sinceBeat.elapsed());
+            sinceBeat.restart();
+        });
+        beat.start();
+        const bool finished = serveEventsUntil(
+            [&] {
+                return !view->model().isGenerating() &&
+                       view->resultEditor()->document()->characterCount() > 1;
+            },
+            120000);
+        serveEventsUntil([] { return false; }, 100); // the last layout and paint
+        longest = std::max(longest, sinceBeat.elapsed());
+        beat.stop();
+        if (!finished || view->model().result().size() != answerSize ||
+            view->resultEditor()->text().size() != answerSize) {
+            state.SkipWithError("the answer did not arrive whole");
+            return;
+        }
+        longestMs = std::max(longestMs, static_cast<double>(longest));
+    }
+    QThreadPool::globalInstance()->waitForDone();
+    state.counters["longest_block_ms"] = longestMs;
+}
+
+} // namespace
+
+BENCHMARK(BM_StreamALongLineIntoThePanel)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+int main(int argc, char** argv) {
+    return corvalo::bench::runWidgetBenchmarks(argc, argv);
+}

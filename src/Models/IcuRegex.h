@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+#include <unicode/regex.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace corvalo::IcuRegex {
+
+// Regular expressions in ICU's syntax, with its rules for line starts, word boundaries and
+// Unicode properties, run on a QString in place (both are UTF-16).
+
+// The compiled pattern; null when ICU refuses it.
+std::unique_ptr<icu::RegexPattern> compile(const QString& pattern);
+
+// Calls found with the matcher and the range of every non-empty match, front to back,
+// until found returns false.
+void forEachMatch(
+    const icu::RegexPattern& pattern, const QString& text,
+    const std::function<bool(const icu::RegexMatcher& matcher, qsizetype start, qsizetype end)>& found);
+
+// Whether the pattern matches anywhere in the text.
+bool contains(const icu::RegexPattern& pattern, const QString& text);
+
+// The text of a capture group of the current match; none when the group took part in no
+// match or is empty.
+std::optional<QString> captured(const icu::RegexMatcher& matcher, int32_t group);
+
+} // namespace corvalo::IcuRegex

@@ -1,0 +1,167 @@
+#include "UI/Transform/LongLineTextEdit.h"
+
+#include <QMimeData>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <algorithm>
+
+namespace corvalo {
+
+namespace {
+
+bool isParagraphEnd(QChar character) {
+    return character == QLatin1Char('\n') || character == QChar::ParagraphSeparator;
+}
+
+// Where a paragraph that starts at start ends when the line goes on past its length: after
+// a space near the end when there is one, so that words stay whole, and never between the
+// two halves of a surrogate pair.
+qsizetype softBreakAt(const QString& text, qsizetype start) {
+    const qsizetype limit = start + LongLineTextEdit::paragraphLength;
+    for (qsizetype at = limit; at > limit - LongLineTextEdit::paragraphLength / 8; --at) {
+        if (text.at(at - 1).isSpace()) {
+            return at;
+        }
+    }
+    return text.at(limit).isLowSurrogate() ? limit - 1 : limit;
+}
+
+} // namespace
+
+LongLineTextEdit::LongLineTextEdit(QWidget* parent) : QPlainTextEdit(parent) {
+    connect(document(), &QTextDocument::contentsChange, this, &LongLineTextEdit::documentChanged);
+}
+
+qsizetype LongLineTextEdit::softBreaksBefore(qsizetype offset) const {
+    // The soft break k stands before the text offset (its position less the k breaks before it).
+    qsizetype low = 0;
+    qsizetype high = static_cast<qsizetype>(m_softBreaks.size());
+    while (low < high) {
+        const qsizetype middle = (low + high) / 2;
+        if (m_softBreaks[middle] - middle <= offset) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    return low;
+}
+
+qsizetype LongLineTextEdit::showText(const QString& text) {
+    if (text == m_shown) {
+        return text.size();
+    }
+    if (text.isEmpty()) {
+        // A fresh document: an emptied one would keep the old text's storage.
+        m_applying = true;
+        clear();
+        m_applying = false;
+        m_softBreaks.clear();
+        m_shown = QString();
+        return 0;
+    }
+    qsizetype common = 0;
+    const qsizetype shorter = std::min(text.size(), m_shown.size());
+    while (common < shorter && text.at(common) == m_shown.at(common)) {
+        ++common;
+    }
+    // Laid out again from the start of the paragraph where the texts part.
+    qsizetype start = 0;
+    for (qsizetype at = common; at > 0; --at) {
+        if (isParagraphEnd(text.at(at - 1))) {
+            start = at;
+            break;
+        }
+        if (common - at > paragraphLength) {
+            break;
+        }
+    }
+    const qsizetype breaks = softBreaksBefore(common);
+    if (breaks > 0) {
+        start = std::max(start, m_softBreaks[breaks - 1] - (breaks - 1));
+    }
+    const qsizetype kept = softBreaksBefore(start);
+    m_softBreaks.resize(kept);
+
+    const int documentStart = static_cast<int>(start + kept);
+    for (qsizetype at = start; at < text.size();) {
+        qsizetype end = at;
+        while (end < text.size() && !isParagraphEnd(text.at(end))) {
+            ++end;
+        }
+        for (qsizetype piece = at; end - piece > paragraphLength;) {
+            const qsizetype cut = softBreakAt(text, piece);
+            // Its document position: the text before it and the soft breaks before it.
+            m_softBreaks.push_back(static_cast<int>(cut + static_cast<qsizetype>(m_softBreaks.size())));
+            piece = cut;
+        }
+        at = end + 1;
+    }
+
+    // The text of the paragraphs, with a line feed at every soft break.
+    QString inserted;
+    inserted.reserve(text.size() - start + static_cast<qsizetype>(m_softBreaks.size() - kept));
+    qsizetype from = start;
+    for (std::size_t k = kept; k < m_softBreaks.size(); ++k) {
+        const qsizetype offset = m_softBreaks[k] - static_cast<qsizetype>(k);
+        inserted.append(QStringView(text).mid(from, offset - from));
+        inserted.append(QLatin1Char('\n'));
+        from = offset;
+    }
+    inserted.append(QStringView(text).mid(from));
+
+    m_applying = true;
+    QTextDocument* shownDocument = document();
+    // The shown pieces are not the user's edits: they are not undone one by one.
+    shownDocument->setUndoRedoEnabled(false);
+    QTextCursor cursor(shownDocument);
+    cursor.setPosition(documentStart);
+    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    cursor.insertText(inserted);
+    shownDocument->setUndoRedoEnabled(true);
+    m_applying = false;
+    m_shown = text;
+    return common;
+}
+
+void LongLineTextEdit::documentChanged(int position, int removed, int added) {
+    if (m_applying) {
+        return;
+    }
+    // The user's edit: soft breaks inside the removed stretch are gone, those after it move.
+    const auto first = std::lower_bound(m_softBreaks.begin(), m_softBreaks.end(), position);
+    const auto last = std::lower_bound(first, m_softBreaks.end(), position + removed);
+    const auto next = m_softBreaks.erase(first, last);
+    for (auto it = next; it != m_softBreaks.end(); ++it) {
+        *it += added - removed;
+    }
+    m_shown = textBetween(0, document()->characterCount() - 1);
+}
+
+QString LongLineTextEdit::text() const {
+    return m_shown;
+}
+
+QString LongLineTextEdit::textBetween(int from, int to) const {
+    // The raw text keeps no-break spaces as they are; paragraphs end in U+2029 there.
+    QString text = document()->toRawText().mid(from, to - from);
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    // Back to front, so that the offsets ahead stay right.
+    const auto first = std::lower_bound(m_softBreaks.begin(), m_softBreaks.end(), from);
+    const auto last = std::lower_bound(first, m_softBreaks.end(), to);
+    for (auto it = last; it != first;) {
+        --it;
+        text.remove(*it - from, 1);
+    }
+    return text;
+}
+
+QMimeData* LongLineTextEdit::createMimeDataFromSelection() const {
+    const QTextCursor cursor = textCursor();
+    auto* data = new QMimeData;
+    data->setText(textBetween(cursor.selectionStart(), cursor.selectionEnd()));
+    return data;
+}
+
+} // namespace corvalo
