@@ -4,6 +4,7 @@
 #include "Application/SettingsController.h"
 #include "Application/SingleInstance.h"
 #include "Persistence/AppPaths.h"
+#include "Persistence/BackgroundWork.h"
 #include "Platform/X11Connection.h"
 #include "UI/SymbolIcons.h"
 
@@ -108,15 +109,20 @@ int main(int argc, char** argv) {
                      qPrintable(role.error()));
     }
 
-    corvalo::ApplicationDelegate delegate;
-    QObject::connect(&instance, &corvalo::SingleInstance::reopenRequested, &delegate,
-                     &corvalo::ApplicationDelegate::reopen);
-    if (signalsCaught) {
-        quitOnTerminationSignals(delegate);
+    int status = 0;
+    {
+        corvalo::ApplicationDelegate delegate;
+        QObject::connect(&instance, &corvalo::SingleInstance::reopenRequested, &delegate,
+                         &corvalo::ApplicationDelegate::reopen);
+        if (signalsCaught) {
+            quitOnTerminationSignals(delegate);
+        }
+        QMetaObject::invokeMethod(&delegate, &corvalo::ApplicationDelegate::applicationDidFinishLaunching,
+                                  Qt::QueuedConnection);
+        status = app.exec();
+        delegate.applicationWillTerminate();
     }
-    QMetaObject::invokeMethod(&delegate, &corvalo::ApplicationDelegate::applicationDidFinishLaunching,
-                              Qt::QueuedConnection);
-    const int status = app.exec();
-    delegate.applicationWillTerminate();
+    // Everything is stopped and cancelled by now; what still runs ends within moments.
+    corvalo::finishBackgroundWork(std::chrono::seconds(5));
     return status;
 }

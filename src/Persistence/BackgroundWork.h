@@ -1,10 +1,14 @@
 #pragma once
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFutureWatcher>
 #include <QObject>
 #include <QPromise>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <chrono>
 #include <memory>
 #include <type_traits>
 #include <utility>
@@ -44,5 +48,18 @@ public:
 private:
     std::shared_ptr<QPromise<T>> m_promise;
 };
+
+// Waits, at the end of the run, for the work still on the shared thread pool while the
+// application object still delivers events. Once it is being destroyed Qt delivers no
+// event in any thread, so a worker waiting in an event loop of its own (a model request
+// that watches its cancellation) would never end, and the exit would hang. Main-thread
+// events are processed meanwhile, since a worker may be waiting for the main thread.
+inline void finishBackgroundWork(std::chrono::milliseconds timeout) {
+    const QDeadlineTimer deadline(timeout);
+    QThreadPool* pool = QThreadPool::globalInstance();
+    while (!pool->waitForDone(10) && !deadline.hasExpired()) {
+        QCoreApplication::processEvents();
+    }
+}
 
 } // namespace corvalo

@@ -1,6 +1,7 @@
 // The entry point of every test executable: a Qt application object (widgets or
 // core only) and a temporary home for the whole run, so nothing touches the real
 // user's folders even before a test sets up its own.
+#include "Persistence/BackgroundWork.h"
 #include "support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
@@ -25,5 +26,7 @@ int main(int argc, char** argv) {
         return RUN_ALL_TESTS();
     }
     TestApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    corvalo::finishBackgroundWork(std::chrono::seconds(30));
+    return result;
 }
