@@ -3,11 +3,12 @@
 #include "Application/AppModel.h"
 #include "Application/ShortcutSettings.h"
 #include "Application/SoftwareUpdateController.h"
-#include "UI/L10n.h"
 #include "Models/CustomActionEditing.h"
 #include "Persistence/AppPaths.h"
 #include "Persistence/UserDefaults.h"
 #include "Platform/FolderRevealing.h"
+#include "Platform/TesseractLanguages.h"
+#include "UI/L10n.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -125,6 +126,10 @@ std::optional<bool> SettingsController::isLanguageAvailable(LanguageList list, c
         return std::nullopt;
     }
     return available->contains(code);
+}
+
+QString SettingsController::languagePackage(LanguageList list, const QString& code) {
+    return list == LanguageList::recognition ? TesseractLanguages::packageForIdentifier(code) : QString();
 }
 
 QString SettingsController::displayLanguage() {

@@ -36,6 +36,10 @@ public:
 
     // The languages that can be asked for explicitly.
     QStringList installedLanguageIdentifiers() const { return m_engine->installedLanguageIdentifiers(); }
+    // The preferred languages that cannot be used, each with the package to install.
+    QList<std::pair<QString, QString>> missingLanguagePackages(const QStringList& preferred) const {
+        return m_engine->missingLanguagePackages(preferred);
+    }
 
 private:
     void releaseEnginesLater();

@@ -191,6 +191,11 @@ QString TesseractLanguages::packageName(const QString& dataName) {
     return QStringLiteral("tesseract-ocr-") + package;
 }
 
+QString TesseractLanguages::packageForIdentifier(const QString& identifier) {
+    const std::optional<Language> known = language(identifier);
+    return known ? packageName(known->dataName) : QString();
+}
+
 QSet<QString> TesseractLanguages::installedDataNames(const QString& tessdataPath) {
     QSet<QString> names;
     const QStringList files =

@@ -57,6 +57,8 @@ public:
 
     // The Debian package that installs a language's data ("chi_sim" → "tesseract-ocr-chi-sim").
     static QString packageName(const QString& dataName);
+    // The package for a language identifier of the table; empty for any other.
+    static QString packageForIdentifier(const QString& identifier);
 
     // The data names present in a tessdata folder ("eng.traineddata" → "eng").
     static QSet<QString> installedDataNames(const QString& tessdataPath);

@@ -145,6 +145,21 @@ QStringList TesseractTextRecognizer::installedLanguageIdentifiers() const {
     return identifiers;
 }
 
+QList<std::pair<QString, QString>>
+TesseractTextRecognizer::missingLanguagePackages(const QStringList& identifiers) const {
+    const QSet<QString> installed = TesseractLanguages::installedDataNames(m_dataPath);
+    QList<std::pair<QString, QString>> missing;
+    QSet<QString> listed;
+    for (const QString& identifier : identifiers) {
+        const auto language = TesseractLanguages::language(identifier);
+        if (language && !installed.contains(language->dataName) && !listed.contains(language->dataName)) {
+            listed.insert(language->dataName);
+            missing.append({identifier, TesseractLanguages::packageName(language->dataName)});
+        }
+    }
+    return missing;
+}
+
 Expected<QList<TesseractLanguages::ScriptSet>, OCRError>
 TesseractTextRecognizer::languageSets(const QImage& page, const TextRecognitionLanguages& languages) {
     using ScriptSets = QList<TesseractLanguages::ScriptSet>;

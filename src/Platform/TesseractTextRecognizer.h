@@ -26,6 +26,7 @@ public:
     Expected<OCRResult, OCRError> recognize(const QImage& image,
                                             const TextRecognitionLanguages& languages) override;
     QStringList installedLanguageIdentifiers() const override;
+    QList<std::pair<QString, QString>> missingLanguagePackages(const QStringList& identifiers) const override;
     void releaseIdleEngines() override { m_engines.releaseIdle(); }
 
     // The engine language sets for a request, in the order they read the page ("eng",

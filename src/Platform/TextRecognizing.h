@@ -34,6 +34,10 @@ public:
     // The language identifiers whose data is installed, in the order a language list
     // shows them.
     virtual QStringList installedLanguageIdentifiers() const = 0;
+    // The languages of the list whose data is not installed, each with the system
+    // package that installs it, in list order.
+    virtual QList<std::pair<QString, QString>>
+    missingLanguagePackages(const QStringList& identifiers) const = 0;
     // Ends the engines kept warm between calls that have been idle for a while; called
     // some time after the last recognition.
     virtual void releaseIdleEngines() {}
