@@ -336,6 +336,9 @@ TEST(TesseractRecognitionData, LanguagesOutsideTheTableOrTheDataFolderNeverReach
                             QDir(root.path()).filePath("x.traineddata")));
     TesseractTextRecognizer engine(tessdata);
     EXPECT_EQ(engine.installedLanguageIdentifiers(), QStringList{"en-US"});
+    using Packages = QList<std::pair<QString, QString>>;
+    EXPECT_EQ(engine.missingLanguagePackages({"ja-JP", "en-US", "zh-Hans", "ja", "../x"}),
+              (Packages{{"ja-JP", "tesseract-ocr-jpn"}, {"zh-Hans", "tesseract-ocr-chi-sim"}}));
 
     const QImage image = textImage({"Hello from the data folder"}, screenFont(20), 420, 70);
     const auto hostile = engine.languageSets(image, {{"../x", "../../x", "ja-JP"}, std::nullopt});
