@@ -41,7 +41,9 @@ void LanguageSelectionMenu::update(const QStringList& selection, const QString& 
         const bool available = isAvailable(code).value_or(true);
         const QString note = available ? QString() : unavailableText(code);
         const QString name = action->property(nameProperty).toString();
-        action->setText(note.isEmpty() ? name : name + QStringLiteral(" — ") + note);
+        // The name isolated: an Arabic name keeps its own order beside the note.
+        action->setText(note.isEmpty() ? name
+                                       : QChar(0x2068) + name + QChar(0x2069) + QStringLiteral(" — ") + note);
         action->setToolTip(note);
     }
     m_summary = summary;

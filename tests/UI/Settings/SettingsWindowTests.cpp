@@ -164,7 +164,7 @@ TEST_F(SettingsWindowTest, LanguageMenusAndTheDisplayLanguage) {
     EXPECT_EQ(recognition->actionFor("ko-KR")->toolTip(),
               QStringLiteral("Not installed: install the package tesseract-ocr-kor"));
     EXPECT_EQ(recognition->actionFor("ko-KR")->text(),
-              QStringLiteral("한국어 — Not installed: install the package tesseract-ocr-kor"));
+              QStringLiteral("\u2068한국어\u2069 — Not installed: install the package tesseract-ocr-kor"));
     EXPECT_EQ(recognition->actionFor("zh-Hans")->toolTip(),
               QStringLiteral("Not installed: install the package tesseract-ocr-chi-sim"));
     EXPECT_EQ(recognition->actionFor("en-US")->toolTip(), QStringLiteral("English"));
