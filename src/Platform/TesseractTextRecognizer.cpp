@@ -43,8 +43,8 @@ QString ownedText(char* text) {
     return result;
 }
 
-// Whether a reading shows letters of a writing system other than Latin.
-bool showsWritingSystem(const QString& text, const QString& system) {
+// The share of a reading's letters that belong to a writing system other than Latin.
+double writingSystemShare(const QString& text, const QString& system) {
     static const QHash<QString, QList<QChar::Script>> scripts{
         {QStringLiteral("Japanese"), {QChar::Script_Han, QChar::Script_Hiragana, QChar::Script_Katakana}},
         {QStringLiteral("Chinese"), {QChar::Script_Han}},
@@ -57,9 +57,26 @@ bool showsWritingSystem(const QString& text, const QString& system) {
         {QStringLiteral("Thai"), {QChar::Script_Thai}},
     };
     const QList<QChar::Script> wanted = scripts.value(system);
-    const QList<uint> codePoints = text.toUcs4();
-    return std::any_of(codePoints.cbegin(), codePoints.cend(),
-                       [&](uint codePoint) { return wanted.contains(QChar::script(codePoint)); });
+    qsizetype letters = 0;
+    qsizetype inSystem = 0;
+    for (uint codePoint : text.toUcs4()) {
+        if (QChar::isLetter(codePoint)) {
+            ++letters;
+            inSystem += wanted.contains(QChar::script(codePoint)) ? 1 : 0;
+        }
+    }
+    return letters == 0 ? 0.0 : double(inSystem) / double(letters);
+}
+
+// A line mostly of another script replaces the poor reading of its place whole; a line
+// with a few words of it (a Japanese name in an English sentence) lends only those words
+// to the places the first reading read poorly.
+constexpr double wholeLineShare = 1.0 / 3;
+
+bool boxesMostlyOverlap(const QRect& a, const QRect& b) {
+    const QRect common = a & b;
+    const qint64 smaller = std::min(qint64(a.width()) * a.height(), qint64(b.width()) * b.height());
+    return !common.isEmpty() && qint64(common.width()) * common.height() * 2 >= smaller;
 }
 
 } // namespace
@@ -105,6 +122,7 @@ struct TesseractTextRecognizer::Page {
 struct TesseractTextRecognizer::Line {
     QRect box;
     QList<RecognizedWord> words;
+    QList<bool> weakWords; // one for each word
     bool weak = false;
 
     QString text() const {
@@ -246,7 +264,8 @@ TesseractTextRecognizer::readWith(const Page& page, const QString& languageSet) 
             line.words.append(RecognizedWord{
                 text, box, line.words.isEmpty() && iterator->IsAtBeginningOf(tesseract::RIL_PARA)});
             line.box |= box;
-            line.weak = line.weak || iterator->Confidence(tesseract::RIL_WORD) < weakWordConfidence;
+            line.weakWords.append(iterator->Confidence(tesseract::RIL_WORD) < weakWordConfidence);
+            line.weak = line.weak || line.weakWords.last();
         } while (iterator->Next(tesseract::RIL_WORD));
     }
     iterator.reset();
@@ -254,6 +273,38 @@ TesseractTextRecognizer::readWith(const Page& page, const QString& languageSet) 
     m_engines.give(languageSet, std::move(engine));
     lines.removeIf([](const Line& line) { return line.words.isEmpty(); });
     return lines;
+}
+
+// The poorly read words of `read` that words of the writing system cover in `other`
+// give way to those words.
+void TesseractTextRecognizer::takeWordsOfWritingSystem(Line& read, const Line& other, const QString& system) {
+    QList<RecognizedWord> words;
+    QList<bool> weakWords;
+    QSet<qsizetype> taken; // each word of `other` is taken once
+    for (qsizetype index = 0; index < read.words.size(); ++index) {
+        const RecognizedWord& word = read.words.at(index);
+        QList<RecognizedWord> covering;
+        for (qsizetype candidate = 0; read.weakWords.at(index) && candidate < other.words.size();
+             ++candidate) {
+            const RecognizedWord& otherWord = other.words.at(candidate);
+            if (!taken.contains(candidate) && boxesMostlyOverlap(word.box, otherWord.box) &&
+                writingSystemShare(otherWord.text, system) > 0) {
+                taken.insert(candidate);
+                covering.append(otherWord);
+            }
+        }
+        if (covering.isEmpty()) {
+            words.append(word);
+            weakWords.append(read.weakWords.at(index));
+            continue;
+        }
+        covering.first().startsParagraph = word.startsParagraph;
+        words.append(covering);
+        weakWords.append(QList<bool>(covering.size(), false));
+    }
+    read.words = words;
+    read.weakWords = weakWords;
+    read.weak = weakWords.contains(true);
 }
 
 Expected<QList<TesseractTextRecognizer::Line>, OCRError>
@@ -273,22 +324,28 @@ TesseractTextRecognizer::read(const Page& page, const QList<TesseractLanguages::
         if (!other) {
             return other.error();
         }
-        // A line of the script replaces the poorly read lines where it lies; over a line
-        // read well it is not taken.
+        // Over a line read well nothing is taken.
         for (const Line& line : *other) {
-            if (!showsWritingSystem(line.text(), set.writingSystem)) {
-                continue;
-            }
+            const double share = writingSystemShare(line.text(), set.writingSystem);
             const bool overWellRead = std::any_of(lines->cbegin(), lines->cend(), [&](const Line& read) {
                 return !read.weak && read.overlaps(line);
             });
-            if (overWellRead) {
+            if (share == 0 || overWellRead) {
                 continue;
             }
-            lines->removeIf([&](const Line& read) { return read.overlaps(line); });
-            Line taken = line;
-            taken.weak = false;
-            lines->append(taken);
+            if (share >= wholeLineShare) {
+                lines->removeIf([&](const Line& read) { return read.overlaps(line); });
+                Line taken = line;
+                taken.weak = false;
+                taken.weakWords.fill(false);
+                lines->append(taken);
+                continue;
+            }
+            for (Line& read : *lines) {
+                if (read.overlaps(line)) {
+                    takeWordsOfWritingSystem(read, line, set.writingSystem);
+                }
+            }
         }
     }
     return lines;

@@ -44,6 +44,7 @@ private:
     std::optional<QString> detectedScript(const QImage& page);
     Expected<QList<Line>, OCRError> read(const Page& page, const QList<TesseractLanguages::ScriptSet>& sets);
     Expected<QList<Line>, OCRError> readWith(const Page& page, const QString& languageSet);
+    static void takeWordsOfWritingSystem(Line& read, const Line& other, const QString& system);
 
     const QString m_dataPath;
     TesseractEnginePool m_engines;

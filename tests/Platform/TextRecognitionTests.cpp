@@ -258,9 +258,10 @@ TEST_F(TesseractRecognition, WithTheDefaultLanguagesEachScriptIsReadWithItsOwnLa
 
     // A page of English and Japanese lines: each line in its own script.
     const QStringList mixed{"The meeting starts at 5 pm.", "東京駅から新宿駅まで電車で行きます。",
-                            "Please bring the report.", "会議は午後に始まります。"};
+                            "Please bring the report.", "会議は午後に始まります。",
+                            "Send 5 copies to the 東京 office."};
     const QImage mixedImage =
-        textImage(mixed, screenFont(22, QStringLiteral("VL Gothic")), 640, 260, 30, 50, 56);
+        textImage(mixed, screenFont(22, QStringLiteral("VL Gothic")), 640, 320, 30, 50, 56);
     EXPECT_EQ(read(mixedImage, defaultLanguages).text, mixed.join(QLatin1Char('\n')));
 }
 
