@@ -5,8 +5,8 @@
 #include "Capture/ScreenshotStore.h"
 #include "Clipboard/ClipboardController.h"
 #include "Clipboard/ClipboardStore.h"
-#include "Persistence/SettingsStore.h"
 #include "UI/L10n.h"
+#include "Persistence/SettingsStore.h"
 
 #include <QTextBoundaryFinder>
 
