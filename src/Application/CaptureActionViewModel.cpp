@@ -40,7 +40,7 @@ void CaptureActionViewModel::extractText() {
     m_recognitionTask = task;
     QPointer<CaptureActionViewModel> self(this);
     m_model.recognition().recognizeOCR(
-        m_captured.image(), m_screenshot.id, false,
+        m_captured.imageAtScale(), m_screenshot.id, false,
         [self, task](const Expected<OCRResult, OCRError>& result) {
             if (!self || task.isCancelled()) {
                 return; // closed, or superseded: nothing changes

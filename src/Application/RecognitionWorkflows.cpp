@@ -117,18 +117,19 @@ void RecognitionWorkflows::recognizeOCR(const QImage& image, const std::optional
 
 void RecognitionWorkflows::recognizeCapturedText(const ScreenshotCapturePayload& payload,
                                                  TextCompletion completion) {
-    recognizeOCR(payload.image(), std::nullopt, false, [completion](Expected<OCRResult, OCRError> outcome) {
-        if (!outcome) {
-            completion(CaptureRecognitionFailure{outcome.error().description()});
-            return;
-        }
-        completion(outcome->text);
-    });
+    recognizeOCR(payload.imageAtScale(), std::nullopt, false,
+                 [completion](Expected<OCRResult, OCRError> outcome) {
+                     if (!outcome) {
+                         completion(CaptureRecognitionFailure{outcome.error().description()});
+                         return;
+                     }
+                     completion(outcome->text);
+                 });
 }
 
 void RecognitionWorkflows::recognizeStoredScreenshot(const ScreenshotCapturePayload& payload,
                                                      const QUuid& screenshotID) {
-    recognizeOCR(payload.image(), screenshotID, true, [](const Expected<OCRResult, OCRError>&) {});
+    recognizeOCR(payload.imageAtScale(), screenshotID, true, [](const Expected<OCRResult, OCRError>&) {});
 }
 
 void RecognitionWorkflows::indexClipboardImage(const ClipboardEntry& entry, std::function<void()> finished) {

@@ -8,6 +8,7 @@
 #include "Persistence/AppPaths.h"
 #include "Persistence/UserDefaults.h"
 #include "Platform/FolderRevealing.h"
+#include "Platform/TesseractLanguages.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -125,6 +126,10 @@ std::optional<bool> SettingsController::isLanguageAvailable(LanguageList list, c
         return std::nullopt;
     }
     return available->contains(code);
+}
+
+QString SettingsController::languagePackage(LanguageList list, const QString& code) {
+    return list == LanguageList::recognition ? TesseractLanguages::packageForIdentifier(code) : QString();
 }
 
 QString SettingsController::displayLanguage() {

@@ -60,6 +60,9 @@ public:
     std::optional<QStringList> availableLanguages(LanguageList list) const;
     // Whether the language can be used on this computer; absent when that is not known.
     std::optional<bool> isLanguageAvailable(LanguageList list, const QString& code) const;
+    // The system package that makes a language available ("tesseract-ocr-deu"); empty
+    // when there is none to name.
+    static QString languagePackage(LanguageList list, const QString& code);
 
     // "system" or a code of LanguageOptions::appLanguages().
     static QString displayLanguage();

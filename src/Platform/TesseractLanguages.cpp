@@ -4,6 +4,8 @@
 #include <QHash>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace corvalo {
 
 namespace {
@@ -131,6 +133,67 @@ std::optional<QString> TesseractLanguages::dataNameForScript(const QString& scri
         }
     }
     return std::nullopt;
+}
+
+QString TesseractLanguages::writingSystem(const QString& dataName) {
+    static const QHash<QString, QString> systems{
+        {QStringLiteral("jpn"), QStringLiteral("Japanese")},
+        {QStringLiteral("chi_sim"), QStringLiteral("Chinese")},
+        {QStringLiteral("chi_tra"), QStringLiteral("Chinese")},
+        {QStringLiteral("kor"), QStringLiteral("Hangul")},
+        {QStringLiteral("ara"), QStringLiteral("Arabic")},
+        {QStringLiteral("rus"), QStringLiteral("Cyrillic")},
+        {QStringLiteral("ukr"), QStringLiteral("Cyrillic")},
+        {QStringLiteral("ell"), QStringLiteral("Greek")},
+        {QStringLiteral("heb"), QStringLiteral("Hebrew")},
+        {QStringLiteral("hin"), QStringLiteral("Devanagari")},
+        {QStringLiteral("tha"), QStringLiteral("Thai")},
+    };
+    const bool known = std::any_of(table().cbegin(), table().cend(),
+                                   [&](const Language& language) { return language.dataName == dataName; });
+    if (!known) {
+        return {};
+    }
+    return systems.value(dataName, QStringLiteral("Latin"));
+}
+
+QList<TesseractLanguages::ScriptSet> TesseractLanguages::scriptSets(const QStringList& names) {
+    const QString latin = QStringLiteral("Latin");
+    QStringList latinNames;
+    QStringList systems;
+    for (const QString& name : names) {
+        const QString system = writingSystem(name);
+        if (system == latin) {
+            latinNames.append(name);
+        } else if (!system.isEmpty() && !systems.contains(system)) {
+            systems.append(system);
+        }
+    }
+    QList<ScriptSet> sets;
+    if (!latinNames.isEmpty()) {
+        sets.append(ScriptSet{latin, latinNames.join(QLatin1Char('+'))});
+    }
+    for (const QString& system : systems) {
+        QStringList own;
+        for (const QString& name : names) {
+            if (writingSystem(name) == system) {
+                own.append(name);
+            }
+        }
+        sets.append(ScriptSet{system, (own + latinNames).join(QLatin1Char('+'))});
+    }
+    return sets;
+}
+
+QString TesseractLanguages::packageName(const QString& dataName) {
+    QString package = dataName;
+    package.replace(QLatin1Char('_'), QLatin1Char('-'));
+    return QStringLiteral("tesseract-ocr-") + package;
+}
+
+QString TesseractLanguages::packageForIdentifier(const QString& identifier) {
+    const std::optional<Language> known = language(identifier);
+    return known ? packageName(known->dataName) : QString();
 }
 
 QSet<QString> TesseractLanguages::installedDataNames(const QString& tessdataPath) {

@@ -40,6 +40,26 @@ public:
     // installed.
     static std::optional<QString> dataNameForScript(const QString& script, const QSet<QString>& installed);
 
+    // The writing system a data name reads ("eng", "deu" → "Latin"; "jpn" → "Japanese";
+    // "chi_sim" → "Chinese"); empty for a name outside the table.
+    static QString writingSystem(const QString& dataName);
+
+    // The engine language sets for the installed preferred languages, each set the
+    // languages of one writing system in preference order; the sets of other writing
+    // systems than Latin add the Latin ones after their own, since their text carries
+    // Latin words too. The Latin set comes first (it reads most screens and tells the
+    // other scripts apart by their poor reading); the others keep preference order.
+    struct ScriptSet {
+        QString writingSystem;
+        QString languages; // "jpn+eng"
+    };
+    static QList<ScriptSet> scriptSets(const QStringList& installedPreferredDataNames);
+
+    // The Debian package that installs a language's data ("chi_sim" → "tesseract-ocr-chi-sim").
+    static QString packageName(const QString& dataName);
+    // The package for a language identifier of the table; empty for any other.
+    static QString packageForIdentifier(const QString& identifier);
+
     // The data names present in a tessdata folder ("eng.traineddata" → "eng").
     static QSet<QString> installedDataNames(const QString& tessdataPath);
 };

@@ -1,12 +1,11 @@
 #include "Platform/TesseractTextRecognizer.h"
 
-#include "Platform/TesseractLanguages.h"
+#include "Platform/PageTranscript.h"
 #include "Platform/WordBoxTable.h"
 
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
-#include <QFileInfo>
 #include <QPainter>
 
 #ifdef _OPENMP
@@ -14,49 +13,19 @@
 #endif
 
 #include <algorithm>
+#include <cmath>
 
 namespace corvalo {
 
 namespace {
 
-constexpr qsizetype maximumIdleEnginesPerSet = 2;
-constexpr qsizetype maximumLanguageSets = 4;
-// Screen text is small for the engine, which was trained on print: small images are
-// read at twice their size.
+// Screen text is small for the engine, which was trained on print: text captured at
+// scale 1 is read at twice its size, unless the image is very large.
 constexpr qint64 maximumUpscaledPixels = 2'600'000;
-
-// Whether a character belongs to a script written without spaces between words.
-bool isUnspacedScript(uint codePoint) {
-    return (codePoint >= 0x3000 && codePoint <= 0x30FF) || // CJK punctuation, kana
-           (codePoint >= 0x3400 && codePoint <= 0x4DBF) || // CJK extension A
-           (codePoint >= 0x4E00 && codePoint <= 0x9FFF) || // CJK unified ideographs
-           (codePoint >= 0xF900 && codePoint <= 0xFAFF) || // CJK compatibility ideographs
-           (codePoint >= 0xFF00 && codePoint <= 0xFFEF) || // full-width forms
-           (codePoint >= 0x20000 && codePoint <= 0x2FFFF); // CJK supplementary planes
-}
-
-// The engine writes a space between neighbouring Japanese and Chinese characters, where
-// the text has none.
-QString withoutSpacesBetweenUnspacedScripts(const QString& text) {
-    const QList<uint> codePoints = text.toUcs4();
-    QList<uint> kept;
-    kept.reserve(codePoints.size());
-    for (qsizetype index = 0; index < codePoints.size(); ++index) {
-        const uint current = codePoints.at(index);
-        if (current == ' ' && !kept.isEmpty() && isUnspacedScript(kept.last())) {
-            qsizetype next = index;
-            while (next < codePoints.size() && codePoints.at(next) == ' ') {
-                ++next;
-            }
-            if (next < codePoints.size() && isUnspacedScript(codePoints.at(next))) {
-                index = next - 1;
-                continue;
-            }
-        }
-        kept.append(current);
-    }
-    return QString::fromUcs4(reinterpret_cast<const char32_t*>(kept.constData()), kept.size());
-}
+// Text whose lines are lower than this many pixels is read enlarged whatever its scale.
+constexpr int minimumLineHeight = 24;
+// A word read with less confidence marks its line as possibly of another script.
+constexpr float weakWordConfidence = 60;
 
 // The engine spreads its work over OpenMP threads that wait by spinning; on a busy
 // desktop that makes one line take seconds instead of milliseconds. Each recognition runs
@@ -68,73 +37,107 @@ void useOneThreadHere() {
 #endif
 }
 
-// The transcript's lines without the blank lines the engine puts between blocks.
-QString withoutBlankLines(const QString& text) {
-    QStringList lines = text.split(QLatin1Char('\n'));
-    lines.removeIf([](const QString& line) { return line.trimmed().isEmpty(); });
-    return lines.join(QLatin1Char('\n'));
-}
-
-// Grey pixels on white (transparent areas become white), enlarged when small.
-struct PreparedPage {
-    QImage grey;
-    int scale = 1;
-};
-
-PreparedPage prepared(const QImage& image) {
-    QImage opaque(image.size(), QImage::Format_RGB32);
-    opaque.fill(Qt::white);
-    {
-        QPainter painter(&opaque);
-        painter.drawImage(0, 0, image);
-    }
-    PreparedPage page;
-    if (qint64(image.width()) * image.height() * 4 <= maximumUpscaledPixels) {
-        page.scale = 2;
-        opaque = opaque.scaled(image.size() * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    }
-    page.grey = opaque.convertToFormat(QImage::Format_Grayscale8);
-    return page;
-}
-
-void setPage(tesseract::TessBaseAPI& engine, const PreparedPage& page) {
-    engine.SetImage(page.grey.constBits(), page.grey.width(), page.grey.height(), 1,
-                    int(page.grey.bytesPerLine()));
-    engine.SetSourceResolution(96 * page.scale);
-}
-
 QString ownedText(char* text) {
     const QString result = text ? QString::fromUtf8(text) : QString();
     delete[] text;
     return result;
 }
 
-QList<RecognizedWord> words(tesseract::TessBaseAPI& engine) {
-    QList<RecognizedWord> result;
-    std::unique_ptr<tesseract::ResultIterator> iterator(engine.GetIterator());
-    if (!iterator) {
-        return result;
-    }
-    do {
-        int left = 0, top = 0, right = 0, bottom = 0;
-        if (!iterator->BoundingBox(tesseract::RIL_WORD, &left, &top, &right, &bottom)) {
-            continue;
+// The share of a reading's letters that belong to a writing system other than Latin.
+double writingSystemShare(const QString& text, const QString& system) {
+    static const QHash<QString, QList<QChar::Script>> scripts{
+        {QStringLiteral("Japanese"), {QChar::Script_Han, QChar::Script_Hiragana, QChar::Script_Katakana}},
+        {QStringLiteral("Chinese"), {QChar::Script_Han}},
+        {QStringLiteral("Hangul"), {QChar::Script_Hangul}},
+        {QStringLiteral("Arabic"), {QChar::Script_Arabic}},
+        {QStringLiteral("Cyrillic"), {QChar::Script_Cyrillic}},
+        {QStringLiteral("Greek"), {QChar::Script_Greek}},
+        {QStringLiteral("Hebrew"), {QChar::Script_Hebrew}},
+        {QStringLiteral("Devanagari"), {QChar::Script_Devanagari}},
+        {QStringLiteral("Thai"), {QChar::Script_Thai}},
+    };
+    const QList<QChar::Script> wanted = scripts.value(system);
+    qsizetype letters = 0;
+    qsizetype inSystem = 0;
+    for (uint codePoint : text.toUcs4()) {
+        if (QChar::isLetter(codePoint)) {
+            ++letters;
+            inSystem += wanted.contains(QChar::script(codePoint)) ? 1 : 0;
         }
-        const QString text =
-            withoutSpacesBetweenUnspacedScripts(ownedText(iterator->GetUTF8Text(tesseract::RIL_WORD)));
-        result.append(RecognizedWord{text, QRect(QPoint(left, top), QPoint(right - 1, bottom - 1))});
-    } while (iterator->Next(tesseract::RIL_WORD));
-    return result;
+    }
+    return letters == 0 ? 0.0 : double(inSystem) / double(letters);
+}
+
+// A line mostly of another script replaces the poor reading of its place whole; a line
+// with a few words of it (a Japanese name in an English sentence) lends only those words
+// to the places the first reading read poorly.
+constexpr double wholeLineShare = 1.0 / 3;
+
+bool boxesMostlyOverlap(const QRect& a, const QRect& b) {
+    const QRect common = a & b;
+    const qint64 smaller = std::min(qint64(a.width()) * a.height(), qint64(b.width()) * b.height());
+    return !common.isEmpty() && qint64(common.width()) * common.height() * 2 >= smaller;
 }
 
 } // namespace
 
-void TesseractTextRecognizer::EngineDeleter::operator()(tesseract::TessBaseAPI* engine) const {
-    if (engine) {
-        engine->End();
-        delete engine;
+// Grey pixels on white (transparent areas become white), perhaps enlarged, and the
+// resolution the engine is told.
+struct TesseractTextRecognizer::Page {
+    QImage grey;
+    bool enlarged = false;
+    int dotsPerInch = 96;
+
+    static Page of(const QImage& image, bool enlarge) {
+        QImage opaque(image.size(), QImage::Format_RGB32);
+        opaque.fill(Qt::white);
+        {
+            QPainter painter(&opaque);
+            QImage pixels = image;
+            pixels.setDevicePixelRatio(1);
+            painter.drawImage(0, 0, pixels);
+        }
+        Page page;
+        const qreal scale = std::max<qreal>(1, image.devicePixelRatio());
+        page.enlarged = enlarge && canEnlarge(image);
+        if (page.enlarged) {
+            opaque = opaque.scaled(image.size() * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        }
+        page.grey = opaque.convertToFormat(QImage::Format_Grayscale8);
+        page.dotsPerInch = int(std::lround(96 * scale * (page.enlarged ? 2 : 1)));
+        return page;
     }
-}
+
+    static bool canEnlarge(const QImage& image) {
+        return qint64(image.width()) * image.height() * 4 <= maximumUpscaledPixels;
+    }
+
+    void setOn(tesseract::TessBaseAPI& engine) const {
+        engine.SetImage(grey.constBits(), grey.width(), grey.height(), 1, int(grey.bytesPerLine()));
+        engine.SetSourceResolution(dotsPerInch);
+    }
+};
+
+// One line of a reading: its words in page pixels and whether one of them was read poorly.
+struct TesseractTextRecognizer::Line {
+    QRect box;
+    QList<RecognizedWord> words;
+    QList<bool> weakWords; // one for each word
+    bool weak = false;
+
+    QString text() const {
+        QStringList texts;
+        for (const RecognizedWord& word : words) {
+            texts.append(word.text);
+        }
+        return texts.join(QLatin1Char(' '));
+    }
+    bool overlaps(const Line& other) const {
+        return box.left() <= other.box.right() && other.box.left() <= box.right() &&
+               ((box.center().y() >= other.box.top() && box.center().y() <= other.box.bottom()) ||
+                (other.box.center().y() >= box.top() && other.box.center().y() <= box.bottom()));
+    }
+};
 
 QString TesseractTextRecognizer::defaultDataPath() {
     const QString prefix = qEnvironmentVariable("TESSDATA_PREFIX");
@@ -144,7 +147,8 @@ QString TesseractTextRecognizer::defaultDataPath() {
     return QStringLiteral("/usr/share/tesseract-ocr/5/tessdata");
 }
 
-TesseractTextRecognizer::TesseractTextRecognizer(QString dataPath) : m_dataPath(std::move(dataPath)) {}
+TesseractTextRecognizer::TesseractTextRecognizer(QString dataPath, TesseractEnginePool::Clock clock)
+    : m_dataPath(std::move(dataPath)), m_engines(m_dataPath, std::move(clock)) {}
 
 TesseractTextRecognizer::~TesseractTextRecognizer() = default;
 
@@ -159,8 +163,24 @@ QStringList TesseractTextRecognizer::installedLanguageIdentifiers() const {
     return identifiers;
 }
 
-Expected<QString, OCRError> TesseractTextRecognizer::languageSet(const QImage& page,
-                                                                 const TextRecognitionLanguages& languages) {
+QList<std::pair<QString, QString>>
+TesseractTextRecognizer::missingLanguagePackages(const QStringList& identifiers) const {
+    const QSet<QString> installed = TesseractLanguages::installedDataNames(m_dataPath);
+    QList<std::pair<QString, QString>> missing;
+    QSet<QString> listed;
+    for (const QString& identifier : identifiers) {
+        const auto language = TesseractLanguages::language(identifier);
+        if (language && !installed.contains(language->dataName) && !listed.contains(language->dataName)) {
+            listed.insert(language->dataName);
+            missing.append({identifier, TesseractLanguages::packageName(language->dataName)});
+        }
+    }
+    return missing;
+}
+
+Expected<QList<TesseractLanguages::ScriptSet>, OCRError>
+TesseractTextRecognizer::languageSets(const QImage& page, const TextRecognitionLanguages& languages) {
+    using ScriptSets = QList<TesseractLanguages::ScriptSet>;
     const QSet<QString> installed = TesseractLanguages::installedDataNames(m_dataPath);
     if (languages.explicitLanguage) {
         const auto language = TesseractLanguages::language(*languages.explicitLanguage);
@@ -168,30 +188,29 @@ Expected<QString, OCRError> TesseractTextRecognizer::languageSet(const QImage& p
             // Shown to the user: a stored identifier of any length is cut short.
             return OCRError{OCRError::Code::languageNotInstalled, languages.explicitLanguage->left(32)};
         }
-        return language->dataName;
+        return ScriptSets{{TesseractLanguages::writingSystem(language->dataName), language->dataName}};
     }
     const QStringList names = TesseractLanguages::dataNames(languages.preferred, installed);
     if (!names.isEmpty()) {
-        return names.join(QLatin1Char('+'));
+        return TesseractLanguages::scriptSets(names);
     }
     const std::optional<QString> script =
         installed.contains(QStringLiteral("osd")) ? detectedScript(page) : std::nullopt;
     if (auto name = TesseractLanguages::dataNameForScript(script.value_or(QString()), installed)) {
-        return *name;
+        return ScriptSets{{TesseractLanguages::writingSystem(*name), *name}};
     }
     return OCRError{OCRError::Code::noLanguageData, {}};
 }
 
 std::optional<QString> TesseractTextRecognizer::detectedScript(const QImage& image) {
     const QString osd = QStringLiteral("osd");
-    Engine engine = takeEngine(osd);
+    TesseractEnginePool::Engine engine = m_engines.take(osd);
     if (!engine) {
         return std::nullopt;
     }
     useOneThreadHere();
     engine->SetPageSegMode(tesseract::PSM_OSD_ONLY);
-    const PreparedPage page = prepared(image);
-    setPage(*engine, page);
+    Page::of(image, true).setOn(*engine);
     int orientation = 0;
     float orientationConfidence = 0;
     const char* scriptName = nullptr;
@@ -204,90 +223,175 @@ std::optional<QString> TesseractTextRecognizer::detectedScript(const QImage& ima
         script = QString::fromLatin1(scriptName);
     }
     engine->Clear();
-    returnEngine(osd, std::move(engine));
+    m_engines.give(osd, std::move(engine));
     return script;
+}
+
+Expected<QList<TesseractTextRecognizer::Line>, OCRError>
+TesseractTextRecognizer::readWith(const Page& page, const QString& languageSet) {
+    TesseractEnginePool::Engine engine = m_engines.take(languageSet);
+    if (!engine) {
+        return OCRError{OCRError::Code::engineFailed,
+                        QStringLiteral("the language data \"%1\" could not be loaded").arg(languageSet)};
+    }
+    useOneThreadHere();
+    engine->SetPageSegMode(tesseract::PSM_SINGLE_COLUMN);
+    page.setOn(*engine);
+    if (engine->Recognize(nullptr) != 0) {
+        engine->Clear();
+        m_engines.give(languageSet, std::move(engine));
+        return OCRError{OCRError::Code::engineFailed, QStringLiteral("the image could not be read")};
+    }
+    QList<Line> lines;
+    std::unique_ptr<tesseract::ResultIterator> iterator(engine->GetIterator());
+    if (iterator) {
+        do {
+            int left = 0, top = 0, right = 0, bottom = 0;
+            if (!iterator->BoundingBox(tesseract::RIL_WORD, &left, &top, &right, &bottom)) {
+                continue;
+            }
+            if (lines.isEmpty() || iterator->IsAtBeginningOf(tesseract::RIL_TEXTLINE)) {
+                lines.append(Line{});
+            }
+            // A word has no spaces; the engine's Japanese data writes some between characters.
+            QString text = ownedText(iterator->GetUTF8Text(tesseract::RIL_WORD)).simplified();
+            text.remove(QLatin1Char(' '));
+            if (text.isEmpty()) {
+                continue;
+            }
+            const QRect box(QPoint(left, top), QPoint(right - 1, bottom - 1));
+            Line& line = lines.last();
+            line.words.append(RecognizedWord{
+                text, box, line.words.isEmpty() && iterator->IsAtBeginningOf(tesseract::RIL_PARA)});
+            line.box |= box;
+            line.weakWords.append(iterator->Confidence(tesseract::RIL_WORD) < weakWordConfidence);
+            line.weak = line.weak || line.weakWords.last();
+        } while (iterator->Next(tesseract::RIL_WORD));
+    }
+    iterator.reset();
+    engine->Clear();
+    m_engines.give(languageSet, std::move(engine));
+    lines.removeIf([](const Line& line) { return line.words.isEmpty(); });
+    return lines;
+}
+
+// The poorly read words of `read` that words of the writing system cover in `other`
+// give way to those words.
+void TesseractTextRecognizer::takeWordsOfWritingSystem(Line& read, const Line& other, const QString& system) {
+    QList<RecognizedWord> words;
+    QList<bool> weakWords;
+    QSet<qsizetype> taken; // each word of `other` is taken once
+    for (qsizetype index = 0; index < read.words.size(); ++index) {
+        const RecognizedWord& word = read.words.at(index);
+        QList<RecognizedWord> covering;
+        for (qsizetype candidate = 0; read.weakWords.at(index) && candidate < other.words.size();
+             ++candidate) {
+            const RecognizedWord& otherWord = other.words.at(candidate);
+            if (!taken.contains(candidate) && boxesMostlyOverlap(word.box, otherWord.box) &&
+                writingSystemShare(otherWord.text, system) > 0) {
+                taken.insert(candidate);
+                covering.append(otherWord);
+            }
+        }
+        if (covering.isEmpty()) {
+            words.append(word);
+            weakWords.append(read.weakWords.at(index));
+            continue;
+        }
+        covering.first().startsParagraph = word.startsParagraph;
+        words.append(covering);
+        weakWords.append(QList<bool>(covering.size(), false));
+    }
+    read.words = words;
+    read.weakWords = weakWords;
+    read.weak = weakWords.contains(true);
+}
+
+Expected<QList<TesseractTextRecognizer::Line>, OCRError>
+TesseractTextRecognizer::read(const Page& page, const QList<TesseractLanguages::ScriptSet>& sets) {
+    auto lines = readWith(page, sets.first().languages);
+    if (!lines) {
+        return lines.error();
+    }
+    for (qsizetype index = 1; index < sets.size(); ++index) {
+        const bool unsure = lines->isEmpty() || std::any_of(lines->cbegin(), lines->cend(),
+                                                            [](const Line& line) { return line.weak; });
+        if (!unsure) {
+            break;
+        }
+        const TesseractLanguages::ScriptSet& set = sets.at(index);
+        auto other = readWith(page, set.languages);
+        if (!other) {
+            return other.error();
+        }
+        // Over a line read well nothing is taken.
+        for (const Line& line : *other) {
+            const double share = writingSystemShare(line.text(), set.writingSystem);
+            const bool overWellRead = std::any_of(lines->cbegin(), lines->cend(), [&](const Line& read) {
+                return !read.weak && read.overlaps(line);
+            });
+            if (share == 0 || overWellRead) {
+                continue;
+            }
+            if (share >= wholeLineShare) {
+                lines->removeIf([&](const Line& read) { return read.overlaps(line); });
+                Line taken = line;
+                taken.weak = false;
+                taken.weakWords.fill(false);
+                lines->append(taken);
+                continue;
+            }
+            for (Line& read : *lines) {
+                if (read.overlaps(line)) {
+                    takeWordsOfWritingSystem(read, line, set.writingSystem);
+                }
+            }
+        }
+    }
+    return lines;
 }
 
 Expected<OCRResult, OCRError> TesseractTextRecognizer::recognize(const QImage& image,
                                                                  const TextRecognitionLanguages& languages) {
-    auto set = languageSet(image, languages);
-    if (!set) {
-        return set.error();
+    auto sets = languageSets(image, languages);
+    if (!sets) {
+        return sets.error();
     }
     if (image.isNull() || image.width() < 3 || image.height() < 3) {
         return OCRResult{};
     }
-    Engine engine = takeEngine(*set);
-    if (!engine) {
-        return OCRError{OCRError::Code::engineFailed,
-                        QStringLiteral("the language data \"%1\" could not be loaded").arg(*set)};
+    const bool capturedAtScaleOne = image.devicePixelRatio() < 1.5;
+    Page page = Page::of(image, capturedAtScaleOne);
+    auto lines = read(page, *sets);
+    if (!lines) {
+        return lines.error();
     }
-    useOneThreadHere();
-    engine->SetPageSegMode(tesseract::PSM_SINGLE_COLUMN);
-    const PreparedPage page = prepared(image);
-    setPage(*engine, page);
-    if (engine->Recognize(nullptr) != 0) {
-        engine->Clear();
-        returnEngine(*set, std::move(engine));
-        return OCRError{OCRError::Code::engineFailed, QStringLiteral("the image could not be read")};
+    // Small text at a high scale is read again at twice its size.
+    if (!page.enlarged && !lines->isEmpty() && Page::canEnlarge(image)) {
+        QList<int> heights;
+        for (const Line& line : *lines) {
+            heights.append(line.box.height());
+        }
+        std::sort(heights.begin(), heights.end());
+        if (heights.at(heights.size() / 2) < minimumLineHeight) {
+            page = Page::of(image, true);
+            lines = read(page, *sets);
+            if (!lines) {
+                return lines.error();
+            }
+        }
     }
+    QList<RecognizedWord> words;
+    for (const Line& line : *lines) {
+        words.append(line.words);
+    }
+    const WordBoxTable::Page found = WordBoxTable::page(words);
     OCRResult result;
-    result.text =
-        withoutBlankLines(withoutSpacesBetweenUnspacedScripts(ownedText(engine->GetUTF8Text()))).trimmed();
-    result.table = WordBoxTable::firstTable(words(*engine));
-    engine->Clear();
-    returnEngine(*set, std::move(engine));
+    result.text = PageTranscript::text(found);
+    if (!found.tables.isEmpty()) {
+        result.table = found.tables.first();
+    }
     return result;
-}
-
-TesseractTextRecognizer::Engine TesseractTextRecognizer::takeEngine(const QString& languageSet) {
-    {
-        std::lock_guard lock(m_mutex);
-        m_recentSets.removeAll(languageSet);
-        m_recentSets.append(languageSet);
-        auto idle = m_idle.find(languageSet);
-        if (idle != m_idle.end() && !idle->second.empty()) {
-            Engine engine = std::move(idle->second.back());
-            idle->second.pop_back();
-            return engine;
-        }
-    }
-    Engine engine(new tesseract::TessBaseAPI);
-    // The engine's own messages ("Estimating resolution…") are of no use to the user.
-    engine->SetVariable("debug_file", "/dev/null");
-    const QByteArray path = QFileInfo(m_dataPath).absoluteFilePath().toLocal8Bit();
-    const QByteArray language = languageSet.toLatin1();
-    const bool legacyOnly = languageSet == QStringLiteral("osd");
-    if (engine->Init(path.constData(), language.constData(),
-                     legacyOnly ? tesseract::OEM_TESSERACT_ONLY : tesseract::OEM_LSTM_ONLY) != 0 &&
-        engine->Init(path.constData(), language.constData(), tesseract::OEM_DEFAULT) != 0) {
-        return nullptr;
-    }
-    return engine;
-}
-
-void TesseractTextRecognizer::returnEngine(const QString& languageSet, Engine engine) {
-    std::vector<Engine> released; // ended outside the lock
-    std::lock_guard lock(m_mutex);
-    std::vector<Engine>& idle = m_idle[languageSet];
-    if (qsizetype(idle.size()) < maximumIdleEnginesPerSet) {
-        idle.push_back(std::move(engine));
-    } else {
-        released.push_back(std::move(engine));
-    }
-    // Only the most recently used language sets keep engines loaded.
-    while (qsizetype(m_idle.size()) > maximumLanguageSets) {
-        const auto oldest = std::find_if(m_recentSets.cbegin(), m_recentSets.cend(),
-                                         [this](const QString& set) { return m_idle.count(set) > 0; });
-        if (oldest == m_recentSets.cend()) {
-            break;
-        }
-        const auto stale = m_idle.find(*oldest);
-        for (Engine& engine : stale->second) {
-            released.push_back(std::move(engine));
-        }
-        m_idle.erase(stale);
-    }
 }
 
 } // namespace corvalo

@@ -1,56 +1,53 @@
 #pragma once
 
+#include "Platform/TesseractEnginePool.h"
+#include "Platform/TesseractLanguages.h"
 #include "Platform/TextRecognizing.h"
 
-#include <QSet>
 #include <QString>
-
-#include <map>
-#include <memory>
-#include <mutex>
-#include <vector>
-
-namespace tesseract {
-class TessBaseAPI;
-}
 
 namespace corvalo {
 
 // Text recognition over Tesseract 5, reading screenshots row by row (page segmentation
-// mode 4). Starting an engine for a set of languages costs a few hundred milliseconds,
-// so engines are kept per language set and handed to one thread at a time; a few idle
-// engines stay loaded for the next call.
+// mode 4). With several preferred languages each script is read with its own: the page
+// is read first with the Latin-script languages, and the lines they read poorly are read
+// again with the languages of each other script in preference order (Japanese with
+// Japanese plus the Latin ones); a line is taken from that reading when it shows that
+// script. Engines come from a pool that ends them after a short idle time.
 class TesseractTextRecognizer final : public TextRecognizing {
 public:
     // The tessdata folder: TESSDATA_PREFIX when set, else Debian's folder.
     static QString defaultDataPath();
 
-    explicit TesseractTextRecognizer(QString dataPath = defaultDataPath());
+    explicit TesseractTextRecognizer(QString dataPath = defaultDataPath(),
+                                     TesseractEnginePool::Clock clock = &std::chrono::steady_clock::now);
     ~TesseractTextRecognizer() override;
 
     Expected<OCRResult, OCRError> recognize(const QImage& image,
                                             const TextRecognitionLanguages& languages) override;
     QStringList installedLanguageIdentifiers() const override;
+    QList<std::pair<QString, QString>> missingLanguagePackages(const QStringList& identifiers) const override;
+    void releaseIdleEngines() override { m_engines.releaseIdle(); }
 
-    // The engine's language string for a request ("jpn+eng"), or why there is none. The
-    // image is only read when the script must be detected.
-    Expected<QString, OCRError> languageSet(const QImage& page, const TextRecognitionLanguages& languages);
+    // The engine language sets for a request, in the order they read the page ("eng",
+    // then "jpn+eng"), or why there are none. The image is only read when the script
+    // must be detected.
+    Expected<QList<TesseractLanguages::ScriptSet>, OCRError>
+    languageSets(const QImage& page, const TextRecognitionLanguages& languages);
+
+    const TesseractEnginePool& engines() const { return m_engines; }
 
 private:
-    struct EngineDeleter {
-        void operator()(tesseract::TessBaseAPI* engine) const;
-    };
-    using Engine = std::unique_ptr<tesseract::TessBaseAPI, EngineDeleter>;
+    struct Page;
+    struct Line;
 
-    // An idle engine for the language string, or a new one; null when it cannot start.
-    Engine takeEngine(const QString& languageSet);
-    void returnEngine(const QString& languageSet, Engine engine);
     std::optional<QString> detectedScript(const QImage& page);
+    Expected<QList<Line>, OCRError> read(const Page& page, const QList<TesseractLanguages::ScriptSet>& sets);
+    Expected<QList<Line>, OCRError> readWith(const Page& page, const QString& languageSet);
+    static void takeWordsOfWritingSystem(Line& read, const Line& other, const QString& system);
 
     const QString m_dataPath;
-    std::mutex m_mutex;
-    std::map<QString, std::vector<Engine>> m_idle; // guarded by m_mutex
-    QList<QString> m_recentSets;                   // most recent last; guarded by m_mutex
+    TesseractEnginePool m_engines;
 };
 
 } // namespace corvalo

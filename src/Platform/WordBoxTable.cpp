@@ -14,7 +14,7 @@ struct Cell {
     int right = 0;
 };
 
-struct Line {
+struct VisualLine {
     QList<RecognizedWord> words;
     int top = 0;
     int bottom = 0;
@@ -28,26 +28,26 @@ bool isGridNoise(const QString& text) {
 
 // Words grouped into visual lines, top to bottom: a word whose vertical centre lies
 // inside the current line's extent belongs to it.
-QList<Line> visualLines(QList<RecognizedWord> words) {
+QList<VisualLine> visualLines(QList<RecognizedWord> words) {
     std::stable_sort(words.begin(), words.end(), [](const RecognizedWord& a, const RecognizedWord& b) {
         return a.box.top() < b.box.top();
     });
-    QList<Line> lines;
+    QList<VisualLine> lines;
     for (const RecognizedWord& word : words) {
         const int centre = word.box.center().y();
         if (!lines.isEmpty() && centre >= lines.last().top && centre <= lines.last().bottom) {
-            Line& line = lines.last();
+            VisualLine& line = lines.last();
             line.words.append(word);
             line.top = std::min(line.top, word.box.top());
             line.bottom = std::max(line.bottom, word.box.bottom());
         } else {
-            lines.append(Line{{word}, word.box.top(), word.box.bottom()});
+            lines.append(VisualLine{{word}, word.box.top(), word.box.bottom()});
         }
     }
     return lines;
 }
 
-QList<Cell> cells(Line line) {
+QList<Cell> cells(VisualLine line) {
     std::stable_sort(
         line.words.begin(), line.words.end(),
         [](const RecognizedWord& a, const RecognizedWord& b) { return a.box.left() < b.box.left(); });
@@ -97,20 +97,33 @@ std::optional<QList<qsizetype>> columnsOf(const QList<Cell>& row, const QList<Co
 
 } // namespace
 
-std::optional<RecognizedTable> WordBoxTable::firstTable(const QList<RecognizedWord>& words) {
+WordBoxTable::Page WordBoxTable::page(const QList<RecognizedWord>& words) {
     QList<RecognizedWord> kept;
     for (const RecognizedWord& word : words) {
         if (!isGridNoise(word.text) && word.box.isValid()) {
             kept.append(word);
         }
     }
+    Page page;
     QList<QList<Cell>> rows;
-    for (const Line& line : visualLines(kept)) {
+    for (VisualLine& line : visualLines(kept)) {
+        std::stable_sort(
+            line.words.begin(), line.words.end(),
+            [](const RecognizedWord& a, const RecognizedWord& b) { return a.box.left() < b.box.left(); });
+        Line pageLine;
+        for (const RecognizedWord& word : line.words) {
+            pageLine.box |= word.box;
+            pageLine.words.append(word.text.trimmed());
+            pageLine.startsParagraph = pageLine.startsParagraph || word.startsParagraph;
+        }
+        page.lines.append(pageLine);
         rows.append(cells(line));
     }
 
-    for (qsizetype start = 0; start < rows.size(); ++start) {
+    qsizetype start = 0;
+    while (start < rows.size()) {
         if (rows.at(start).size() < 2) {
+            ++start;
             continue;
         }
         QList<Column> columns;
@@ -136,18 +149,31 @@ std::optional<RecognizedTable> WordBoxTable::firstTable(const QList<RecognizedWo
             }
             table.append(texts);
         }
-        if (table.size() < 2) {
-            continue;
-        }
         const bool hasText = std::any_of(table.cbegin(), table.cend(), [](const QStringList& row) {
             return std::any_of(row.cbegin(), row.cend(),
                                [](const QString& cell) { return !cell.trimmed().isEmpty(); });
         });
-        if (hasText) {
-            return RecognizedTable{table};
+        if (table.size() < 2 || !hasText) {
+            ++start;
+            continue;
         }
+        for (qsizetype row = 0; row < table.size(); ++row) {
+            Line& line = page.lines[start + row];
+            line.table = int(page.tables.size());
+            line.cells = table.at(row);
+        }
+        page.tables.append(RecognizedTable{table});
+        start += table.size();
     }
-    return std::nullopt;
+    return page;
+}
+
+std::optional<RecognizedTable> WordBoxTable::firstTable(const QList<RecognizedWord>& words) {
+    Page found = page(words);
+    if (found.tables.isEmpty()) {
+        return std::nullopt;
+    }
+    return found.tables.first();
 }
 
 } // namespace corvalo

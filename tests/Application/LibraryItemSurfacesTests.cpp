@@ -20,16 +20,16 @@
 #include "UI/Library/LibraryListView.h"
 #include "UI/Library/LibraryPartsResolver.h"
 #include "UI/Library/LibrarySheetPresenter.h"
-#include "UI/Sheets/OCRLanguageRetrySheet.h"
 #include "UI/Sheets/LibraryNoteEditorSheet.h"
 #include "UI/Sheets/ModalChildSheet.h"
+#include "UI/Sheets/OCRLanguageRetrySheet.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
 #include <QImage>
-#include <QLineEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -168,7 +168,12 @@ TEST_F(LibraryItemSurfacesTest, TheLanguageSheetRecognisesTheSelectedScreenshotA
     }
     const auto added = harness.model->screenshotStore().add(png, image.width(), image.height());
     ASSERT_TRUE(added.ok());
-    ASSERT_TRUE(harness.model->screenshotStore().updateOCR(added->id, OCRResult{QStringLiteral("garbled"), {}, {}}));
+    ASSERT_TRUE(
+        harness.model->screenshotStore().updateOCR(added->id, OCRResult{QStringLiteral("garbled"), {}, {}}));
+    // German is preferred but its data is not installed here.
+    AppSettings settings = harness.model->settingsStore().settings();
+    settings.preferredOCRLanguages = {"de-DE", "en-US"};
+    harness.model->settingsStore().setSettings(settings);
     LibraryPanelFixture::openLibrary(HistorySelectionMode::copy);
 
     press(Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
@@ -181,13 +186,44 @@ TEST_F(LibraryItemSurfacesTest, TheLanguageSheetRecognisesTheSelectedScreenshotA
     }
     EXPECT_EQ(names.mid(0, 2), (QStringList{"English", "Japanese"}));
     EXPECT_TRUE(sheet->languageList()->hasFocus());
+    EXPECT_TRUE(sheet->missingLanguagesLabel()->isVisible());
+    EXPECT_TRUE(sheet->missingLanguagesLabel()->text().endsWith(
+        QStringLiteral("German — Not installed: install the package tesseract-ocr-deu")))
+        << sheet->missingLanguagesLabel()->text().toStdString();
+
+    // Every row keeps its padding and spacing; the highlighted one shows a checkmark in the
+    // accent colour at its trailing edge.
+    QListWidget* list = sheet->languageList();
+    const int rowHeight = list->fontMetrics().height() + 2 * 8 + 4;
+    for (int row = 0; row < 2; ++row) {
+        EXPECT_GE(list->visualItemRect(list->item(row)).height(), rowHeight) << row;
+    }
+    const QImage rows = list->viewport()->grab().toImage();
+    const auto accentPixels = [&](int row) {
+        const QRect trailing =
+            list->visualItemRect(list->item(row)).adjusted(list->viewport()->width() - 40, 0, 0, 0);
+        const QColor accent = list->palette().color(QPalette::Highlight);
+        int count = 0;
+        for (int y = trailing.top(); y <= trailing.bottom(); ++y) {
+            for (int x = trailing.left(); x <= trailing.right(); ++x) {
+                const QColor pixel = rows.pixelColor(QPoint(x, y) * rows.devicePixelRatio());
+                count += std::abs(pixel.red() - accent.red()) + std::abs(pixel.green() - accent.green()) +
+                             std::abs(pixel.blue() - accent.blue()) <
+                         60;
+            }
+        }
+        return count;
+    };
+    EXPECT_GE(accentPixels(0), 12);
+    EXPECT_EQ(accentPixels(1), 0);
 
     press(sheet->languageList(), Qt::Key_Down);
     press(sheet->languageList(), Qt::Key_Up);
     EXPECT_EQ(sheet->retry().selected(), 0);
     press(sheet->languageList(), Qt::Key_Return);
     EXPECT_TRUE(sheet->readingLabel()->isVisible());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return coordinator.sheetPresenter()->ocrRetrySheet() == nullptr; }, 30000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return coordinator.sheetPresenter()->ocrRetrySheet() == nullptr; }, 30000));
     EXPECT_EQ(harness.model->screenshotStore().entries().first().recognizedText,
               QStringLiteral("Read me in English please"));
     settle();

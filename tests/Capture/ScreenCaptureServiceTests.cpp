@@ -64,25 +64,32 @@ TEST(ScreenCaptureService, CapturesThePartOnTheDisplayWithTheLargerOverlapAtItsS
         QRectF rect;
         QRect sourceRect;
         QImage expected;
+        qreal scale;
     };
     const Case cases[] = {
         {"100 × 50 points at scale 2",
          {100, 50, 100, 50},
          {100, 50, 100, 50},
-         screens.image(0).copy(200, 100, 200, 100)},
+         screens.image(0).copy(200, 100, 200, 100),
+         2.0},
         {"fractional edges at scale 2",
          {10.3, 20.6, 100.2, 50.2},
          {10, 20, 101, 51},
-         screens.image(0).copy(20, 40, 202, 102)},
+         screens.image(0).copy(20, 40, 202, 102),
+         2.0},
         {"spanning both displays",
          {1400, 100, 400, 200},
          {1512, 100, 288, 200},
-         screens.image(1).copy(0, 100, 288, 200)},
+         screens.image(1).copy(0, 100, 288, 200),
+         1.0},
     };
     for (const Case& c : cases) {
         const ScreenCaptureService::Result result = captured(c.rect, screens);
         ASSERT_TRUE(result.ok()) << c.name;
         EXPECT_EQ(result->sourceRect(), c.sourceRect) << c.name;
+        // Recognition is told the resolution the pixels have.
+        EXPECT_EQ(result->scale(), c.scale) << c.name;
+        EXPECT_EQ(result->imageAtScale().devicePixelRatio(), c.scale) << c.name;
         EXPECT_EQ(result->image().convertToFormat(QImage::Format_RGB32), c.expected) << c.name;
         EXPECT_EQ(QImage::fromData(result->pngData(), "PNG").convertToFormat(QImage::Format_RGB32),
                   c.expected)

@@ -1,12 +1,20 @@
+#include "Capture/OCRService.h"
+#include "Platform/PageTranscript.h"
 #include "Platform/TesseractLanguages.h"
 #include "Platform/TesseractTextRecognizer.h"
 #include "Platform/WordBoxTable.h"
 
+#include "QtPrinters.h"
 #include "support/RecognitionImages.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QPainter>
 #include <QTemporaryDir>
+
+#include <atomic>
 
 #include <gtest/gtest.h>
 
@@ -50,6 +58,26 @@ TEST(TesseractLanguages, ADetectedScriptPicksAnInstalledLanguageElseEnglish) {
     EXPECT_EQ(TesseractLanguages::dataNameForScript("", installed), "eng");
     EXPECT_EQ(TesseractLanguages::dataNameForScript("Latin", {"osd", "deu"}), "deu");
     EXPECT_EQ(TesseractLanguages::dataNameForScript("Latin", {"osd"}), std::nullopt);
+}
+
+TEST(TesseractLanguages, EachWritingSystemReadsWithItsPreferredLanguagesLatinFirst) {
+    using Sets = QList<std::pair<QString, QString>>;
+    const auto sets = [](const QStringList& names) {
+        Sets result;
+        for (const auto& set : TesseractLanguages::scriptSets(names)) {
+            result.append({set.writingSystem, set.languages});
+        }
+        return result;
+    };
+    EXPECT_EQ(sets({"jpn", "eng"}), (Sets{{"Latin", "eng"}, {"Japanese", "jpn+eng"}}));
+    EXPECT_EQ(sets({"eng", "jpn"}), (Sets{{"Latin", "eng"}, {"Japanese", "jpn+eng"}}));
+    EXPECT_EQ(sets({"deu", "jpn", "eng", "rus"}),
+              (Sets{{"Latin", "deu+eng"}, {"Japanese", "jpn+deu+eng"}, {"Cyrillic", "rus+deu+eng"}}));
+    EXPECT_EQ(sets({"chi_tra", "jpn", "chi_sim"}),
+              (Sets{{"Chinese", "chi_tra+chi_sim"}, {"Japanese", "jpn"}}));
+    EXPECT_EQ(sets({}), Sets{});
+    EXPECT_EQ(TesseractLanguages::packageName("deu"), "tesseract-ocr-deu");
+    EXPECT_EQ(TesseractLanguages::packageName("chi_sim"), "tesseract-ocr-chi-sim");
 }
 
 RecognizedWord word(const char* text, int left, int top, int width = 40, int height = 14) {
@@ -97,7 +125,84 @@ TEST(WordBoxTable, MissingCellsAreEmptyAndLoneRowsAreNoTable) {
     EXPECT_FALSE(WordBoxTable::firstTable({}));
 }
 
+TEST(PageTranscript, GapsBecomeOneSpaceOrATabAndParagraphsKeepABlankLine) {
+    const auto paragraph = [](RecognizedWord word) {
+        word.startsParagraph = true;
+        return word;
+    };
+    const QList<RecognizedWord> words{
+        // two lines of a paragraph, a wide gap inside the first
+        paragraph(word("Quarterly", 10, 10)), word("report", 300, 10), word("follows", 10, 30),
+        // a second paragraph, well below
+        paragraph(word("Next", 10, 80)), word("part", 55, 80),
+        // a table whose second row the engine puts in a block of its own
+        paragraph(word("Region", 10, 150)), word("Sales", 200, 150), paragraph(word("North", 10, 190)),
+        word("120", 205, 190, 25),
+        // Japanese words join without spaces, and with Latin ones by one space
+        paragraph(word("東京", 10, 260)), word("駅", 52, 260), word("Tokyo", 100, 260)};
+    EXPECT_EQ(PageTranscript::text(WordBoxTable::page(words)),
+              QStringLiteral("Quarterly report\nfollows\n\nNext part\n\nRegion\tSales\nNorth\t120\n\n"
+                             "東京駅 Tokyo"));
+    // Lines evenly spaced stay together even where the engine began a block.
+    EXPECT_EQ(PageTranscript::text(
+                  WordBoxTable::page({paragraph(word("one", 10, 10)), paragraph(word("two", 10, 40)),
+                                      paragraph(word("three", 10, 70))})),
+              QStringLiteral("one\ntwo\nthree"));
+}
+
+TEST(TesseractEnginePool, IdleEnginesAreEndedAfterTheWarmTime) {
+    auto now = std::chrono::steady_clock::time_point{};
+    TesseractEnginePool pool(TesseractTextRecognizer::defaultDataPath(), [&now] { return now; });
+    auto english = pool.take(QStringLiteral("eng"));
+    ASSERT_TRUE(english);
+    pool.give(QStringLiteral("eng"), std::move(english));
+    EXPECT_EQ(pool.idleCount(), 1);
+    now += TesseractEnginePool::keepWarm - std::chrono::seconds(1);
+    EXPECT_EQ(pool.releaseIdle(), 0);
+    // Taken again and given back: its warm time starts anew.
+    pool.give(QStringLiteral("eng"), pool.take(QStringLiteral("eng")));
+    now += std::chrono::seconds(2);
+    EXPECT_EQ(pool.releaseIdle(), 0);
+    now += TesseractEnginePool::keepWarm;
+    EXPECT_EQ(pool.releaseIdle(), 1);
+    EXPECT_EQ(pool.idleCount(), 0);
+}
+
+TEST(TesseractEnginePool, TheRecognitionServiceReleasesTheEnginesWhenItFallsIdle) {
+    auto now = std::make_shared<std::atomic<std::chrono::steady_clock::duration>>();
+    auto engine =
+        std::make_shared<TesseractTextRecognizer>(TesseractTextRecognizer::defaultDataPath(), [now] {
+            return std::chrono::steady_clock::time_point(now->load());
+        });
+    OCRService service(engine, nullptr, std::chrono::milliseconds(0));
+    bool done = false;
+    service.recognize(textImage({"Warm engines go"}, screenFont(20), 300, 70), {"en-US"}, std::nullopt,
+                      [&](const Expected<OCRResult, OCRError>&) {
+                          // The engines have been idle long enough by the time the timer fires.
+                          *now = std::chrono::minutes(2);
+                          done = true;
+                      });
+    QElapsedTimer waited;
+    waited.start();
+    while ((!done || engine->engines().idleCount() > 0) && waited.elapsed() < 20'000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    EXPECT_TRUE(done);
+    EXPECT_EQ(engine->engines().idleCount(), 0);
+}
+
 // The real engine over the installed language data (tesseract-ocr-eng, -jpn and -osd).
+// The language sets of a request, "eng|jpn+eng".
+QString setsOf(const Expected<QList<TesseractLanguages::ScriptSet>, OCRError>& sets) {
+    QStringList languages;
+    for (const auto& set : sets.value()) {
+        languages.append(set.languages);
+    }
+    return languages.join(QLatin1Char('|'));
+}
+
+const QStringList defaultLanguages{"ja-JP", "en-US"};
+
 class TesseractRecognition : public ::testing::Test {
 protected:
     static TesseractTextRecognizer& engine() {
@@ -115,9 +220,9 @@ TEST_F(TesseractRecognition, ARenderedLineOfEnglishIsReadExactly) {
     const QString line = QStringLiteral("The quick brown fox jumps over the lazy dog.");
     EXPECT_EQ(read(textImage({line}, screenFont(16), 520, 70, 20, 40)).text, line);
     // Two lines keep their inner line break; the default languages put Japanese first.
-    const OCRResult twoLines =
-        read(textImage({"Invoice number 4471", "Payment due in 30 days"}, screenFont(18), 600, 140),
-             {"ja-JP", "en-US"});
+    const OCRResult twoLines = read(
+        textImage({"Invoice number 4471", "Payment due in 30 days"}, screenFont(18), 600, 100, 30, 40, 26),
+        {"ja-JP", "en-US"});
     EXPECT_EQ(twoLines.text, QStringLiteral("Invoice number 4471\nPayment due in 30 days"));
     EXPECT_FALSE(twoLines.table);
 }
@@ -139,6 +244,59 @@ TEST_F(TesseractRecognition, ARenderedTableComesBackWithExactlyItsRowsAndCells) 
     EXPECT_FALSE(result.barcodes);
 }
 
+TEST_F(TesseractRecognition, WithTheDefaultLanguagesEachScriptIsReadWithItsOwnLanguages) {
+    // A table of digits: no Japanese reading of them, no runs of spaces for its gaps.
+    const QList<QStringList> rows{{"Item", "Count", "Total"},
+                                  {"Cables", "15", "45.50"},
+                                  {"Screws", "350", "5.95"},
+                                  {"Brackets", "25", "155.05"}};
+    const OCRResult table = read(tableImage(rows, screenFont(18), 200, 44), defaultLanguages);
+    ASSERT_TRUE(table.table) << table.text.toStdString();
+    EXPECT_EQ(table.table->rows, rows);
+    EXPECT_EQ(table.text, QStringLiteral("Item\tCount\tTotal\nCables\t15\t45.50\nScrews\t350\t5.95\n"
+                                         "Brackets\t25\t155.05"));
+
+    // A page of English and Japanese lines: each line in its own script.
+    const QStringList mixed{"The meeting starts at 5 pm.", "東京駅から新宿駅まで電車で行きます。",
+                            "Please bring the report.", "会議は午後に始まります。",
+                            "Send 5 copies to the 東京 office."};
+    const QImage mixedImage =
+        textImage(mixed, screenFont(22, QStringLiteral("VL Gothic")), 640, 320, 30, 50, 56);
+    EXPECT_EQ(read(mixedImage, defaultLanguages).text, mixed.join(QLatin1Char('\n')));
+}
+
+TEST_F(TesseractRecognition, ABlankLineBetweenParagraphsIsKept) {
+    const QImage paragraphs =
+        textImage({"The first paragraph explains the plan", "and continues on a second line.", "",
+                   "The second paragraph has the result", "which also takes two lines."},
+                  screenFont(16), 520, 180, 20, 30, 24);
+    EXPECT_EQ(read(paragraphs, defaultLanguages).text,
+              QStringLiteral("The first paragraph explains the plan\nand continues on a second line.\n\n"
+                             "The second paragraph has the result\nwhich also takes two lines."));
+}
+
+TEST_F(TesseractRecognition, ACaptureAtScaleTwoReadsAsTheSameCaptureAtScaleOne) {
+    // A strip of text beside a busy margin, as a screen at either scale shows it.
+    const auto capture = [](qreal scale) {
+        QImage image(QSize(560, 64) * scale, QImage::Format_RGB32);
+        image.setDevicePixelRatio(scale);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        for (int x = 0; x < 60; x += 3) {
+            painter.fillRect(QRectF(x, (x * 7) % 20, 2, 44 - (x * 5) % 17), QColor((x * 37) % 200, 90, 160));
+        }
+        painter.setFont(screenFont(15));
+        painter.setPen(QColor(20, 20, 20));
+        painter.drawText(QPointF(66, 38), QStringLiteral("Deploy finished: 12 services updated"));
+        return image;
+    };
+    const OCRResult atOne = read(capture(1));
+    EXPECT_TRUE(atOne.text.endsWith(QStringLiteral("Deploy finished: 12 services updated")))
+        << atOne.text.toStdString();
+    EXPECT_EQ(read(capture(2)).text, atOne.text);
+}
+
 TEST_F(TesseractRecognition, ABlankImageGivesNoTextAndNoTableWithoutError) {
     for (const QStringList& preferred : {QStringList{"ja-JP", "en-US"}, QStringList{}}) {
         const OCRResult result = read(blankImage(400, 200), preferred);
@@ -150,12 +308,15 @@ TEST_F(TesseractRecognition, ABlankImageGivesNoTextAndNoTableWithoutError) {
 TEST_F(TesseractRecognition, WithoutAUsablePreferredLanguageTheScriptDecides) {
     const QImage english =
         textImage({"Automatic language detection reads this line", "and this second line too"},
-                  screenFont(20), 620, 140);
-    EXPECT_EQ(engine().languageSet(english, {{}, std::nullopt}).value(), QStringLiteral("eng"));
-    EXPECT_EQ(engine().languageSet(english, {{"../../x", "/etc/passwd"}, std::nullopt}).value(),
+                  screenFont(20), 620, 110, 30, 40, 28);
+    EXPECT_EQ(setsOf(engine().languageSets(english, {{}, std::nullopt})), QStringLiteral("eng"));
+    EXPECT_EQ(setsOf(engine().languageSets(english, {{"../../x", "/etc/passwd"}, std::nullopt})),
               QStringLiteral("eng"));
-    EXPECT_EQ(engine().languageSet(english, {{"en-US"}, QStringLiteral("ja-JP")}).value(),
+    // An explicit language is used alone.
+    EXPECT_EQ(setsOf(engine().languageSets(english, {defaultLanguages, QStringLiteral("ja-JP")})),
               QStringLiteral("jpn"));
+    EXPECT_EQ(setsOf(engine().languageSets(english, {defaultLanguages, std::nullopt})),
+              QStringLiteral("eng|jpn+eng"));
     EXPECT_EQ(read(english, {}).text,
               QStringLiteral("Automatic language detection reads this line\nand this second "
                              "line too"));
@@ -176,10 +337,13 @@ TEST(TesseractRecognitionData, LanguagesOutsideTheTableOrTheDataFolderNeverReach
                             QDir(root.path()).filePath("x.traineddata")));
     TesseractTextRecognizer engine(tessdata);
     EXPECT_EQ(engine.installedLanguageIdentifiers(), QStringList{"en-US"});
+    using Packages = QList<std::pair<QString, QString>>;
+    EXPECT_EQ(engine.missingLanguagePackages({"ja-JP", "en-US", "zh-Hans", "ja", "../x"}),
+              (Packages{{"ja-JP", "tesseract-ocr-jpn"}, {"zh-Hans", "tesseract-ocr-chi-sim"}}));
 
     const QImage image = textImage({"Hello from the data folder"}, screenFont(20), 420, 70);
-    const auto hostile = engine.languageSet(image, {{"../x", "../../x", "ja-JP"}, std::nullopt});
-    EXPECT_EQ(hostile.value(), QStringLiteral("eng"));
+    const auto hostile = engine.languageSets(image, {{"../x", "../../x", "ja-JP"}, std::nullopt});
+    EXPECT_EQ(setsOf(hostile), QStringLiteral("eng"));
     for (const QString& chosen : {QStringLiteral("../x"), QStringLiteral("ja-JP")}) {
         const auto refused = engine.recognize(image, {{}, chosen});
         ASSERT_FALSE(refused.ok());

@@ -1,6 +1,7 @@
 #include "UI/Library/LibrarySheetPresenter.h"
 
 #include "Application/AppModel.h"
+#include "Persistence/SettingsStore.h"
 #include "UI/Library/HistoryPanelView.h"
 #include "UI/Library/LibraryItemActions.h"
 #include "UI/Sheets/LibraryNoteEditorSheet.h"
@@ -108,7 +109,9 @@ void LibrarySheetPresenter::presentOCRRetry(const QUuid& itemID, bool isScreensh
                 recognition->retryOCR(itemID, isScreenshot, language, std::move(done), task);
             }
         },
-        &m_view);
+        &m_view,
+        recognition.ocrService().missingLanguagePackages(
+            panel.model().settingsStore().settings().preferredOCRLanguages));
     panel.setOverlayOpen(LibraryPanelOverlay::ocrRetrySheet, true);
     connect(m_ocrRetry, &ModalChildSheet::dismissed, this, [this, &panel] {
         panel.setOverlayOpen(LibraryPanelOverlay::ocrRetrySheet, false);

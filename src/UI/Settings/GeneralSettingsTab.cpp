@@ -280,18 +280,26 @@ void GeneralSettingsTab::refresh() {
             return available ? std::optional<bool>(available->contains(code)) : std::nullopt;
         };
     };
-    m_recognitionMenu->update(m_controller.selection(LanguageList::recognition),
-                              m_controller.languageSummary(LanguageList::recognition),
-                              availability(m_controller.availableLanguages(LanguageList::recognition)),
-                              L10n::string(QStringLiteral("settings.language_not_installed"),
-                                           QStringLiteral("Not installed on this computer")));
+    m_recognitionMenu->update(
+        m_controller.selection(LanguageList::recognition),
+        m_controller.languageSummary(LanguageList::recognition),
+        availability(m_controller.availableLanguages(LanguageList::recognition)), [](const QString& code) {
+            const QString package = SettingsController::languagePackage(LanguageList::recognition, code);
+            return package.isEmpty() ? L10n::string(QStringLiteral("settings.language_not_installed"),
+                                                    QStringLiteral("Not installed on this computer"))
+                                     : L10n::string(QStringLiteral("settings.language_install_package"),
+                                                    QStringLiteral("Not installed: install the package %@"))
+                                           .replace(QStringLiteral("%@"), package);
+        });
     m_translationRow->label()->setText(L10n::string(QStringLiteral("settings.translation_languages"),
                                                     QStringLiteral("Translation targets")));
     m_translationMenu->update(m_controller.selection(LanguageList::translation),
                               m_controller.languageSummary(LanguageList::translation),
                               availability(m_controller.availableLanguages(LanguageList::translation)),
-                              L10n::string(QStringLiteral("settings.language_not_available"),
-                                           QStringLiteral("Not available on this computer")));
+                              [](const QString&) {
+                                  return L10n::string(QStringLiteral("settings.language_not_available"),
+                                                      QStringLiteral("Not available on this computer"));
+                              });
 
     // The on-device model.
     m_intelligence->setTitle(

@@ -6,6 +6,12 @@
 
 namespace corvalo {
 
+namespace {
+
+constexpr const char* nameProperty = "languageName";
+
+} // namespace
+
 LanguageSelectionMenu::LanguageSelectionMenu(const QList<LanguageOption>& options, QWidget* parent)
     : QToolButton(parent), m_menu(new QMenu(this)) {
     setPopupMode(QToolButton::InstantPopup);
@@ -16,6 +22,7 @@ LanguageSelectionMenu::LanguageSelectionMenu(const QList<LanguageOption>& option
     m_menu->setToolTipsVisible(true);
     for (const LanguageOption& option : options) {
         QAction* action = m_menu->addAction(option.name);
+        action->setProperty(nameProperty, option.name);
         action->setCheckable(true);
         action->setData(option.code);
         connect(action, &QAction::triggered, this,
@@ -27,12 +34,17 @@ LanguageSelectionMenu::LanguageSelectionMenu(const QList<LanguageOption>& option
 
 void LanguageSelectionMenu::update(const QStringList& selection, const QString& summary,
                                    const std::function<std::optional<bool>(const QString& code)>& isAvailable,
-                                   const QString& unavailableText) {
+                                   const std::function<QString(const QString& code)>& unavailableText) {
     for (QAction* action : m_actions) {
         const QString code = action->data().toString();
         action->setChecked(selection.contains(code));
-        const std::optional<bool> available = isAvailable(code);
-        action->setToolTip(available.value_or(true) ? QString() : unavailableText);
+        const bool available = isAvailable(code).value_or(true);
+        const QString note = available ? QString() : unavailableText(code);
+        const QString name = action->property(nameProperty).toString();
+        // The name isolated: an Arabic name keeps its own order beside the note.
+        action->setText(note.isEmpty() ? name
+                                       : QChar(0x2068) + name + QChar(0x2069) + QStringLiteral(" — ") + note);
+        action->setToolTip(note);
     }
     m_summary = summary;
     // One line: the arrow of the menu button takes the rest of the width.

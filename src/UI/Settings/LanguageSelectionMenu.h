@@ -24,10 +24,10 @@ public:
     LanguageSelectionMenu(const QList<LanguageOption>& options, QWidget* parent = nullptr);
 
     // The checks, the label and, for an option that cannot be used on this computer,
-    // the tooltip that says so.
+    // the item's note and tooltip that say so (and what to install).
     void update(const QStringList& selection, const QString& summary,
                 const std::function<std::optional<bool>(const QString& code)>& isAvailable,
-                const QString& unavailableText);
+                const std::function<QString(const QString& code)>& unavailableText);
 
     QMenu* languageMenu() const { return m_menu; }
     QAction* actionFor(const QString& code) const;

@@ -1,10 +1,10 @@
 #include "UI/Sheets/OCRLanguageRetrySheet.h"
 
-#include "UI/L10n.h"
 #include "UI/DestructiveColor.h"
 #include "UI/Details/DetailFonts.h"
+#include "UI/L10n.h"
 #include "UI/Library/ActionButton.h"
-#include "UI/SymbolIcons.h"
+#include "UI/Sheets/OCRLanguageRowDelegate.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -27,7 +27,8 @@ QLabel* wrappingLabel(const QString& text, const QFont& font, QWidget* parent) {
 } // namespace
 
 OCRLanguageRetrySheet::OCRLanguageRetrySheet(QStringList languages, OCRLanguageRetry::Recognize recognize,
-                                             QWidget* panel)
+                                             QWidget* panel,
+                                             const QList<std::pair<QString, QString>>& missingPackages)
     : ModalChildSheet(panel),
       m_retry(new OCRLanguageRetry(std::move(languages), std::move(recognize), this)) {
     QWidget* card = this->card();
@@ -48,9 +49,31 @@ OCRLanguageRetrySheet::OCRLanguageRetrySheet(QStringList languages, OCRLanguageR
     description->setForegroundRole(QPalette::PlaceholderText);
     layout->addWidget(description);
 
+    QStringList missing;
+    for (const auto& [identifier, package] : missingPackages) {
+        missing.append(OCRLanguageRetry::displayName(identifier) + QStringLiteral(" — ") +
+                       L10n::string(QStringLiteral("settings.language_install_package"),
+                                    QStringLiteral("Not installed: install the package %@"))
+                           .replace(QStringLiteral("%@"), package));
+    }
+    if (!missing.isEmpty()) {
+        missing.prepend(L10n::string(
+            QStringLiteral("ocr.retry_missing_languages"),
+            QStringLiteral(
+                "Some preferred languages are not installed; recognition uses the installed ones.")));
+    }
+    m_missing = wrappingLabel(missing.join(QLatin1Char('\n')), DetailFonts::callout(font()), card);
+    m_missing->setForegroundRole(QPalette::PlaceholderText);
+    m_missing->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_missing->setVisible(!missing.isEmpty());
+    layout->addWidget(m_missing);
+
     m_list = new QListWidget(card);
     m_list->setFixedHeight(listHeight);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setItemDelegate(new OCRLanguageRowDelegate(m_list));
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     for (const QString& language : m_retry->languages()) {
         m_list->addItem(OCRLanguageRetry::displayName(language));
     }
@@ -105,8 +128,7 @@ void OCRLanguageRetrySheet::refresh() {
         m_list->setCurrentRow(m_retry->languages().isEmpty() ? -1 : m_retry->selected());
     }
     for (int row = 0; row < m_list->count(); ++row) {
-        m_list->item(row)->setIcon(row == m_retry->selected() ? SymbolIcons::icon(QStringLiteral("checkmark"))
-                                                              : QIcon());
+        m_list->item(row)->setData(OCRLanguageRowDelegate::highlightedRole, row == m_retry->selected());
     }
     if (QListWidgetItem* current = m_list->currentItem()) {
         m_list->scrollToItem(current);

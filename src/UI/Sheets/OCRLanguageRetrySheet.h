@@ -12,7 +12,8 @@ class ActionButton;
 
 // The sheet over the library in which the user picks one recognition language for an
 // image and starts recognising it again: the title, what a retry keeps, the installed
-// languages named in the display language, the keys, the last failure in red, a "Reading
+// languages named in the display language, the preferred languages that are not
+// installed with the package to install for each, the keys, the last failure in red, a "Reading
 // text…" line while it runs, Cancel and Recognize. It shows an `OCRLanguageRetry` and
 // forwards the keys and clicks to it; it closes on success, Cancel and Escape (which
 // cancel a run) and deletes itself after `dismissed`.
@@ -23,11 +24,16 @@ public:
     static constexpr int width = 440;
     static constexpr int listHeight = 260;
 
-    OCRLanguageRetrySheet(QStringList languages, OCRLanguageRetry::Recognize recognize, QWidget* panel);
+    // `missingPackages`: each preferred language that is not installed (its identifier)
+    // with the package that installs it.
+    OCRLanguageRetrySheet(QStringList languages, OCRLanguageRetry::Recognize recognize, QWidget* panel,
+                          const QList<std::pair<QString, QString>>& missingPackages = {});
 
     OCRLanguageRetry& retry() { return *m_retry; }
     QListWidget* languageList() const { return m_list; }
     QLabel* errorLabel() const { return m_error; }
+    // Hidden when every preferred language is installed.
+    QLabel* missingLanguagesLabel() const { return m_missing; }
     QLabel* readingLabel() const { return m_reading; }
     ActionButton* cancelButton() const { return m_cancel; }
     ActionButton* recognizeButton() const { return m_recognize; }
@@ -43,6 +49,7 @@ private:
     OCRLanguageRetry* m_retry;
     QListWidget* m_list = nullptr;
     QLabel* m_error = nullptr;
+    QLabel* m_missing = nullptr;
     QLabel* m_reading = nullptr;
     ActionButton* m_cancel = nullptr;
     ActionButton* m_recognize = nullptr;

@@ -193,8 +193,13 @@ TEST_F(SettingsWindowTest, LanguageMenusAndTheDisplayLanguage) {
     EXPECT_TRUE(recognition->actionFor("ko-KR")->isChecked());
     EXPECT_EQ(settingsFile().value("preferredOCRLanguages").toVariant().toStringList(),
               (QStringList{"ja-JP", "en-US", "ko-KR"}));
-    // Data for Korean is not installed here; English is.
-    EXPECT_EQ(recognition->actionFor("ko-KR")->toolTip(), QStringLiteral("Not installed on this computer"));
+    // Data for Korean is not installed here, and the item names the package; English is.
+    EXPECT_EQ(recognition->actionFor("ko-KR")->toolTip(),
+              QStringLiteral("Not installed: install the package tesseract-ocr-kor"));
+    EXPECT_EQ(recognition->actionFor("ko-KR")->text(),
+              QStringLiteral("\u2068한국어\u2069 — Not installed: install the package tesseract-ocr-kor"));
+    EXPECT_EQ(recognition->actionFor("zh-Hans")->toolTip(),
+              QStringLiteral("Not installed: install the package tesseract-ocr-chi-sim"));
     EXPECT_EQ(recognition->actionFor("en-US")->toolTip(), QStringLiteral("English"));
 
     // The last language cannot be turned off, even when the list holds it twice.

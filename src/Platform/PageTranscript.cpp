@@ -1,0 +1,84 @@
+#include "Platform/PageTranscript.h"
+
+#include <algorithm>
+
+namespace corvalo {
+
+namespace {
+
+// A paragraph's gap is this much wider than the usual gap between lines.
+constexpr double paragraphGapRatio = 1.5;
+
+QList<int> gapsBetweenLines(const QList<WordBoxTable::Line>& lines) {
+    QList<int> gaps;
+    for (qsizetype index = 1; index < lines.size(); ++index) {
+        gaps.append(lines.at(index).box.top() - lines.at(index - 1).box.bottom());
+    }
+    return gaps;
+}
+
+// The narrowest gap: the lines of one paragraph stand closest.
+int usualGap(const QList<int>& gaps) {
+    return std::max(1, *std::min_element(gaps.cbegin(), gaps.cend()));
+}
+
+} // namespace
+
+bool PageTranscript::isUnspacedScript(uint codePoint) {
+    return (codePoint >= 0x3000 && codePoint <= 0x30FF) || // CJK punctuation, kana
+           (codePoint >= 0x3400 && codePoint <= 0x4DBF) || // CJK extension A
+           (codePoint >= 0x4E00 && codePoint <= 0x9FFF) || // CJK unified ideographs
+           (codePoint >= 0xF900 && codePoint <= 0xFAFF) || // CJK compatibility ideographs
+           (codePoint >= 0xFF00 && codePoint <= 0xFFEF) || // full-width forms
+           (codePoint >= 0x20000 && codePoint <= 0x2FFFF); // CJK supplementary planes
+}
+
+QString PageTranscript::joinedWords(const QStringList& words) {
+    QString joined;
+    for (const QString& word : words) {
+        const QString trimmed = word.simplified();
+        if (trimmed.isEmpty()) {
+            continue;
+        }
+        if (!joined.isEmpty()) {
+            const uint before = QStringView(joined).toUcs4().last();
+            const uint after = QStringView(trimmed).toUcs4().first();
+            if (!(isUnspacedScript(before) && isUnspacedScript(after))) {
+                joined.append(QLatin1Char(' '));
+            }
+        }
+        joined.append(trimmed);
+    }
+    return joined;
+}
+
+QString PageTranscript::text(const WordBoxTable::Page& page) {
+    const QList<int> gaps = gapsBetweenLines(page.lines);
+    const int usual = gaps.size() >= 2 ? usualGap(gaps) : 0;
+    QStringList lines;
+    for (qsizetype index = 0; index < page.lines.size(); ++index) {
+        const WordBoxTable::Line& line = page.lines.at(index);
+        if (index > 0) {
+            const bool nextRow = line.table >= 0 && line.table == page.lines.at(index - 1).table;
+            const int gap = gaps.at(index - 1);
+            // A gap of half a line at least, whatever the usual gap.
+            const bool wide =
+                gap > line.box.height() / 2 && (gaps.size() < 2 || gap > usual * paragraphGapRatio);
+            if (line.startsParagraph && !nextRow && wide) {
+                lines.append(QString());
+            }
+        }
+        if (line.table >= 0) {
+            QStringList cells;
+            for (const QString& cell : line.cells) {
+                cells.append(joinedWords(cell.split(QLatin1Char(' '))));
+            }
+            lines.append(cells.join(QLatin1Char('\t')));
+        } else {
+            lines.append(joinedWords(line.words));
+        }
+    }
+    return lines.join(QLatin1Char('\n')).trimmed();
+}
+
+} // namespace corvalo
