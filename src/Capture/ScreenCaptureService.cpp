@@ -52,13 +52,14 @@ QFuture<ScreenCaptureService::Result> ScreenCaptureService::capture(const QRectF
     qCInfo(captureLog, "captured %dx%d", image.width(), image.height());
 
     const QRect sourceRect = plan->clippedRect;
-    return QtConcurrent::run([image, sourceRect, rect]() -> Result {
+    const qreal scale = display.scale;
+    return QtConcurrent::run([image, sourceRect, rect, scale]() -> Result {
         std::optional<QByteArray> png = encodedPNG(image);
         if (!png) {
             logFailure(rect, ScreenCaptureError::encodingFailed);
             return ScreenCaptureError::encodingFailed;
         }
-        return ScreenshotCapturePayload(image, std::move(*png), sourceRect);
+        return ScreenshotCapturePayload(image, std::move(*png), sourceRect, scale);
     });
 }
 

@@ -2,8 +2,8 @@
 
 #include "Application/PresenceWindows.h"
 #include "Application/ScreenshotActions.h"
-#include "UI/L10n.h"
 #include "UI/AppLocalizedRoot.h"
+#include "UI/L10n.h"
 
 #include <QPainter>
 
@@ -16,7 +16,7 @@ PinnedScreenshotPanel::PinnedScreenshotPanel(const QImage& image)
     setWindowTitle(
         L10n::string(QStringLiteral("window.pinned_screenshot"), QStringLiteral("Pinned Screenshot")));
     setMinimumSize(minimumContentSize);
-    resize(ScreenshotActions::pinnedSize(image.size(), maximumContentSize));
+    resize(ScreenshotActions::pinnedSize(image.deviceIndependentSize(), maximumContentSize));
     AppLocalizedRoot::wrap(this);
 }
 
@@ -25,7 +25,8 @@ void PinnedScreenshotPanel::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), Qt::white);
     painter.fillRect(rect(), QColor(0, 0, 0, qRound(0.08 * 255)));
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(rect(), m_image);
+    painter.drawImage(ScreenshotActions::pinnedImageRect(m_image.deviceIndependentSize(), QSizeF(size())),
+                      m_image);
 }
 
 } // namespace corvalo
