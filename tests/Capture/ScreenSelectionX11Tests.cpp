@@ -7,6 +7,7 @@
 #include "Capture/ScreenSelectionController.h"
 #include "Platform/X11EscapeKeyGrab.h"
 #include "Platform/X11ScreenGrabber.h"
+#include "support/PatternedScreens.h"
 
 #include "PeerProcess.h"
 
@@ -32,16 +33,7 @@ void xdotool(const QStringList& arguments) {
     ASSERT_TRUE(runToEnd(QStringLiteral("xdotool"), arguments)) << qPrintable(arguments.join(u' '));
 }
 
-// A display whose pixel at (x, y) encodes x and y.
-QImage patterned(const QSize& pixels) {
-    QImage image(pixels, QImage::Format_RGB32);
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            image.setPixel(x, y, qRgb(x % 256, y % 256, ((x / 256) << 4) | (y / 256)));
-        }
-    }
-    return image;
-}
+using testing::patternedScreen;
 
 // A mouse event as the view gets it: the position in the view's own points, and the
 // global position as the windowing system reports it, in the points of the screen
@@ -57,7 +49,7 @@ TEST(ScreenSelectionAcrossScales, ADragCrossingScreensSelectsThePointsDraggedOve
     // second screen is 640 × 400 points from x = 1600.
     const CaptureDisplay left{1, QRect(0, 0, 1600, 1000), 1.0};
     const CaptureDisplay right{2, QRect(1600, 0, 640, 400), 2.0};
-    FrozenScreens desk({{left, patterned({1600, 1000})}, {right, patterned({1280, 800})}});
+    FrozenScreens desk({{left, patternedScreen({1600, 1000})}, {right, patternedScreen({1280, 800})}});
     X11EscapeKeyGrab escapeGrab;
     ScreenSelectionController controller{escapeGrab, desk};
 
@@ -129,7 +121,8 @@ TEST(ScreenSelectionAcrossScales, ADragCrossingScreensSelectsThePointsDraggedOve
         // The first pixel is the selection's top-left pixel on its screen.
         const qreal scale = c.selected.x() < 1600 ? 1.0 : 2.0;
         const QPoint firstPixel((c.selected.x() % 1600) * scale, c.selected.y() * scale);
-        EXPECT_EQ(QColor(image.pixel(0, 0)), QColor(patterned({1600, 1000}).pixel(firstPixel))) << c.name;
+        EXPECT_EQ(QColor(image.pixel(0, 0)), QColor(patternedScreen({1600, 1000}).pixel(firstPixel)))
+            << c.name;
     }
 }
 
