@@ -8,10 +8,10 @@
 #include "Application/ScreenshotActions.h"
 #include "Capture/ScreenCaptureService.h"
 #include "Clipboard/ClipboardController.h"
+#include "UI/L10n.h"
 #include "Models/OnboardingSession.h"
 #include "Platform/TesseractTextRecognizer.h"
 #include "Platform/ZXingBarcodeReader.h"
-#include "UI/L10n.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "Capture/ImageAnnotationRenderer.h"
 
+#include "UI/L10n.h"
 #include "Models/ImageAnnotationGeometry.h"
 #include "Platform/PNGEncoding.h"
-#include "UI/L10n.h"
 
 #include <QColorSpace>
 #include <QFontMetricsF>
@@ -12,7 +12,6 @@
 #include <QTextLayout>
 
 #include <algorithm>
-
 #include <cmath>
 #include <mutex>
 

@@ -20,16 +20,16 @@
 #include "UI/Library/LibraryListView.h"
 #include "UI/Library/LibraryPartsResolver.h"
 #include "UI/Library/LibrarySheetPresenter.h"
+#include "UI/Sheets/OCRLanguageRetrySheet.h"
 #include "UI/Sheets/LibraryNoteEditorSheet.h"
 #include "UI/Sheets/ModalChildSheet.h"
-#include "UI/Sheets/OCRLanguageRetrySheet.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
 #include <QImage>
-#include <QLabel>
 #include <QLineEdit>
+#include <QLabel>
 #include <QListWidget>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -168,8 +168,7 @@ TEST_F(LibraryItemSurfacesTest, TheLanguageSheetRecognisesTheSelectedScreenshotA
     }
     const auto added = harness.model->screenshotStore().add(png, image.width(), image.height());
     ASSERT_TRUE(added.ok());
-    ASSERT_TRUE(
-        harness.model->screenshotStore().updateOCR(added->id, OCRResult{QStringLiteral("garbled"), {}, {}}));
+    ASSERT_TRUE(harness.model->screenshotStore().updateOCR(added->id, OCRResult{QStringLiteral("garbled"), {}, {}}));
     LibraryPanelFixture::openLibrary(HistorySelectionMode::copy);
 
     press(Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
@@ -188,8 +187,7 @@ TEST_F(LibraryItemSurfacesTest, TheLanguageSheetRecognisesTheSelectedScreenshotA
     EXPECT_EQ(sheet->retry().selected(), 0);
     press(sheet->languageList(), Qt::Key_Return);
     EXPECT_TRUE(sheet->readingLabel()->isVisible());
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return coordinator.sheetPresenter()->ocrRetrySheet() == nullptr; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return coordinator.sheetPresenter()->ocrRetrySheet() == nullptr; }, 30000));
     EXPECT_EQ(harness.model->screenshotStore().entries().first().recognizedText,
               QStringLiteral("Read me in English please"));
     settle();

@@ -6,7 +6,6 @@
 #include "UI/Onboarding/OnboardingPanel.h"
 
 #include "UI/CorvaloGlassSearchField.h"
-#include "UI/KeyHint.h"
 #include "UI/Library/ActionButton.h"
 #include "UI/Library/HistoryPanel.h"
 #include "UI/Library/HistoryPanelView.h"
@@ -17,6 +16,7 @@
 #include "UI/Palette/LibraryActionPaletteView.h"
 #include "UI/Palette/LibraryEmptyActionPaletteView.h"
 #include "UI/Palette/LibraryInstructionComposerView.h"
+#include "UI/KeyHint.h"
 
 #include <QBuffer>
 #include <QLineEdit>

@@ -2,8 +2,8 @@
 
 #include "Application/PresenceWindows.h"
 #include "Application/ScreenshotActions.h"
-#include "UI/AppLocalizedRoot.h"
 #include "UI/L10n.h"
+#include "UI/AppLocalizedRoot.h"
 
 #include <QPainter>
 

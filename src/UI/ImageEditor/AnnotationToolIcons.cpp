@@ -1,10 +1,8 @@
 #include "UI/ImageEditor/AnnotationToolIcons.h"
 
 #include <QPainter>
-
 #include <QPainterPath>
 #include <QPixmap>
-#include <utility>
 
 namespace corvalo {
 

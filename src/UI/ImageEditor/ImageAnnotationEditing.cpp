@@ -3,8 +3,8 @@
 // selection. A refusal leaves everything as it was and reports nothing.
 #include "UI/ImageEditor/ImageAnnotationEditorModel.h"
 
-#include "Models/ImageAnnotationGeometry.h"
 #include "UI/L10n.h"
+#include "Models/ImageAnnotationGeometry.h"
 
 #include <QTextBoundaryFinder>
 

@@ -1,8 +1,8 @@
 #include "UI/ImageEditor/ImageAnnotationEditorModel.h"
 
 #include "Capture/ImageAnnotationRenderer.h"
-#include "Persistence/BackgroundWork.h"
 #include "UI/L10n.h"
+#include "Persistence/BackgroundWork.h"
 
 namespace corvalo {
 

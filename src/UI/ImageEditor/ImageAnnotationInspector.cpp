@@ -1,9 +1,9 @@
 #include "UI/ImageEditor/ImageAnnotationInspector.h"
 
-#include "UI/ImageEditor/AnnotationNumberField.h"
-#include "UI/ImageEditor/AnnotationToolIcons.h"
 #include "UI/ImageEditor/ImageAnnotationFieldBindings.h"
 #include "UI/L10n.h"
+#include "UI/ImageEditor/AnnotationNumberField.h"
+#include "UI/ImageEditor/AnnotationToolIcons.h"
 
 #include <QAction>
 #include <QEvent>

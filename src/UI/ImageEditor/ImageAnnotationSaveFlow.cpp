@@ -3,9 +3,9 @@
 #include "UI/ImageEditor/ImageAnnotationEditorModel.h"
 
 #include "Capture/ImageAnnotationRenderer.h"
-#include "Persistence/BackgroundWork.h"
 #include "UI/ImageEditor/ImageAnnotationOutput.h"
 #include "UI/L10n.h"
+#include "Persistence/BackgroundWork.h"
 
 #include <QPointer>
 

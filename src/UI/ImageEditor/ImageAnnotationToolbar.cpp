@@ -1,10 +1,10 @@
 #include "UI/ImageEditor/ImageAnnotationToolbar.h"
 
+#include "UI/ImageEditor/ImageAnnotationFieldBindings.h"
+#include "UI/L10n.h"
 #include "UI/ImageEditor/AnnotationNumberField.h"
 #include "UI/ImageEditor/AnnotationToolIcons.h"
 #include "UI/ImageEditor/ImageAnnotationColorWell.h"
-#include "UI/ImageEditor/ImageAnnotationFieldBindings.h"
-#include "UI/L10n.h"
 
 #include <QAction>
 #include <QFrame>

@@ -1,11 +1,11 @@
 #include "UI/ImageEditor/ImageAnnotationWindow.h"
 
+#include "UI/L10n.h"
 #include "UI/AppLocalizedRoot.h"
 #include "UI/CorvaloGlassBackdrop.h"
 #include "UI/ImageEditor/AnnotationCanvasView.h"
 #include "UI/ImageEditor/ImageAnnotationInspector.h"
 #include "UI/ImageEditor/ImageAnnotationToolbar.h"
-#include "UI/L10n.h"
 
 #include <QAction>
 #include <QApplication>
