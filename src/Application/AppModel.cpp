@@ -339,8 +339,8 @@ void AppModel::recognizedCaptureText(const CaptureRecognizing::TextResult& textO
 }
 
 Expected<ScreenshotEntry, QString> AppModel::storeScreenshot(const ScreenshotCapturePayload& payload) {
-    const Expected<ScreenshotEntry, FileError> stored =
-        m_screenshotStore.add(payload.pngData(), payload.image().width(), payload.image().height());
+    const Expected<ScreenshotEntry, FileError> stored = m_screenshotStore.add(
+        payload.pngData(), payload.image().width(), payload.image().height(), payload.scale());
     if (!stored) {
         return L10n::string(QStringLiteral("capture.store_failed"),
                             QStringLiteral("The screenshot could not be saved."));
@@ -552,10 +552,12 @@ void AppModel::saveScreenshotBytes(const std::function<std::optional<QByteArray>
 }
 
 void AppModel::pinScreenshot(const ScreenshotEntry& screenshot) {
-    const QImage image(m_screenshotStore.imageURL(screenshot).toLocalFile());
+    QImage image(m_screenshotStore.imageURL(screenshot).toLocalFile());
     if (image.isNull() || !m_panelCoordinator) {
         return;
     }
+    // The pin shows the screenshot as large as it was on its screen.
+    image.setDevicePixelRatio(screenshot.pixelsPerPoint);
     m_panelCoordinator->showPin(image);
 }
 

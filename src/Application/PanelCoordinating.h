@@ -51,7 +51,8 @@ public:
     // not be put on the clipboard.
     virtual void showCaptureActions(const ScreenshotCapturePayload& captured,
                                     const ScreenshotEntry& screenshot) = 0;
-    // Opens a pinned-screenshot panel for the image; any number may be open.
+    // Opens a pinned-screenshot panel for the image, as large as the image's size in
+    // points (its pixels divided by its device pixel ratio); any number may be open.
     virtual void showPin(const QImage& image) = 0;
     // Asks where to save a PNG file, proposing the name; absent when the user cancels.
     virtual std::optional<QString> chooseScreenshotSaveLocation(const QString& proposedName) = 0;

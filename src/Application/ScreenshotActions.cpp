@@ -37,14 +37,22 @@ std::optional<QString> writeAtomically(const QString& path, const QByteArray& by
     return std::nullopt;
 }
 
-QSize pinnedSize(QSize size, QSize maximum) {
-    if (size.width() <= 0 || size.height() <= 0) {
+QSize pinnedSize(QSizeF size, QSize maximum) {
+    if (!(size.width() > 0) || !(size.height() > 0)) {
         return maximum;
     }
-    const double scale =
-        std::min({1.0, double(maximum.width()) / size.width(), double(maximum.height()) / size.height()});
+    const double scale = std::min({1.0, maximum.width() / size.width(), maximum.height() / size.height()});
     return {std::max(qRound(size.width() * scale), pinnedMinimumWidth),
             std::max(qRound(size.height() * scale), pinnedMinimumHeight)};
+}
+
+QRectF pinnedImageRect(QSizeF imageSize, QSizeF panelSize) {
+    if (!(imageSize.width() > 0) || !(imageSize.height() > 0)) {
+        return QRectF(QPointF(0, 0), panelSize);
+    }
+    const QSizeF drawn = imageSize.scaled(panelSize, Qt::KeepAspectRatio);
+    return QRectF(QPointF((panelSize.width() - drawn.width()) / 2, (panelSize.height() - drawn.height()) / 2),
+                  drawn);
 }
 
 QPoint capturePanelOrigin(const QRect& selection, const QRect& visible, QSize panelSize) {

@@ -25,7 +25,12 @@ std::optional<QString> writeAtomically(const QString& path, const QByteArray& by
 
 // A pinned screenshot's content size for an image of `size` points within `maximum`:
 // scaled down to fit, never up, and never below 240 × 160; the maximum for an empty size.
-QSize pinnedSize(QSize size, QSize maximum = {720, 540});
+QSize pinnedSize(QSizeF size, QSize maximum = {720, 540});
+
+// Where a pinned screenshot's image of `imageSize` is drawn in a panel of `panelSize`:
+// as large as fits, in its own proportions, centred; the panel's empty sides show the
+// background.
+QRectF pinnedImageRect(QSizeF imageSize, QSizeF panelSize);
 
 // Where the capture-action panel of `panelSize` goes for the selection (global
 // coordinates, y down) on a screen whose visible area is `visible`: centred 10 points

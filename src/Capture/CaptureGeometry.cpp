@@ -18,6 +18,26 @@ QRectF spannedRect(const QPointF& a, const QPointF& b) {
                   std::abs(a.y() - b.y()));
 }
 
+QPointF desktopPixel(const CaptureDisplay& display, const QPointF& localPoint) {
+    return QPointF(display.frame.topLeft()) + localPoint * display.scale;
+}
+
+QPointF displayLocalPoint(const CaptureDisplay& display, const QPointF& pixel) {
+    return (pixel - QPointF(display.frame.topLeft())) / display.scale;
+}
+
+std::optional<qsizetype> displayIndexHolding(const QPointF& pixel, const QList<CaptureDisplay>& displays) {
+    for (qsizetype index = 0; index < displays.size(); ++index) {
+        const CaptureDisplay& display = displays.at(index);
+        const QPointF local = displayLocalPoint(display, pixel);
+        if (local.x() >= 0 && local.y() >= 0 && local.x() < display.frame.width() &&
+            local.y() < display.frame.height()) {
+            return index;
+        }
+    }
+    return std::nullopt;
+}
+
 std::optional<qsizetype> captureDisplayIndex(const QRectF& rect, const QList<QRect>& frames) {
     std::optional<qsizetype> candidate;
     qreal candidateArea = 0;

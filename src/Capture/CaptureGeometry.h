@@ -24,6 +24,18 @@ QRectF spannedRect(const QPointF& a, const QPointF& b);
 // width and height), the earlier one on equal areas; none when it overlaps none.
 std::optional<qsizetype> captureDisplayIndex(const QRectF& rect, const QList<QRect>& frames);
 
+// Screens of different scales meet at their pixels: a display's frame keeps its
+// top-left corner where its pixels begin and has its size in points, so a point of one
+// display is found on another through the pixel it falls on, not through the points.
+
+// The desktop pixel of a point given in the display's own points (origin at its
+// top-left corner).
+QPointF desktopPixel(const CaptureDisplay& display, const QPointF& localPoint);
+// The point, in the display's own points, that a desktop pixel position falls on.
+QPointF displayLocalPoint(const CaptureDisplay& display, const QPointF& pixel);
+// The display whose pixels hold the pixel position; none between or beyond them.
+std::optional<qsizetype> displayIndexHolding(const QPointF& pixel, const QList<CaptureDisplay>& displays);
+
 // How one rectangle is captured: from which display, the part on that display rounded
 // outward to whole points (global and relative to the display), and the image's size
 // in pixels at the display's scale.

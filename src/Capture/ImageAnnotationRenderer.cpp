@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -238,6 +239,16 @@ void drawShape(const ImageAnnotation& annotation, const QRectF& rect, QPainter& 
     painter.restore();
 }
 
+namespace {
+
+// Whether an elided text keeps anything of the text besides its ellipsis.
+bool keepsText(const QString& elided) {
+    return std::any_of(elided.cbegin(), elided.cend(),
+                       [](QChar c) { return c != QChar(0x2026) && c != QLatin1Char('.'); });
+}
+
+} // namespace
+
 void drawText(const ImageAnnotation& annotation, const QRectF& rect, QPainter& painter) {
     if (annotation.text.isEmpty()) {
         return;
@@ -289,7 +300,14 @@ void drawText(const ImageAnnotation& annotation, const QRectF& rect, QPainter& p
             QString rest = text.mid(line.textStart());
             rest.replace(QChar::LineSeparator, QLatin1Char(' '));
             const QString elided = metrics.elidedText(rest, Qt::ElideRight, rect.width());
-            painter.drawText(QPointF(rect.left(), rect.top() + line.y() + line.ascent()), elided);
+            if (keepsText(elided)) {
+                painter.drawText(QPointF(rect.left(), rect.top() + line.y() + line.ascent()), elided);
+            } else {
+                // Not one character fits beside the ellipsis, which sits on the baseline,
+                // below a box lower than the line: the line's own glyphs show instead, cut
+                // at the box.
+                line.draw(&painter, rect.topLeft());
+            }
         } else {
             line.draw(&painter, rect.topLeft());
         }

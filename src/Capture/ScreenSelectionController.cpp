@@ -1,5 +1,6 @@
 #include "Capture/ScreenSelectionController.h"
 
+#include "Capture/CaptureGeometry.h"
 #include "Capture/CaptureLog.h"
 
 #include <QCoreApplication>
@@ -86,15 +87,15 @@ void ScreenSelectionController::present(const ScreenSelectionPresentation& prese
                                    : std::optional<QRectF>(onScreen.translated(-display.frame.topLeft())));
         }
         view->setHighlightedLabel(presentation.highlightedLabel);
-        view->onMouse = [this](ScreenSelectionView::MouseAction action, const QPoint& position) {
-            mouse(action, position);
+        view->onMouse = [this, index](ScreenSelectionView::MouseAction action, const QPointF& position) {
+            mouse(action, index, position);
         };
         view->onEscape = [this] { finish(ScreenCaptureError::cancelled); };
         view->setGeometry(display.frame);
         view->show();
         view->raise();
         m_views.append(view);
-        m_frames.append(display.frame);
+        m_displays.append(display);
         if (!m_keyView && display.frame.contains(pointer)) {
             m_keyView = view;
         }
@@ -142,25 +143,28 @@ void ScreenSelectionController::placeCrosshairs() {
     const QPoint pointer = QCursor::pos();
     for (qsizetype index = 0; index < m_views.size(); ++index) {
         if (ScreenSelectionView* view = m_views.at(index)) {
-            const QRect frame = m_frames.at(index);
+            const QRect frame = m_displays.at(index).frame;
             view->setCrosshairPoint(
                 frame.contains(pointer) ? std::optional<QPointF>(pointer - frame.topLeft()) : std::nullopt);
         }
     }
 }
 
-void ScreenSelectionController::mouse(ScreenSelectionView::MouseAction action, const QPoint& globalPosition) {
+void ScreenSelectionController::mouse(ScreenSelectionView::MouseAction action, qsizetype viewIndex,
+                                      const QPointF& position) {
     using MouseAction = ScreenSelectionView::MouseAction;
+    // The view that received the event may not be the one under the pointer (the pointer
+    // is grabbed for one view), nor the one the drag began on: the event is taken to the
+    // desktop's pixels once, and from there into the right view's points.
+    const QPointF pixel = desktopPixel(m_displays.at(viewIndex), position);
     if (action == MouseAction::press) {
         // A drag belongs to the screen it begins on.
         m_dragView = nullptr;
-        for (qsizetype index = 0; index < m_views.size(); ++index) {
-            ScreenSelectionView* view = m_views.at(index);
-            if (view && view->drag().press(QPointF(globalPosition - m_frames.at(index).topLeft()))) {
-                m_dragView = view;
-                view->update();
-                break;
-            }
+        const std::optional<qsizetype> index = displayIndexHolding(pixel, m_displays);
+        ScreenSelectionView* view = index ? m_views.at(*index).data() : nullptr;
+        if (view && view->drag().press(displayLocalPoint(m_displays.at(*index), pixel))) {
+            m_dragView = view;
+            view->update();
         }
         return;
     }
@@ -168,8 +172,8 @@ void ScreenSelectionController::mouse(ScreenSelectionView::MouseAction action, c
     if (view == nullptr) {
         return;
     }
-    const QRect frame = m_frames.at(m_views.indexOf(view));
-    const QPointF local(globalPosition - frame.topLeft());
+    const CaptureDisplay& display = m_displays.at(m_views.indexOf(view));
+    const QPointF local = displayLocalPoint(display, pixel);
     if (action == MouseAction::drag) {
         view->setCrosshairPoint(local);
         view->drag().move(local);
@@ -179,7 +183,7 @@ void ScreenSelectionController::mouse(ScreenSelectionView::MouseAction action, c
     const std::optional<QRect> selection = view->drag().release(local);
     view->update();
     if (selection) {
-        finish(ScreenSelectionResult{selection->translated(frame.topLeft()), m_frozen});
+        finish(ScreenSelectionResult{selection->translated(display.frame.topLeft()), m_frozen});
     }
 }
 
@@ -206,7 +210,7 @@ void ScreenSelectionController::tearDownSelection() {
         }
     }
     m_views.clear();
-    m_frames.clear();
+    m_displays.clear();
     m_keyView = nullptr;
     m_dragView = nullptr;
     m_frozen.reset();

@@ -48,7 +48,7 @@ protected:
 private:
     void present(const ScreenSelectionPresentation& presentation);
     void finish(const Outcome& outcome);
-    void mouse(ScreenSelectionView::MouseAction action, const QPoint& globalPosition);
+    void mouse(ScreenSelectionView::MouseAction action, qsizetype viewIndex, const QPointF& position);
     void placeCrosshairs();
     void grabPointer(int attemptsRemaining);
 
@@ -56,7 +56,7 @@ private:
     ScreenGrabbing& m_screens;
     std::shared_ptr<FrozenScreens> m_frozen;
     QList<QPointer<ScreenSelectionView>> m_views;
-    QList<QRect> m_frames;
+    QList<CaptureDisplay> m_displays;
     // The view the pointer is grabbed for, and the one the current drag began on.
     QPointer<ScreenSelectionView> m_keyView;
     QPointer<ScreenSelectionView> m_dragView;

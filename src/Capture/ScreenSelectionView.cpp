@@ -75,21 +75,24 @@ void ScreenSelectionView::setCrosshairPoint(const std::optional<QPointF>& point)
     m_crosshairPoint = point;
 }
 
+// The view is its own window, so the position in the window is the view's own, and,
+// unlike a widget's position(), it is not rounded to whole points: at scale 2 a pixel
+// may lie half a point in.
 void ScreenSelectionView::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && onMouse) {
-        onMouse(MouseAction::press, event->globalPosition().toPoint());
+        onMouse(MouseAction::press, event->scenePosition());
     }
 }
 
 void ScreenSelectionView::mouseMoveEvent(QMouseEvent* event) {
     if ((event->buttons() & Qt::LeftButton) != 0 && onMouse) {
-        onMouse(MouseAction::drag, event->globalPosition().toPoint());
+        onMouse(MouseAction::drag, event->scenePosition());
     }
 }
 
 void ScreenSelectionView::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && onMouse) {
-        onMouse(MouseAction::release, event->globalPosition().toPoint());
+        onMouse(MouseAction::release, event->scenePosition());
     }
 }
 

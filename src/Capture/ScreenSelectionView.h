@@ -25,8 +25,10 @@ public:
     // `frozen`: the screen's pixels; `scale`: its pixels per point.
     ScreenSelectionView(const QImage& frozen, qreal scale, const QSize& size);
 
-    // A mouse event at a global position, for the controller.
-    std::function<void(MouseAction action, const QPoint& globalPosition)> onMouse;
+    // A mouse event at a position in this view's own points, unrounded, for the
+    // controller. (The global position is of no use here: next to a screen of another
+    // scale it is in that screen's points.)
+    std::function<void(MouseAction action, const QPointF& position)> onMouse;
     // Escape pressed while this window has the keyboard.
     std::function<void()> onEscape;
 

@@ -52,11 +52,12 @@ void ScreenshotStore::open() {
 }
 
 Expected<ScreenshotEntry, FileError> ScreenshotStore::add(const QByteArray& pngData, qint64 pixelWidth,
-                                                          qint64 pixelHeight) {
+                                                          qint64 pixelHeight, double pixelsPerPoint) {
     if (!m_assets) {
         return FileError{FileError::Kind::NoSuchFile, ENOENT, QStringLiteral("no screenshot folder")};
     }
-    const ScreenshotEntry record = newRecord(pngData, pixelWidth, pixelHeight);
+    ScreenshotEntry record = newRecord(pngData, pixelWidth, pixelHeight);
+    record.pixelsPerPoint = pixelsPerPoint;
     if (auto written = m_assets->write(record.imageFilename, pngData); !written) {
         return written.error();
     }

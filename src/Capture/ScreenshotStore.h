@@ -68,9 +68,10 @@ public:
 
     // Writes the PNG and puts the new record first, then prunes. The record is answered
     // even when the prune removed it again. No budget check: the newest record is kept
-    // whatever its size and the budget applies to the older ones.
-    Expected<ScreenshotEntry, FileError> add(const QByteArray& pngData, qint64 pixelWidth,
-                                             qint64 pixelHeight);
+    // whatever its size and the budget applies to the older ones. `pixelsPerPoint`: the
+    // scale of the screen the image was taken on.
+    Expected<ScreenshotEntry, FileError> add(const QByteArray& pngData, qint64 pixelWidth, qint64 pixelHeight,
+                                             double pixelsPerPoint = 1.0);
 
     // An annotated image as a new record. Its PNG is written and the new list encoded on
     // worker threads; the list is committed only while the history and the settings are

@@ -17,12 +17,15 @@ const QString imageFilenameKey = QStringLiteral("imageFilename");
 const QString pixelWidthKey = QStringLiteral("pixelWidth");
 const QString pixelHeightKey = QStringLiteral("pixelHeight");
 const QString storageBytesKey = QStringLiteral("storageBytes");
+const QString pixelsPerPointKey = QStringLiteral("pixelsPerPoint");
 const QString recognizedTextKey = QStringLiteral("recognizedText");
 const QString tableKey = QStringLiteral("table");
 const QString detectedBarcodesKey = QStringLiteral("detectedBarcodes");
 const QString nameKey = QStringLiteral("name");
 const QString tagsKey = QStringLiteral("tags");
 const QString noteKey = QStringLiteral("note");
+// Far beyond any screen; a larger stored value is a fault, not a scale.
+constexpr double maximumPixelsPerPoint = 16;
 
 // The stores later read and delete the file a record names, so a name that could
 // point outside the screenshot folder ("../…", an absolute path) refuses the record.
@@ -56,6 +59,9 @@ QJsonObject ScreenshotEntry::toJson() const {
         {imageFilenameKey, imageFilename}, {pixelWidthKey, pixelWidth},
         {pixelHeightKey, pixelHeight},     {storageBytesKey, storageBytes},
     };
+    if (pixelsPerPoint != 1.0) {
+        object.insert(pixelsPerPointKey, pixelsPerPoint);
+    }
     if (recognizedText) {
         object.insert(recognizedTextKey, *recognizedText);
     }
@@ -108,6 +114,12 @@ Decoded<ScreenshotEntry> ScreenshotEntry::fromJson(const QJsonValue& value) {
             return size.error();
         }
         *field = *size;
+    }
+
+    // Added later than the other fields: absent or unusable, the image is of scale 1.
+    const QJsonValue scale = object.value(pixelsPerPointKey);
+    if (scale.isDouble() && scale.toDouble() > 0 && scale.toDouble() <= maximumPixelsPerPoint) {
+        entry.pixelsPerPoint = scale.toDouble();
     }
 
     auto recognizedText = json::optional(object, recognizedTextKey, json::decodeString);
@@ -170,7 +182,7 @@ template <typename T> size_t hashOptional(const std::optional<T>& value, size_t 
 
 size_t qHash(const ScreenshotEntry& entry, size_t seed) {
     seed = qHashMulti(seed, entry.id, entry.createdAt, entry.imageFilename, entry.pixelWidth,
-                      entry.pixelHeight, entry.storageBytes);
+                      entry.pixelHeight, entry.storageBytes, entry.pixelsPerPoint);
     seed = hashOptional(entry.recognizedText, seed);
     seed = hashOptional(entry.table, seed);
     seed = entry.detectedBarcodes ? qHashRange(entry.detectedBarcodes->begin(), entry.detectedBarcodes->end(),

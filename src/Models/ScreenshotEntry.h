@@ -28,6 +28,9 @@ struct ScreenshotEntry {
     qint64 pixelWidth = 0;
     qint64 pixelHeight = 0;
     qint64 storageBytes = 0; // byte length of the PNG
+    // Pixels per point of the screen it was taken on: the image looks its pixel size
+    // divided by this. Stored only when it is not 1; records without it are of scale 1.
+    double pixelsPerPoint = 1.0;
     // Absent until recognition has run, then what it gave (possibly empty).
     std::optional<QString> recognizedText;
     // The first table recognition found; absent when none was found or it has not run.

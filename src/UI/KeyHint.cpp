@@ -34,6 +34,14 @@ void KeyHint::setValue(const QString& value) {
     update();
 }
 
+void KeyHint::setProminent(bool prominent) {
+    if (prominent == m_prominent) {
+        return;
+    }
+    m_prominent = prominent;
+    update();
+}
+
 QFont KeyHint::hintFont() const {
     QFont hint = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     const QFont base = font();
@@ -57,11 +65,13 @@ void KeyHint::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath badge;
     badge.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
-    painter.fillPath(badge, SemanticColors::quaternaryFill(palette()));
+    const QColor onAccent = palette().color(QPalette::HighlightedText);
+    painter.fillPath(badge, m_prominent ? SemanticColors::withAlpha(onAccent, 0.22)
+                                        : SemanticColors::quaternaryFill(palette()));
 
     painter.setLayoutDirection(Qt::LeftToRight);
     painter.setFont(hintFont());
-    painter.setPen(SemanticColors::secondaryText(palette()));
+    painter.setPen(m_prominent ? onAccent : SemanticColors::secondaryText(palette()));
     painter.drawText(
         rect().adjusted(horizontalPadding, verticalPadding, -horizontalPadding, -verticalPadding),
         Qt::AlignCenter, KeyText::isolated(m_value));

@@ -18,6 +18,11 @@ public:
     const QString& value() const { return m_value; }
     void setValue(const QString& value);
 
+    // On a prominent control (filled with the accent colour) the badge takes the colour
+    // of the control's own title, on a faint fill of it, so that it reads as well.
+    bool isProminent() const { return m_prominent; }
+    void setProminent(bool prominent);
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -31,6 +36,7 @@ protected:
 
 private:
     QString m_value;
+    bool m_prominent = false;
 };
 
 } // namespace corvalo

@@ -299,5 +299,25 @@ TEST_F(AppModelCapture, PresentingAScreenshotStoresItAndOffersItsActions) {
     EXPECT_EQ(panels.captureActionScreenshots.first().id, model.screenshotStore().entries().first().id);
 }
 
+TEST_F(AppModelCapture, APinShowsTheScreenshotAsLargeAsItWasOnItsScreen) {
+    // 400 × 200 points of a screen of scale 2.
+    QImage pixels(800, 400, QImage::Format_RGB32);
+    pixels.fill(Qt::darkGreen);
+    auto retina = std::make_shared<FrozenScreens>(QList<FrozenScreens::Display>{
+        {CaptureDisplay{0, QRect(0, 0, 500, 350), 2.0}, pixels.scaled(1000, 700)}});
+    model.beginCapture(CaptureMode::screenshot);
+    selection.end(ScreenSelectionResult{QRect(50, 50, 400, 200), retina});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.screenshotStore().entries().isEmpty(); }));
+    const ScreenshotEntry stored = model.screenshotStore().entries().first();
+    EXPECT_EQ(stored.pixelWidth, 800);
+    EXPECT_EQ(stored.pixelsPerPoint, 2.0);
+
+    // Pinned from the library.
+    model.pinScreenshot(stored);
+    ASSERT_EQ(panels.pinnedImages.size(), 1);
+    EXPECT_EQ(panels.pinnedImages.first().size(), QSize(800, 400));
+    EXPECT_EQ(panels.pinnedImages.first().deviceIndependentSize(), QSizeF(400, 200));
+}
+
 } // namespace
 } // namespace corvalo

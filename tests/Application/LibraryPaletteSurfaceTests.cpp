@@ -16,6 +16,7 @@
 #include "UI/Palette/LibraryActionPaletteView.h"
 #include "UI/Palette/LibraryEmptyActionPaletteView.h"
 #include "UI/Palette/LibraryInstructionComposerView.h"
+#include "UI/KeyHint.h"
 
 #include <QBuffer>
 #include <QLineEdit>
@@ -55,6 +56,24 @@ protected:
         ASSERT_EQ(paletteView()->palette()->selectedCommand(), *found);
     }
 };
+
+TEST_F(LibraryPaletteSurfaceTest, TheCommandsButtonIsFilledOnlyWhileThePaletteIsOpen) {
+    harness.model->clipboardStore().recordText(QStringLiteral("Note"), QStringLiteral("Mail"));
+    openLibrary();
+    ActionButton* commands = view()->header()->commandsButton();
+    EXPECT_EQ(commands->style(), DetailButtonStyle::bordered);
+    EXPECT_FALSE(commands->keyHint()->isProminent());
+
+    openPalette();
+    EXPECT_EQ(commands->style(), DetailButtonStyle::prominent);
+    // Its key badge reads on the accent fill, as its title does.
+    EXPECT_TRUE(commands->keyHint()->isProminent());
+
+    press(Qt::Key_K, Qt::ControlModifier);
+    ASSERT_FALSE(controller().isPaletteOpen());
+    EXPECT_EQ(commands->style(), DetailButtonStyle::bordered);
+    EXPECT_FALSE(commands->keyHint()->isProminent());
+}
 
 TEST_F(LibraryPaletteSurfaceTest, ItsKeyShowsThePaletteOfTheSelectedItemUnderTheCommandsButton) {
     harness.model->clipboardStore().recordText(QStringLiteral("Older note"), QStringLiteral("Mail"));

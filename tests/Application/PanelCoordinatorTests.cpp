@@ -313,5 +313,27 @@ TEST_F(CaptureActionPanelTest, CtrlOExtractsAndKeepsThePanelReturnCopiesTheImage
     EXPECT_TRUE(panel.isNull());
 }
 
+TEST_F(PinnedScreenshotTest, APinOfAScaleTwoCaptureIsItsSizeInPointsAndUnstretched) {
+    // 620 × 120 points taken at scale 2; a pin is never lower than 160 points.
+    QImage retina(1240, 240, QImage::Format_RGB32);
+    retina.fill(Qt::blue);
+    retina.setDevicePixelRatio(2);
+    coordinator.showPin(retina);
+    ASSERT_EQ(coordinator.pinPanels().size(), 1);
+    PinnedScreenshotPanel* pin = coordinator.pinPanels().first();
+    EXPECT_EQ(pin->size(), QSize(620, 160));
+
+    // The image fills the width and keeps its height, centred: 20 points of background
+    // above and below.
+    const QImage shown = pin->grab().toImage();
+    const qreal ratio = shown.devicePixelRatio();
+    const auto at = [&](int x, int y) { return QColor(shown.pixel(qRound(x * ratio), qRound(y * ratio))); };
+    EXPECT_EQ(at(310, 80), QColor(Qt::blue));
+    EXPECT_EQ(at(2, 22), QColor(Qt::blue));
+    EXPECT_EQ(at(617, 137), QColor(Qt::blue));
+    EXPECT_NE(at(310, 10), QColor(Qt::blue));
+    EXPECT_NE(at(310, 150), QColor(Qt::blue));
+}
+
 } // namespace
 } // namespace corvalo

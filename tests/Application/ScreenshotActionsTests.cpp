@@ -61,6 +61,32 @@ TEST(ScreenshotActionRules, APinFitsTheImageWithinItsLimitsWithoutEverEnlargingI
     }
 }
 
+TEST(ScreenshotActionRules, APinIsSizedInPointsAndShowsTheImageInItsOwnProportions) {
+    // 1240 × 240 pixels taken at scale 2 are 620 × 120 points.
+    QImage retina(1240, 240, QImage::Format_RGB32);
+    retina.setDevicePixelRatio(2);
+    EXPECT_EQ(ScreenshotActions::pinnedSize(retina.deviceIndependentSize()), QSize(620, 160));
+    QImage large(1600, 1200, QImage::Format_RGB32);
+    large.setDevicePixelRatio(2);
+    EXPECT_EQ(ScreenshotActions::pinnedSize(large.deviceIndependentSize()), QSize(720, 540));
+
+    const struct {
+        const char* name;
+        QSizeF image;
+        QSizeF panel;
+        QRectF expected;
+    } cases[] = {
+        {"held at the minimum height", {620, 120}, {620, 160}, QRectF(0, 20, 620, 120)},
+        {"a small image in the minimum panel", {100, 50}, {240, 160}, QRectF(0, 20, 240, 120)},
+        {"a tall image", {100, 400}, {240, 160}, QRectF(100, 0, 40, 160)},
+        {"the panel of its size", {400, 200}, {400, 200}, QRectF(0, 0, 400, 200)},
+        {"scaled down to the panel", {4000, 3000}, {720, 540}, QRectF(0, 0, 720, 540)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ScreenshotActions::pinnedImageRect(c.image, c.panel), c.expected) << c.name;
+    }
+}
+
 TEST(ScreenshotActionRules, TheCapturePanelSitsUnderTheSelectionAndInsideTheScreen) {
     const QRect screen(0, 0, 1920, 1080);
     const QSize panel(600, 284);
@@ -188,6 +214,18 @@ TEST_F(ScreenshotActionsTest, PinningAStoredScreenshotOpensAPinWithItsImageUnles
     harness.model->pinScreenshot(*stored);
     EXPECT_EQ(panels.pinnedImages.size(), 1);
     EXPECT_TRUE(panels.toasts.isEmpty());
+}
+
+TEST_F(ScreenshotActionsTest, TheCapturePanelPinsTheCaptureAtTheScaleItWasTakenAt) {
+    const ScreenshotCapturePayload taken = capturedPayload();
+    const ScreenshotCapturePayload payload(taken.image(), taken.pngData(), QRect(100, 100, 32, 20), 2.0);
+    const auto stored = harness.model->screenshotStore().add(payload.pngData(), 64, 40, payload.scale());
+    ASSERT_TRUE(stored);
+    CaptureActionViewModel viewModel(*harness.model, payload, *stored);
+    viewModel.pinScreenshot();
+    ASSERT_EQ(panels.pinnedImages.size(), 1);
+    EXPECT_EQ(panels.pinnedImages.constFirst().deviceIndependentSize(), QSizeF(32, 20));
+    EXPECT_EQ(panels.pinnedImages.constFirst().pixel(3, 5), qRgb(255, 0, 0));
 }
 
 } // namespace

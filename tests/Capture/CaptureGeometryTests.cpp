@@ -154,6 +154,64 @@ TEST(ScreenSelectionDragRule, IgnoresPressesOutsideAndEventsAfterTheSelection) {
     EXPECT_EQ(drag.selectionRect(), QRectF(10, 10, 100, 50));
 }
 
+TEST(ScreenSelectionAcrossScalesRule, APointIsFoundOnAnotherScreenThroughItsPixel) {
+    // 1600 × 1000 pixels at scale 1, and 1280 × 800 pixels at scale 2 to their right.
+    const QList<CaptureDisplay> displays{{1, QRect(0, 0, 1600, 1000), 1.0},
+                                         {2, QRect(1600, 0, 640, 400), 2.0}};
+    const CaptureDisplay& left = displays.at(0);
+    const CaptureDisplay& right = displays.at(1);
+    EXPECT_EQ(desktopPixel(right, QPointF(300.5, 100.5)), QPointF(2201, 201));
+    EXPECT_EQ(displayLocalPoint(left, QPointF(2201, 201)), QPointF(2201, 201));
+    EXPECT_EQ(displayLocalPoint(right, QPointF(1400, 500)), QPointF(-100, 250));
+    EXPECT_EQ(displayIndexHolding(QPointF(1599.5, 999), displays), 0);
+    EXPECT_EQ(displayIndexHolding(QPointF(1600, 0), displays), 1);
+    EXPECT_EQ(displayIndexHolding(QPointF(2000, 900), displays), std::nullopt); // below the right screen
+    EXPECT_EQ(displayIndexHolding(QPointF(2880, 10), displays), std::nullopt);
+
+    // A drag, as the overlay routes it: each event in the points of the view that got it,
+    // taken to the screen the drag began on through the desktop's pixels.
+    const struct {
+        const char* name;
+        qsizetype receiver;
+        QPointF from;
+        QPointF to;
+        QRect selected;
+        QSize pixels;
+    } cases[] = {
+        {"left to right", 0, {1300, 500}, {2000, 700}, QRect(1300, 500, 300, 200), QSize(300, 200)},
+        {"right to left", 1, {300.5, 100.5}, {-100, 250}, QRect(1600, 100, 301, 150), QSize(602, 300)},
+        {"right to left, the left view holding the pointer",
+         0,
+         {2201, 201},
+         {1400, 500},
+         QRect(1600, 100, 301, 150),
+         QSize(602, 300)},
+        {"within the right screen, half points outward",
+         1,
+         {10.5, 20.5},
+         {110.5, 60.5},
+         QRect(1610, 20, 101, 41),
+         QSize(202, 82)},
+    };
+    for (const auto& c : cases) {
+        const QPointF start = desktopPixel(displays.at(c.receiver), c.from);
+        const std::optional<qsizetype> index = displayIndexHolding(start, displays);
+        ASSERT_TRUE(index) << c.name;
+        const CaptureDisplay& display = displays.at(*index);
+        ScreenSelectionDrag drag(QRectF(QPointF(0, 0), QSizeF(display.frame.size())));
+        ASSERT_TRUE(drag.press(displayLocalPoint(display, start))) << c.name;
+        const std::optional<QRect> selection =
+            drag.release(displayLocalPoint(display, desktopPixel(displays.at(c.receiver), c.to)));
+        ASSERT_TRUE(selection) << c.name;
+        const QRect selected = selection->translated(display.frame.topLeft());
+        EXPECT_EQ(selected, c.selected) << c.name;
+        const auto plan = capturePlan(QRectF(selected), displays);
+        ASSERT_TRUE(plan.ok()) << c.name;
+        EXPECT_EQ(plan->displayIndex, *index) << c.name;
+        EXPECT_EQ(plan->outputSize, c.pixels) << c.name;
+    }
+}
+
 TEST(SelectionOverlayLayout, PlacesTheBannerSizeLabelCaptionAndCrosshairBands) {
     using namespace SelectionOverlayLayout;
     const QRectF screen(0, 0, 1440, 900);

@@ -259,6 +259,39 @@ TEST(ImageAnnotationRendererTest, TextWrapsAndIsCutAtItsBox) {
     }
 }
 
+TEST(ImageAnnotationRendererTest, ABoxLowerThanALineShowsTheTopOfItsFirstLine) {
+    const struct {
+        const char* name;
+        double fontSize;
+        QRect box;
+        const char* text;
+    } cases[] = {
+        {"wide box, text that wraps", 16, QRect(10, 10, 120, 10), "word word word word word word word word"},
+        {"one word", 16, QRect(10, 10, 120, 10), "word"},
+        // Not even one letter fits beside an ellipsis.
+        {"narrow box", 24, QRect(10, 10, 40, 12), "Hello wrapping world of many words"},
+        {"narrow box, large type", 40, QRect(10, 10, 40, 16), "Hello wrapping world"},
+    };
+    for (const auto& c : cases) {
+        ImageAnnotation text = box(ImageAnnotationKind::text, QRectF(c.box));
+        text.text = QString::fromUtf8(c.text);
+        text.fontSize = c.fontSize;
+        const auto rendered = Renderer::render(whiteImage(200, 80), {text});
+        ASSERT_TRUE(rendered.ok());
+        int inside = 0;
+        for (int y = 0; y < 80; ++y) {
+            for (int x = 0; x < 200; ++x) {
+                if (!isWhite(pixel(*rendered, x, y))) {
+                    EXPECT_TRUE(c.box.contains(x, y)) << c.name << " " << x << "," << y;
+                    ++inside;
+                }
+            }
+        }
+        // The tops of the first line's glyphs.
+        EXPECT_GT(inside, 30) << c.name;
+    }
+}
+
 TEST(ImageAnnotationRendererTest, PNGIsEightBitRGBAOfTheSourceSize) {
     const auto rendered =
         Renderer::render(whiteImage(33, 17), {box(ImageAnnotationKind::ellipse, QRectF(2, 2, 20, 10))});

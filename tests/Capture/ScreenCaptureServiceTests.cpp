@@ -2,6 +2,7 @@
 // the rectangle reported, the failures, and the capture log.
 #include "Capture/FrozenScreens.h"
 #include "Capture/ScreenCaptureService.h"
+#include "support/PatternedScreens.h"
 
 #include <QLoggingCategory>
 
@@ -10,21 +11,12 @@
 namespace corvalo {
 namespace {
 
-// A display whose pixel at (x, y) encodes x and y.
-QImage patterned(const QSize& pixels) {
-    QImage image(pixels, QImage::Format_RGB32);
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            image.setPixel(x, y, qRgb(x % 256, y % 256, ((x / 256) << 4) | (y / 256)));
-        }
-    }
-    return image;
-}
+using testing::patternedScreen;
 
 // A 1512 × 982 point display at scale 2, and a 1920 × 1080 one at scale 1 to its right.
 FrozenScreens twoDisplays() {
-    return FrozenScreens({{{7, QRect(0, 0, 1512, 982), 2.0}, patterned({3024, 1964})},
-                          {{9, QRect(1512, 0, 1920, 1080), 1.0}, patterned({1920, 1080})}});
+    return FrozenScreens({{{7, QRect(0, 0, 1512, 982), 2.0}, patternedScreen({3024, 1964})},
+                          {{9, QRect(1512, 0, 1920, 1080), 1.0}, patternedScreen({1920, 1080})}});
 }
 
 ScreenCaptureService::Result captured(const QRectF& rect, ScreenGrabbing& screens) {

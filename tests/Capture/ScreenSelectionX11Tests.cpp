@@ -1,15 +1,19 @@
 // The selection overlay on a real X display: the drag, the areas too small to count,
 // and Escape taken from the application that has the focus, with xdotool as the user
 // and the tests' window peer as that application.
+#include "Capture/CaptureGeometry.h"
+#include "Capture/FrozenScreens.h"
 #include "Capture/ScreenCaptureService.h"
 #include "Capture/ScreenSelectionController.h"
 #include "Platform/X11EscapeKeyGrab.h"
 #include "Platform/X11ScreenGrabber.h"
+#include "support/PatternedScreens.h"
 
 #include "PeerProcess.h"
 
 #include <QApplication>
 #include <QCursor>
+#include <QMouseEvent>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -27,6 +31,99 @@ const QString windowPeer = QStringLiteral(CORVALO_WINDOW_PEER);
 
 void xdotool(const QStringList& arguments) {
     ASSERT_TRUE(runToEnd(QStringLiteral("xdotool"), arguments)) << qPrintable(arguments.join(u' '));
+}
+
+using testing::patternedScreen;
+
+// A mouse event as the view gets it: the position in the view's own points, and the
+// global position as the windowing system reports it, in the points of the screen
+// under the pointer.
+void sendMouse(QWidget* view, QEvent::Type type, const QPointF& position, const QPointF& global) {
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, position, position, global, Qt::LeftButton, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &event);
+}
+
+TEST(ScreenSelectionAcrossScales, ADragCrossingScreensSelectsThePointsDraggedOver) {
+    // 1600 × 1000 pixels at scale 1, and 1280 × 800 pixels at scale 2 to their right: the
+    // second screen is 640 × 400 points from x = 1600.
+    const CaptureDisplay left{1, QRect(0, 0, 1600, 1000), 1.0};
+    const CaptureDisplay right{2, QRect(1600, 0, 640, 400), 2.0};
+    FrozenScreens desk({{left, patternedScreen({1600, 1000})}, {right, patternedScreen({1280, 800})}});
+    X11EscapeKeyGrab escapeGrab;
+    ScreenSelectionController controller{escapeGrab, desk};
+
+    struct Event {
+        QEvent::Type type;
+        qsizetype view; // the view the event is delivered to (the one holding the pointer)
+        QPointF position;
+        QPointF global;
+    };
+    struct Case {
+        const char* name;
+        QList<Event> events;
+        QRect selected;
+        QSize pixels;
+    };
+    const Case cases[] = {
+        // From (1300, 500) on the left to the right screen's pixel (2000, 700): the drag is
+        // kept on the left screen, down to y = 700.
+        {"left to right",
+         {{QEvent::MouseButtonPress, 0, {1300, 500}, {1300, 500}},
+          {QEvent::MouseMove, 0, {2000, 700}, {1800, 350}},
+          {QEvent::MouseButtonRelease, 0, {2000, 700}, {1800, 350}}},
+         QRect(1300, 500, 300, 200),
+         QSize(300, 200)},
+        // From the right screen's pixel (2201, 201), half a point into (300, 100), to the
+        // left screen's pixel (1400, 500): the drag is kept on the right screen, whose
+        // points the left screen's pixel (1400, 500) stands at (-100, 250).
+        {"right to left, from half a point",
+         {{QEvent::MouseButtonPress, 1, {300.5, 100.5}, {1900.5, 100.5}},
+          {QEvent::MouseMove, 1, {-100, 250}, {1400, 500}},
+          {QEvent::MouseButtonRelease, 1, {-100, 250}, {1400, 500}}},
+         QRect(1600, 100, 301, 150),
+         QSize(602, 300)},
+        // The same drag, while the pointer is held by the left screen's view.
+        {"right to left, events on the left view",
+         {{QEvent::MouseButtonPress, 0, {2201, 201}, {1900.5, 100.5}},
+          {QEvent::MouseMove, 0, {1400, 500}, {1400, 500}},
+          {QEvent::MouseButtonRelease, 0, {1400, 500}, {1400, 500}}},
+         QRect(1600, 100, 301, 150),
+         QSize(602, 300)},
+    };
+    for (const Case& c : cases) {
+        QList<ScreenSelecting::Outcome> outcomes;
+        controller.begin({QStringLiteral("Drag to select an area"), std::nullopt, std::nullopt},
+                         [&](const ScreenSelecting::Outcome& outcome) { outcomes.append(outcome); });
+        ASSERT_TRUE(waitUntil([&] { return controller.views().size() == 2; })) << c.name;
+        const QList<ScreenSelectionView*> views = controller.views();
+        for (const Event& event : c.events) {
+            sendMouse(views.at(event.view), event.type, event.position, event.global);
+            if (event.type == QEvent::MouseMove) {
+                // What the overlay draws while the drag is under way.
+                const ScreenSelectionView* dragged = views.at(c.selected.x() < 1600 ? 0 : 1);
+                const QPointF origin = dragged == views.at(0) ? QPointF(0, 0) : QPointF(1600, 0);
+                EXPECT_EQ(roundedOutward(dragged->drag().selectionRect().translated(origin)), c.selected)
+                    << c.name;
+            }
+        }
+        ASSERT_TRUE(waitUntil([&] { return !outcomes.isEmpty(); })) << c.name;
+        ASSERT_TRUE(outcomes.first().ok()) << c.name;
+        EXPECT_EQ(outcomes.first()->rect, c.selected) << c.name;
+
+        auto capture =
+            ScreenCaptureService::capture(QRectF(outcomes.first()->rect), *outcomes.first()->screens);
+        capture.waitForFinished();
+        ASSERT_TRUE(capture.result().ok()) << c.name;
+        EXPECT_EQ(capture.result()->sourceRect(), c.selected) << c.name;
+        const QImage image = capture.result()->image();
+        ASSERT_EQ(image.size(), c.pixels) << c.name;
+        // The first pixel is the selection's top-left pixel on its screen.
+        const qreal scale = c.selected.x() < 1600 ? 1.0 : 2.0;
+        const QPoint firstPixel((c.selected.x() % 1600) * scale, c.selected.y() * scale);
+        EXPECT_EQ(QColor(image.pixel(0, 0)), QColor(patternedScreen({1600, 1000}).pixel(firstPixel)))
+            << c.name;
+    }
 }
 
 class ScreenSelectionX11 : public ::testing::Test {

@@ -88,6 +88,26 @@ TEST(ScreenshotEntry, WritesOnlyPresentFieldsAndWholeSecondDates) {
     EXPECT_EQ(fullScreenshot().toJson().keys().size(), 12);
 }
 
+TEST(ScreenshotEntry, KeepsTheScaleOfItsScreenAndTakesOlderOrOddRecordsAsScaleOne) {
+    ScreenshotEntry entry = bareScreenshot();
+    entry.pixelsPerPoint = 2;
+    EXPECT_EQ(entry.toJson().value("pixelsPerPoint"), QJsonValue(2));
+    const auto decoded = throughFile(entry);
+    ASSERT_TRUE(decoded.ok());
+    EXPECT_EQ(decoded->pixelsPerPoint, 2.0);
+    EXPECT_FALSE(bareScreenshot().toJson().contains("pixelsPerPoint"));
+
+    // A record written before the scale was kept, or with a scale that cannot be one, is
+    // still read, at scale 1.
+    for (const QJsonValue& odd :
+         {QJsonValue(), QJsonValue(QStringLiteral("2")), QJsonValue(0), QJsonValue(-2), QJsonValue(1e9)}) {
+        const auto read =
+            ScreenshotEntry::fromJson(withValue(bareScreenshot().toJson(), "pixelsPerPoint", odd));
+        ASSERT_TRUE(read.ok());
+        EXPECT_EQ(read->pixelsPerPoint, 1.0);
+    }
+}
+
 TEST(ScreenshotEntry, NewScreenshotsAreNamedAfterTheirIdentifier) {
     const QUuid id = QUuid::createUuid();
     const QString name = ScreenshotEntry::imageFilenameFor(id);
@@ -285,6 +305,7 @@ TEST(ScreenshotEntry, EveryFieldTakesPartInEquality) {
         [](ScreenshotEntry& e) { e.pixelWidth += 1; },
         [](ScreenshotEntry& e) { e.pixelHeight += 1; },
         [](ScreenshotEntry& e) { e.storageBytes += 1; },
+        [](ScreenshotEntry& e) { e.pixelsPerPoint = 2; },
         [](ScreenshotEntry& e) { e.recognizedText.reset(); },
         [](ScreenshotEntry& e) { e.table->rows.back().append(QString()); },
         [](ScreenshotEntry& e) { e.detectedBarcodes = QList<DetectedBarcode>{}; },

@@ -17,7 +17,7 @@ PinnedScreenshotPanel::PinnedScreenshotPanel(const QImage& image)
     setWindowTitle(
         L10n::string(QStringLiteral("window.pinned_screenshot"), QStringLiteral("Pinned Screenshot")));
     setMinimumSize(minimumContentSize);
-    resize(ScreenshotActions::pinnedSize(image.size(), maximumContentSize));
+    resize(ScreenshotActions::pinnedSize(image.deviceIndependentSize(), maximumContentSize));
     WindowCloseKeys::install(this, WindowCloseKeys::Escape::closes);
     AppLocalizedRoot::wrap(this);
 }
@@ -27,7 +27,8 @@ void PinnedScreenshotPanel::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), Qt::white);
     painter.fillRect(rect(), QColor(0, 0, 0, qRound(0.08 * 255)));
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(rect(), m_image);
+    painter.drawImage(ScreenshotActions::pinnedImageRect(m_image.deviceIndependentSize(), QSizeF(size())),
+                      m_image);
 }
 
 } // namespace corvalo

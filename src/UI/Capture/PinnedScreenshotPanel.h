@@ -6,7 +6,7 @@
 namespace corvalo {
 
 // A screenshot kept floating on screen: a titled, resizable tool window showing the image
-// stretched to fill it. Closing it deletes the window and its image.
+// as large as fits, in its own proportions. Closing it deletes the window and its image.
 class PinnedScreenshotPanel : public QWidget {
     Q_OBJECT
 
@@ -14,7 +14,8 @@ public:
     static constexpr QSize maximumContentSize{720, 540};
     static constexpr QSize minimumContentSize{240, 160};
 
-    // Sized to the image (in points, one per pixel), fitted within 720 × 540.
+    // Sized to the image in points (its pixels divided by its device pixel ratio, the
+    // scale of the screen it was taken on), fitted within 720 × 540.
     explicit PinnedScreenshotPanel(const QImage& image);
 
     const QImage& image() const { return m_image; }

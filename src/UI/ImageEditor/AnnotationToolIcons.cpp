@@ -8,6 +8,9 @@ namespace corvalo {
 
 namespace {
 
+// How strongly a disabled control's icon shows.
+constexpr double disabledOpacity = 0.25;
+
 void arrowHead(QPainterPath& path, QPointF tip, QPointF back) {
     const QPointF d = back - tip;
     path.moveTo(tip + d + QPointF(-d.y(), d.x()) * 0.8);
@@ -102,16 +105,30 @@ void draw(QPainter& p, const QString& s) {
 } // namespace
 
 QIcon annotationToolIcon(const QString& symbol, const QColor& color) {
+    // The style's own faded version is not made for every icon (seen with Fusion: icons
+    // made before the control was disabled kept their full ink), so it is drawn here.
     QIcon icon;
     for (const qreal scale : {1.0, 2.0}) {
         QPixmap pixmap(QSize(20, 20) * scale);
         pixmap.setDevicePixelRatio(scale);
         pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(color, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        draw(painter, symbol);
-        icon.addPixmap(pixmap);
+        {
+            QPainter painter(&pixmap);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(QPen(color, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            draw(painter, symbol);
+        }
+        icon.addPixmap(pixmap, QIcon::Normal);
+
+        QPixmap faded(pixmap.size());
+        faded.setDevicePixelRatio(scale);
+        faded.fill(Qt::transparent);
+        {
+            QPainter painter(&faded);
+            painter.setOpacity(disabledOpacity);
+            painter.drawPixmap(QPointF(0, 0), pixmap);
+        }
+        icon.addPixmap(faded, QIcon::Disabled);
     }
     return icon;
 }

@@ -176,7 +176,7 @@ void ImageAnnotationInspector::applyDirectionalIcons() {
     // Previous points back along the reading direction and next forward, so right to
     // left the two chevrons change places.
     const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
-    const QColor color = palette().color(QPalette::WindowText);
+    const QColor color = palette().color(QPalette::Active, QPalette::WindowText);
     m_previous->setIcon(annotationToolIcon(
         rightToLeft ? QStringLiteral("chevron.right") : QStringLiteral("chevron.left"), color));
     m_next->setIcon(annotationToolIcon(

@@ -216,15 +216,18 @@ void ImageAnnotationToolbar::refresh() {
         QAction* action = m_actions.value(QString::fromLatin1(kind.symbol));
         action->setEnabled(editable && (kind.kind == ImageAnnotationKind::pen || !full));
         const bool active = kind.kind == ImageAnnotationKind::pen && penMode;
-        action->setIcon(
-            annotationToolIcon(QString::fromLatin1(kind.symbol),
-                               palette().color(active ? QPalette::Highlight : QPalette::WindowText)));
+        // The active colours: the icon fades by itself while disabled.
+        action->setIcon(annotationToolIcon(
+            QString::fromLatin1(kind.symbol),
+            palette().color(QPalette::Active, active ? QPalette::Highlight : QPalette::WindowText)));
     }
     QToolButton* select = button(QStringLiteral("select"));
-    select->setStyleSheet(penMode ? QString()
-                                  : QStringLiteral("QToolButton { border-radius: 11px; padding: 3px 8px;"
-                                                   " color: palette(highlight);"
-                                                   " background: rgba(48, 140, 198, 38); }"));
+    // Marked as the current tool only while it can be used.
+    select->setStyleSheet(penMode || !editable
+                              ? QString()
+                              : QStringLiteral("QToolButton { border-radius: 11px; padding: 3px 8px;"
+                                               " color: palette(highlight);"
+                                               " background: rgba(48, 140, 198, 38); }"));
     m_actions.value(QStringLiteral("select"))->setEnabled(editable);
     m_actions.value(QStringLiteral("add"))->setEnabled(editable && !full && !penMode);
     const bool fieldFocused = m_editor.focusedField().has_value();
@@ -255,7 +258,7 @@ void ImageAnnotationToolbar::refresh() {
         m_actions.value(QStringLiteral("filled"))
             ->setIcon(annotationToolIcon(selected->filled ? QStringLiteral("square.fill")
                                                           : QStringLiteral("square"),
-                                         palette().color(QPalette::WindowText)));
+                                         palette().color(QPalette::Active, QPalette::WindowText)));
     }
     const bool lineWidthShown =
         styleShown && (penMode || (selected && selected->kind != ImageAnnotationKind::text));

@@ -54,6 +54,15 @@ void ActionButton::setLabel(const ActionButtonLabel& label) {
     applyLabel();
 }
 
+void ActionButton::setStyle(DetailButtonStyle style) {
+    if (style == m_style) {
+        return;
+    }
+    m_style = style;
+    applyColors();
+    update();
+}
+
 void ActionButton::setDestructive(bool destructive) {
     m_destructive = destructive;
     applyColors();
@@ -91,6 +100,8 @@ void ActionButton::applyColors() {
     }
     m_symbol->setPixmap(symbol);
     SemanticColors::setTextColor(m_title, color);
+    // The badge is drawn on the accent fill exactly when the title is.
+    m_key->setProminent(m_style == DetailButtonStyle::prominent && isEnabled());
 }
 
 QSize ActionButton::sizeHint() const {

@@ -29,6 +29,7 @@ public:
     const ActionButtonLabel& label() const { return m_label; }
     void setLabel(const ActionButtonLabel& label);
     DetailButtonStyle style() const { return m_style; }
+    void setStyle(DetailButtonStyle style);
     bool isDestructive() const { return m_destructive; }
     void setDestructive(bool destructive);
 

@@ -66,8 +66,7 @@ LibraryHeader::LibraryHeader(QWidget* parent)
     : QWidget(parent), m_searchField(new CorvaloGlassSearchField(QString(), QStringLiteral("⌃N/P"), this)),
       m_snippetsChip(new LibrarySnippetsChip(this)),
       m_newSnippet(glassButton(QStringLiteral("plus"), QStringLiteral("⌃⌥N"), this)),
-      m_commands(
-          glassButton(QStringLiteral("command"), QStringLiteral("⌃K"), this, DetailButtonStyle::prominent)),
+      m_commands(glassButton(QStringLiteral("command"), QStringLiteral("⌃K"), this)),
       m_screenshot(glassButton(QStringLiteral("camera.viewfinder"), QStringLiteral("⌃⇧S"), this)),
       m_settings(glassButton(QStringLiteral("gearshape"), QStringLiteral("⌃,"), this)),
       m_hintRow(new LibraryHintRow(this)) {
@@ -105,6 +104,10 @@ LibraryHeader::LibraryHeader(QWidget* parent)
 
 void LibraryHeader::setScope(HistoryPresentationScope scope) {
     m_snippetsChip->setVisible(scope == HistoryPresentationScope::snippets);
+}
+
+void LibraryHeader::setPaletteOpen(bool open) {
+    m_commands->setStyle(open ? DetailButtonStyle::prominent : DetailButtonStyle::bordered);
 }
 
 void LibraryHeader::setHotKeys(const ShortcutMap& shortcuts) {

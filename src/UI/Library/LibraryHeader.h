@@ -34,6 +34,9 @@ public:
     ActionButton* settingsButton() const { return m_settings; }
 
     void setScope(HistoryPresentationScope scope);
+    // The Commands button is filled while the palette it opens is open, so that it
+    // does not look switched on while it is closed.
+    void setPaletteOpen(bool open);
     // The chip and the Screenshot button show the user's global hot keys for the
     // snippets and for a screenshot, or the default keys when none is set.
     void setHotKeys(const ShortcutMap& shortcuts);

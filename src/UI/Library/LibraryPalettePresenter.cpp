@@ -28,6 +28,7 @@ LibraryPalettePresenter::LibraryPalettePresenter(HistoryPanelView& view, Library
     connect(&model, &AppModel::historySelectionModeChanged, this, &LibraryPalettePresenter::contextChanged);
     connect(&model.settingsStore(), &SettingsStore::settingsChanged, this,
             &LibraryPalettePresenter::contextChanged);
+    m_view.header()->setPaletteOpen(panel.isPaletteOpen());
     if (panel.isPaletteOpen()) {
         present();
     }
@@ -38,6 +39,7 @@ LibraryPalettePresenter::~LibraryPalettePresenter() {
 }
 
 void LibraryPalettePresenter::paletteOpenChanged(bool open) {
+    m_view.header()->setPaletteOpen(open);
     if (open) {
         present();
     } else {

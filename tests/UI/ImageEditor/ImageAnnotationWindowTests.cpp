@@ -256,6 +256,35 @@ TEST_F(ImageAnnotationWindowTest, AnImageAboveTheLimitShowsWhyItCannotOpen) {
         "Could not open this image. It may be unavailable or exceed the 40-megapixel editing limit. ")));
     EXPECT_FALSE(window->primaryButton()->isEnabled());
     EXPECT_TRUE(window->cancelButton()->isEnabled());
+
+    // Every tool looks as disabled as it is: no Select marked as the current tool, no
+    // Add, Undo or Redo in full ink.
+    const auto darkest = [](QWidget* widget) {
+        const QImage shown = widget->grab().toImage();
+        int value = 255;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                value = std::min(value, QColor(shown.pixel(x, y)).value());
+            }
+        }
+        return value;
+    };
+    ImageAnnotationToolbar* toolbar = window->toolbar();
+    const int disabledKind = darkest(toolbar->button(QStringLiteral("circle")));
+    for (const char* name : {"select", "add", "undo", "redo"}) {
+        QToolButton* button = toolbar->button(QString::fromLatin1(name));
+        EXPECT_FALSE(button->isEnabled()) << name;
+        EXPECT_GE(darkest(button), disabledKind - 40) << name;
+    }
+    const QImage select = toolbar->button(QStringLiteral("select"))->grab().toImage();
+    int accented = 0;
+    for (int y = 0; y < select.height(); ++y) {
+        for (int x = 0; x < select.width(); ++x) {
+            const QColor c(select.pixel(x, y));
+            accented += c.blue() - c.red() > 40 ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(accented, 0);
 }
 
 // The editor is a window of its own: it follows the display language even where the
