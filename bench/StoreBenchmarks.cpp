@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <benchmark/benchmark.h>
 
@@ -54,6 +55,13 @@ qint64 residentBytes() {
     }
     const QList<QByteArray> fields = statm.readAll().split(' ');
     return fields.size() > 1 ? fields.at(1).toLongLong() * 4096 : 0;
+}
+
+// The bytes the allocator has handed out and not taken back, on every thread: what the
+// program holds, without the pages the allocator keeps free.
+qint64 heapBytesInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks + info.hblkhd);
 }
 
 void prepareHistory(SettingsStore& settings, qsizetype count) {
@@ -249,16 +257,21 @@ static void BM_IdleMemoryWithLibrary(benchmark::State& state) {
     prepareHistory(settings, state.range(0));
     for (auto _ : state) {
         const qint64 before = residentBytes();
+        const qint64 heapBefore = heapBytesInUse();
         const auto store = openedStore(settings);
         const qint64 storeOnly = residentBytes();
+        const qint64 heapStoreOnly = heapBytesInUse();
         auto search = std::make_unique<LibrarySearch>();
         LibraryDefaultItems library;
         library.rebuild(*search, store->entries(), {}, {});
         for (const LibraryItem& item : search->items()) {
             benchmark::DoNotOptimize(&item.searchText());
         }
+        QThreadPool::globalInstance()->waitForDone(); // the background preparation too
         const qint64 after = residentBytes();
         const double items = double(store->entries().size());
+        state.counters["store heap bytes per item"] = double(heapStoreOnly - heapBefore) / items;
+        state.counters["library heap bytes per item"] = double(heapBytesInUse() - heapStoreOnly) / items;
         state.counters["store bytes per item"] = double(storeOnly - before) / items;
         state.counters["library bytes per item"] = double(after - storeOnly) / items;
         state.counters["bytes per item"] = double(after - before) / items;

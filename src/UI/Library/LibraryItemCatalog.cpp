@@ -20,13 +20,34 @@ template <> const SnippetEntry* recordOf(const LibraryItem& item) {
     return item.snippet();
 }
 
+template <typename Record> LibraryItem itemAt(const QList<Record>& records, qsizetype at) {
+    return LibraryItem(records.at(at));
+}
+template <typename Record> LibraryItem itemAt(const SharedRecordList<Record>& records, qsizetype at) {
+    return LibraryItem(records.pointerAt(at));
+}
+
+// Whether the item holds the very record at `at` of a shared list (always false for a
+// list of copies): then it is the same record, unchanged, without looking at it.
+template <typename Records> bool sharesRecord(const LibraryItem& item, const Records& records, qsizetype at) {
+    using Record = typename Records::value_type;
+    return recordOf<Record>(item) == &records.at(at);
+}
+
+// Whether the item holds a record equal to the one at `at`.
+template <typename Records> bool holdsRecord(const LibraryItem& item, const Records& records, qsizetype at) {
+    using Record = typename Records::value_type;
+    const Record* record = recordOf<Record>(item);
+    return record && (record == &records.at(at) || *record == records.at(at));
+}
+
 } // namespace
 
 // How far ahead the alignment looks for a record that was inserted or removed.
 constexpr qsizetype alignmentWindow = 8;
 
-template <typename Record>
-LibraryItemChanges syncStoreItems(QList<LibraryItem>& items, const QList<Record>& records) {
+template <typename Records>
+LibraryItemChanges syncStoreItems(QList<LibraryItem>& items, const Records& records) {
     LibraryItemChanges changes;
     const qsizetype oldCount = items.size();
     const qsizetype newCount = records.size();
@@ -49,7 +70,7 @@ LibraryItemChanges syncStoreItems(QList<LibraryItem>& items, const QList<Record>
         return -1;
     };
     while (oldAt < oldCount && newAt < newCount) {
-        if (oldID(oldAt) == newID(newAt)) {
+        if (sharesRecord(items.at(oldAt), records, newAt) || oldID(oldAt) == newID(newAt)) {
             pairedOld[size_t(newAt++)] = oldAt;
             oldPaired[size_t(oldAt++)] = true;
             continue;
@@ -104,14 +125,13 @@ LibraryItemChanges syncStoreItems(QList<LibraryItem>& items, const QList<Record>
     for (qsizetype at = 0; at < newCount; ++at) {
         const qsizetype old = pairedOld[size_t(at)];
         if (old < 0) {
-            LibraryItem item(records.at(at));
+            LibraryItem item = itemAt(records, at);
             changes.placed.append(item);
             arriving.append(item);
             arrivingAt.append(at);
         } else if (moved[size_t(at)]) {
             const LibraryItem& previous = items.at(old);
-            const Record* record = recordOf<Record>(previous);
-            LibraryItem item = record && *record == records.at(at) ? previous : LibraryItem(records.at(at));
+            LibraryItem item = holdsRecord(previous, records, at) ? previous : itemAt(records, at);
             changes.removed.append(previous.id());
             changes.placed.append(item);
             leaving.append(old);
@@ -147,11 +167,10 @@ LibraryItemChanges syncStoreItems(QList<LibraryItem>& items, const QList<Record>
             continue;
         }
         const LibraryItem& previous = items.at(at);
-        const Record* record = recordOf<Record>(previous);
-        if (record && *record == records.at(at)) {
+        if (holdsRecord(previous, records, at)) {
             continue;
         }
-        LibraryItem item(records.at(at));
+        LibraryItem item = itemAt(records, at);
         if (item.activityDate() == previous.activityDate()) {
             changes.replaced.append(item);
         } else {
@@ -166,17 +185,13 @@ LibraryItemChanges syncStoreItems(QList<LibraryItem>& items, const QList<Record>
 template LibraryItemChanges syncStoreItems(QList<LibraryItem>&, const QList<ClipboardEntry>&);
 template LibraryItemChanges syncStoreItems(QList<LibraryItem>&, const QList<ScreenshotEntry>&);
 template LibraryItemChanges syncStoreItems(QList<LibraryItem>&, const QList<SnippetEntry>&);
-
-QList<LibraryItem> LibraryItemCatalog::makeAllItems(const QList<ClipboardEntry>& clipboardEntries,
-                                                    const QList<ScreenshotEntry>& screenshots,
-                                                    const QList<SnippetEntry>& snippets) {
-    update(clipboardEntries);
-    update(screenshots);
-    update(snippets);
-    return allItems();
-}
+template LibraryItemChanges syncStoreItems(QList<LibraryItem>&, const SharedRecordList<ClipboardEntry>&);
 
 LibraryItemChanges LibraryItemCatalog::update(const QList<ClipboardEntry>& records) {
+    return syncStoreItems(m_items[int(LibraryItemKind::clipboard)], records);
+}
+
+LibraryItemChanges LibraryItemCatalog::update(const SharedRecordList<ClipboardEntry>& records) {
     return syncStoreItems(m_items[int(LibraryItemKind::clipboard)], records);
 }
 
