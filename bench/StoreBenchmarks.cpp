@@ -10,6 +10,7 @@
 #include "Persistence/RecordListFile.h"
 #include "Persistence/SettingsStore.h"
 #include "UI/Library/LibraryDefaultItems.h"
+#include "UI/Library/LibraryListState.h"
 #include "UI/Library/LibrarySearchIndex.h"
 
 #include <QCoreApplication>
@@ -279,6 +280,50 @@ static void BM_IdleMemoryWithLibrary(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_IdleMemoryWithLibrary)->Arg(5'000)->Arg(50'000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The first small copy after start and the one after it, each timed on the main thread
+// from the copy until the store and the shown library list it (the library follows the
+// store as the open panel does). The first must cost no more than the next.
+static void BM_FirstCopyAfterStart(benchmark::State& state) {
+    SettingsStore settings;
+    prepareHistory(settings, state.range(0));
+    double first = 0;
+    double second = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const auto store = openedStore(settings);
+        LibraryDefaultItems defaultItems;
+        bool listed = false;
+        LibraryListState list(LibraryListState::DefaultItemsUpdater{[&](LibrarySearch& search) {
+            if (!std::exchange(listed, true)) {
+                defaultItems.rebuild(search, store->entries(), {}, {});
+            } else {
+                defaultItems.update(search, store->entries());
+            }
+        }});
+        list.rebuildDefaultItemsAndRefreshSelection(true);
+        QObject::connect(store.get(), &ClipboardStore::entriesChanged, &list,
+                         [&] { list.rebuildDefaultItemsAndRefreshSelection(false); });
+        state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
+        store->recordText(QStringLiteral("The first copy after start"));
+        first += double(timer.nsecsElapsed()) / 1e6;
+        timer.restart();
+        store->recordText(QStringLiteral("The second copy after start"));
+        second += double(timer.nsecsElapsed()) / 1e6;
+        state.PauseTiming();
+        if (list.defaultItems().first().clipboardEntry()->text !=
+            QStringLiteral("The second copy after start")) {
+            state.SkipWithError("the library did not list the copy");
+        }
+        store->waitForSaves();
+        state.ResumeTiming();
+    }
+    state.counters["first copy ms"] = first / double(state.iterations());
+    state.counters["second copy ms"] = second / double(state.iterations());
+}
+BENCHMARK(BM_FirstCopyAfterStart)->Arg(5'000)->Arg(50'000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv) {
     const QTemporaryDir home;

@@ -172,12 +172,22 @@ QString searchFolded(const QString& text) {
 
 SearchNeedle::SearchNeedle(const QString& text)
     : m_folded(searchFolded(text)), m_matcher(m_folded), m_isLatin1(corvalo::isLatin1(m_folded)) {
+    m_isASCII = corvalo::isASCII(m_folded);
+    if (m_isASCII) {
+        m_asciiMatcher = QStringMatcher(m_folded, Qt::CaseInsensitive);
+    }
     if (m_isLatin1) {
         m_latin1 = m_folded.toLatin1();
     }
 }
 
 FoldedSearchText::FoldedSearchText(const QStringList& fields, qsizetype prefixField) {
+    if (!fields.isEmpty() &&
+        std::all_of(fields.cbegin(), fields.cend(), [](const QString& field) { return isASCII(field); })) {
+        m_asciiFields = fields;
+        m_prefixStart = prefixField;
+        return;
+    }
     qsizetype total = 0;
     for (const QString& field : fields) {
         total += field.size() + 1;
@@ -239,6 +249,12 @@ bool FoldedSearchText::contains(const SearchNeedle& needle) const {
     if (length == 0) {
         return true;
     }
+    if (!m_asciiFields.isEmpty()) {
+        // An ASCII text folds to ASCII: a word with any other character is not in it.
+        return needle.isASCII() &&
+               std::any_of(m_asciiFields.cbegin(), m_asciiFields.cend(),
+                           [&](const QString& field) { return needle.asciiMatcher().indexIn(field) >= 0; });
+    }
     if (m_isLatin1) {
         // A character beyond Latin-1 is in no such text.
         return needle.isLatin1() && memmem(m_latin1.constData(), size_t(m_latin1.size()),
@@ -254,6 +270,10 @@ bool FoldedSearchText::contains(const SearchNeedle& needle) const {
 }
 
 bool FoldedSearchText::startsWith(QStringView foldedNeedle) const {
+    if (!m_asciiFields.isEmpty()) {
+        return m_prefixStart >= 0 && isASCII(foldedNeedle) &&
+               QStringView(m_asciiFields.at(m_prefixStart)).startsWith(foldedNeedle, Qt::CaseInsensitive);
+    }
     if (m_prefixStart < 0 || foldedNeedle.size() > m_prefixLength) {
         return false;
     }

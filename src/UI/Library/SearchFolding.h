@@ -25,10 +25,15 @@ public:
     // The folded word in Latin-1, for texts kept so; false when it holds other characters.
     bool isLatin1() const { return m_isLatin1; }
     const QByteArray& latin1() const { return m_latin1; }
+    // For an ASCII word: finds it in unfolded ASCII texts, where folding is lower-casing.
+    bool isASCII() const { return m_isASCII; }
+    const QStringMatcher& asciiMatcher() const { return m_asciiMatcher; }
 
 private:
     QString m_folded;
     QStringMatcher m_matcher;
+    QStringMatcher m_asciiMatcher;
+    bool m_isASCII = false;
     QByteArray m_latin1;
     bool m_isLatin1 = false;
 };
@@ -37,7 +42,9 @@ private:
 // user-perceived characters: "e" is not found inside an "e" with a combining accent.
 // The texts are kept as one string, separated by line feeds; a needle never holds
 // white space, so no match spans two texts. Most folded texts are Latin-1 and are kept
-// in one byte per character: half the memory, and a byte search.
+// in one byte per character: half the memory, and a byte search. Texts that are all
+// ASCII are not folded at all: they are shared with the record as they are, since
+// folding them is lower-casing, and compared without regard to case.
 class FoldedSearchText {
 public:
     FoldedSearchText() = default;
@@ -52,6 +59,9 @@ public:
 
     // Where the folded characters are, for asking the processor to fetch them early.
     const void* data() const {
+        if (!m_asciiFields.isEmpty()) {
+            return m_asciiFields.constFirst().constData();
+        }
         return m_isLatin1 ? static_cast<const void*>(m_latin1.constData()) : m_folded.constData();
     }
 
@@ -61,6 +71,9 @@ private:
     bool isBoundary(qsizetype position) const;
     bool coversWholeCharacters(qsizetype start, qsizetype length) const;
 
+    // The texts as they are, when every one is ASCII (then nothing else is kept, and
+    // m_prefixStart is the prefix text's position).
+    QStringList m_asciiFields;
     QString m_folded; // empty when the text is kept in m_latin1
     QByteArray m_latin1;
     bool m_isLatin1 = false;
