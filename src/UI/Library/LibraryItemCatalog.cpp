@@ -27,11 +27,22 @@ template <typename Record> LibraryItem itemAt(const SharedRecordList<Record>& re
     return LibraryItem(records.pointerAt(at));
 }
 
-// Whether the item holds the very record at `at` of a shared list (always false for a
-// list of copies): then it is the same record, unchanged, without looking at it.
-template <typename Records> bool sharesRecord(const LibraryItem& item, const Records& records, qsizetype at) {
+// The record at `at` as an item made from the list shares it: null for a list of copies.
+template <typename Record> const void* sharedRecordAt(const QList<Record>&, qsizetype) {
+    return nullptr;
+}
+template <typename Record> const void* sharedRecordAt(const SharedRecordList<Record>& records, qsizetype at) {
+    return &records.at(at);
+}
+
+// The store record the item shares, for the next update to recognise it by address alone:
+// null when the item holds a copy. The item keeps the record alive, so no other record
+// can take that address meanwhile.
+template <typename Records>
+const void* sharedRecordOf(const LibraryItem& item, const Records& records, qsizetype at) {
     using Record = typename Records::value_type;
-    return recordOf<Record>(item) == &records.at(at);
+    const void* shared = sharedRecordAt(records, at);
+    return shared != nullptr && recordOf<Record>(item) == shared ? shared : nullptr;
 }
 
 // Whether the item holds a record equal to the one at `at`.
@@ -47,7 +58,16 @@ template <typename Records> bool holdsRecord(const LibraryItem& item, const Reco
 constexpr qsizetype alignmentWindow = 8;
 
 template <typename Records>
-LibraryItemChanges syncStoreItems(QList<LibraryItem>& items, const Records& records) {
+LibraryItemChanges syncStoreItems(LibraryKindItems& kind, const Records& records) {
+    QList<LibraryItem>& items = kind.items;
+    std::vector<const void*>& shared = kind.sharedRecords;
+    shared.resize(size_t(items.size()), nullptr);
+    // Whether the item at `old` shares the record at `at`: then it is that record,
+    // unchanged, known without following the item to its record.
+    const auto shares = [&](qsizetype old, qsizetype at) {
+        const void* record = shared[size_t(old)];
+        return record != nullptr && record == sharedRecordAt(records, at);
+    };
     LibraryItemChanges changes;
     const qsizetype oldCount = items.size();
     const qsizetype newCount = records.size();
@@ -70,7 +90,7 @@ LibraryItemChanges syncStoreItems(QList<LibraryItem>& items, const Records& reco
         return -1;
     };
     while (oldAt < oldCount && newAt < newCount) {
-        if (sharesRecord(items.at(oldAt), records, newAt) || oldID(oldAt) == newID(newAt)) {
+        if (shares(oldAt, newAt) || oldID(oldAt) == newID(newAt)) {
             pairedOld[size_t(newAt++)] = oldAt;
             oldPaired[size_t(oldAt++)] = true;
             continue;
@@ -150,24 +170,33 @@ LibraryItemChanges syncStoreItems(QList<LibraryItem>& items, const Records& reco
             }
             if (kept != at) {
                 items[kept] = std::move(items[at]);
+                shared[size_t(kept)] = shared[size_t(at)];
             }
             ++kept;
         }
         items.remove(kept, oldCount - kept);
+        shared.resize(size_t(kept));
     } else {
         for (qsizetype index = leaving.size() - 1; index >= 0; --index) {
             items.removeAt(leaving.at(index));
+            shared.erase(shared.begin() + leaving.at(index));
         }
     }
     for (qsizetype index = 0; index < arriving.size(); ++index) {
-        items.insert(arrivingAt.at(index), arriving.at(index));
+        const qsizetype at = arrivingAt.at(index);
+        items.insert(at, arriving.at(index));
+        shared.insert(shared.begin() + at, sharedRecordOf(arriving.at(index), records, at));
     }
     for (qsizetype at = 0; at < newCount; ++at) {
         if (pairedOld[size_t(at)] < 0 || moved[size_t(at)]) {
             continue;
         }
+        if (shares(at, at)) {
+            continue;
+        }
         const LibraryItem& previous = items.at(at);
         if (holdsRecord(previous, records, at)) {
+            shared[size_t(at)] = sharedRecordOf(previous, records, at);
             continue;
         }
         LibraryItem item = itemAt(records, at);
@@ -178,42 +207,43 @@ LibraryItemChanges syncStoreItems(QList<LibraryItem>& items, const Records& reco
             changes.placed.append(item);
         }
         items[at] = std::move(item);
+        shared[size_t(at)] = sharedRecordAt(records, at);
     }
     return changes;
 }
 
-template LibraryItemChanges syncStoreItems(QList<LibraryItem>&, const QList<ClipboardEntry>&);
-template LibraryItemChanges syncStoreItems(QList<LibraryItem>&, const QList<ScreenshotEntry>&);
-template LibraryItemChanges syncStoreItems(QList<LibraryItem>&, const QList<SnippetEntry>&);
-template LibraryItemChanges syncStoreItems(QList<LibraryItem>&, const SharedRecordList<ClipboardEntry>&);
+template LibraryItemChanges syncStoreItems(LibraryKindItems&, const QList<ClipboardEntry>&);
+template LibraryItemChanges syncStoreItems(LibraryKindItems&, const QList<ScreenshotEntry>&);
+template LibraryItemChanges syncStoreItems(LibraryKindItems&, const QList<SnippetEntry>&);
+template LibraryItemChanges syncStoreItems(LibraryKindItems&, const SharedRecordList<ClipboardEntry>&);
 
 LibraryItemChanges LibraryItemCatalog::update(const QList<ClipboardEntry>& records) {
-    return syncStoreItems(m_items[int(LibraryItemKind::clipboard)], records);
+    return syncStoreItems(m_kinds[int(LibraryItemKind::clipboard)], records);
 }
 
 LibraryItemChanges LibraryItemCatalog::update(const SharedRecordList<ClipboardEntry>& records) {
-    return syncStoreItems(m_items[int(LibraryItemKind::clipboard)], records);
+    return syncStoreItems(m_kinds[int(LibraryItemKind::clipboard)], records);
 }
 
 LibraryItemChanges LibraryItemCatalog::update(const QList<ScreenshotEntry>& records) {
-    return syncStoreItems(m_items[int(LibraryItemKind::screenshot)], records);
+    return syncStoreItems(m_kinds[int(LibraryItemKind::screenshot)], records);
 }
 
 LibraryItemChanges LibraryItemCatalog::update(const QList<SnippetEntry>& records) {
-    return syncStoreItems(m_items[int(LibraryItemKind::snippet)], records);
+    return syncStoreItems(m_kinds[int(LibraryItemKind::snippet)], records);
 }
 
 QList<LibraryItem> LibraryItemCatalog::allItems() const {
     QList<LibraryItem> items;
-    items.reserve(m_items[0].size() + m_items[1].size() + m_items[2].size());
-    for (const QList<LibraryItem>& kind : m_items) {
-        items.append(kind);
+    items.reserve(m_kinds[0].items.size() + m_kinds[1].items.size() + m_kinds[2].items.size());
+    for (const LibraryKindItems& kind : m_kinds) {
+        items.append(kind.items);
     }
     return items;
 }
 
 qsizetype LibraryItemCatalog::storePosition(const LibraryItem& item) const {
-    const QList<LibraryItem>& kind = m_items[int(item.kind())];
+    const QList<LibraryItem>& kind = m_kinds[int(item.kind())].items;
     const auto found = std::find_if(kind.cbegin(), kind.cend(),
                                     [&](const LibraryItem& listed) { return listed.id() == item.id(); });
     return found == kind.cend() ? -1 : found - kind.cbegin();

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QUuid>
 
+#include <vector>
+
 namespace corvalo {
 
 // What one store's new list changed in the library, for a default list to follow.
@@ -22,6 +24,13 @@ struct LibraryItemChanges {
     bool isEmpty() const { return removed.isEmpty() && placed.isEmpty() && replaced.isEmpty(); }
 };
 
+// The items of one kind, in store order, each with the store record it shares (null for
+// an item that holds a copy of its record).
+struct LibraryKindItems {
+    QList<LibraryItem> items;
+    std::vector<const void*> sharedRecords;
+};
+
 // Brings the items of one kind, in store order, up to a store's new list of records and
 // says what changed. Records are matched by identity, so a record that is unchanged keeps
 // its snapshot (and with it its revision and prepared search texts). From a list of
@@ -30,8 +39,7 @@ struct LibraryItemChanges {
 // the two lists are compared in place; only the part between them is looked up, so a
 // copy, a delete or a prune costs one pass of identity and field comparisons and no
 // lookup table over the history.
-template <typename Records>
-LibraryItemChanges syncStoreItems(QList<LibraryItem>& items, const Records& records);
+template <typename Records> LibraryItemChanges syncStoreItems(LibraryKindItems& kind, const Records& records);
 
 // Builds the library's items from the three stores' published lists. A record that is
 // unchanged since the previous build keeps its snapshot, and with it its revision, so
@@ -63,7 +71,7 @@ public:
     qsizetype storePosition(const LibraryItem& item) const;
 
 private:
-    QList<LibraryItem> m_items[3]; // by LibraryItemKind, in store order
+    LibraryKindItems m_kinds[3]; // by LibraryItemKind
 };
 
 } // namespace corvalo
