@@ -7,6 +7,8 @@
 #include <QStringMatcher>
 #include <QStringView>
 
+#include <memory>
+
 namespace corvalo {
 
 // The library search compares texts without regard to letter case but with regard to
@@ -62,7 +64,11 @@ public:
         if (!m_asciiFields.isEmpty()) {
             return m_asciiFields.constFirst().constData();
         }
-        return m_isLatin1 ? static_cast<const void*>(m_latin1.constData()) : m_folded.constData();
+        if (!m_folded) {
+            return nullptr;
+        }
+        return m_folded->isLatin1 ? static_cast<const void*>(m_folded->latin1.constData())
+                                  : m_folded->text.constData();
     }
 
 private:
@@ -71,17 +77,23 @@ private:
     bool isBoundary(qsizetype position) const;
     bool coversWholeCharacters(qsizetype start, qsizetype length) const;
 
-    // The texts as they are, when every one is ASCII (then nothing else is kept, and
-    // m_prefixStart is the prefix text's position).
+    // The folded texts, one after another, when some text is not ASCII.
+    struct Folded {
+        QString text; // empty when the text is kept in latin1
+        QByteArray latin1;
+        bool isLatin1 = false;
+        qsizetype prefixLength = 0;
+        // Set where a character ends, when the folded text holds characters that can
+        // join with their neighbours; empty when every position is a boundary.
+        QBitArray boundaries;
+    };
+
+    // The texts as they are, when every one is ASCII; else absent, and the folded texts
+    // are kept instead.
     QStringList m_asciiFields;
-    QString m_folded; // empty when the text is kept in m_latin1
-    QByteArray m_latin1;
-    bool m_isLatin1 = false;
+    // The prefix text's position among the texts, or where it starts in the folded texts.
     qsizetype m_prefixStart = -1;
-    qsizetype m_prefixLength = 0;
-    // Set where a character ends, when the folded text holds characters that can join
-    // with their neighbours; empty when every position is a boundary.
-    QBitArray m_boundaries;
+    std::unique_ptr<Folded> m_folded;
 };
 
 } // namespace corvalo
