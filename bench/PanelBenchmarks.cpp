@@ -23,6 +23,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -193,6 +194,38 @@ BENCHMARK(BM_FirstPanelReadyForKeys)
     ->ArgsProduct({{5000, 50000}, {0, 1}})
     ->Iterations(8)
     ->Unit(benchmark::kMillisecond);
+
+// From the program's start over a long history until the library shows its first page
+// painted: the panel presented at once, as a launch presents it, while the history is
+// still being read.
+static void BM_StartUntilLibraryPainted(benchmark::State& state) {
+    const qsizetype count = state.range(0);
+    prepareHistory(count);
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        auto program = std::make_unique<Program>();
+        auto panel = std::make_unique<HistoryPanel>(program->model);
+        panel->resize(HistoryPanel::defaultSize);
+        program->model.beginHistoryPresentation(HistorySelectionMode::paste, HistoryPresentationScope::all,
+                                                false);
+        panel->show();
+        while (panel->view()->listModel()->rowCount() < LibraryListState::pageSize &&
+               timer.elapsed() < 30000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        }
+        benchmark::DoNotOptimize(panel->grab());
+
+        state.PauseTiming();
+        if (panel->view()->listModel()->rowCount() < LibraryListState::pageSize) {
+            state.SkipWithError("the library never listed the history");
+        }
+        panel.reset();
+        program.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_StartUntilLibraryPainted)->Arg(5000)->Arg(50000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     return corvalo::bench::runWidgetBenchmarks(argc, argv);

@@ -10,12 +10,14 @@
 #include "Persistence/RecordListFile.h"
 #include "Persistence/SettingsStore.h"
 #include "UI/Library/LibraryDefaultItems.h"
+#include "UI/Library/LibraryListState.h"
 #include "UI/Library/LibrarySearchIndex.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <benchmark/benchmark.h>
 
@@ -54,6 +56,13 @@ qint64 residentBytes() {
     }
     const QList<QByteArray> fields = statm.readAll().split(' ');
     return fields.size() > 1 ? fields.at(1).toLongLong() * 4096 : 0;
+}
+
+// The bytes the allocator has handed out and not taken back, on every thread: what the
+// program holds, without the pages the allocator keeps free.
+qint64 heapBytesInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks + info.hblkhd);
 }
 
 void prepareHistory(SettingsStore& settings, qsizetype count) {
@@ -249,16 +258,21 @@ static void BM_IdleMemoryWithLibrary(benchmark::State& state) {
     prepareHistory(settings, state.range(0));
     for (auto _ : state) {
         const qint64 before = residentBytes();
+        const qint64 heapBefore = heapBytesInUse();
         const auto store = openedStore(settings);
         const qint64 storeOnly = residentBytes();
+        const qint64 heapStoreOnly = heapBytesInUse();
         auto search = std::make_unique<LibrarySearch>();
         LibraryDefaultItems library;
         library.rebuild(*search, store->entries(), {}, {});
         for (const LibraryItem& item : search->items()) {
             benchmark::DoNotOptimize(&item.searchText());
         }
+        QThreadPool::globalInstance()->waitForDone(); // the background preparation too
         const qint64 after = residentBytes();
         const double items = double(store->entries().size());
+        state.counters["store heap bytes per item"] = double(heapStoreOnly - heapBefore) / items;
+        state.counters["library heap bytes per item"] = double(heapBytesInUse() - heapStoreOnly) / items;
         state.counters["store bytes per item"] = double(storeOnly - before) / items;
         state.counters["library bytes per item"] = double(after - storeOnly) / items;
         state.counters["bytes per item"] = double(after - before) / items;
@@ -266,6 +280,50 @@ static void BM_IdleMemoryWithLibrary(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_IdleMemoryWithLibrary)->Arg(5'000)->Arg(50'000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The first small copy after start and the one after it, each timed on the main thread
+// from the copy until the store and the shown library list it (the library follows the
+// store as the open panel does). The first must cost no more than the next.
+static void BM_FirstCopyAfterStart(benchmark::State& state) {
+    SettingsStore settings;
+    prepareHistory(settings, state.range(0));
+    double first = 0;
+    double second = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const auto store = openedStore(settings);
+        LibraryDefaultItems defaultItems;
+        bool listed = false;
+        LibraryListState list(LibraryListState::DefaultItemsUpdater{[&](LibrarySearch& search) {
+            if (!std::exchange(listed, true)) {
+                defaultItems.rebuild(search, store->entries(), {}, {});
+            } else {
+                defaultItems.update(search, store->entries());
+            }
+        }});
+        list.rebuildDefaultItemsAndRefreshSelection(true);
+        QObject::connect(store.get(), &ClipboardStore::entriesChanged, &list,
+                         [&] { list.rebuildDefaultItemsAndRefreshSelection(false); });
+        state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
+        store->recordText(QStringLiteral("The first copy after start"));
+        first += double(timer.nsecsElapsed()) / 1e6;
+        timer.restart();
+        store->recordText(QStringLiteral("The second copy after start"));
+        second += double(timer.nsecsElapsed()) / 1e6;
+        state.PauseTiming();
+        if (list.defaultItems().first().clipboardEntry()->text !=
+            QStringLiteral("The second copy after start")) {
+            state.SkipWithError("the library did not list the copy");
+        }
+        store->waitForSaves();
+        state.ResumeTiming();
+    }
+    state.counters["first copy ms"] = first / double(state.iterations());
+    state.counters["second copy ms"] = second / double(state.iterations());
+}
+BENCHMARK(BM_FirstCopyAfterStart)->Arg(5'000)->Arg(50'000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv) {
     const QTemporaryDir home;

@@ -161,7 +161,7 @@ void ClipboardStore::finishOpeningNow() {
 void ClipboardStore::finishOpening(ReadHistory history) {
     m_opening = false;
     // The copies made while the file was read, newest first.
-    const QList<ClipboardEntry> meanwhile = m_list.records();
+    const ClipboardRecords meanwhile = m_list.records();
     bool fileNeedsSave = !meanwhile.isEmpty();
     if (!history.existed) {
         m_allowsMetadataPersistence = true;
@@ -505,7 +505,7 @@ void ClipboardStore::prune(const QDateTime& now) {
 
 bool ClipboardStore::pruneList(const QDateTime& now) {
     const AppSettings& settings = m_settingsStore.settings();
-    const QList<ClipboardEntry>& entries = m_list.records();
+    const ClipboardRecords& entries = m_list.records();
 
     // The pruner works on positions, with the sizes the list keeps for each record.
     const qsizetype count = entries.size();

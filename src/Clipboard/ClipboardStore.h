@@ -3,6 +3,7 @@
 #include "Clipboard/ClipboardSemanticAnalysisToken.h"
 #include "Models/ClipboardEntry.h"
 #include "Models/OCRResult.h"
+#include "Models/SharedRecordList.h"
 #include "Persistence/EncodedRecordList.h"
 #include "Persistence/ImageFolder.h"
 #include "Persistence/RecordListFile.h"
@@ -29,6 +30,8 @@
 namespace corvalo {
 
 class SettingsStore;
+
+using ClipboardRecords = SharedRecordList<ClipboardEntry>;
 
 // The clipboard history: records newest first, kept in "clipboard.json" with one PNG per
 // distinct copied image in the "Clipboard" folder. It keeps one record per content hash,
@@ -76,7 +79,9 @@ public:
     // Whether the history file has been read (always, once `opened` was emitted).
     bool isOpen() const { return !m_opening; }
 
-    const QList<ClipboardEntry>& entries() const { return m_list.records(); }
+    // Each record is shared, immutable, with whoever holds it (the library lists the same
+    // records); a change replaces a record.
+    const ClipboardRecords& entries() const { return m_list.records(); }
     // Why the last copy was not recorded; absent after a budget check that passed.
     const std::optional<QString>& lastSkippedItemReason() const { return m_lastSkippedItemReason; }
     bool allowsMetadataPersistence() const { return m_allowsMetadataPersistence; }
@@ -141,7 +146,7 @@ public:
                                       std::function<bool()> isCurrent);
 
 Q_SIGNALS:
-    void entriesChanged(const QList<corvalo::ClipboardEntry>& entries);
+    void entriesChanged(const corvalo::ClipboardRecords& entries);
     void lastSkippedItemReasonChanged(const std::optional<QString>& reason);
     // A save of the history failed, the first in a row of failures (the next one is
     // reported after a save succeeded again). The history stays in memory.

@@ -86,7 +86,7 @@ bool ClipboardStore::updateOCR(const QUuid& entryID, const OCRResult& result) {
 }
 
 bool ClipboardStore::updateBarcodes(const QUuid& entryID, const QList<DetectedBarcode>& barcodes) {
-    const QList<ClipboardEntry>& entries = m_list.records();
+    const ClipboardRecords& entries = m_list.records();
     const auto it = std::find_if(entries.cbegin(), entries.cend(), [&](const ClipboardEntry& entry) {
         return entry.id == entryID && entry.kind == ClipboardEntryKind::image;
     });

@@ -31,7 +31,8 @@ template <typename Record> struct HistoryItemEdit {
         qsizetype index = -1;
         Record updated; // when changed
     };
-    static Change change(const QList<Record>& entries, const QUuid& id, const std::optional<QString>& name,
+    template <typename Records>
+    static Change change(const Records& entries, const QUuid& id, const std::optional<QString>& name,
                          const std::optional<QString>& note, const std::optional<QStringList>& tags) {
         const qsizetype index = indexOfID(entries, id);
         if (index < 0) {

@@ -6,10 +6,13 @@
 
 namespace corvalo {
 
-void RecordedLargeTexts::update(const QList<ClipboardEntry>& entries) {
+namespace {
+
+template <typename Entries> QList<KnownTextCandidate> largeTextsOf(const Entries& entries) {
     QList<KnownTextCandidate> texts;
     for (const ClipboardEntry& entry : entries) {
-        if (entry.kind != ClipboardEntryKind::text || !entry.text || entry.text->size() < minimumLength) {
+        if (entry.kind != ClipboardEntryKind::text || !entry.text ||
+            entry.text->size() < RecordedLargeTexts::minimumLength) {
             continue;
         }
         // A text record's size is its UTF-8 bytes and those of its rich representations.
@@ -21,6 +24,19 @@ void RecordedLargeTexts::update(const QList<ClipboardEntry>& entries) {
         }
         texts.append({*entry.text, utf8Bytes >= 0 ? utf8Bytes : -1});
     }
+    return texts;
+}
+
+} // namespace
+
+void RecordedLargeTexts::update(const QList<ClipboardEntry>& entries) {
+    QList<KnownTextCandidate> texts = largeTextsOf(entries);
+    QMutexLocker lock(&m_mutex);
+    m_texts.swap(texts);
+}
+
+void RecordedLargeTexts::updateFromStore(const SharedRecordList<ClipboardEntry>& entries) {
+    QList<KnownTextCandidate> texts = largeTextsOf(entries);
     QMutexLocker lock(&m_mutex);
     m_texts.swap(texts);
     // The texts let go of here are released after the lock is.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/ClipboardEntry.h"
+#include "Models/SharedRecordList.h"
 #include "Platform/KnownTextMatch.h"
 
 #include <QByteArrayView>
@@ -22,6 +23,8 @@ public:
     static constexpr qsizetype minimumLength = qsizetype{1} << 20;
 
     void update(const QList<ClipboardEntry>& entries);
+    // The same from the store's own list, without copying it.
+    void updateFromStore(const SharedRecordList<ClipboardEntry>& entries);
     // The recorded text whose UTF-8 form is exactly the bytes (and that decodes back from
     // them unchanged), if there is one.
     std::optional<QString> find(QByteArrayView utf8) const;

@@ -44,9 +44,9 @@ X11ClipboardWatching::X11ClipboardWatching(ClipboardStore& store, const Settings
         [&settings] { return qsizetype(qMax<qint64>(0, settings.settings().largestReadableItemBytes())); });
     // A large text copied again is taken from the history, not decoded into a second copy.
     auto recorded = std::make_shared<RecordedLargeTexts>();
-    recorded->update(store.entries());
+    recorded->updateFromStore(store.entries());
     QObject::connect(&store, &ClipboardStore::entriesChanged, &m_clipboard,
-                     [recorded](const QList<ClipboardEntry>& entries) { recorded->update(entries); });
+                     [recorded](const ClipboardRecords& entries) { recorded->updateFromStore(entries); });
     m_clipboard.setKnownTexts([recorded](QByteArrayView utf8) { return recorded->find(utf8); },
                               [recorded] { return recorded->texts(); });
 }

@@ -14,8 +14,8 @@ namespace corvalo {
 
 namespace {
 
-template <typename Entry>
-std::optional<NoteTagSnapshot> snapshotOf(const QList<Entry>& entries, const QUuid& id,
+template <typename Entries, typename Entry>
+std::optional<NoteTagSnapshot> snapshotOf(const Entries& entries, const QUuid& id,
                                           QDateTime Entry::*revision) {
     for (const Entry& entry : entries) {
         if (entry.id == id) {

@@ -10,13 +10,13 @@
 
 namespace corvalo {
 
-// One record's array element of a list file. Until a save has written it, it holds a
-// copy of the record (sharing the record's texts), and a save encodes it; once written it
+// One record's array element of a list file. Until a save has written it, it shares the
+// list's record, and a save encodes it; once written it
 // holds only where the element lies in the file written, and later saves copy those bytes
 // from there. Safe on any thread.
 template <typename Record> class EncodedRecord {
 public:
-    explicit EncodedRecord(const Record& record) : m_record(std::make_shared<const Record>(record)) {}
+    explicit EncodedRecord(std::shared_ptr<const Record> record) : m_record(std::move(record)) {}
     // An element already written at [offset, offset + length) of `file`.
     EncodedRecord(std::shared_ptr<const WrittenListFile> file, qint64 offset, qint64 length)
         : m_file(std::move(file)), m_offset(offset), m_length(length) {}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/Expected.h"
+#include "Models/SharedRecordList.h"
 #include "Persistence/AtomicFile.h"
 #include "Persistence/EncodedRecord.h"
 #include "Persistence/FileError.h"
@@ -34,10 +35,15 @@ public:
     using Elements = QList<Element>;
     using Encoder = RecordListEncoder<Record>;
 
-    EncodedRecordList() = default;
-    explicit EncodedRecordList(QList<Record> records) { assign(std::move(records)); }
+    using Records = SharedRecordList<Record>;
+    using RecordPointer = typename Records::Pointer;
 
-    const QList<Record>& records() const { return m_records; }
+    EncodedRecordList() = default;
+    explicit EncodedRecordList(QList<Record> records) { assign(Records(std::move(records))); }
+    explicit EncodedRecordList(Records records) { assign(std::move(records)); }
+
+    // The records, each shared with whoever holds it (the library, a save in progress).
+    const Records& records() const { return m_records; }
     qsizetype size() const { return m_records.size(); }
     bool isEmpty() const { return m_records.isEmpty(); }
     const Record& at(qsizetype index) const { return m_records.at(index); }
@@ -76,7 +82,7 @@ public:
     // the change is made).
     Elements elementsWith(qsizetype index, const Record& record) const {
         Elements result = elements();
-        result[index] = makeElement(record);
+        result[index] = makeElement(std::make_shared<const Record>(record));
         return result;
     }
 
@@ -136,17 +142,17 @@ public:
     // copies them from: none is encoded again, and no element holds a second copy of its
     // record meanwhile. Encodes every record and reads the file back a window at a time to
     // compare; on a worker thread.
-    static EncodedRecordList fromReadFile(QList<Record> records, const QString& path,
+    static EncodedRecordList fromReadFile(QList<Record> readRecords, const QString& path,
                                           const FileIdentity& identity) {
+        Records records(std::move(readRecords));
         auto file = WrittenListFile::open(path, identity);
         if (!file) {
             return EncodedRecordList(std::move(records));
         }
         typename Document::Sources sources;
         sources.reserve(size_t(records.size()));
-        for (const Record& record : std::as_const(records)) {
-            sources.push_back(
-                {std::shared_ptr<const Record>(std::shared_ptr<void>(), &record), nullptr, 0, 0});
+        for (const RecordPointer& record : records.pointers()) {
+            sources.push_back({record, nullptr, 0, 0});
         }
         qint64 position = 0;
         bool matches = true;
@@ -203,42 +209,44 @@ public:
     // (after a file they were copied from turned out changed).
     void renewElements() {
         for (qsizetype index = 0; index < m_records.size(); ++index) {
-            m_elements[index] = makeElement(m_records.at(index));
+            m_elements[index] = makeElement(m_records.pointerAt(index));
         }
     }
 
-    void assign(QList<Record> records) {
+    void assign(Records records) {
         m_records = std::move(records);
         m_elements.clear();
         m_elements.reserve(m_records.size());
-        for (const Record& record : std::as_const(m_records)) {
+        for (const RecordPointer& record : m_records.pointers()) {
             m_elements.append(makeElement(record));
         }
         countTotals();
     }
     void prepend(Record record) {
-        m_elements.prepend(makeElement(record));
-        m_totals.prepend(record.totalStorageBytes());
+        auto shared = std::make_shared<const Record>(std::move(record));
+        m_elements.prepend(makeElement(shared));
+        m_totals.prepend(shared->totalStorageBytes());
         count(m_totals.constFirst(), +1);
-        m_records.prepend(std::move(record));
+        m_records.pointers().prepend(std::move(shared));
     }
     void replace(qsizetype index, Record record) {
+        auto shared = std::make_shared<const Record>(std::move(record));
         count(m_totals.at(index), -1);
-        m_elements[index] = makeElement(record);
-        m_totals[index] = record.totalStorageBytes();
+        m_elements[index] = makeElement(shared);
+        m_totals[index] = shared->totalStorageBytes();
         count(m_totals.at(index), +1);
-        m_records[index] = std::move(record);
+        m_records.pointers()[index] = std::move(shared);
     }
     Record takeAt(qsizetype index) {
         count(m_totals.at(index), -1);
         m_elements.removeAt(index);
         m_totals.removeAt(index);
-        return m_records.takeAt(index);
+        return *m_records.pointers().takeAt(index);
     }
     void removeAt(qsizetype index) { takeAt(index); }
     // Moves a record with its element: nothing is encoded again.
     void move(qsizetype from, qsizetype to) {
-        m_records.move(from, to);
+        m_records.pointers().move(from, to);
         m_elements.move(from, to);
         m_totals.move(from, to);
     }
@@ -264,7 +272,7 @@ public:
             }
             return;
         }
-        QList<Record> records;
+        typename Records::Pointers records;
         Elements elements;
         QList<std::optional<qint64>> totals;
         records.reserve(indices.size());
@@ -273,12 +281,12 @@ public:
         m_totalsSum = 0;
         m_unknownTotals = 0;
         for (const qsizetype index : indices) {
-            records.append(m_records.at(index));
+            records.append(m_records.pointerAt(index));
             elements.append(m_elements.at(index));
             totals.append(m_totals.at(index));
             count(totals.constLast(), +1);
         }
-        m_records = std::move(records);
+        m_records = Records(std::move(records));
         m_elements = std::move(elements);
         m_totals = std::move(totals);
     }
@@ -304,8 +312,8 @@ private:
             count(m_totals.constLast(), +1);
         }
     }
-    static Element makeElement(const Record& record) {
-        return std::make_shared<const EncodedRecord<Record>>(record);
+    static Element makeElement(RecordPointer record) {
+        return std::make_shared<const EncodedRecord<Record>>(std::move(record));
     }
     void count(const std::optional<qint64>& total, int sign) {
         if (total) {
@@ -316,7 +324,7 @@ private:
     }
 
     // Side by side, one per record.
-    QList<Record> m_records;
+    Records m_records;
     Elements m_elements;
     QList<std::optional<qint64>> m_totals;
     __int128 m_totalsSum = 0;

@@ -9,13 +9,11 @@ constexpr qsizetype largestIncrementalChange = 64;
 
 } // namespace
 
-void LibraryDefaultItems::rebuild(LibrarySearch& search, const QList<ClipboardEntry>& clipboardEntries,
-                                  const QList<ScreenshotEntry>& screenshots,
-                                  const QList<SnippetEntry>& snippets) {
-    search.setItems(sortedByDefaultOrder(m_catalog.makeAllItems(clipboardEntries, screenshots, snippets)));
+void LibraryDefaultItems::update(LibrarySearch& search, const QList<ClipboardEntry>& records) {
+    apply(search, m_catalog.update(records));
 }
 
-void LibraryDefaultItems::update(LibrarySearch& search, const QList<ClipboardEntry>& records) {
+void LibraryDefaultItems::update(LibrarySearch& search, const SharedRecordList<ClipboardEntry>& records) {
     apply(search, m_catalog.update(records));
 }
 

@@ -14,11 +14,17 @@ namespace corvalo {
 class LibraryDefaultItems {
 public:
     // Lists every record anew (snapshots of unchanged records are kept).
-    void rebuild(LibrarySearch& search, const QList<ClipboardEntry>& clipboardEntries,
-                 const QList<ScreenshotEntry>& screenshots, const QList<SnippetEntry>& snippets);
+    // The clipboard entries as a list of records or as the store's shared records.
+    template <typename ClipboardEntries = QList<ClipboardEntry>>
+    void rebuild(LibrarySearch& search, const ClipboardEntries& clipboardEntries,
+                 const QList<ScreenshotEntry>& screenshots, const QList<SnippetEntry>& snippets) {
+        search.setItems(
+            sortedByDefaultOrder(m_catalog.makeAllItems(clipboardEntries, screenshots, snippets)));
+    }
 
     // One store's new list.
     void update(LibrarySearch& search, const QList<ClipboardEntry>& records);
+    void update(LibrarySearch& search, const SharedRecordList<ClipboardEntry>& records);
     void update(LibrarySearch& search, const QList<ScreenshotEntry>& records);
     void update(LibrarySearch& search, const QList<SnippetEntry>& records);
 

@@ -23,11 +23,23 @@ bool isPresentAndNotEmpty(const std::optional<QString>& text) {
 
 } // namespace
 
-LibraryItem::LibraryItem(ClipboardEntry entry) : LibraryItem(Record(std::move(entry))) {}
+LibraryItem::LibraryItem(ClipboardEntry entry)
+    : LibraryItem(std::make_shared<const ClipboardEntry>(std::move(entry))) {}
 
-LibraryItem::LibraryItem(ScreenshotEntry screenshot) : LibraryItem(Record(std::move(screenshot))) {}
+LibraryItem::LibraryItem(ScreenshotEntry screenshot)
+    : LibraryItem(std::make_shared<const ScreenshotEntry>(std::move(screenshot))) {}
 
-LibraryItem::LibraryItem(SnippetEntry snippet) : LibraryItem(Record(std::move(snippet))) {}
+LibraryItem::LibraryItem(SnippetEntry snippet)
+    : LibraryItem(std::make_shared<const SnippetEntry>(std::move(snippet))) {}
+
+LibraryItem::LibraryItem(std::shared_ptr<const ClipboardEntry> entry)
+    : LibraryItem(Record(std::move(entry))) {}
+
+LibraryItem::LibraryItem(std::shared_ptr<const ScreenshotEntry> screenshot)
+    : LibraryItem(Record(std::move(screenshot))) {}
+
+LibraryItem::LibraryItem(std::shared_ptr<const SnippetEntry> snippet)
+    : LibraryItem(Record(std::move(snippet))) {}
 
 LibraryItem::LibraryItem(Record record)
     : m_snapshot(std::make_shared<const Snapshot>(std::move(record), nextRevision())) {}
@@ -37,7 +49,7 @@ LibraryItemKind LibraryItem::kind() const {
 }
 
 const QUuid& LibraryItem::id() const {
-    return std::visit([](const auto& record) -> const QUuid& { return record.id; }, record());
+    return std::visit([](const auto& record) -> const QUuid& { return record->id; }, record());
 }
 
 const QDateTime& LibraryItem::activityDate() const {
@@ -51,11 +63,11 @@ const QDateTime& LibraryItem::activityDate() const {
 }
 
 QStringList LibraryItem::searchFields() const {
-    return std::visit([](const auto& record) { return record.searchFields(); }, record());
+    return std::visit([](const auto& record) { return record->searchFields(); }, record());
 }
 
 QStringList LibraryItem::tags() const {
-    return std::visit([](const auto& record) { return record.tags.value_or(QStringList()); }, record());
+    return std::visit([](const auto& record) { return record->tags.value_or(QStringList()); }, record());
 }
 
 std::optional<QString> LibraryItem::actionText() const {
@@ -137,7 +149,16 @@ qsizetype LibraryItem::searchTextLength() const {
 }
 
 bool operator==(const LibraryItem& lhs, const LibraryItem& rhs) {
-    return lhs.m_snapshot == rhs.m_snapshot || lhs.record() == rhs.record();
+    if (lhs.m_snapshot == rhs.m_snapshot) {
+        return true;
+    }
+    return lhs.kind() == rhs.kind() && std::visit(
+                                           [&](const auto& left) {
+                                               using Shared = std::decay_t<decltype(left)>;
+                                               const Shared& right = std::get<Shared>(rhs.record());
+                                               return left == right || *left == *right;
+                                           },
+                                           lhs.record());
 }
 
 size_t qHash(const LibraryItem& item, size_t seed) {

@@ -29,7 +29,8 @@ enum class LibraryItemKind { clipboard, screenshot, snippet };
 // its store published it when the list was built. It never writes back; a changed record
 // reaches the library only through a new snapshot.
 //
-// Copies share one immutable record, so passing items around costs no record copy. Every
+// Copies share one immutable record, so passing items around costs no record copy; an item
+// made from a store's shared record holds that very record, not a copy of it. Every
 // snapshot carries a revision, unique in the run: two items with the same id and the same
 // revision hold the same record. The snapshot also keeps the record's prepared search
 // texts, worked out once however often the item is listed or searched.
@@ -38,12 +39,16 @@ public:
     explicit LibraryItem(ClipboardEntry entry);
     explicit LibraryItem(ScreenshotEntry screenshot);
     explicit LibraryItem(SnippetEntry snippet);
+    // Shares a store's record.
+    explicit LibraryItem(std::shared_ptr<const ClipboardEntry> entry);
+    explicit LibraryItem(std::shared_ptr<const ScreenshotEntry> screenshot);
+    explicit LibraryItem(std::shared_ptr<const SnippetEntry> snippet);
 
     LibraryItemKind kind() const;
     // The record of the item's kind, or null for the other kinds.
-    const ClipboardEntry* clipboardEntry() const { return std::get_if<ClipboardEntry>(&m_snapshot->record); }
-    const ScreenshotEntry* screenshot() const { return std::get_if<ScreenshotEntry>(&m_snapshot->record); }
-    const SnippetEntry* snippet() const { return std::get_if<SnippetEntry>(&m_snapshot->record); }
+    const ClipboardEntry* clipboardEntry() const { return recordOf<ClipboardEntry>(); }
+    const ScreenshotEntry* screenshot() const { return recordOf<ScreenshotEntry>(); }
+    const SnippetEntry* snippet() const { return recordOf<SnippetEntry>(); }
 
     quint64 revision() const { return m_snapshot->revision; }
     // Asks the processor to fetch what copying the item touches, ahead of a loop that
@@ -83,7 +88,12 @@ public:
     friend bool operator==(const LibraryItem& lhs, const LibraryItem& rhs);
 
 private:
-    using Record = std::variant<ClipboardEntry, ScreenshotEntry, SnippetEntry>;
+    using Record = std::variant<std::shared_ptr<const ClipboardEntry>, std::shared_ptr<const ScreenshotEntry>,
+                                std::shared_ptr<const SnippetEntry>>;
+    template <typename Kind> const Kind* recordOf() const {
+        const auto* shared = std::get_if<std::shared_ptr<const Kind>>(&m_snapshot->record);
+        return shared ? shared->get() : nullptr;
+    }
     struct Snapshot {
         Snapshot(Record record, quint64 revision) : record(std::move(record)), revision(revision) {}
 

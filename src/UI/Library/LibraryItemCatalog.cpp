@@ -20,13 +20,54 @@ template <> const SnippetEntry* recordOf(const LibraryItem& item) {
     return item.snippet();
 }
 
+template <typename Record> LibraryItem itemAt(const QList<Record>& records, qsizetype at) {
+    return LibraryItem(records.at(at));
+}
+template <typename Record> LibraryItem itemAt(const SharedRecordList<Record>& records, qsizetype at) {
+    return LibraryItem(records.pointerAt(at));
+}
+
+// The record at `at` as an item made from the list shares it: null for a list of copies.
+template <typename Record> const void* sharedRecordAt(const QList<Record>&, qsizetype) {
+    return nullptr;
+}
+template <typename Record> const void* sharedRecordAt(const SharedRecordList<Record>& records, qsizetype at) {
+    return &records.at(at);
+}
+
+// The store record the item shares, for the next update to recognise it by address alone:
+// null when the item holds a copy. The item keeps the record alive, so no other record
+// can take that address meanwhile.
+template <typename Records>
+const void* sharedRecordOf(const LibraryItem& item, const Records& records, qsizetype at) {
+    using Record = typename Records::value_type;
+    const void* shared = sharedRecordAt(records, at);
+    return shared != nullptr && recordOf<Record>(item) == shared ? shared : nullptr;
+}
+
+// Whether the item holds a record equal to the one at `at`.
+template <typename Records> bool holdsRecord(const LibraryItem& item, const Records& records, qsizetype at) {
+    using Record = typename Records::value_type;
+    const Record* record = recordOf<Record>(item);
+    return record && (record == &records.at(at) || *record == records.at(at));
+}
+
 } // namespace
 
 // How far ahead the alignment looks for a record that was inserted or removed.
 constexpr qsizetype alignmentWindow = 8;
 
-template <typename Record>
-LibraryItemChanges syncStoreItems(QList<LibraryItem>& items, const QList<Record>& records) {
+template <typename Records>
+LibraryItemChanges syncStoreItems(LibraryKindItems& kind, const Records& records) {
+    QList<LibraryItem>& items = kind.items;
+    std::vector<const void*>& shared = kind.sharedRecords;
+    shared.resize(size_t(items.size()), nullptr);
+    // Whether the item at `old` shares the record at `at`: then it is that record,
+    // unchanged, known without following the item to its record.
+    const auto shares = [&](qsizetype old, qsizetype at) {
+        const void* record = shared[size_t(old)];
+        return record != nullptr && record == sharedRecordAt(records, at);
+    };
     LibraryItemChanges changes;
     const qsizetype oldCount = items.size();
     const qsizetype newCount = records.size();
@@ -49,7 +90,7 @@ LibraryItemChanges syncStoreItems(QList<LibraryItem>& items, const QList<Record>
         return -1;
     };
     while (oldAt < oldCount && newAt < newCount) {
-        if (oldID(oldAt) == newID(newAt)) {
+        if (shares(oldAt, newAt) || oldID(oldAt) == newID(newAt)) {
             pairedOld[size_t(newAt++)] = oldAt;
             oldPaired[size_t(oldAt++)] = true;
             continue;
@@ -104,14 +145,13 @@ LibraryItemChanges syncStoreItems(QList<LibraryItem>& items, const QList<Record>
     for (qsizetype at = 0; at < newCount; ++at) {
         const qsizetype old = pairedOld[size_t(at)];
         if (old < 0) {
-            LibraryItem item(records.at(at));
+            LibraryItem item = itemAt(records, at);
             changes.placed.append(item);
             arriving.append(item);
             arrivingAt.append(at);
         } else if (moved[size_t(at)]) {
             const LibraryItem& previous = items.at(old);
-            const Record* record = recordOf<Record>(previous);
-            LibraryItem item = record && *record == records.at(at) ? previous : LibraryItem(records.at(at));
+            LibraryItem item = holdsRecord(previous, records, at) ? previous : itemAt(records, at);
             changes.removed.append(previous.id());
             changes.placed.append(item);
             leaving.append(old);
@@ -130,28 +170,36 @@ LibraryItemChanges syncStoreItems(QList<LibraryItem>& items, const QList<Record>
             }
             if (kept != at) {
                 items[kept] = std::move(items[at]);
+                shared[size_t(kept)] = shared[size_t(at)];
             }
             ++kept;
         }
         items.remove(kept, oldCount - kept);
+        shared.resize(size_t(kept));
     } else {
         for (qsizetype index = leaving.size() - 1; index >= 0; --index) {
             items.removeAt(leaving.at(index));
+            shared.erase(shared.begin() + leaving.at(index));
         }
     }
     for (qsizetype index = 0; index < arriving.size(); ++index) {
-        items.insert(arrivingAt.at(index), arriving.at(index));
+        const qsizetype at = arrivingAt.at(index);
+        items.insert(at, arriving.at(index));
+        shared.insert(shared.begin() + at, sharedRecordOf(arriving.at(index), records, at));
     }
     for (qsizetype at = 0; at < newCount; ++at) {
         if (pairedOld[size_t(at)] < 0 || moved[size_t(at)]) {
             continue;
         }
-        const LibraryItem& previous = items.at(at);
-        const Record* record = recordOf<Record>(previous);
-        if (record && *record == records.at(at)) {
+        if (shares(at, at)) {
             continue;
         }
-        LibraryItem item(records.at(at));
+        const LibraryItem& previous = items.at(at);
+        if (holdsRecord(previous, records, at)) {
+            shared[size_t(at)] = sharedRecordOf(previous, records, at);
+            continue;
+        }
+        LibraryItem item = itemAt(records, at);
         if (item.activityDate() == previous.activityDate()) {
             changes.replaced.append(item);
         } else {
@@ -159,46 +207,43 @@ LibraryItemChanges syncStoreItems(QList<LibraryItem>& items, const QList<Record>
             changes.placed.append(item);
         }
         items[at] = std::move(item);
+        shared[size_t(at)] = sharedRecordAt(records, at);
     }
     return changes;
 }
 
-template LibraryItemChanges syncStoreItems(QList<LibraryItem>&, const QList<ClipboardEntry>&);
-template LibraryItemChanges syncStoreItems(QList<LibraryItem>&, const QList<ScreenshotEntry>&);
-template LibraryItemChanges syncStoreItems(QList<LibraryItem>&, const QList<SnippetEntry>&);
-
-QList<LibraryItem> LibraryItemCatalog::makeAllItems(const QList<ClipboardEntry>& clipboardEntries,
-                                                    const QList<ScreenshotEntry>& screenshots,
-                                                    const QList<SnippetEntry>& snippets) {
-    update(clipboardEntries);
-    update(screenshots);
-    update(snippets);
-    return allItems();
-}
+template LibraryItemChanges syncStoreItems(LibraryKindItems&, const QList<ClipboardEntry>&);
+template LibraryItemChanges syncStoreItems(LibraryKindItems&, const QList<ScreenshotEntry>&);
+template LibraryItemChanges syncStoreItems(LibraryKindItems&, const QList<SnippetEntry>&);
+template LibraryItemChanges syncStoreItems(LibraryKindItems&, const SharedRecordList<ClipboardEntry>&);
 
 LibraryItemChanges LibraryItemCatalog::update(const QList<ClipboardEntry>& records) {
-    return syncStoreItems(m_items[int(LibraryItemKind::clipboard)], records);
+    return syncStoreItems(m_kinds[int(LibraryItemKind::clipboard)], records);
+}
+
+LibraryItemChanges LibraryItemCatalog::update(const SharedRecordList<ClipboardEntry>& records) {
+    return syncStoreItems(m_kinds[int(LibraryItemKind::clipboard)], records);
 }
 
 LibraryItemChanges LibraryItemCatalog::update(const QList<ScreenshotEntry>& records) {
-    return syncStoreItems(m_items[int(LibraryItemKind::screenshot)], records);
+    return syncStoreItems(m_kinds[int(LibraryItemKind::screenshot)], records);
 }
 
 LibraryItemChanges LibraryItemCatalog::update(const QList<SnippetEntry>& records) {
-    return syncStoreItems(m_items[int(LibraryItemKind::snippet)], records);
+    return syncStoreItems(m_kinds[int(LibraryItemKind::snippet)], records);
 }
 
 QList<LibraryItem> LibraryItemCatalog::allItems() const {
     QList<LibraryItem> items;
-    items.reserve(m_items[0].size() + m_items[1].size() + m_items[2].size());
-    for (const QList<LibraryItem>& kind : m_items) {
-        items.append(kind);
+    items.reserve(m_kinds[0].items.size() + m_kinds[1].items.size() + m_kinds[2].items.size());
+    for (const LibraryKindItems& kind : m_kinds) {
+        items.append(kind.items);
     }
     return items;
 }
 
 qsizetype LibraryItemCatalog::storePosition(const LibraryItem& item) const {
-    const QList<LibraryItem>& kind = m_items[int(item.kind())];
+    const QList<LibraryItem>& kind = m_kinds[int(item.kind())].items;
     const auto found = std::find_if(kind.cbegin(), kind.cend(),
                                     [&](const LibraryItem& listed) { return listed.id() == item.id(); });
     return found == kind.cend() ? -1 : found - kind.cbegin();

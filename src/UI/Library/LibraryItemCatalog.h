@@ -1,9 +1,12 @@
 #pragma once
 
+#include "Models/SharedRecordList.h"
 #include "UI/Library/LibraryItem.h"
 
 #include <QList>
 #include <QUuid>
+
+#include <vector>
 
 namespace corvalo {
 
@@ -21,14 +24,22 @@ struct LibraryItemChanges {
     bool isEmpty() const { return removed.isEmpty() && placed.isEmpty() && replaced.isEmpty(); }
 };
 
+// The items of one kind, in store order, each with the store record it shares (null for
+// an item that holds a copy of its record).
+struct LibraryKindItems {
+    QList<LibraryItem> items;
+    std::vector<const void*> sharedRecords;
+};
+
 // Brings the items of one kind, in store order, up to a store's new list of records and
 // says what changed. Records are matched by identity, so a record that is unchanged keeps
-// its snapshot (and with it its revision and prepared search texts). The common ends of
+// its snapshot (and with it its revision and prepared search texts). From a list of
+// shared records the items share the store's records, and a record the item already
+// holds is known unchanged without comparing its fields. The common ends of
 // the two lists are compared in place; only the part between them is looked up, so a
 // copy, a delete or a prune costs one pass of identity and field comparisons and no
 // lookup table over the history.
-template <typename Record>
-LibraryItemChanges syncStoreItems(QList<LibraryItem>& items, const QList<Record>& records);
+template <typename Records> LibraryItemChanges syncStoreItems(LibraryKindItems& kind, const Records& records);
 
 // Builds the library's items from the three stores' published lists. A record that is
 // unchanged since the previous build keeps its snapshot, and with it its revision, so
@@ -37,12 +48,20 @@ class LibraryItemCatalog {
 public:
     // Every clipboard entry, then every screenshot, then every snippet, each in its
     // store's order (newest first).
-    QList<LibraryItem> makeAllItems(const QList<ClipboardEntry>& clipboardEntries,
+    // The clipboard entries as a list of records or as the store's shared records.
+    template <typename ClipboardEntries = QList<ClipboardEntry>>
+    QList<LibraryItem> makeAllItems(const ClipboardEntries& clipboardEntries,
                                     const QList<ScreenshotEntry>& screenshots,
-                                    const QList<SnippetEntry>& snippets);
+                                    const QList<SnippetEntry>& snippets) {
+        update(clipboardEntries);
+        update(screenshots);
+        update(snippets);
+        return allItems();
+    }
 
     // One store's new list: the catalog's items of that kind follow it.
     LibraryItemChanges update(const QList<ClipboardEntry>& records);
+    LibraryItemChanges update(const SharedRecordList<ClipboardEntry>& records);
     LibraryItemChanges update(const QList<ScreenshotEntry>& records);
     LibraryItemChanges update(const QList<SnippetEntry>& records);
 
@@ -52,7 +71,7 @@ public:
     qsizetype storePosition(const LibraryItem& item) const;
 
 private:
-    QList<LibraryItem> m_items[3]; // by LibraryItemKind, in store order
+    LibraryKindItems m_kinds[3]; // by LibraryItemKind
 };
 
 } // namespace corvalo

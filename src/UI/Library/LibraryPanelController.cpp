@@ -84,7 +84,7 @@ std::optional<QUuid> LibraryPanelController::onboardingPracticeItemID() const {
     if (!m_model.showsOnboardingLibraryGuidance() || !practiceID) {
         return std::nullopt;
     }
-    const QList<ClipboardEntry>& entries = m_model.clipboardStore().entries();
+    const ClipboardRecords& entries = m_model.clipboardStore().entries();
     const bool listed = std::any_of(entries.cbegin(), entries.cend(),
                                     [&](const ClipboardEntry& entry) { return entry.id == *practiceID; });
     return listed ? practiceID : std::nullopt;

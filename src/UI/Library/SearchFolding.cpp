@@ -172,65 +172,78 @@ QString searchFolded(const QString& text) {
 
 SearchNeedle::SearchNeedle(const QString& text)
     : m_folded(searchFolded(text)), m_matcher(m_folded), m_isLatin1(corvalo::isLatin1(m_folded)) {
+    m_isASCII = corvalo::isASCII(m_folded);
+    if (m_isASCII) {
+        m_asciiMatcher = QStringMatcher(m_folded, Qt::CaseInsensitive);
+    }
     if (m_isLatin1) {
         m_latin1 = m_folded.toLatin1();
     }
 }
 
 FoldedSearchText::FoldedSearchText(const QStringList& fields, qsizetype prefixField) {
+    if (!fields.isEmpty() &&
+        std::all_of(fields.cbegin(), fields.cend(), [](const QString& field) { return isASCII(field); })) {
+        m_asciiFields = fields;
+        m_prefixStart = prefixField;
+        return;
+    }
+    m_folded = std::make_unique<Folded>();
+    Folded& f = *m_folded;
     qsizetype total = 0;
     for (const QString& field : fields) {
         total += field.size() + 1;
     }
     // Kept in Latin-1 for as long as every folded character is: ASCII fields are folded
     // straight into it, so that a large copy is never held folded a second time.
-    m_isLatin1 = true;
-    m_latin1.reserve(total);
+    f.isLatin1 = true;
+    f.latin1.reserve(total);
     for (qsizetype index = 0; index < fields.size(); ++index) {
         if (index > 0) {
             static const QString lineFeed(QLatin1Char('\n'));
             appendFolded(lineFeed, total);
         }
-        const qsizetype start = m_isLatin1 ? m_latin1.size() : m_folded.size();
+        const qsizetype start = f.isLatin1 ? f.latin1.size() : f.text.size();
         appendFolded(fields.at(index), total);
         if (index == prefixField) {
             m_prefixStart = start;
-            m_prefixLength = (m_isLatin1 ? m_latin1.size() : m_folded.size()) - start;
+            f.prefixLength = (f.isLatin1 ? f.latin1.size() : f.text.size()) - start;
         }
     }
-    if (m_isLatin1) {
+    if (f.isLatin1) {
         // Every Latin-1 character stands alone: no boundaries to keep either.
-        m_latin1.squeeze();
+        f.latin1.squeeze();
         return;
     }
-    m_folded.squeeze();
-    if (everyUnitStandsAlone(m_folded)) {
+    f.text.squeeze();
+    if (everyUnitStandsAlone(f.text)) {
         return;
     }
-    m_boundaries.resize(m_folded.size() + 1);
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, m_folded);
+    f.boundaries.resize(f.text.size() + 1);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, f.text);
     for (qsizetype at = 0; at >= 0; at = finder.toNextBoundary()) {
-        m_boundaries.setBit(at);
+        f.boundaries.setBit(at);
     }
 }
 
 void FoldedSearchText::appendFolded(const QString& field, qsizetype expectedLength) {
-    foldInPieces(field, [this, expectedLength](QStringView piece) {
-        if (m_isLatin1 && isLatin1(piece)) {
-            const qsizetype start = m_latin1.size();
-            m_latin1.resize(start + piece.size());
-            std::transform(piece.begin(), piece.end(), m_latin1.begin() + start,
+    Folded& f = *m_folded;
+    foldInPieces(field, [&f, expectedLength](QStringView piece) {
+        if (f.isLatin1 && isLatin1(piece)) {
+            const qsizetype start = f.latin1.size();
+            f.latin1.resize(start + piece.size());
+            std::transform(piece.begin(), piece.end(), f.latin1.begin() + start,
                            [](QChar unit) { return char(unit.unicode()); });
             return;
         }
-        if (m_isLatin1) {
+        if (f.isLatin1) {
             // The first character beyond Latin-1: what was folded so far moves to UTF-16.
-            m_isLatin1 = false;
-            m_folded.reserve(std::max(expectedLength, m_latin1.size() + piece.size()));
-            m_folded.append(QLatin1StringView(m_latin1));
-            m_latin1 = QByteArray();
+            f.isLatin1 = false;
+            f.text.reserve(std::max(expectedLength, f.latin1.size() + piece.size()));
+            f.text.append(QLatin1StringView(f.latin1));
+            f.latin1 = QByteArray();
         }
-        m_folded.append(piece);
+        f.text.append(piece);
     });
 }
 
@@ -239,13 +252,23 @@ bool FoldedSearchText::contains(const SearchNeedle& needle) const {
     if (length == 0) {
         return true;
     }
-    if (m_isLatin1) {
+    if (!m_asciiFields.isEmpty()) {
+        // An ASCII text folds to ASCII: a word with any other character is not in it.
+        return needle.isASCII() &&
+               std::any_of(m_asciiFields.cbegin(), m_asciiFields.cend(),
+                           [&](const QString& field) { return needle.asciiMatcher().indexIn(field) >= 0; });
+    }
+    if (!m_folded) {
+        return false;
+    }
+    const Folded& f = *m_folded;
+    if (f.isLatin1) {
         // A character beyond Latin-1 is in no such text.
-        return needle.isLatin1() && memmem(m_latin1.constData(), size_t(m_latin1.size()),
+        return needle.isLatin1() && memmem(f.latin1.constData(), size_t(f.latin1.size()),
                                            needle.latin1().constData(), size_t(length)) != nullptr;
     }
     const QStringMatcher& matcher = needle.matcher();
-    for (qsizetype at = matcher.indexIn(m_folded); at >= 0; at = matcher.indexIn(m_folded, at + 1)) {
+    for (qsizetype at = matcher.indexIn(f.text); at >= 0; at = matcher.indexIn(f.text, at + 1)) {
         if (coversWholeCharacters(at, length)) {
             return true;
         }
@@ -254,11 +277,16 @@ bool FoldedSearchText::contains(const SearchNeedle& needle) const {
 }
 
 bool FoldedSearchText::startsWith(QStringView foldedNeedle) const {
-    if (m_prefixStart < 0 || foldedNeedle.size() > m_prefixLength) {
+    if (!m_asciiFields.isEmpty()) {
+        return m_prefixStart >= 0 && isASCII(foldedNeedle) &&
+               QStringView(m_asciiFields.at(m_prefixStart)).startsWith(foldedNeedle, Qt::CaseInsensitive);
+    }
+    if (!m_folded || m_prefixStart < 0 || foldedNeedle.size() > m_folded->prefixLength) {
         return false;
     }
-    if (m_isLatin1) {
-        const char* prefix = m_latin1.constData() + m_prefixStart;
+    const Folded& f = *m_folded;
+    if (f.isLatin1) {
+        const char* prefix = f.latin1.constData() + m_prefixStart;
         for (qsizetype at = 0; at < foldedNeedle.size(); ++at) {
             if (foldedNeedle[at].unicode() != uchar(prefix[at])) {
                 return false;
@@ -266,12 +294,12 @@ bool FoldedSearchText::startsWith(QStringView foldedNeedle) const {
         }
         return true;
     }
-    return QStringView(m_folded).sliced(m_prefixStart, foldedNeedle.size()) == foldedNeedle &&
+    return QStringView(f.text).sliced(m_prefixStart, foldedNeedle.size()) == foldedNeedle &&
            coversWholeCharacters(m_prefixStart, foldedNeedle.size());
 }
 
 bool FoldedSearchText::isBoundary(qsizetype position) const {
-    return m_boundaries.isEmpty() || m_boundaries.testBit(position);
+    return m_folded->boundaries.isEmpty() || m_folded->boundaries.testBit(position);
 }
 
 bool FoldedSearchText::coversWholeCharacters(qsizetype start, qsizetype length) const {

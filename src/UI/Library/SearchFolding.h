@@ -7,6 +7,8 @@
 #include <QStringMatcher>
 #include <QStringView>
 
+#include <memory>
+
 namespace corvalo {
 
 // The library search compares texts without regard to letter case but with regard to
@@ -25,10 +27,15 @@ public:
     // The folded word in Latin-1, for texts kept so; false when it holds other characters.
     bool isLatin1() const { return m_isLatin1; }
     const QByteArray& latin1() const { return m_latin1; }
+    // For an ASCII word: finds it in unfolded ASCII texts, where folding is lower-casing.
+    bool isASCII() const { return m_isASCII; }
+    const QStringMatcher& asciiMatcher() const { return m_asciiMatcher; }
 
 private:
     QString m_folded;
     QStringMatcher m_matcher;
+    QStringMatcher m_asciiMatcher;
+    bool m_isASCII = false;
     QByteArray m_latin1;
     bool m_isLatin1 = false;
 };
@@ -37,7 +44,9 @@ private:
 // user-perceived characters: "e" is not found inside an "e" with a combining accent.
 // The texts are kept as one string, separated by line feeds; a needle never holds
 // white space, so no match spans two texts. Most folded texts are Latin-1 and are kept
-// in one byte per character: half the memory, and a byte search.
+// in one byte per character: half the memory, and a byte search. Texts that are all
+// ASCII are not folded at all: they are shared with the record as they are, since
+// folding them is lower-casing, and compared without regard to case.
 class FoldedSearchText {
 public:
     FoldedSearchText() = default;
@@ -52,7 +61,14 @@ public:
 
     // Where the folded characters are, for asking the processor to fetch them early.
     const void* data() const {
-        return m_isLatin1 ? static_cast<const void*>(m_latin1.constData()) : m_folded.constData();
+        if (!m_asciiFields.isEmpty()) {
+            return m_asciiFields.constFirst().constData();
+        }
+        if (!m_folded) {
+            return nullptr;
+        }
+        return m_folded->isLatin1 ? static_cast<const void*>(m_folded->latin1.constData())
+                                  : m_folded->text.constData();
     }
 
 private:
@@ -61,14 +77,23 @@ private:
     bool isBoundary(qsizetype position) const;
     bool coversWholeCharacters(qsizetype start, qsizetype length) const;
 
-    QString m_folded; // empty when the text is kept in m_latin1
-    QByteArray m_latin1;
-    bool m_isLatin1 = false;
+    // The folded texts, one after another, when some text is not ASCII.
+    struct Folded {
+        QString text; // empty when the text is kept in latin1
+        QByteArray latin1;
+        bool isLatin1 = false;
+        qsizetype prefixLength = 0;
+        // Set where a character ends, when the folded text holds characters that can
+        // join with their neighbours; empty when every position is a boundary.
+        QBitArray boundaries;
+    };
+
+    // The texts as they are, when every one is ASCII; else absent, and the folded texts
+    // are kept instead.
+    QStringList m_asciiFields;
+    // The prefix text's position among the texts, or where it starts in the folded texts.
     qsizetype m_prefixStart = -1;
-    qsizetype m_prefixLength = 0;
-    // Set where a character ends, when the folded text holds characters that can join
-    // with their neighbours; empty when every position is a boundary.
-    QBitArray m_boundaries;
+    std::unique_ptr<Folded> m_folded;
 };
 
 } // namespace corvalo

@@ -219,6 +219,32 @@ TEST(SearchFoldingTest, TextsKeptInLatinOneMatchLikeOthers) {
     }
 }
 
+// ASCII texts are searched as they are, without a folded copy: every needle finds them
+// exactly as it finds their folded form, letters whose folding is ASCII included.
+TEST(SearchFoldingTest, AsciiTextsMatchAsTheirFoldedFormDoes) {
+    const QStringList fields{QStringLiteral("Quarterly REPORT"), QStringLiteral("Text Editor"),
+                             QStringLiteral("kelvin 5K; Mass")};
+    const QString needles[] = {
+        QStringLiteral("report"),    QStringLiteral("QUARTERLY"),      QStringLiteral("editor"),
+        QStringLiteral("\u212A"),    QStringLiteral("ma\u017F\u017F"), QStringLiteral("5k;"),
+        QStringLiteral("caf\u00E9"), QStringLiteral("reporttext"),     QStringLiteral("report\ntext"),
+        QStringLiteral("x"),         QStringLiteral("\uFF2B"),         QStringLiteral("quarterly r"),
+    };
+    for (qsizetype prefix = -1; prefix < fields.size(); ++prefix) {
+        const FoldedSearchText text(fields, prefix);
+        for (const QString& needle : needles) {
+            SCOPED_TRACE(needle.toStdString() + " prefix " + std::to_string(prefix));
+            const QString folded = searchFolded(needle);
+            const bool found = std::any_of(fields.cbegin(), fields.cend(), [&](const QString& field) {
+                return searchFolded(field).contains(folded);
+            });
+            EXPECT_EQ(text.contains(SearchNeedle(needle)), found);
+            EXPECT_EQ(text.startsWith(folded),
+                      prefix >= 0 && searchFolded(fields.at(prefix)).startsWith(folded));
+        }
+    }
+}
+
 // Fields are folded one after another, in Latin-1 until one needs more: whichever field
 // turns the text to UTF-16, every field is found and only the prefix field's start counts.
 TEST(SearchFoldingTest, EveryFieldMatchesWhereverTheTextLeavesLatinOne) {

@@ -96,4 +96,20 @@ TEST_F(LibraryStoreItemsTest, AnEditedRecordIsANewSnapshotAndTheOthersAreKept) {
     EXPECT_EQ(state.filteredItems().first().id(), copy->id);
 }
 
+// The library lists the store's records themselves, not copies, and a record that stays
+// keeps its item (and its prepared search texts) when another is copied.
+TEST_F(LibraryStoreItemsTest, ItemsShareTheStoresRecords) {
+    ASSERT_TRUE(clipboard.recordText(QStringLiteral("first copy")));
+    const QList<LibraryItem> before = items.makeAllItems();
+    ASSERT_EQ(before.size(), 1);
+    EXPECT_EQ(before.first().clipboardEntry(), &clipboard.entries().first());
+
+    ASSERT_TRUE(clipboard.recordText(QStringLiteral("second copy")));
+    const QList<LibraryItem> after = items.makeAllItems();
+    ASSERT_EQ(after.size(), 2);
+    EXPECT_EQ(after.at(0).clipboardEntry(), &clipboard.entries().at(0));
+    EXPECT_EQ(after.at(1).clipboardEntry(), &clipboard.entries().at(1));
+    EXPECT_EQ(after.at(1).revision(), before.first().revision());
+}
+
 } // namespace
