@@ -5,6 +5,7 @@
 #include "Application/ShortcutRecorder.h"
 #include "Clipboard/ClipboardController.h"
 #include "Clipboard/ClipboardPasteboardWriting.h"
+#include "Models/KeyText.h"
 #include "Platform/X11HotKeyGrabber.h"
 #include "UI/Settings/ShortcutRecorderButton.h"
 #include "support/TemporaryHome.h"
@@ -113,7 +114,7 @@ TEST_F(X11ShortcutRecorderTest, TheRecorderSeesACombinationAnotherClientHolds) {
     press(QStringLiteral("ctrl+alt+j"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !row.recorder().isRecording(); }, 3000));
     EXPECT_EQ(row.statusLabel()->text(), QStringLiteral("Could not register"));
-    EXPECT_EQ(row.button()->text(), QStringLiteral("⌃⇧O"));
+    EXPECT_EQ(row.button()->text(), KeyText::isolated(QStringLiteral("⌃⇧O")));
     EXPECT_TRUE(runs(ShortcutAction::captureOCR, QStringLiteral("ctrl+shift+o")));
 
     // Escape ends recording without a change.
