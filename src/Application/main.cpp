@@ -4,6 +4,7 @@
 #include "Application/SettingsController.h"
 #include "Application/SingleInstance.h"
 #include "Persistence/AppPaths.h"
+#include "Platform/FreedMemory.h"
 #include "Platform/X11Connection.h"
 
 #include <QApplication>
@@ -87,6 +88,7 @@ void quitOnTerminationSignals(corvalo::ApplicationDelegate& delegate) {
 } // namespace
 
 int main(int argc, char** argv) {
+    corvalo::FreedMemory::setAllocatorRules();
     const bool signalsCaught = catchTerminationSignals();
     if (const std::optional<QString> problem = missingDisplay()) {
         std::fprintf(stderr, "corvalo: %s\n", qPrintable(*problem));
@@ -120,6 +122,7 @@ int main(int argc, char** argv) {
                      qPrintable(role.error()));
     }
 
+    corvalo::FreedMemory freedMemory;
     corvalo::ApplicationDelegate delegate;
     QObject::connect(&instance, &corvalo::SingleInstance::reopenRequested, &delegate,
                      &corvalo::ApplicationDelegate::reopen);
