@@ -16,14 +16,9 @@ if [ -z "${CORVALO_BENCH_IN_DESKTOP:-}" ]; then
 fi
 
 bench_name=bench-capture-memory
-# shellcheck source=lib/bench-run.sh
-. scripts/lib/bench-run.sh
-require_programs corvalo
-wait_for_caller=$bench_name
-# shellcheck source=lib/wait-for.sh
-. scripts/lib/wait-for.sh
 # shellcheck source=lib/corvalo-session.sh
 . scripts/lib/corvalo-session.sh
+require_programs corvalo
 
 mib() { awk -v k="$1" 'BEGIN { if (k == "-") print "-"; else printf "%.1f", k / 1024 }'; }
 report() { # report LABEL

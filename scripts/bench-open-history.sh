@@ -17,14 +17,9 @@ if [ -z "${CORVALO_BENCH_IN_DESKTOP:-}" ]; then
 fi
 
 bench_name=bench-open-history
-# shellcheck source=lib/bench-run.sh
-. scripts/lib/bench-run.sh
-require_programs corvalo corvalo_history_fill
-wait_for_caller=$bench_name
-# shellcheck source=lib/wait-for.sh
-. scripts/lib/wait-for.sh
 # shellcheck source=lib/corvalo-session.sh
 . scripts/lib/corvalo-session.sh
+require_programs corvalo corvalo_history_fill
 
 corvalo_user "$bench_scratch/user"
 "$build/bin/corvalo_history_fill" "$count" "$text_bytes"

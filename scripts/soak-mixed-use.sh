@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # soak-mixed-use.sh [MINUTES]: the real program under mixed use for MINUTES (default 60)
 # on a headless desktop with a window manager, at the history and screenshot limits from
-# the start: a history of 500 texts, and a screenshot limit of 20 that the captures soon
-# reach. Every 2 s a text copy (every tenth one 10-100 KB long), every 30 s an image copy,
-# every 60 s an area screenshot, every 90 s an OCR capture, every 20 s a search in the
-# library panel. Every 30 s a sample of the RSS, the allocator's in-use and held figures,
+# the start: a history of 500 texts, and a screenshot limit of 20 that the captures reach
+# within the warm-up. Every 2 s a text copy (every tenth one 10-100 KB long), every 30 s
+# an image copy and an area screenshot, every 90 s an OCR capture, every 20 s a search in
+# the library panel. Every 30 s a sample of the RSS, the allocator's in-use and held figures,
 # the open descriptors and the threads goes to the table printed at the end, with the
 # RSS growth per hour after the warm-up (the first ten minutes; the first half of runs
 # shorter than twenty minutes) and the other figures at the warm-up's end and at the end.
@@ -20,14 +20,9 @@ if [ -z "${CORVALO_BENCH_IN_DESKTOP:-}" ]; then
 fi
 
 bench_name=soak-mixed-use
-# shellcheck source=lib/bench-run.sh
-. scripts/lib/bench-run.sh
-require_programs corvalo corvalo_history_fill
-wait_for_caller=$bench_name
-# shellcheck source=lib/wait-for.sh
-. scripts/lib/wait-for.sh
 # shellcheck source=lib/corvalo-session.sh
 . scripts/lib/corvalo-session.sh
+require_programs corvalo corvalo_history_fill
 
 corvalo_user "$bench_scratch/user"
 "$build/bin/corvalo_history_fill" 500
@@ -81,7 +76,7 @@ while [ $SECONDS -lt $end ]; do
     images=$((images + 1))
     xclip -selection clipboard -t image/png -i "${pictures[$((images % ${#pictures[@]}))]}"
   fi
-  if [ $((tick / 60)) -ge $screenshots ] && [ "$tick" -gt 0 ]; then
+  if [ $((tick / 30)) -ge $screenshots ] && [ "$tick" -gt 0 ]; then
     screenshots=$((screenshots + 1))
     capture_area ctrl+shift+s 100 100 $((500 + (screenshots % 7) * 100)) $((350 + (screenshots % 5) * 80)) ||
       echo "note: screenshot $screenshots was not taken" >&2

@@ -1,11 +1,18 @@
-# Sourced by the load scripts after bench-run.sh and wait-for.sh: one user of the real
-# program on the script's headless desktop, and what its process holds.
+# Sourced by the load scripts, with bench-run.sh and wait-for.sh (set `build` and
+# `bench_name` first): one user of the real program on the script's headless desktop, and
+# what its process holds.
 #   corvalo_user DIR          a fresh user in DIR (HOME and the XDG folders)
 #   corvalo_settings K=V ...  sets numbers or words in that user's settings.json
 #   start_corvalo / stop_corvalo
 #   rss_kib, fd_count, thread_count, heap_figures (in use and held, KiB, from SIGUSR1)
 #   capture_area KEYS X1 Y1 X2 Y2   presses a capture hot key and drags the area
 # `corvalo` is the program's pid, `home` the user's folder.
+
+# shellcheck source=bench-run.sh
+. scripts/lib/bench-run.sh
+wait_for_caller=$bench_name
+# shellcheck source=wait-for.sh
+. scripts/lib/wait-for.sh
 
 corvalo_user() {
   home=$1
