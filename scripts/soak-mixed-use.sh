@@ -25,7 +25,7 @@ bench_name=soak-mixed-use
 require_programs corvalo corvalo_history_fill
 
 corvalo_user "$bench_scratch/user"
-"$build/bin/corvalo_history_fill" 500
+"$build/bin/corvalo_history_fill" "$history_limit"
 corvalo_settings screenshotLimit=20
 show_text_window 40 60
 
@@ -44,17 +44,18 @@ pictures=("$bench_scratch"/picture-*.png)
 
 start_corvalo
 samples=$bench_scratch/samples
-echo "seconds rss_kib heap_in_use_kib heap_held_kib fds threads" >"$samples"
+echo "seconds rss_kib heap_in_use_kib heap_held_kib fds threads copies" >"$samples"
 sample() {
   local heap
   heap=$(heap_figures)
-  echo "$1 $(rss_kib) $heap $(fd_count) $(thread_count)" >>"$samples"
+  echo "$1 $(rss_kib) $heap $(fd_count) $(thread_count) $copies" >>"$samples"
 }
 
 long_text() { # about $1 bytes of text naming the copy
   awk -v n="$1" -v id="$2" 'BEGIN { s = ""; while (length(s) < n) s = s "copy " id " line " length(s) " of a long text\n"; printf "%s", s }'
 }
 
+history_limit=500
 copies=0 images=0 screenshots=0 ocr=0 searches=0
 search_words=(invoice copy line Order Meeting git https)
 started=$SECONDS
@@ -102,17 +103,21 @@ stop_corvalo
 warmup=600
 [ "$minutes" -lt 20 ] && warmup=$((minutes * 30))
 echo "mixed use for $minutes min: $copies text copies, $images images, $screenshots screenshots, $ocr OCR captures, $searches searches"
-awk '{ printf "%8s %10s %10s %10s %6s %8s\n", $1, $2, $3, $4, $5, $6 }' "$samples"
-awk -v warmup="$warmup" 'NR > 1 && $1 >= warmup {
-    n++; sx += $1; sy += $2; sxx += $1 * $1; sxy += $1 * $2
-    if (n == 1) { first = $0 } last = $0
-  }
-  END {
-    if (n < 2) { print "too short for a trend after the warm-up"; exit }
-    slope = (n * sxy - sx * sy) / (n * sxx - sx * sx) # KiB per second
-    split(first, a, " "); split(last, b, " ")
-    printf "after the warm-up (%d s): RSS %.1f -> %.1f MiB, trend %.1f MiB per hour (target: under 5)\n",
-           warmup, a[2] / 1024, b[2] / 1024, slope * 3600 / 1024
-    printf "heap in use %.1f -> %.1f MiB, held %.1f -> %.1f MiB; descriptors %d -> %d; threads %d -> %d\n",
-           a[3] / 1024, b[3] / 1024, a[4] / 1024, b[4] / 1024, a[5], b[5], a[6], b[6]
-  }' "$samples"
+awk '{ printf "%8s %10s %10s %10s %6s %8s %7s\n", $1, $2, $3, $4, $5, $6, $7 }' "$samples"
+trend() { # trend LABEL AWK-CONDITION: the RSS trend and the other figures over the samples that meet it
+  awk -v label="$1" "NR > 1 && ($2)"' {
+      n++; sx += $1; sy += $2; sxx += $1 * $1; sxy += $1 * $2
+      if (n == 1) { first = $0 } last = $0
+    }
+    END {
+      if (n < 2) { printf "%s: too few samples for a trend\n", label; exit }
+      slope = (n * sxy - sx * sy) / (n * sxx - sx * sx) # KiB per second
+      split(first, a, " "); split(last, b, " ")
+      printf "%s (from %d s): RSS %.1f -> %.1f MiB, trend %.1f MiB per hour (target: under 5)\n",
+             label, a[1], a[2] / 1024, b[2] / 1024, slope * 3600 / 1024
+      printf "  heap in use %.1f -> %.1f MiB, held %.1f -> %.1f MiB; descriptors %d -> %d; threads %d -> %d\n",
+             a[3] / 1024, b[3] / 1024, a[4] / 1024, b[4] / 1024, a[5], b[5], a[6], b[6]
+    }' "$samples"
+}
+trend "after the warm-up" "\$1 >= $warmup"
+trend "once the copies replaced the first history" "\$7 >= $history_limit"
