@@ -11,6 +11,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qt6-l10n-tools libgl-dev libicu-dev
   # hashing of the clipboard contents
   libssl-dev
+  # reading the history files an element at a time
+  libsimdjson-dev
   # X11 layers
   libxcb1-dev libxcb-keysyms1-dev libxcb-xfixes0-dev libxtst-dev libx11-dev
   # recognition and detectors

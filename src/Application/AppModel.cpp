@@ -11,6 +11,7 @@
 #include "Clipboard/ClipboardController.h"
 #include "UI/L10n.h"
 #include "Models/OnboardingSession.h"
+#include "Platform/FreedMemory.h"
 #include "Platform/TesseractTextRecognizer.h"
 #include "Platform/ZXingBarcodeReader.h"
 
@@ -279,6 +280,8 @@ void AppModel::capture(const ScreenSelectionResult& selection, CaptureMode mode,
     QPointer<AppModel> self(this);
     ScreenCaptureService::capture(QRectF(selection.rect), *screens)
         .then(this, [self, screens, mode, runID](const ScreenCaptureService::Result& result) {
+            // The frozen screens and the capture's image go once this returns.
+            FreedMemory::giveBackSoon();
             if (!self || !self->m_screenSelectionRuns.finish(runID)) {
                 // Replaced or stopped while it ran: nothing is stored, copied or said.
                 return;
@@ -318,6 +321,7 @@ void AppModel::runOCR(const ScreenshotCapturePayload& payload) {
 }
 
 void AppModel::recognizedCaptureText(const CaptureRecognizing::TextResult& textOrError) {
+    FreedMemory::giveBackSoon(); // the recognition's pages and buffers are gone
     if (!textOrError) {
         setLastErrorMessage(textOrError.error().localizedDescription);
         if (m_panelCoordinator) {

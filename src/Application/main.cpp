@@ -5,6 +5,7 @@
 #include "Application/SingleInstance.h"
 #include "Persistence/AppPaths.h"
 #include "Persistence/BackgroundWork.h"
+#include "Platform/FreedMemory.h"
 #include "Platform/X11Connection.h"
 #include "UI/SymbolIcons.h"
 
@@ -14,6 +15,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <malloc.h>
 #include <optional>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -44,14 +46,18 @@ std::optional<QString> missingDisplay() {
 
 int signalPipe[2] = {-1, -1};
 
-void forwardSignal(int) {
-    const char byte = 1;
+constexpr char terminationByte = 1;
+constexpr char heapStatisticsByte = 2;
+
+void forwardSignal(int signal) {
+    const char byte = signal == SIGUSR1 ? heapStatisticsByte : terminationByte;
     [[maybe_unused]] const auto written = ::write(signalPipe[1], &byte, 1);
 }
 
 // SIGINT and SIGTERM quit as the menu's Quit does: everything stops and is saved first.
 // The handler is in place from the start; a signal that comes before the program is
-// ready waits in the pipe until the event loop runs.
+// ready waits in the pipe until the event loop runs. SIGUSR1 writes the heap's figures to
+// standard error, for the load scripts that watch the program's memory over a long run.
 bool catchTerminationSignals() {
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) {
         return false;
@@ -62,6 +68,7 @@ bool catchTerminationSignals() {
     action.sa_flags = SA_RESTART;
     ::sigaction(SIGINT, &action, nullptr);
     ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGUSR1, &action, nullptr);
     return true;
 }
 
@@ -69,7 +76,13 @@ void quitOnTerminationSignals(corvalo::ApplicationDelegate& delegate) {
     auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &delegate);
     QObject::connect(notifier, &QSocketNotifier::activated, &delegate, [&delegate] {
         char byte = 0;
-        [[maybe_unused]] const auto read = ::read(signalPipe[0], &byte, 1);
+        if (::read(signalPipe[0], &byte, 1) == 1 && byte == heapStatisticsByte) {
+            const struct mallinfo2 heap = ::mallinfo2();
+            // In use and held by the allocator, both with the blocks it maps on their own.
+            std::fprintf(stderr, "CORVALO_HEAP in_use_bytes=%zu held_bytes=%zu\n",
+                         heap.uordblks + heap.hblkhd, heap.arena + heap.hblkhd);
+            return;
+        }
         delegate.terminate();
     });
 }
@@ -77,6 +90,7 @@ void quitOnTerminationSignals(corvalo::ApplicationDelegate& delegate) {
 } // namespace
 
 int main(int argc, char** argv) {
+    corvalo::FreedMemory::setAllocatorRules();
     const bool signalsCaught = catchTerminationSignals();
     if (const std::optional<QString> problem = missingDisplay()) {
         std::fprintf(stderr, "corvalo: %s\n", qPrintable(*problem));
@@ -109,6 +123,7 @@ int main(int argc, char** argv) {
                      qPrintable(role.error()));
     }
 
+    corvalo::FreedMemory freedMemory;
     int status = 0;
     {
         corvalo::ApplicationDelegate delegate;

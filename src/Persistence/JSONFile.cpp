@@ -59,10 +59,23 @@ Expected<QByteArray, FileError> JSONFile::read(std::optional<FileIdentity>& iden
     return readDataFile(m_path, maximumFileBytes, &identity);
 }
 
-Expected<QByteArray, FileError> JSONFile::readDataFile(const QString& path, qint64 maximumBytes,
-                                                       std::optional<FileIdentity>* identity) {
+namespace {
+
+bool resize(QByteArray& bytes, qsizetype size) {
+    bytes.resize(size);
+    return true;
+}
+
+bool resize(FileBytes& bytes, qsizetype size) {
+    return bytes.resize(size);
+}
+
+// Reads the regular file at `path` into `bytes` (a QByteArray or FileBytes), within the
+// cap. Not through a symbolic link, and never waiting on a FIFO or a device.
+template <typename Bytes>
+Expected<Bytes, FileError> readRegularFile(const QString& path, qint64 maximumBytes,
+                                           std::optional<FileIdentity>* identity) {
     const QByteArray native = QFile::encodeName(path);
-    // Not through a symbolic link, and never waiting on a FIFO or a device.
     const int fd = ::open(native.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         return FileError::fromErrno(errno == ELOOP ? EACCES : errno, path);
@@ -81,8 +94,10 @@ Expected<QByteArray, FileError> JSONFile::readDataFile(const QString& path, qint
     if (info.st_size > maximumBytes) {
         return fail(EFBIG);
     }
-    QByteArray bytes;
-    bytes.resize(qsizetype(info.st_size));
+    Bytes bytes;
+    if (!resize(bytes, qsizetype(info.st_size))) {
+        return fail(ENOMEM);
+    }
     qsizetype filled = 0;
     for (;;) {
         if (filled == bytes.size()) {
@@ -95,7 +110,9 @@ Expected<QByteArray, FileError> JSONFile::readDataFile(const QString& path, qint
                 }
                 return fail(more < 0 ? errno : EFBIG);
             }
-            bytes.resize(qMin<qint64>(maximumBytes, bytes.size() + 64 * 1024));
+            if (!resize(bytes, qMin<qint64>(maximumBytes, bytes.size() + 64 * 1024))) {
+                return fail(ENOMEM);
+            }
         }
         const ssize_t count = ::read(fd, bytes.data() + filled, size_t(bytes.size() - filled));
         if (count < 0) {
@@ -117,8 +134,19 @@ Expected<QByteArray, FileError> JSONFile::readDataFile(const QString& path, qint
         }
     }
     ::close(fd);
-    bytes.truncate(filled);
+    resize(bytes, filled);
     return bytes;
+}
+
+} // namespace
+
+Expected<QByteArray, FileError> JSONFile::readDataFile(const QString& path, qint64 maximumBytes,
+                                                       std::optional<FileIdentity>* identity) {
+    return readRegularFile<QByteArray>(path, maximumBytes, identity);
+}
+
+Expected<FileBytes, FileError> JSONFile::readInMapping(std::optional<FileIdentity>* identity) const {
+    return readRegularFile<FileBytes>(m_path, maximumFileBytes, identity);
 }
 
 bool JSONFile::exists() const {

@@ -2,6 +2,7 @@
 
 #include "Models/Decoded.h"
 #include "Models/Expected.h"
+#include "Persistence/FileBytes.h"
 #include "Persistence/FileError.h"
 #include "Persistence/WrittenListFile.h"
 
@@ -41,6 +42,10 @@ public:
 
     // The same, with the identity of the version read (absent when it changed meanwhile).
     Expected<QByteArray, FileError> read(std::optional<FileIdentity>& identity) const;
+
+    // The same in a mapping of their own, for JSONArrayReader; with `identity`, the
+    // identity of the version read is written there.
+    Expected<FileBytes, FileError> readInMapping(std::optional<FileIdentity>* identity = nullptr) const;
 
     // A data file's bytes, read as `read` does, with the given cap; with `identity`, the
     // identity of the version read is written there.

@@ -1,16 +1,16 @@
 #pragma once
 
 #include "Models/Decoded.h"
-#include "Models/JSONArrayDecoding.h"
 #include "Persistence/AtomicFile.h"
+#include "Persistence/JSONArrayReader.h"
 #include "Persistence/JSONFile.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonValue>
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace corvalo {
@@ -28,11 +28,27 @@ public:
     // Every element must decode; one that does not fails the whole file. Also fails when
     // the file cannot be read, is not JSON or is not an array.
     Decoded<QList<Record>> readStrict() const {
-        const auto value = readValue();
-        if (!value) {
+        QList<Record> records;
+        std::optional<DecodeError> failure;
+        const auto outcome = readElements(nullptr, [&](const QJsonValue& element) {
+            auto record = Record::fromJson(element);
+            if (!record) {
+                failure = record.error().at(QString::number(records.size()));
+                return false;
+            }
+            records.append(std::move(record).value());
+            return true;
+        });
+        if (failure) {
+            return *failure;
+        }
+        if (outcome == JSONArrayReader::Outcome::notArray) {
+            return decodeFailure(QStringLiteral("expected an array"));
+        }
+        if (outcome != JSONArrayReader::Outcome::read) {
             return decodeFailure(QStringLiteral("unreadable or not JSON"));
         }
-        return json::decodeArray(*value, Record::fromJson);
+        return records;
     }
 
     // Elements that do not decode are skipped and counted; absent when the file cannot be
@@ -40,15 +56,20 @@ public:
     // read is kept there.
     std::optional<JSONFile::LossyArray<Record>>
     readLossy(std::optional<FileIdentity>* identity = nullptr) const {
-        const auto value = readValue(identity);
-        if (!value) {
+        JSONFile::LossyArray<Record> lossy;
+        const auto outcome = readElements(identity, [&](const QJsonValue& element) {
+            auto record = Record::fromJson(element);
+            if (record) {
+                lossy.elements.append(std::move(record).value());
+            } else {
+                ++lossy.discarded;
+            }
+            return true;
+        });
+        if (outcome != JSONArrayReader::Outcome::read) {
             return std::nullopt;
         }
-        auto lossy = JSONFile::decodeLossyArray<Record>(*value, Record::fromJson);
-        if (!lossy) {
-            return std::nullopt;
-        }
-        return std::move(lossy).value();
+        return lossy;
     }
 
     Expected<void, FileError> save(const QList<Record>& records) const {
@@ -75,27 +96,20 @@ public:
     }
 
 private:
-    std::optional<QJsonValue> readValue(std::optional<FileIdentity>* identity = nullptr) const {
+    // The file's elements one at a time; its parsed form is never held whole. Anything but
+    // `read` when the file cannot be read.
+    JSONArrayReader::Outcome readElements(std::optional<FileIdentity>* identity,
+                                          const std::function<bool(QJsonValue)>& take) const {
         std::optional<FileIdentity> readIdentity;
-        const auto bytes = m_file.read(readIdentity);
+        auto bytes = m_file.readInMapping(&readIdentity);
         if (!bytes) {
-            return std::nullopt;
+            return JSONArrayReader::Outcome::notJSON;
         }
-        if (identity) {
+        const auto outcome = JSONArrayReader::read(*bytes, take);
+        if (identity && outcome == JSONArrayReader::Outcome::read) {
             *identity = readIdentity;
         }
-        QJsonParseError error;
-        const QJsonDocument document = QJsonDocument::fromJson(*bytes, &error);
-        if (error.error != QJsonParseError::NoError) {
-            return std::nullopt;
-        }
-        if (document.isArray()) {
-            return QJsonValue(document.array());
-        }
-        if (document.isObject()) {
-            return QJsonValue(document.object());
-        }
-        return std::nullopt;
+        return outcome;
     }
 
     JSONFile m_file;

@@ -1,0 +1,99 @@
+# Sourced by the load scripts, with bench-run.sh and wait-for.sh (set `build` and
+# `bench_name` first): one user of the real program on the script's headless desktop, and
+# what its process holds.
+#   corvalo_user DIR          a fresh user in DIR (HOME and the XDG folders)
+#   corvalo_settings K=V ...  sets numbers or words in that user's settings.json
+#   start_corvalo / stop_corvalo
+#   rss_kib, fd_count, thread_count, heap_figures (in use and held, KiB, from SIGUSR1)
+#   capture_area KEYS X1 Y1 X2 Y2   presses a capture hot key and drags the area
+# `corvalo` is the program's pid, `home` the user's folder.
+
+# shellcheck source=bench-run.sh
+. scripts/lib/bench-run.sh
+wait_for_caller=$bench_name
+# shellcheck source=wait-for.sh
+. scripts/lib/wait-for.sh
+
+corvalo_user() {
+  home=$1
+  mkdir -p "$home"
+  export HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config XDG_CACHE_HOME=$home/cache
+  export XDG_RUNTIME_DIR=$home/run
+  mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+}
+
+corvalo_data() { echo "$XDG_DATA_HOME/org.corvalo.Corvalo"; }
+
+# The tutorial is set aside, so that only the work the script does shows on the screen.
+corvalo_settings() {
+  mkdir -p "$(corvalo_data)"
+  python3 - "$(corvalo_data)/settings.json" "$@" <<'PY'
+import json, os, sys
+path = sys.argv[1]
+settings = json.load(open(path)) if os.path.exists(path) else {}
+settings.setdefault("onboardingProgress", {"completedBasicSteps": [], "status": "skipped", "tutorialVersion": 1})
+settings["onboardingProgress"]["status"] = "skipped"
+for pair in sys.argv[2:]:
+    key, value = pair.split("=", 1)
+    settings[key] = int(value) if value.lstrip("-").isdigit() else value
+json.dump(settings, open(path, "w"), indent=2, sort_keys=True)
+PY
+}
+
+start_corvalo() {
+  QT_LOGGING_RULES='org.corvalo.Corvalo.presence.info=true;org.corvalo.Corvalo.capture.info=true' \
+    "$build/bin/corvalo" 2>"$home/corvalo.err" &
+  corvalo=$!
+  pids+=("$corvalo")
+  # The presence controller's first line comes once the program is up.
+  wait_for 300 grep -q 'visible windows:' "$home/corvalo.err"
+}
+
+stop_corvalo() {
+  kill -TERM "$corvalo"
+  wait "$corvalo" || true
+}
+
+rss_kib() { awk '/^VmRSS:/ { print $2 }' "/proc/$corvalo/status"; }
+peak_rss_kib() { awk '/^VmHWM:/ { print $2 }' "/proc/$corvalo/status"; }
+thread_count() { awk '/^Threads:/ { print $2 }' "/proc/$corvalo/status"; }
+fd_count() { find "/proc/$corvalo/fd" -mindepth 1 -maxdepth 1 | wc -l; }
+
+# "IN_USE HELD" in KiB: the allocator's figures, which the program writes on SIGUSR1.
+# Absent ("- -") from a build that does not catch SIGUSR1.
+heap_figures() {
+  local before caught
+  caught=$(awk '/^SigCgt:/ { print $2 }' "/proc/$corvalo/status")
+  if (((16#$caught & 0x200) == 0)); then
+    echo "- -"
+    return
+  fi
+  before=$(grep -c '^CORVALO_HEAP ' "$home/corvalo.err" || true)
+  kill -USR1 "$corvalo"
+  wait_for 10 heap_lines_more_than "$before"
+  grep '^CORVALO_HEAP ' "$home/corvalo.err" | tail -n1 |
+    sed -E 's/.*in_use_bytes=([0-9]+) held_bytes=([0-9]+).*/\1 \2/' | awk '{ printf "%d %d\n", $1 / 1024, $2 / 1024 }'
+}
+heap_lines_more_than() { [ "$(grep -c '^CORVALO_HEAP ' "$home/corvalo.err" || true)" -gt "$1" ]; }
+
+captured_count() { grep -c 'captured [0-9]*x[0-9]*' "$home/corvalo.err" || true; }
+captures_more_than() { [ "$(captured_count)" -gt "$1" ]; }
+
+# The selection overlay holds the pointer once it is mapped.
+capture_area() {
+  local keys=$1 before
+  before=$(captured_count)
+  xdotool key "$keys"
+  sleep 0.8
+  xdotool mousemove "$2" "$3" mousedown 1 mousemove $((($2 + $4) / 2)) $((($3 + $5) / 2)) \
+    mousemove "$4" "$5" mouseup 1
+  wait_for 20 captures_more_than "$before"
+}
+
+# A window whose lines an OCR capture reads: xterm in a large font at X,Y.
+show_text_window() {
+  xterm -fa 'DejaVu Sans Mono' -fs 16 -geometry 52x8+"$1"+"$2" -bg white -fg black \
+    -e sh -c 'printf "Quarterly numbers are ready\nThe invoice 4711 ships on Tuesday\nCall the office before noon\n"; exec sleep 100000' &
+  pids+=($!)
+  sleep 1
+}

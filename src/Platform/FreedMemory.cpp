@@ -1,0 +1,64 @@
+#include "Platform/FreedMemory.h"
+
+#include <QMetaObject>
+#include <QThreadPool>
+
+#include <atomic>
+#include <chrono>
+#include <malloc.h>
+
+namespace corvalo {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::atomic<FreedMemory*> instance{nullptr};
+std::atomic<bool> trimming{false};
+
+} // namespace
+
+void FreedMemory::setAllocatorRules() {
+    // A fixed threshold also ends glibc's habit of raising it to the largest block freed
+    // so far, after which every screen image would stay in the heap.
+    ::mallopt(M_MMAP_THRESHOLD, int(mappedBlockBytes));
+    ::mallopt(M_TRIM_THRESHOLD, int(mappedBlockBytes * 4));
+    ::mallopt(M_ARENA_MAX, 4);
+}
+
+FreedMemory::FreedMemory(QObject* parent) : QObject(parent) {
+    m_regularLook.setInterval(30s);
+    connect(&m_regularLook, &QTimer::timeout, this, &FreedMemory::giveBackIfWorthIt);
+    m_regularLook.start();
+    m_soonLook.setSingleShot(true);
+    m_soonLook.setInterval(2s);
+    connect(&m_soonLook, &QTimer::timeout, this, &FreedMemory::giveBackIfWorthIt);
+    instance = this;
+}
+
+FreedMemory::~FreedMemory() {
+    instance = nullptr;
+}
+
+void FreedMemory::giveBackSoon() {
+    FreedMemory* const memory = instance;
+    if (memory == nullptr) {
+        return;
+    }
+    QMetaObject::invokeMethod(
+        memory, [memory] { memory->m_soonLook.start(); }, Qt::QueuedConnection);
+}
+
+void FreedMemory::giveBackIfWorthIt() {
+    const struct mallinfo2 heap = ::mallinfo2();
+    if (heap.fordblks < keptFreeBytes || trimming.exchange(true)) {
+        return;
+    }
+    // Walking a large heap takes a while: not on the main thread.
+    QThreadPool::globalInstance()->start([] {
+        ::malloc_trim(0);
+        trimming = false;
+    });
+}
+
+} // namespace corvalo
