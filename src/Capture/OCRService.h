@@ -23,7 +23,7 @@ class OCRService : public QObject {
     Q_OBJECT
 
 public:
-    static constexpr std::chrono::milliseconds defaultReleaseDelay{46'000};
+    static constexpr std::chrono::milliseconds defaultReleaseDelay{21'000};
 
     explicit OCRService(std::shared_ptr<TextRecognizing> engine, QObject* parent = nullptr,
                         std::chrono::milliseconds releaseAfter = defaultReleaseDelay);

@@ -28,7 +28,7 @@ public:
     using Engine = std::unique_ptr<tesseract::TessBaseAPI, EngineDeleter>;
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
-    static constexpr std::chrono::seconds keepWarm{45};
+    static constexpr std::chrono::seconds keepWarm{20};
 
     explicit TesseractEnginePool(QString dataPath, Clock clock = &std::chrono::steady_clock::now);
     ~TesseractEnginePool();
