@@ -24,9 +24,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QSet>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -45,6 +47,12 @@ SnippetEntry storedSnippet(qsizetype index, const QDateTime& now) {
     snippet.createdAt = now.addDays(-index);
     snippet.updatedAt = snippet.createdAt;
     return snippet;
+}
+
+// The identifiers of the newest page of the library over the prepared history.
+QSet<QUuid>& newestPageIDs() {
+    static QSet<QUuid> ids;
+    return ids;
 }
 
 // The history files as a long-used program leaves them, with limits that keep them all.
@@ -67,6 +75,19 @@ void prepareHistory(qsizetype count = historySize) {
     for (qsizetype index = 0; index < snippetCount; ++index) {
         snippets.append(storedSnippet(index, now));
     }
+    QList<std::pair<QDateTime, QUuid>> dated;
+    for (const ClipboardEntry& entry : std::as_const(entries)) {
+        dated.append({entry.createdAt, entry.id});
+    }
+    for (const SnippetEntry& snippet : std::as_const(snippets)) {
+        dated.append({snippet.updatedAt, snippet.id});
+    }
+    std::sort(dated.begin(), dated.end(),
+              [](const auto& lhs, const auto& rhs) { return lhs.first > rhs.first; });
+    newestPageIDs().clear();
+    for (qsizetype index = 0; index < LibraryListState::pageSize; ++index) {
+        newestPageIDs().insert(dated.at(index).second);
+    }
     const auto root = AppPaths::root();
     if (!root ||
         !RecordListFile<ClipboardEntry>(QDir(*root).filePath(QStringLiteral("clipboard.json")))
@@ -76,19 +97,25 @@ void prepareHistory(qsizetype count = historySize) {
     }
 }
 
-// The application model over the tests' stand-ins for the clipboard and the hot keys.
+// The application model over the tests' stand-ins for the clipboard and the hot keys,
+// reading the history at once or, as the program does, in the background.
 struct Program {
+    explicit Program(ClipboardStore::Opening opening = ClipboardStore::Opening::now) : opening(opening) {}
+
+    ClipboardStore::Opening opening;
     testing::TestHotKeyGrabber grabber;
     testing::InMemoryPasteboard pasteboard;
     PasteboardWritingAdapter writer{pasteboard};
     testing::FakeApplicationWorkspace workspace;
     testing::RecordingKeystrokePoster keystrokes;
-    AppModel model{grabber, [this](ClipboardStore& store, const SettingsStore& settings) {
+    AppModel model{grabber,
+                   [this](ClipboardStore& store, const SettingsStore& settings) {
                        return std::make_shared<ClipboardController>(
                            store, settings,
                            ClipboardController::Platform{pasteboard, writer, workspace, keystrokes},
                            [](qint32, const QString&) { return std::optional<ClipboardSourceContext>(); });
-                   }};
+                   },
+                   nullptr, opening};
 };
 
 } // namespace
@@ -197,29 +224,43 @@ BENCHMARK(BM_FirstPanelReadyForKeys)
 
 // From the program's start over a long history until the library shows its first page
 // painted: the panel presented at once, as a launch presents it, while the history is
-// still being read.
+// still being read in the background, as the program reads it.
 static void BM_StartUntilLibraryPainted(benchmark::State& state) {
     const qsizetype count = state.range(0);
     prepareHistory(count);
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        auto program = std::make_unique<Program>();
+        auto program = std::make_unique<Program>(ClipboardStore::Opening::inBackground);
         auto panel = std::make_unique<HistoryPanel>(program->model);
         panel->resize(HistoryPanel::defaultSize);
         program->model.beginHistoryPresentation(HistorySelectionMode::paste, HistoryPresentationScope::all,
                                                 false);
         panel->show();
-        while (panel->view()->listModel()->rowCount() < LibraryListState::pageSize &&
-               timer.elapsed() < 30000) {
+        // The snippets are listed at once; the first page is the library's once the
+        // newest copies are in it.
+        const auto listsNewestPage = [&] {
+            const QList<LibraryItem>& items = panel->view()->controller().listState().filteredItems();
+            if (panel->view()->listModel()->rowCount() < LibraryListState::pageSize) {
+                return false;
+            }
+            QSet<QUuid> shown;
+            for (qsizetype index = 0; index < LibraryListState::pageSize; ++index) {
+                shown.insert(items.at(index).id());
+            }
+            return shown == newestPageIDs();
+        };
+        while (!listsNewestPage() && timer.elapsed() < 30000) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         }
         benchmark::DoNotOptimize(panel->grab());
 
         state.PauseTiming();
-        if (panel->view()->listModel()->rowCount() < LibraryListState::pageSize) {
+        if (!listsNewestPage()) {
             state.SkipWithError("the library never listed the history");
         }
+        // Whatever the start still reads finishes outside the measure.
+        program->model.clipboardStore().waitForSaves();
         panel.reset();
         program.reset();
         state.ResumeTiming();

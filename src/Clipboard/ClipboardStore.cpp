@@ -9,6 +9,9 @@
 #include "Persistence/HistoryFiles.h"
 #include "Persistence/SettingsStore.h"
 
+#include <QMetaObject>
+
+#include <algorithm>
 #include <malloc.h>
 
 #include <vector>
@@ -69,13 +72,20 @@ ClipboardStore::ClipboardStore(const SettingsStore& settingsStore, Opening openi
         return;
     }
     if (opening == Opening::now) {
-        finishOpening(readHistory(*m_metadataFile));
+        finishOpening(readHistory(*m_metadataFile, {}));
         return;
     }
     m_opening = true;
     m_openingWatcher = new QFutureWatcher<ReadHistory>(this);
     connect(m_openingWatcher, &QFutureWatcherBase::finished, this, &ClipboardStore::finishOpeningNow);
-    m_openingWatcher->setFuture(QtConcurrent::run([file = *m_metadataFile] { return readHistory(file); }));
+    // The store outlives the read (it waits for it), and a head still queued when it goes
+    // goes with it.
+    const auto headRead = [this](ClipboardRecords head) {
+        QMetaObject::invokeMethod(
+            this, [this, head = std::move(head)] { showReadHead(head); }, Qt::QueuedConnection);
+    };
+    m_openingWatcher->setFuture(
+        QtConcurrent::run([file = *m_metadataFile, headRead] { return readHistory(file, headRead); }));
 }
 
 ClipboardStore::~ClipboardStore() {
@@ -100,7 +110,9 @@ bool ClipboardStore::openFiles() {
     return true;
 }
 
-ClipboardStore::ReadHistory ClipboardStore::readHistory(const RecordListFile<ClipboardEntry>& file) {
+ClipboardStore::ReadHistory
+ClipboardStore::readHistory(const RecordListFile<ClipboardEntry>& file,
+                            const std::function<void(ClipboardRecords)>& headRead) {
     ReadHistory history;
     history.existed = file.exists();
     if (!history.existed) {
@@ -116,22 +128,38 @@ ClipboardStore::ReadHistory ClipboardStore::readHistory(const RecordListFile<Cli
     const auto encodeBarcodes = DetectedBarcode::defaultListEncoder();
     // Most records name one of a few applications: those names are kept once.
     QSet<QString> sourceNames;
-    const auto share = [&](std::optional<QString>& name) {
-        if (name) {
-            name = *sourceNames.insert(*name);
+    const auto name = [&](std::optional<QString>& sourceName) {
+        if (sourceName) {
+            sourceName = *sourceNames.insert(*sourceName);
         }
     };
-    for (ClipboardEntry& entry : lossy->elements) {
+    const auto takeRecord = [&](ClipboardEntry& entry) {
         if (entry.detectedBarcodes && !encodeBarcodes(*entry.detectedBarcodes)) {
             entry.detectedBarcodes.reset();
             history.strippedBarcodes = true;
         }
-        share(entry.sourceApplicationName);
-        share(entry.sourceBundleIdentifier);
+        name(entry.sourceApplicationName);
+        name(entry.sourceBundleIdentifier);
+        return std::make_shared<const ClipboardEntry>(std::move(entry));
+    };
+    QList<ClipboardEntry>& read = lossy->elements;
+    ClipboardRecords::Pointers shared;
+    shared.reserve(read.size());
+    // The file is newest first: its head is what the first screens list, while the rest
+    // of the opening goes on.
+    const qsizetype headSize = headRead ? std::min(readHeadSize, read.size()) : 0;
+    for (qsizetype index = 0; index < headSize; ++index) {
+        shared.append(takeRecord(read[index]));
+    }
+    if (headSize > 0) {
+        headRead(ClipboardRecords(shared));
+    }
+    for (qsizetype index = headSize; index < read.size(); ++index) {
+        shared.append(takeRecord(read[index]));
     }
     history.discarded = lossy->discarded;
-    QList<ClipboardEntry> records = std::move(lossy->elements);
     lossy.reset();
+    ClipboardRecords records(std::move(shared));
     // A file exactly as the program writes it is where the next saves copy these records
     // from: none is encoded again, nor held twice meanwhile.
     if (identity && !history.discarded && !history.strippedBarcodes) {
@@ -158,8 +186,18 @@ void ClipboardStore::finishOpeningNow() {
     finishOpening(std::move(history));
 }
 
+void ClipboardStore::showReadHead(const ClipboardRecords& head) {
+    if (!m_opening || head.isEmpty()) {
+        return; // the whole history came first
+    }
+    m_readHead = head;
+    publishEntries();
+}
+
 void ClipboardStore::finishOpening(ReadHistory history) {
     m_opening = false;
+    m_readHead = {};
+    m_entriesWhileOpening = {};
     // The copies made while the file was read, newest first.
     const ClipboardRecords meanwhile = m_list.records();
     bool fileNeedsSave = !meanwhile.isEmpty();
@@ -552,7 +590,23 @@ bool ClipboardStore::pruneList(const QDateTime& now) {
 }
 
 void ClipboardStore::publishEntries() {
-    Q_EMIT entriesChanged(m_list.records());
+    if (m_opening && !m_readHead.isEmpty()) {
+        // The copies made meanwhile go first; a read record of the same content would be
+        // merged into its copy once the history is open.
+        const ClipboardRecords& meanwhile = m_list.records();
+        ClipboardRecords::Pointers shown = meanwhile.pointers();
+        for (const ClipboardRecords::Pointer& record : m_readHead.pointers()) {
+            const bool copiedAgain =
+                std::any_of(meanwhile.cbegin(), meanwhile.cend(), [&](const ClipboardEntry& copy) {
+                    return copy.contentHash == record->contentHash;
+                });
+            if (!copiedAgain) {
+                shown.append(record);
+            }
+        }
+        m_entriesWhileOpening = ClipboardRecords(std::move(shown));
+    }
+    Q_EMIT entriesChanged(entries());
 }
 
 void ClipboardStore::setLastSkippedItemReason(const std::optional<QString>& reason) {

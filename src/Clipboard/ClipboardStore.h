@@ -42,8 +42,11 @@ using ClipboardRecords = SharedRecordList<ClipboardEntry>;
 //
 // Opened in the background, the history is read and decoded on a worker while the
 // program starts: until then `isOpen()` is false, the list holds only the copies made
-// meanwhile, nothing is saved, and changes that must be saved at once are refused. Once
-// read, the copies made meanwhile join the history as newer records and `opened` follows.
+// meanwhile, nothing is saved, and changes that must be saved at once are refused. As
+// soon as the records are decoded, the newest of them are published after the copies
+// made meanwhile (to be listed while the rest of the opening goes on); they are shown,
+// not held: the store's changes act on the copies made meanwhile only. Once read, the
+// copies made meanwhile join the history as newer records and `opened` follows.
 //
 // A "clipboard.json" that exists but cannot be used (unreadable, not a JSON array, or not
 // one record readable) is never written in that run: the history then lives in memory,
@@ -79,9 +82,16 @@ public:
     // Whether the history file has been read (always, once `opened` was emitted).
     bool isOpen() const { return !m_opening; }
 
+    // How many of the newest records read are published before the whole history is open:
+    // the first screens of a list.
+    static constexpr qsizetype readHeadSize = 400;
+
     // Each record is shared, immutable, with whoever holds it (the library lists the same
-    // records); a change replaces a record.
-    const ClipboardRecords& entries() const { return m_list.records(); }
+    // records); a change replaces a record. While the history is being read, the copies
+    // made meanwhile and then, once decoded, the newest records read.
+    const ClipboardRecords& entries() const {
+        return m_readHead.isEmpty() ? m_list.records() : m_entriesWhileOpening;
+    }
     // Why the last copy was not recorded; absent after a budget check that passed.
     const std::optional<QString>& lastSkippedItemReason() const { return m_lastSkippedItemReason; }
     bool allowsMetadataPersistence() const { return m_allowsMetadataPersistence; }
@@ -162,7 +172,12 @@ private:
         qsizetype discarded = 0;
         bool strippedBarcodes = false;
     };
-    static ReadHistory readHistory(const RecordListFile<ClipboardEntry>& file);
+    // `headRead`, when given, hears of the newest records as soon as they are decoded,
+    // on the worker.
+    static ReadHistory readHistory(const RecordListFile<ClipboardEntry>& file,
+                                   const std::function<void(ClipboardRecords)>& headRead);
+    // The newest records read, shown until the history is open.
+    void showReadHead(const ClipboardRecords& head);
     // False when the files cannot be made (the history then lives in memory).
     bool openFiles();
     // Merges the copies made while the history was being read and prunes.
@@ -201,6 +216,8 @@ private:
     EncodedRecordList<ClipboardEntry> m_list;
     bool m_opening = false;
     QFutureWatcher<ReadHistory>* m_openingWatcher = nullptr; // a child, while the file is read
+    ClipboardRecords m_readHead;                             // while opening, once decoded
+    ClipboardRecords m_entriesWhileOpening;                  // the copies made meanwhile, then the head
     std::optional<QString> m_lastSkippedItemReason;
     std::optional<RecordListFile<ClipboardEntry>> m_metadataFile;
     std::unique_ptr<RecordListWriter<ClipboardEntry>> m_writer; // with the file

@@ -144,7 +144,11 @@ public:
     // compare; on a worker thread.
     static EncodedRecordList fromReadFile(QList<Record> readRecords, const QString& path,
                                           const FileIdentity& identity) {
-        Records records(std::move(readRecords));
+        return fromReadFile(Records(std::move(readRecords)), path, identity);
+    }
+    // The same over records already shared (with a first look at the list meanwhile).
+    static EncodedRecordList fromReadFile(Records records, const QString& path,
+                                          const FileIdentity& identity) {
         auto file = WrittenListFile::open(path, identity);
         if (!file) {
             return EncodedRecordList(std::move(records));

@@ -37,22 +37,26 @@ inline ScreenshotCapturePayload whiteScreenshot(const QRect& source) {
 class AppModelHarness {
 public:
     // `copiedBeforeLaunch`: what another application had copied before the program started;
-    // `beforeLaunch` writes the files the program finds in its data folder.
+    // `beforeLaunch` writes the files the program finds in its data folder; the history is
+    // read at once unless `historyOpening` asks for the program's background read.
     explicit AppModelHarness(const std::optional<QString>& copiedBeforeLaunch = std::nullopt,
-                             const std::function<void(const TemporaryHome&)>& beforeLaunch = {}) {
+                             const std::function<void(const TemporaryHome&)>& beforeLaunch = {},
+                             ClipboardStore::Opening historyOpening = ClipboardStore::Opening::now) {
         if (beforeLaunch) {
             beforeLaunch(home);
         }
         if (copiedBeforeLaunch) {
             pasteboard.simulateTextCopy(*copiedBeforeLaunch);
         }
-        model =
-            std::make_unique<AppModel>(grabber, [this](ClipboardStore& store, const SettingsStore& settings) {
+        model = std::make_unique<AppModel>(
+            grabber,
+            [this](ClipboardStore& store, const SettingsStore& settings) {
                 return std::make_shared<ClipboardController>(
                     store, settings,
                     ClipboardController::Platform{pasteboard, writer, workspace, keystrokes, nullptr},
                     [](qint32, const QString&) { return std::optional<ClipboardSourceContext>(); });
-            });
+            },
+            nullptr, historyOpening);
     }
 
     // Another application copies the text and the watcher looks at once.

@@ -86,6 +86,34 @@ TEST_F(ClipboardStoreOpeningTest, CopiesMadeWhileTheHistoryIsReadJoinItAsTheNewe
     EXPECT_TRUE(imageFiles().contains(pngName(png('a'))));
 }
 
+TEST_F(ClipboardStoreOpeningTest, TheNewestRecordsReadAreListedBeforeTheWholeHistoryIsOpen) {
+    const QList<ClipboardEntry> history = olderHistory(int(ClipboardStore::readHeadSize) + 300);
+    writeHistory(history);
+    const auto store = openInBackground();
+    QList<QList<QUuid>> publishedWhileOpening;
+    QObject::connect(store.get(), &ClipboardStore::entriesChanged, [&](const ClipboardRecords& entries) {
+        if (!store->isOpen()) {
+            publishedWhileOpening.append(ids(entries));
+        }
+    });
+    const QUuid copied = store->recordText(QStringLiteral("copied during start"))->id;
+    // Copied again meanwhile: listed once, as the new copy.
+    const QUuid again = store->recordText(*history.at(2).text)->id;
+
+    ASSERT_TRUE(waitUntilOpen(*store));
+    QList<QUuid> head{again, copied};
+    for (qsizetype index = 0; index < ClipboardStore::readHeadSize; ++index) {
+        if (index != 2) {
+            head.append(history.at(index).id);
+        }
+    }
+    ASSERT_FALSE(publishedWhileOpening.isEmpty());
+    EXPECT_EQ(publishedWhileOpening.last(), head);
+    EXPECT_EQ(store->entries().size(), history.size() + 1);
+    EXPECT_EQ(ids(store->entries().mid(0, head.size())), head);
+    EXPECT_EQ(store->entries().last().id, history.last().id);
+}
+
 TEST_F(ClipboardStoreOpeningTest, AHistoryLeftWhileItIsReadKeepsEveryRecordAndTheNewCopies) {
     const QList<ClipboardEntry> history = olderHistory(500);
     writeHistory(history);

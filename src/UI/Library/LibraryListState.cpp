@@ -141,10 +141,10 @@ void LibraryListState::refreshItemsAndSelectFirst(const LibraryOverlays& overlay
     });
 }
 
-void LibraryListState::rebuildDefaultItemsAndRefreshSelection(bool resetRenderedItems) {
+void LibraryListState::rebuildDefaultItemsAndRefreshSelection(bool resetRenderedItems, bool selectFirst) {
     ChangeNotice notice(*this);
     rebuildDefaultItems();
-    refreshItemsAndSelection(false, resetRenderedItems);
+    refreshItemsAndSelection(selectFirst, resetRenderedItems);
 }
 
 void LibraryListState::rebuildDefaultItemsAndRefreshSelectingFirst(const LibraryOverlays& overlays) {

@@ -84,7 +84,7 @@ public:
     void refreshItemsAndSelection(bool selectFirst, bool resetRenderedItems);
     // Selects the newest item in the plain state, else repairs; never resets the prefix.
     void refreshItemsAndSelectFirst(const LibraryOverlays& overlays);
-    void rebuildDefaultItemsAndRefreshSelection(bool resetRenderedItems);
+    void rebuildDefaultItemsAndRefreshSelection(bool resetRenderedItems, bool selectFirst = false);
     void rebuildDefaultItemsAndRefreshSelectingFirst(const LibraryOverlays& overlays);
 
     // Deleting an item: ask for the next selection while the item is still listed, then,

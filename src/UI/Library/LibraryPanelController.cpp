@@ -43,14 +43,17 @@ LibraryPanelController::LibraryPanelController(AppModel& model, QObject* parent)
       m_storeItems(model.clipboardStore(), model.screenshotStore(), model.snippetStore()),
       m_listState(LibraryListState::DefaultItemsUpdater{
           [this](LibrarySearch& search) { m_storeItems.updateDefaultItems(search); }}) {
+    m_historyRead = model.clipboardStore().isOpen();
     // A store change keeps the paging window and keeps the selection while its row is
     // still listed.
     connect(&m_storeItems, &LibraryStoreItems::entriesChanged, this, [this] {
+        // The last change of the clipboard history's read comes as it opens.
+        const bool historyArriving = !std::exchange(m_historyRead, m_model.clipboardStore().isOpen());
         if (!m_listsFollowStores) {
             m_storesChangedMeanwhile = true;
             return;
         }
-        m_listState.rebuildDefaultItemsAndRefreshSelection(false);
+        followStores(historyArriving);
     });
     connect(&m_model, &AppModel::historyPresentationIDChanged, this,
             &LibraryPanelController::presentationStarted);
@@ -115,6 +118,20 @@ void LibraryPanelController::prepareLists() {
 void LibraryPanelController::setListsFollowStores(bool follow) {
     m_listsFollowStores = follow;
     if (follow && std::exchange(m_storesChangedMeanwhile, false)) {
+        followStores(false);
+    }
+}
+
+void LibraryPanelController::followStores(bool historyArriving) {
+    // The records read while the program starts come above the first row the panel
+    // opened on: unless the user took the selection over, the panel starts again on the
+    // newest row and the first page.
+    const QList<LibraryItem>& items = m_listState.filteredItems();
+    const std::optional<QUuid>& selected = m_listState.selectedID();
+    const bool onFirstRow = !selected || (!items.isEmpty() && items.first().id() == *selected);
+    if (historyArriving && onFirstRow && m_listState.isPlainState(listOverlays())) {
+        m_listState.rebuildDefaultItemsAndRefreshSelection(true, true);
+    } else {
         m_listState.rebuildDefaultItemsAndRefreshSelection(false);
     }
 }

@@ -135,6 +135,9 @@ private:
     void emitForSelectedItem(const LibraryPanelCommand& command);
     void requestScrollToTop(bool onlyInPlainState);
     LibraryOverlays listOverlays() const;
+    // Rebuilds the lists after a store change; `historyArriving` when it brought the
+    // clipboard history read at start.
+    void followStores(bool historyArriving);
 
     AppModel& m_model;
     LibraryStoreItems m_storeItems;
@@ -142,6 +145,7 @@ private:
     QString m_query;
     bool m_listsFollowStores = true;
     bool m_storesChangedMeanwhile = false;
+    bool m_historyRead = false; // the clipboard history was open at the last store change
     bool m_paletteOpen = false;
     std::optional<ActionPaletteInputEvent> m_paletteInput;
     unsigned m_openOverlays = 0;

@@ -12,6 +12,12 @@
 #include "UI/Library/LibrarySnippetsChip.h"
 #include "UI/Library/OnboardingRecopyBanner.h"
 
+#include "Clipboard/ClipboardContent.h"
+#include "Persistence/AppPaths.h"
+#include "Persistence/RecordListFile.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QScrollBar>
 
 namespace corvalo {
@@ -174,6 +180,79 @@ TEST_F(HistoryPanelViewTest, ACopyRecordedAfterOpeningSelectsTheNewestRowOnlyInT
     EXPECT_EQ(selectedRow(), 0);
     EXPECT_EQ(controller().selectedItem()->clipboardEntry()->text,
               QStringLiteral("The selection that was copied"));
+}
+
+// The program presents the library while it still reads a long history from its file.
+TEST(HistoryPanelStartTest, ListsTheNewestRecordsBeforeTheHistoryIsReadAndEveryRecordAfter) {
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    QList<ClipboardEntry> history; // newest first, as the file holds it
+    for (qsizetype index = 0; index < ClipboardStore::readHeadSize + 90; ++index) {
+        ClipboardEntry entry;
+        entry.id = QUuid::createUuid();
+        entry.kind = ClipboardEntryKind::text;
+        entry.text = index == ClipboardStore::readHeadSize + 89 ? QStringLiteral("The oldest copy")
+                                                                : QStringLiteral("Stored copy %1").arg(index);
+        entry.contentHash = ClipboardContent::hash(entry.text->toUtf8());
+        entry.storageBytes = entry.text->toUtf8().size();
+        entry.createdAt = now.addSecs(-60 * (index + 1));
+        history.append(entry);
+    }
+    SnippetEntry snippet; // older than every copy, listed first until they are read
+    snippet.id = QUuid::createUuid();
+    snippet.name = QStringLiteral("Signature");
+    snippet.text = QStringLiteral("Kind regards");
+    snippet.createdAt = now.addDays(-30);
+    snippet.updatedAt = snippet.createdAt;
+    testing::AppModelHarness harness(
+        std::nullopt,
+        [&](const testing::TemporaryHome&) {
+            const QDir root(*AppPaths::root());
+            ASSERT_TRUE(RecordListFile<ClipboardEntry>(root.filePath(QStringLiteral("clipboard.json")))
+                            .save(history));
+            ASSERT_TRUE(
+                RecordListFile<SnippetEntry>(root.filePath(QStringLiteral("snippets.json"))).save({snippet}));
+        },
+        ClipboardStore::Opening::inBackground);
+    const ClipboardStore& store = harness.model->clipboardStore();
+
+    HistoryPanelView view(*harness.model);
+    QList<QUuid> listedWhileReading;
+    std::optional<QUuid> selectedWhileReading;
+    QObject::connect(&view.controller().listState(), &LibraryListState::filteredItemsChanged, [&] {
+        if (!store.isOpen()) {
+            listedWhileReading.clear();
+            for (const LibraryItem& item : view.controller().listState().filteredItems()) {
+                listedWhileReading.append(item.id());
+            }
+            selectedWhileReading = view.controller().selectedItem()->id();
+        }
+    });
+    view.resize(860, 560);
+    view.show();
+    ASSERT_FALSE(store.isOpen());
+    QDeadlineTimer deadline(60'000);
+    while (!store.isOpen() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    ASSERT_TRUE(store.isOpen());
+    QCoreApplication::processEvents();
+
+    // Before the whole file was read: its newest records above the snippet, the newest
+    // selected although the snippet was the first row at first.
+    ASSERT_EQ(listedWhileReading.size(), ClipboardStore::readHeadSize + 1);
+    EXPECT_EQ(listedWhileReading.first(), history.first().id);
+    EXPECT_EQ(listedWhileReading.at(ClipboardStore::readHeadSize - 1),
+              history.at(ClipboardStore::readHeadSize - 1).id);
+    EXPECT_EQ(listedWhileReading.last(), snippet.id);
+    EXPECT_EQ(selectedWhileReading, history.first().id);
+
+    // Afterwards every record, the selection still on the newest, the search over all.
+    EXPECT_EQ(view.controller().listState().filteredItems().size(), history.size() + 1);
+    EXPECT_EQ(view.controller().selectedItem()->id(), history.first().id);
+    EXPECT_EQ(view.listModel()->rowCount(), LibraryListState::pageSize);
+    view.controller().setQuery(QStringLiteral("oldest"));
+    ASSERT_EQ(view.controller().listState().filteredItems().size(), 1);
+    EXPECT_EQ(view.controller().listState().filteredItems().first().id(), history.last().id);
 }
 
 TEST_F(HistoryPanelViewTest, ReturnShiftReturnAndCommandReturnChooseTheSelectedItem) {
