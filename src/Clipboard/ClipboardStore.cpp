@@ -120,7 +120,17 @@ ClipboardStore::readHistory(const RecordListFile<ClipboardEntry>& file,
         return history;
     }
     std::optional<FileIdentity> identity;
-    auto lossy = file.readLossy(&identity);
+    // The file is newest first: its head is what the first screens list, shown while the
+    // rest of the file is read and the opening goes on.
+    const auto showHead = [&](const QList<ClipboardEntry>& head) {
+        ClipboardRecords::Pointers shown;
+        shown.reserve(head.size());
+        for (const ClipboardEntry& entry : head) {
+            shown.append(std::make_shared<const ClipboardEntry>(entry));
+        }
+        headRead(ClipboardRecords(std::move(shown)));
+    };
+    auto lossy = headRead ? file.readLossy(&identity, readHeadSize, showHead) : file.readLossy(&identity);
     if (!lossy) {
         return history; // kept as it is for the whole run
     }
@@ -145,17 +155,8 @@ ClipboardStore::readHistory(const RecordListFile<ClipboardEntry>& file,
     QList<ClipboardEntry>& read = lossy->elements;
     ClipboardRecords::Pointers shared;
     shared.reserve(read.size());
-    // The file is newest first: its head is what the first screens list, while the rest
-    // of the opening goes on.
-    const qsizetype headSize = headRead ? std::min(readHeadSize, read.size()) : 0;
-    for (qsizetype index = 0; index < headSize; ++index) {
-        shared.append(takeRecord(read[index]));
-    }
-    if (headSize > 0) {
-        headRead(ClipboardRecords(shared));
-    }
-    for (qsizetype index = headSize; index < read.size(); ++index) {
-        shared.append(takeRecord(read[index]));
+    for (ClipboardEntry& entry : read) {
+        shared.append(takeRecord(entry));
     }
     history.discarded = lossy->discarded;
     lossy.reset();

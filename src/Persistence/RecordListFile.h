@@ -53,14 +53,19 @@ public:
 
     // Elements that do not decode are skipped and counted; absent when the file cannot be
     // read, is not JSON or is not an array. With `identity`, the identity of the version
-    // read is kept there.
+    // read is kept there. `onHead`, when given, hears of the first `headSize` records as
+    // soon as they are decoded, while the rest of the file is still being read.
     std::optional<JSONFile::LossyArray<Record>>
-    readLossy(std::optional<FileIdentity>* identity = nullptr) const {
+    readLossy(std::optional<FileIdentity>* identity = nullptr, qsizetype headSize = 0,
+              const std::function<void(const QList<Record>&)>& onHead = {}) const {
         JSONFile::LossyArray<Record> lossy;
         const auto outcome = readElements(identity, [&](const QJsonValue& element) {
             auto record = Record::fromJson(element);
             if (record) {
                 lossy.elements.append(std::move(record).value());
+                if (onHead && lossy.elements.size() == headSize) {
+                    onHead(lossy.elements);
+                }
             } else {
                 ++lossy.discarded;
             }
