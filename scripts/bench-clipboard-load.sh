@@ -24,23 +24,13 @@ if [ -z "${CORVALO_BENCH_IN_DESKTOP:-}" ]; then
 fi
 
 bench_name=bench-clipboard-load
-# shellcheck source=lib/bench-run.sh
-. scripts/lib/bench-run.sh
+# shellcheck source=lib/corvalo-session.sh
+. scripts/lib/corvalo-session.sh
 require_programs corvalo corvalo_history_fill corvalo_hot_key_latency corvalo_clipboard_peer
 work=$bench_scratch
 
-wait_for_caller=bench-clipboard-load
-# shellcheck source=lib/wait-for.sh
-. scripts/lib/wait-for.sh
-
 # A fresh user for each part.
-new_home() {
-  home=$work/$1
-  mkdir -p "$home"
-  export HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config XDG_CACHE_HOME=$home/cache
-  export XDG_RUNTIME_DIR=$home/run
-  mkdir -p -m 700 "$XDG_RUNTIME_DIR"
-}
+new_home() { corvalo_user "$work/$1"; }
 
 start_corvalo() {
   CORVALO_LOG_HISTORY_LATENCY=1 QT_LOGGING_RULES='org.corvalo.Corvalo.presence.info=true' \

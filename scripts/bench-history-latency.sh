@@ -17,18 +17,10 @@ if [ -z "${CORVALO_BENCH_IN_DESKTOP:-}" ]; then
 fi
 
 bench_name=bench-history-latency
-# shellcheck source=lib/bench-run.sh
-. scripts/lib/bench-run.sh
+# shellcheck source=lib/corvalo-session.sh
+. scripts/lib/corvalo-session.sh
 require_programs corvalo corvalo_history_fill corvalo_window_peer
-home=$bench_scratch
-
-export HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config XDG_CACHE_HOME=$home/cache
-export XDG_RUNTIME_DIR=$home/run
-mkdir -p -m 700 "$XDG_RUNTIME_DIR"
-
-wait_for_caller=bench-history-latency
-# shellcheck source=lib/wait-for.sh
-. scripts/lib/wait-for.sh
+corvalo_user "$bench_scratch"
 lines() { grep -c "^$1 " "$home/corvalo.err" || true; }
 more_lines_than() { [ "$(lines "$1")" -gt "$2" ]; }
 
