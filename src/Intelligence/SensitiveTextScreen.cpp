@@ -64,7 +64,8 @@ const std::vector<std::unique_ptr<icu::RegexPattern>>& compiledPatterns() {
 
 bool SensitiveTextScreen::containsSensitiveData(const QString& text) {
     for (const auto& expression : compiledPatterns()) {
-        if (IcuRegex::contains(*expression, text)) {
+        // A text the screen could not search to its end is not cleared.
+        if (IcuRegex::contains(*expression, text).value_or(true)) {
             return true;
         }
     }
@@ -83,12 +84,13 @@ bool SensitiveTextScreen::containsJWT(const QString& text) {
     static const std::unique_ptr<icu::RegexPattern> token = IcuRegex::compile(QStringLiteral(
         R"((?<![A-Za-z0-9_.-])([A-Za-z0-9_-]+)\.([A-Za-z0-9_-]+)\.([A-Za-z0-9_-]*)(?![A-Za-z0-9_.-]))"));
     bool found = false;
-    IcuRegex::forEachMatch(*token, text, [&](const icu::RegexMatcher& matcher, qsizetype, qsizetype) {
-        found = isBase64URLJSONObject(IcuRegex::captured(matcher, 1).value_or(QString())) &&
-                isBase64URLJSONObject(IcuRegex::captured(matcher, 2).value_or(QString()));
-        return !found;
-    });
-    return found;
+    const bool searched =
+        IcuRegex::forEachMatch(*token, text, [&](const icu::RegexMatcher& matcher, qsizetype, qsizetype) {
+            found = isBase64URLJSONObject(IcuRegex::captured(matcher, 1).value_or(QString())) &&
+                    isBase64URLJSONObject(IcuRegex::captured(matcher, 2).value_or(QString()));
+            return !found;
+        });
+    return found || !searched;
 }
 
 bool SensitiveTextScreen::isBase64URLJSONObject(const QString& part) {

@@ -16,7 +16,7 @@ std::unique_ptr<icu::RegexPattern> compile(const QString& pattern) {
     return compiled;
 }
 
-void forEachMatch(
+bool forEachMatch(
     const icu::RegexPattern& pattern, const QString& text,
     const std::function<bool(const icu::RegexMatcher& matcher, qsizetype start, qsizetype end)>& found) {
     // A read-only alias: the matcher keeps a pointer to its input, which outlives it here.
@@ -25,7 +25,7 @@ void forEachMatch(
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::RegexMatcher> matcher(pattern.matcher(input, status));
     if (U_FAILURE(status) || !matcher) {
-        return;
+        return false;
     }
     while (matcher->find(status) && U_SUCCESS(status)) {
         UErrorCode positionStatus = U_ZERO_ERROR;
@@ -33,17 +33,21 @@ void forEachMatch(
         const int32_t end = matcher->end(positionStatus);
         if (U_SUCCESS(positionStatus) && start >= 0 && end > start && end <= text.size() &&
             !found(*matcher, start, end)) {
-            return;
+            return true;
         }
     }
+    return U_SUCCESS(status);
 }
 
-bool contains(const icu::RegexPattern& pattern, const QString& text) {
+std::optional<bool> contains(const icu::RegexPattern& pattern, const QString& text) {
     bool matched = false;
-    forEachMatch(pattern, text, [&](const icu::RegexMatcher&, qsizetype, qsizetype) {
+    const bool searched = forEachMatch(pattern, text, [&](const icu::RegexMatcher&, qsizetype, qsizetype) {
         matched = true;
         return false;
     });
+    if (!searched && !matched) {
+        return std::nullopt;
+    }
     return matched;
 }
 

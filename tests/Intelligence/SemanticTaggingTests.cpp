@@ -220,6 +220,14 @@ TEST_F(SemanticTaggingTest, AnswersAreAcceptedWholeOrNotAtAll) {
     EXPECT_EQ(fake.chatRequests().size(), before);
 }
 
+TEST(SensitiveTextScreen, ASecretTooLongToSearchWholeCountsAsSensitive) {
+    // A value long enough to exhaust the pattern engine's backtracking stack: a search
+    // that cannot finish never clears a text.
+    const QString value(4'000'000, QLatin1Char('a'));
+    EXPECT_TRUE(SensitiveTextScreen::containsSensitiveData(QStringLiteral("{\n  \"token\": \"") + value +
+                                                           QStringLiteral("\"\n}")));
+}
+
 TEST(SensitiveTextScreen, LuhnAndCandidates) {
     EXPECT_TRUE(SensitiveTextScreen::isLuhnValid(QStringLiteral("4111111111111111")));
     EXPECT_FALSE(SensitiveTextScreen::isLuhnValid(QStringLiteral("4111111111111112")));
