@@ -132,6 +132,11 @@ AppSettings readKeys(KeyReader& reader) {
     AppSettings settings;
     settings.schemaVersion = unversionedSchemaVersion;
     reader.read(schemaVersionKey, json::decodeInt64, settings.schemaVersion);
+    if (reader.unreadable().contains(schemaVersionKey)) {
+        // A version that is there but unreadable is no sign of an old file: migrating as
+        // if it were one would rewrite what the user set.
+        settings.schemaVersion = AppSettings::currentSchemaVersion;
+    }
     reader.read(clipboardLimitKey, json::decodeInt64, settings.clipboardLimit);
     reader.read(clipboardRetentionDaysKey, json::decodeInt64, settings.clipboardRetentionDays);
     reader.read(captureSourceContextKey, json::decodeBool, settings.captureSourceContext);

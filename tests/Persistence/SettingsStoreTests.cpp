@@ -342,6 +342,18 @@ TEST_F(SettingsStoreTest, OldSchemasLoseOnlyTheRetiredBulletsAction) {
     }
 }
 
+TEST_F(SettingsStoreTest, AnUnreadableSchemaVersionIsNoOldSchemaAndRemovesNoAction) {
+    const QJsonObject bullets = actionObject(QStringLiteral("Turn into bullets"), "Make a list.", "L");
+    writeFile(QJsonObject{{"schemaVersion", "five"}, {"customActions", QJsonArray{bullets}}});
+    const QByteArray before = fileBytes();
+
+    SettingsStore store;
+    EXPECT_EQ(store.settings().unreadableKeys, QStringList{QStringLiteral("schemaVersion")});
+    ASSERT_EQ(store.settings().customActions.size(), 1);
+    EXPECT_EQ(store.settings().customActions.first().name, QStringLiteral("Turn into bullets"));
+    EXPECT_EQ(fileBytes(), before);
+}
+
 TEST_F(SettingsStoreTest, AnUnmarkedCopyOfTheDefaultIsRecognisedAndKeepsItsTexts) {
     const QString name = QStringLiteral(" ") + englishName;
     const QString instructions = englishInstructions + QStringLiteral("\n");
