@@ -64,9 +64,7 @@ void CaptureActionViewModel::extractText() {
 void CaptureActionViewModel::pinScreenshot() {
     if (PanelCoordinating* panels = m_model.panelCoordinator()) {
         // The pin shows the capture as large as it was on its screen.
-        QImage image = m_captured.image();
-        image.setDevicePixelRatio(m_captured.scale());
-        panels->showPin(image);
+        panels->showPin(m_captured.imageAtScale());
     }
 }
 

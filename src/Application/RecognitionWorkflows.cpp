@@ -220,12 +220,15 @@ void RecognitionWorkflows::indexNextScreenshot(std::shared_ptr<QList<QUuid>> pen
         next();
         return;
     }
+    // A capture is read at the scale it was taken at, as it was when it was captured.
+    const qreal scale = stored->pixelsPerPoint;
     loadImageInBackground(this, m_environment.screenshotStore.imageURL(*stored).toLocalFile(),
-                          [this, id, next, task](const QImage& image) {
+                          [this, id, next, task, scale](QImage image) {
                               if (image.isNull()) {
                                   next();
                                   return;
                               }
+                              image.setDevicePixelRatio(scale);
                               recognizeOCR(
                                   image, id, true, [next](const Expected<OCRResult, OCRError>&) { next(); },
                                   task);
@@ -236,9 +239,11 @@ void RecognitionWorkflows::retryOCR(const QUuid& entryID, bool isScreenshot, con
                                     std::function<void(std::optional<OCRError>)> done,
                                     const TaskCancellation& task) {
     std::optional<QString> path;
+    qreal scale = 1.0;
     if (isScreenshot) {
         if (const ScreenshotEntry* stored = screenshot(m_environment.screenshotStore, entryID)) {
             path = m_environment.screenshotStore.imageURL(*stored).toLocalFile();
+            scale = stored->pixelsPerPoint;
         }
     } else if (const ClipboardEntry* stored = clipboardEntry(m_environment.clipboardStore, entryID);
                stored && stored->kind == ClipboardEntryKind::image) {
@@ -251,11 +256,12 @@ void RecognitionWorkflows::retryOCR(const QUuid& entryID, bool isScreenshot, con
         done(unreadable);
         return;
     }
-    loadImageInBackground(this, *path, [=, this](const QImage& image) {
+    loadImageInBackground(this, *path, [=, this](QImage image) {
         if (image.isNull()) {
             done(unreadable);
             return;
         }
+        image.setDevicePixelRatio(scale);
         m_ocrRequests.perform<OCRResult>(
             entryID, false,
             [this, image, language](OCRCompletion<OCRResult> finish) {

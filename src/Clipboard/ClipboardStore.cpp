@@ -8,11 +8,11 @@
 #include "Models/RecordLookup.h"
 #include "Persistence/HistoryFiles.h"
 #include "Persistence/SettingsStore.h"
+#include "Platform/FreedMemory.h"
 
 #include <QMetaObject>
 
 #include <algorithm>
-#include <malloc.h>
 
 #include <vector>
 
@@ -171,7 +171,7 @@ ClipboardStore::readHistory(const RecordListFile<ClipboardEntry>& file,
     }
     // The file's text and its parsed form are gone: their memory goes back to the system
     // rather than staying with the program for the rest of the run.
-    malloc_trim(0);
+    FreedMemory::giveBackSoon();
     return history;
 }
 

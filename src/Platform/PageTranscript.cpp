@@ -24,34 +24,6 @@ int usualGap(const QList<int>& gaps) {
 
 } // namespace
 
-bool PageTranscript::isUnspacedScript(uint codePoint) {
-    return (codePoint >= 0x3000 && codePoint <= 0x30FF) || // CJK punctuation, kana
-           (codePoint >= 0x3400 && codePoint <= 0x4DBF) || // CJK extension A
-           (codePoint >= 0x4E00 && codePoint <= 0x9FFF) || // CJK unified ideographs
-           (codePoint >= 0xF900 && codePoint <= 0xFAFF) || // CJK compatibility ideographs
-           (codePoint >= 0xFF00 && codePoint <= 0xFFEF) || // full-width forms
-           (codePoint >= 0x20000 && codePoint <= 0x2FFFF); // CJK supplementary planes
-}
-
-QString PageTranscript::joinedWords(const QStringList& words) {
-    QString joined;
-    for (const QString& word : words) {
-        const QString trimmed = word.simplified();
-        if (trimmed.isEmpty()) {
-            continue;
-        }
-        if (!joined.isEmpty()) {
-            const uint before = QStringView(joined).toUcs4().last();
-            const uint after = QStringView(trimmed).toUcs4().first();
-            if (!(isUnspacedScript(before) && isUnspacedScript(after))) {
-                joined.append(QLatin1Char(' '));
-            }
-        }
-        joined.append(trimmed);
-    }
-    return joined;
-}
-
 QString PageTranscript::text(const WordBoxTable::Page& page) {
     const QList<int> gaps = gapsBetweenLines(page.lines);
     const int usual = gaps.size() >= 2 ? usualGap(gaps) : 0;
@@ -69,13 +41,9 @@ QString PageTranscript::text(const WordBoxTable::Page& page) {
             }
         }
         if (line.table >= 0) {
-            QStringList cells;
-            for (const QString& cell : line.cells) {
-                cells.append(joinedWords(cell.split(QLatin1Char(' '))));
-            }
-            lines.append(cells.join(QLatin1Char('\t')));
+            lines.append(line.cells.join(QLatin1Char('\t')));
         } else {
-            lines.append(joinedWords(line.words));
+            lines.append(WordBoxTable::joinedWords(line.words));
         }
     }
     return lines.join(QLatin1Char('\n')).trimmed();

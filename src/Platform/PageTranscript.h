@@ -18,11 +18,6 @@ public:
     PageTranscript() = delete;
 
     static QString text(const WordBoxTable::Page& page);
-
-    // Whether a character belongs to a script written without spaces between words.
-    static bool isUnspacedScript(uint codePoint);
-    // The words joined as the transcript joins them.
-    static QString joinedWords(const QStringList& words);
 };
 
 } // namespace corvalo

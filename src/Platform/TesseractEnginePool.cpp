@@ -1,10 +1,9 @@
 #include "Platform/TesseractEnginePool.h"
+#include "Platform/FreedMemory.h"
 
 #include <tesseract/baseapi.h>
 
 #include <QFileInfo>
-
-#include <malloc.h>
 
 #include <algorithm>
 
@@ -14,14 +13,6 @@ namespace {
 
 constexpr std::size_t maximumIdleEnginesPerSet = 2;
 constexpr std::size_t maximumLanguageSets = 4;
-
-// An ended engine leaves tens of megabytes free inside the allocator; they go back to
-// the system instead of staying with the process.
-void returnFreedMemory() {
-#ifdef __GLIBC__
-    malloc_trim(0);
-#endif
-}
 
 } // namespace
 
@@ -92,7 +83,8 @@ void TesseractEnginePool::give(const QString& languageSet, Engine engine) {
     }
     if (!released.empty()) {
         released.clear();
-        returnFreedMemory();
+        // An ended engine leaves tens of megabytes free inside the allocator.
+        FreedMemory::giveBackSoon();
     }
 }
 
@@ -117,7 +109,8 @@ qsizetype TesseractEnginePool::releaseIdle() {
     const qsizetype count = qsizetype(released.size());
     if (count > 0) {
         released.clear();
-        returnFreedMemory();
+        // An ended engine leaves tens of megabytes free inside the allocator.
+        FreedMemory::giveBackSoon();
     }
     return count;
 }

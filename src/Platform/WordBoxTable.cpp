@@ -47,10 +47,8 @@ QList<VisualLine> visualLines(QList<RecognizedWord> words) {
     return lines;
 }
 
-QList<Cell> cells(VisualLine line) {
-    std::stable_sort(
-        line.words.begin(), line.words.end(),
-        [](const RecognizedWord& a, const RecognizedWord& b) { return a.box.left() < b.box.left(); });
+// The line's words are sorted left to right.
+QList<Cell> cells(const VisualLine& line) {
     const int height = std::max(1, line.bottom - line.top + 1);
     QList<Cell> result;
     for (const RecognizedWord& word : line.words) {
@@ -132,7 +130,7 @@ WordBoxTable::Page WordBoxTable::page(const QList<RecognizedWord>& words) {
         }
         QList<QStringList> table{{}};
         for (const Cell& cell : rows.at(start)) {
-            table.last().append(cell.words.join(QLatin1Char(' ')));
+            table.last().append(joinedWords(cell.words));
         }
         for (qsizetype index = start + 1; index < rows.size(); ++index) {
             const QList<Cell>& row = rows.at(index);
@@ -143,7 +141,7 @@ WordBoxTable::Page WordBoxTable::page(const QList<RecognizedWord>& words) {
             QStringList texts(columns.size());
             for (qsizetype cell = 0; cell < row.size(); ++cell) {
                 Column& column = columns[assigned->at(cell)];
-                texts[assigned->at(cell)] = row.at(cell).words.join(QLatin1Char(' '));
+                texts[assigned->at(cell)] = joinedWords(row.at(cell).words);
                 column.left = std::min(column.left, row.at(cell).left);
                 column.right = std::max(column.right, row.at(cell).right);
             }
@@ -174,6 +172,34 @@ std::optional<RecognizedTable> WordBoxTable::firstTable(const QList<RecognizedWo
         return std::nullopt;
     }
     return found.tables.first();
+}
+
+bool WordBoxTable::isUnspacedScript(uint codePoint) {
+    return (codePoint >= 0x3000 && codePoint <= 0x30FF) || // CJK punctuation, kana
+           (codePoint >= 0x3400 && codePoint <= 0x4DBF) || // CJK extension A
+           (codePoint >= 0x4E00 && codePoint <= 0x9FFF) || // CJK unified ideographs
+           (codePoint >= 0xF900 && codePoint <= 0xFAFF) || // CJK compatibility ideographs
+           (codePoint >= 0xFF00 && codePoint <= 0xFFEF) || // full-width forms
+           (codePoint >= 0x20000 && codePoint <= 0x2FFFF); // CJK supplementary planes
+}
+
+QString WordBoxTable::joinedWords(const QStringList& words) {
+    QString joined;
+    for (const QString& word : words) {
+        const QString trimmed = word.simplified();
+        if (trimmed.isEmpty()) {
+            continue;
+        }
+        if (!joined.isEmpty()) {
+            const uint before = QStringView(joined).toUcs4().last();
+            const uint after = QStringView(trimmed).toUcs4().first();
+            if (!(isUnspacedScript(before) && isUnspacedScript(after))) {
+                joined.append(QLatin1Char(' '));
+            }
+        }
+        joined.append(trimmed);
+    }
+    return joined;
 }
 
 } // namespace corvalo

@@ -45,6 +45,12 @@ public:
 
     static Page page(const QList<RecognizedWord>& words);
     static std::optional<RecognizedTable> firstTable(const QList<RecognizedWord>& words);
+
+    // Whether a character belongs to a script written without spaces between words.
+    static bool isUnspacedScript(uint codePoint);
+    // Words joined by one space, or by none between two characters of a script written
+    // without spaces (Japanese, Chinese); blank words are left out.
+    static QString joinedWords(const QStringList& words);
 };
 
 } // namespace corvalo

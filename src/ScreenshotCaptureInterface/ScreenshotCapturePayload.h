@@ -21,7 +21,7 @@ public:
     const QByteArray& pngData() const { return m_pngData; }
     QRect sourceRect() const { return m_sourceRect; }
     qreal scale() const { return m_scale; }
-    // The image carrying its scale as its device pixel ratio, as text recognition takes it.
+    // The image carrying its scale as its device pixel ratio, as text recognition and pins take it.
     QImage imageAtScale() const {
         QImage image = m_image;
         image.setDevicePixelRatio(m_scale);
