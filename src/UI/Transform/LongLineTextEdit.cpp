@@ -48,7 +48,17 @@ qsizetype LongLineTextEdit::softBreaksBefore(qsizetype offset) const {
     return low;
 }
 
-qsizetype LongLineTextEdit::showText(const QString& text) {
+qsizetype LongLineTextEdit::showText(const QString& given) {
+    // The document keeps one line end where the text has CR LF or a lone CR; the soft breaks'
+    // positions are counted on the text as the document holds it.
+    if (given.contains(QLatin1Char('\r'))) {
+        QString text = given;
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+            .replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        showText(text);
+        return 0; // its offsets are not the given text's
+    }
+    const QString& text = given;
     if (text == m_shown) {
         return text.size();
     }

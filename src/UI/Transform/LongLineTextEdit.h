@@ -22,7 +22,8 @@ public:
     explicit LongLineTextEdit(QWidget* parent = nullptr);
 
     // Shows the text, replacing only what differs at the end of the text shown before;
-    // returns how many units at the start stayed as they were.
+    // returns how many units at the start stayed as they were. Line ends are shown as line
+    // feeds (CR LF and a lone CR too), as text() then gives them.
     qsizetype showText(const QString& text);
     // The text without the soft breaks.
     QString text() const;

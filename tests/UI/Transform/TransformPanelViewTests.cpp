@@ -351,6 +351,22 @@ TEST(LongLineTextEdit, LongLinesAreHeldInShortParagraphsTheTextDoesNotContain) {
               QStringLiteral("A") + QString(changed).insert(cursor.position() - 2, QLatin1Char('\n')));
 }
 
+TEST(LongLineTextEdit, CarriageReturnsBeforeALongLineKeepTheTextWhole) {
+    // A source copied from a Windows program: CR LF and a lone CR, then a line long enough
+    // for soft breaks. The document holds each as one line end; the text gives line feeds.
+    LongLineTextEdit editor;
+    const QString longLine = QStringLiteral("word ").repeated(1500);
+    const QString text = QStringLiteral("one\r\ntwo\rthree\r\n") + longLine;
+    const QString shown = QStringLiteral("one\ntwo\nthree\n") + longLine;
+    editor.showText(text.left(20));
+    editor.showText(text);
+    EXPECT_GT(editor.softBreakCount(), 0);
+    EXPECT_EQ(editor.text(), shown);
+    editor.selectAll();
+    editor.copy();
+    EXPECT_EQ(QApplication::clipboard()->text(), shown);
+}
+
 TEST_F(TransformPanelViewTest, ArabicDisplayLanguageMirrorsThePanel) {
     UserDefaults::setValue(UserDefaults::displayLanguageKey, QStringLiteral("ar"));
     AppLocalizedRoot::displayLanguageDidChange();
