@@ -215,7 +215,20 @@ void ClipboardStore::finishOpening(ReadHistory history) {
         for (auto it = meanwhile.crbegin(); it != meanwhile.crend(); ++it) {
             mergeNewest(*it);
         }
+        QList<ClipboardEntry> deleted;
+        m_list.removeIf([&](const ClipboardEntry& stored) {
+            const bool wasDeleted = m_deletedWhileOpening.contains(stored.id);
+            if (wasDeleted) {
+                deleted.append(stored);
+            }
+            return wasDeleted;
+        });
+        for (const ClipboardEntry& entry : std::as_const(deleted)) {
+            removeAsset(entry);
+        }
+        fileNeedsSave = fileNeedsSave || !deleted.isEmpty();
     }
+    m_deletedWhileOpening.clear();
     if (m_allowsMetadataPersistence) {
         removeImagesNobodyNames();
     } else {
@@ -460,6 +473,14 @@ void ClipboardStore::promote(const ClipboardEntry& entry) {
 
 void ClipboardStore::deleteEntry(const ClipboardEntry& entry) {
     if (m_list.removeIf([&](const ClipboardEntry& stored) { return stored.id == entry.id; }) == 0) {
+        const auto head = m_readHead.pointers();
+        if (m_opening && std::any_of(head.cbegin(), head.cend(), [&](const ClipboardRecords::Pointer& read) {
+                return read->id == entry.id;
+            })) {
+            // Listed from the file still being read: it goes as soon as the history is open.
+            m_deletedWhileOpening.insert(entry.id);
+            publishEntries();
+        }
         return;
     }
     renewSemanticAnalysisGeneration();
@@ -601,7 +622,7 @@ void ClipboardStore::publishEntries() {
                 std::any_of(meanwhile.cbegin(), meanwhile.cend(), [&](const ClipboardEntry& copy) {
                     return copy.contentHash == record->contentHash;
                 });
-            if (!copiedAgain) {
+            if (!copiedAgain && !m_deletedWhileOpening.contains(record->id)) {
                 shown.append(record);
             }
         }

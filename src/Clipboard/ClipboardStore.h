@@ -218,6 +218,7 @@ private:
     QFutureWatcher<ReadHistory>* m_openingWatcher = nullptr; // a child, while the file is read
     ClipboardRecords m_readHead;                             // while opening, once decoded
     ClipboardRecords m_entriesWhileOpening;                  // the copies made meanwhile, then the head
+    QSet<QUuid> m_deletedWhileOpening;                       // records of the head, removed once read
     std::optional<QString> m_lastSkippedItemReason;
     std::optional<RecordListFile<ClipboardEntry>> m_metadataFile;
     std::unique_ptr<RecordListWriter<ClipboardEntry>> m_writer; // with the file

@@ -114,6 +114,37 @@ TEST_F(ClipboardStoreOpeningTest, TheNewestRecordsReadAreListedBeforeTheWholeHis
     EXPECT_EQ(store->entries().last().id, history.last().id);
 }
 
+TEST_F(ClipboardStoreOpeningTest, ARecordDeletedWhileItIsListedFromTheFileBeingReadIsGoneOnceOpen) {
+    const QList<ClipboardEntry> history = olderHistory(int(ClipboardStore::readHeadSize) + 300);
+    writeHistory(history);
+    const auto store = openInBackground();
+    const ClipboardEntry doomed = history.at(5);
+    bool deleted = false;
+    QList<QUuid> listedAfterTheDelete;
+    QObject::connect(store.get(), &ClipboardStore::entriesChanged, [&](const ClipboardRecords& entries) {
+        if (store->isOpen()) {
+            return;
+        }
+        if (deleted) {
+            listedAfterTheDelete = ids(entries);
+        } else if (!entries.isEmpty()) {
+            deleted = true;
+            store->deleteEntry(doomed);
+        }
+    });
+
+    ASSERT_TRUE(waitUntilOpen(*store));
+    ASSERT_TRUE(deleted);
+    EXPECT_FALSE(listedAfterTheDelete.isEmpty());
+    EXPECT_FALSE(listedAfterTheDelete.contains(doomed.id));
+    EXPECT_FALSE(ids(store->entries()).contains(doomed.id));
+    EXPECT_EQ(store->entries().size(), history.size() - 1);
+    store->waitForSaves();
+    EXPECT_FALSE(
+        readFile(historyPath()).contains(doomed.id.toString(QUuid::WithoutBraces).toUpper().toUtf8()));
+    EXPECT_EQ(readJSONArray(historyPath()).size(), history.size() - 1);
+}
+
 TEST_F(ClipboardStoreOpeningTest, AHistoryLeftWhileItIsReadKeepsEveryRecordAndTheNewCopies) {
     const QList<ClipboardEntry> history = olderHistory(500);
     writeHistory(history);
