@@ -241,13 +241,12 @@ public:
         count(m_totals.at(index), +1);
         m_records.pointers()[index] = std::move(shared);
     }
-    Record takeAt(qsizetype index) {
+    void removeAt(qsizetype index) {
         count(m_totals.at(index), -1);
         m_elements.removeAt(index);
         m_totals.removeAt(index);
-        return *m_records.pointers().takeAt(index);
+        m_records.pointers().removeAt(index);
     }
-    void removeAt(qsizetype index) { takeAt(index); }
     // Moves a record with its element: nothing is encoded again.
     void move(qsizetype from, qsizetype to) {
         m_records.pointers().move(from, to);

@@ -201,10 +201,10 @@ TEST(EncodedRecordList, EveryChangeReachesTheNextDocumentAndTheSizes) {
              twin.text = QStringLiteral("same id, other text");
              list.prepend(twin);
          }},
-        {"take the rest",
+        {"remove the rest",
          [&] {
              while (!list.isEmpty()) {
-                 list.takeAt(0);
+                 list.removeAt(0);
              }
          }},
     };
