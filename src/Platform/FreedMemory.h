@@ -24,7 +24,7 @@ public:
     // over many heaps.
     static void setAllocatorRules();
 
-    static constexpr std::size_t mappedBlockBytes = 64 * 1024;
+    static constexpr std::size_t mappedBlockBytes = 256 * 1024;
     // Freed space the allocator keeps before it is handed back at the next look.
     static constexpr std::size_t keptFreeBytes = 8 * 1024 * 1024;
 
