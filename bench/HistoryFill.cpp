@@ -1,9 +1,11 @@
-// corvalo_history_fill COUNT [TEXT_BYTES]: gives the user of this environment
+// corvalo_history_fill COUNT [TEXT_BYTES | mixed]: gives the user of this environment
 // (XDG_DATA_HOME, XDG_CONFIG_HOME) a clipboard history of COUNT text copies, as if they
 // had been recorded over the past days, and settings that keep them all; with TEXT_BYTES,
-// each text is lengthened to about that many bytes. Used by scripts/bench-history-latency.sh
-// to open the real program's library over a long history, and by
-// scripts/bench-clipboard-load.sh to give it a large clipboard.json.
+// each text is lengthened to about that many bytes; with "mixed", every tenth text is
+// 10-100 KB long, as in scripts/soak-mixed-use.sh, so that the soak starts at the history
+// it keeps. Used by scripts/bench-history-latency.sh to open the real program's library
+// over a long history, and by scripts/bench-clipboard-load.sh to give it a large
+// clipboard.json.
 #include "Clipboard/ClipboardContent.h"
 #include "Models/ClipboardEntry.h"
 #include "Persistence/AppPaths.h"
@@ -43,9 +45,11 @@ QString copiedText(int index) {
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     const int count = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 0;
-    const int textBytes = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 0;
+    const QString lengths = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    const bool mixed = lengths == QLatin1String("mixed");
+    const int textBytes = mixed ? 0 : lengths.toInt();
     if (count <= 0 || textBytes < 0) {
-        std::fprintf(stderr, "usage: corvalo_history_fill COUNT [TEXT_BYTES]\n");
+        std::fprintf(stderr, "usage: corvalo_history_fill COUNT [TEXT_BYTES | mixed]\n");
         return 2;
     }
 
@@ -62,14 +66,16 @@ int main(int argc, char** argv) {
         ClipboardEntry entry;
         entry.id = QUuid::createUuid();
         entry.kind = ClipboardEntryKind::text;
-        entry.text = copiedText(index);
-        while (entry.text->size() < textBytes) {
-            entry.text->append(QStringLiteral(" and the next paragraph of the long copy %1").arg(index));
+        QString text = copiedText(index);
+        const int length = mixed && index % 10 == 9 ? 10'000 + (index * 7919) % 90'000 : textBytes;
+        while (text.size() < length) {
+            text.append(QStringLiteral(" and the next paragraph of the long copy %1").arg(index));
         }
-        entry.contentHash = ClipboardContent::hash(entry.text->toUtf8());
+        entry.text = text;
+        entry.contentHash = ClipboardContent::hash(text.toUtf8());
         entry.createdAt = now.addSecs(-60 * qint64(index)); // newest first, a minute apart
         entry.sourceApplicationName = sources.at(index % sources.size());
-        entry.storageBytes = entry.text->toUtf8().size();
+        entry.storageBytes = text.toUtf8().size();
         entries.append(entry);
     }
     const auto root = AppPaths::root();

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # soak-mixed-use.sh [MINUTES]: the real program under mixed use for MINUTES (default 60)
 # on a headless desktop with a window manager, at the history and screenshot limits from
-# the start: a history of 500 texts, and a screenshot limit of 20 that the captures reach
+# the start: a history of 500 texts as long as the mix's (every tenth one 10-100 KB), and a screenshot limit of 20 that the captures reach
 # within the warm-up. Every 2 s a text copy (every tenth one 10-100 KB long), every 30 s
 # an image copy and an area screenshot, every 90 s an OCR capture, every 20 s a search in
 # the library panel. Every 30 s a sample of the RSS, the allocator's in-use and held figures,
@@ -24,8 +24,9 @@ bench_name=soak-mixed-use
 . scripts/lib/corvalo-session.sh
 require_programs corvalo corvalo_history_fill
 
+history_limit=500
 corvalo_user "$bench_scratch/user"
-"$build/bin/corvalo_history_fill" "$history_limit"
+"$build/bin/corvalo_history_fill" "$history_limit" mixed
 corvalo_settings screenshotLimit=20
 show_text_window 40 60
 
@@ -55,7 +56,6 @@ long_text() { # about $1 bytes of text naming the copy
   awk -v n="$1" -v id="$2" 'BEGIN { s = ""; while (length(s) < n) s = s "copy " id " line " length(s) " of a long text\n"; printf "%s", s }'
 }
 
-history_limit=500
 copies=0 images=0 screenshots=0 ocr=0 searches=0
 search_words=(invoice copy line Order Meeting git https)
 started=$SECONDS

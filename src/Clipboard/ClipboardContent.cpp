@@ -116,6 +116,11 @@ bool ClipboardContent::isUTF8FormOf(QByteArrayView utf8, const QString& text) {
     return !encoder.hasError() && compared == utf8.size();
 }
 
+bool ClipboardContent::isUTF8FormOf(QByteArrayView utf8, const RecordText& text) {
+    // ASCII is its own UTF-8 form.
+    return text.isASCII() ? utf8 == text.ascii() : isUTF8FormOf(utf8, text.toString());
+}
+
 QString ClipboardContent::canonicalFilePayload(const QList<QUrl>& fileURLs) {
     QStringList paths;
     paths.reserve(fileURLs.size());

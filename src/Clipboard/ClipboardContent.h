@@ -29,6 +29,7 @@ public:
     // Whether the bytes are the text's UTF-8 form and decode back to exactly the text (it
     // holds no lone surrogate), compared a piece at a time.
     static bool isUTF8FormOf(QByteArrayView utf8, const QString& text);
+    static bool isUTF8FormOf(QByteArrayView utf8, const RecordText& text);
 
     // The standardised paths ("." and ".." resolved, links not followed) joined by U+0000.
     static QString canonicalFilePayload(const QList<QUrl>& fileURLs);

@@ -51,7 +51,7 @@ std::optional<QString> RecordedLargeTexts::find(QByteArrayView utf8) const {
     for (const KnownTextCandidate& candidate : std::as_const(texts)) {
         if ((candidate.utf8Bytes < 0 || candidate.utf8Bytes == utf8.size()) &&
             ClipboardContent::isUTF8FormOf(utf8, candidate.text)) {
-            return candidate.text;
+            return candidate.text.toString();
         }
     }
     return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include "Models/CompactJSONWriter.h"
 #include "Models/ImageFileName.h"
+#include "Models/InternedTexts.h"
 #include "Models/ItemRules.h"
 #include "Models/JSONArrayDecoding.h"
 #include "Models/JSONCoding.h"
@@ -84,7 +85,9 @@ QJsonObject ClipboardEntry::toJson() const {
     };
     insertText(key::sourceApplicationName, sourceApplicationName);
     insertText(key::sourceBundleIdentifier, sourceBundleIdentifier);
-    insertText(key::text, text);
+    if (text) {
+        object.insert(key::text, text->toString());
+    }
     insertText(key::recognizedText, recognizedText);
     if (richTextRepresentations) {
         QJsonObject representations;
@@ -149,15 +152,24 @@ Decoded<ClipboardEntry> ClipboardEntry::fromJson(const QJsonValue& value) {
     }
     entry.createdAt = *createdAt;
 
-    for (auto [name, field] :
-         {std::pair{&key::sourceApplicationName, &entry.sourceApplicationName},
-          std::pair{&key::sourceBundleIdentifier, &entry.sourceBundleIdentifier},
-          std::pair{&key::text, &entry.text}, std::pair{&key::recognizedText, &entry.recognizedText}}) {
+    for (auto [name, field] : {std::pair{&key::sourceApplicationName, &entry.sourceApplicationName},
+                               std::pair{&key::sourceBundleIdentifier, &entry.sourceBundleIdentifier},
+                               std::pair{&key::recognizedText, &entry.recognizedText}}) {
         auto decoded = json::optional(object, *name, json::decodeString);
         if (!decoded) {
             return decoded.error();
         }
         *field = *std::move(decoded);
+    }
+    // Most records of a history name one of a few applications.
+    entry.sourceApplicationName = InternedTexts::shared(entry.sourceApplicationName);
+    entry.sourceBundleIdentifier = InternedTexts::shared(entry.sourceBundleIdentifier);
+    auto text = json::optional(object, key::text, json::decodeString);
+    if (!text) {
+        return text.error();
+    }
+    if (*text) {
+        entry.text = RecordText(**text);
     }
     auto representations = json::optional(object, key::richTextRepresentations, decodeRepresentations);
     if (!representations) {
@@ -240,7 +252,7 @@ QString ClipboardEntry::displayTitle() const {
     }
     if (text) {
         // Only the beginning is looked at: the title of a copy of many megabytes costs no
-        // more than that of a line.
+        // more than that of a line. An ASCII text has no surrogates to keep together.
         qsizetype start = 0;
         while (start < text->size() && text::isWhitespaceOrNewline(text->at(start).unicode())) {
             ++start;
@@ -259,18 +271,35 @@ QString ClipboardEntry::displayTitle() const {
     return QStringLiteral("Empty text");
 }
 
-QStringList ClipboardEntry::searchFields() const {
-    QStringList fields;
+std::optional<QString> ClipboardEntry::textOrRecognizedText() const {
+    if (text) {
+        return text->toString();
+    }
+    return recognizedText;
+}
+
+QList<RecordText> ClipboardEntry::searchFields() const {
+    QList<RecordText> fields;
     const std::optional<QString> sourceTitle = sourceContext ? sourceContext->title() : std::nullopt;
     const std::optional<QString> sourceURL = sourceContext ? sourceContext->url() : std::nullopt;
-    for (const std::optional<QString>* field : {&name, &note, &text, &recognizedText, &sourceApplicationName,
-                                                &transformName, &sourceTitle, &sourceURL}) {
+    for (const std::optional<QString>* field : {&name, &note}) {
+        if (*field) {
+            fields.append(**field);
+        }
+    }
+    if (text) {
+        fields.append(*text);
+    }
+    for (const std::optional<QString>* field :
+         {&recognizedText, &sourceApplicationName, &transformName, &sourceTitle, &sourceURL}) {
         if (*field) {
             fields.append(**field);
         }
     }
     if (tags) {
-        fields.append(*tags);
+        for (const QString& tag : *tags) {
+            fields.append(tag);
+        }
     }
     for (const QUrl& url : fileURLs) {
         fields.append(lastPathComponent(url));
@@ -300,7 +329,7 @@ QString ClipboardEntry::lastPathComponent(const QUrl& url) {
 size_t qHash(const ClipboardEntry& entry, size_t seed) {
     seed = qHashMulti(seed, entry.id, static_cast<int>(entry.kind), entry.contentHash, entry.createdAt,
                       entry.sourceApplicationName.value_or(QString()),
-                      entry.sourceBundleIdentifier.value_or(QString()), entry.text.value_or(QString()),
+                      entry.sourceBundleIdentifier.value_or(QString()), entry.text.value_or(RecordText()),
                       entry.recognizedText.value_or(QString()));
     if (entry.richTextRepresentations) {
         for (auto it = entry.richTextRepresentations->constBegin();

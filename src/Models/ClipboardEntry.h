@@ -6,6 +6,7 @@
 #include "Models/Decoded.h"
 #include "Models/DetectedBarcode.h"
 #include "Models/RawValue.h"
+#include "Models/RecordText.h"
 #include "Models/SemanticCatalog.h"
 #include "Models/SharedOptional.h"
 
@@ -46,7 +47,7 @@ struct ClipboardEntry {
     QDateTime createdAt;
     std::optional<QString> sourceApplicationName;
     std::optional<QString> sourceBundleIdentifier;
-    std::optional<QString> text;
+    std::optional<RecordText> text; // most copies are ASCII, kept in a byte per character
     std::optional<QString> recognizedText;                            // absent until recognition has run
     std::optional<QMap<QString, QByteArray>> richTextRepresentations; // by pasteboard type
     // A bare name inside the clipboard image folder; a name read from the file that is
@@ -84,8 +85,10 @@ struct ClipboardEntry {
     QString displayTitle() const;
     static constexpr qsizetype displayTitleLength = 1024;
 
-    // The texts the library search looks at, in order.
-    QStringList searchFields() const;
+    // The texts the library search looks at, in order; the record's text is shared, not copied.
+    QList<RecordText> searchFields() const;
+    // The text, else the recognised text: what an action on the record works on.
+    std::optional<QString> textOrRecognizedText() const;
 
     // The semantic entities of the wanted categories, in a fixed order; empty when the
     // metadata is missing, of another version or inconsistent.

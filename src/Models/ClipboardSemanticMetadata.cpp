@@ -228,7 +228,8 @@ bool ClipboardSemanticMetadata::structurallySafeForLoad(const ClipboardEntry& en
     }
 
     QList<text::CanonicalSearchText> sources;
-    for (const auto& source : {entry.text, entry.recognizedText}) {
+    for (const auto& source : {entry.text ? std::optional<QString>(entry.text->toString()) : std::nullopt,
+                               entry.recognizedText}) {
         if (source) {
             sources.append(text::CanonicalSearchText(*source));
         }

@@ -11,6 +11,7 @@
 #include <QUuid>
 #include <QtConcurrent/QtConcurrentMap>
 
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -38,7 +39,7 @@ public:
     // Whether the record holds a text that `writeElement` escapes in pieces.
     static bool hasLongText(const Record& record) {
         bool found = false;
-        forEachText(record, [&](const QString& text) { found = found || text.size() > longTextUnits; });
+        forEachText(record, [&](const auto& text) { found = found || text.size() > longTextUnits; });
         return found;
     }
 
@@ -60,18 +61,23 @@ public:
         // The long texts give way to markers that cannot occur in the rest of the
         // record; each marker's quoted form is then replaced by its escaped text.
         Record standIn = record;
-        std::vector<std::pair<QByteArray, QString>> texts;
-        forEachText(standIn, [&](QString& text) {
+        // Each marker's quoted form, and what writes the text it stands for.
+        std::vector<std::pair<QByteArray, std::function<bool(const ByteSink&)>>> texts;
+        forEachText(standIn, [&](auto& text) {
             if (text.size() > longTextUnits) {
+                using Text = std::remove_cvref_t<decltype(text)>;
                 const QString marker = QUuid::createUuid().toString(QUuid::WithoutBraces);
-                texts.emplace_back('"' + marker.toLatin1() + '"', std::exchange(text, marker));
+                texts.emplace_back('"' + marker.toLatin1() + '"',
+                                   [original = std::exchange(text, Text(marker))](const ByteSink& sink) {
+                                       return writeString(original, sink);
+                                   });
             }
         });
         const QByteArray encoded = indentedElement(standIn);
         qsizetype from = 0;
         while (from < encoded.size()) {
             qsizetype nextAt = -1;
-            const std::pair<QByteArray, QString>* next = nullptr;
+            const std::pair<QByteArray, std::function<bool(const ByteSink&)>>* next = nullptr;
             for (const auto& text : texts) {
                 const qsizetype at = encoded.indexOf(text.first, from);
                 if (at >= 0 && (nextAt < 0 || at < nextAt)) {
@@ -83,7 +89,7 @@ public:
                 return sink(QByteArrayView(encoded).sliced(from));
             }
             if (!sink(QByteArrayView(encoded).sliced(from, nextAt - from)) ||
-                !writeString(next->second, sink)) {
+                !next->second(sink)) {
                 return false;
             }
             from = nextAt + next->first.size();
@@ -125,7 +131,7 @@ public:
     static constexpr qsizetype parallelThreshold = 256;
 
 private:
-    // Calls `visit` with each text field that may be long (`QString&`, or `const QString&`
+    // Calls `visit` with each text field that may be long (a QString or a RecordText, const
     // for a const record).
     template <typename AnyRecord, typename Visit>
     static void forEachText(AnyRecord& record, const Visit& visit) {
@@ -165,8 +171,8 @@ private:
 
     // The text as a JSON string, quotes included, escaped exactly as QJsonDocument
     // escapes it, one piece at a time. A piece never ends between the two halves of a
-    // surrogate pair.
-    static bool writeString(const QString& text, const ByteSink& sink) {
+    // surrogate pair. `Text`: QString or RecordText.
+    template <typename Text> static bool writeString(const Text& text, const ByteSink& sink) {
         if (!sink("\"")) {
             return false;
         }

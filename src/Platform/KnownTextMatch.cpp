@@ -12,11 +12,11 @@ constexpr qsizetype sliceLength = qsizetype{1} << 16;
 
 } // namespace
 
-KnownTextMatch::KnownTextMatch(QString text, qint64 utf8Bytes)
+KnownTextMatch::KnownTextMatch(RecordText text, qint64 utf8Bytes)
     : m_text(std::move(text)), m_utf8Bytes(utf8Bytes) {
     // Texts no transfer decodes to are not followed.
-    if (m_text.startsWith(QChar(0xfeff)) || m_text.endsWith(QChar(0)) ||
-        (!m_text.isEmpty() && std::as_const(m_text).back().isHighSurrogate())) {
+    if (!m_text.isEmpty() && (m_text.at(0) == QChar(0xfeff) || m_text.at(m_text.size() - 1) == QChar(0) ||
+                              m_text.at(m_text.size() - 1).isHighSurrogate())) {
         diverge();
     }
 }
@@ -54,7 +54,7 @@ bool KnownTextMatch::matchesNext(QByteArrayView piece) {
             if (m_encodedUnits == m_text.size()) {
                 return false;
             }
-            m_encoded = m_encoder.encode(QStringView(m_text).mid(m_encodedUnits, sliceLength));
+            m_encoded = encodedSlice(m_encodedUnits, m_encoder);
             m_encodedUnits = qMin(m_text.size(), m_encodedUnits + sliceLength);
             m_compared = 0;
             if (m_encoder.hasError()) {
@@ -80,11 +80,21 @@ void KnownTextMatch::diverge() {
     // The same encoding in the same slices gives the same bytes.
     QStringEncoder encoder(QStringEncoder::Utf8);
     for (qsizetype start = 0; m_bytes.size() < m_received && start < m_text.size(); start += sliceLength) {
-        m_bytes.append(encoder.encode(QStringView(m_text).mid(start, sliceLength)));
+        m_bytes.append(encodedSlice(start, encoder));
     }
     m_bytes.truncate(m_received);
     m_encoded = QByteArray();
-    m_text = QString();
+    m_text = RecordText();
+}
+
+QByteArray KnownTextMatch::encodedSlice(qsizetype start, QStringEncoder& encoder) const {
+    const qsizetype length = qMin(sliceLength, m_text.size() - start);
+    if (m_text.isASCII()) {
+        // ASCII is its own UTF-8 form: the text's bytes are compared where they are.
+        const QByteArrayView slice = m_text.ascii().sliced(start, length);
+        return QByteArray::fromRawData(slice.data(), slice.size());
+    }
+    return encoder.encode(m_text.utf16().sliced(start, length));
 }
 
 std::optional<QString> KnownTextMatch::matchedText() const {
@@ -92,7 +102,7 @@ std::optional<QString> KnownTextMatch::matchedText() const {
         m_compared != m_encoded.size() || m_encoder.hasError()) {
         return std::nullopt;
     }
-    return m_text;
+    return m_text.toString();
 }
 
 QByteArray KnownTextMatch::takeBytes() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Models/RecordText.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -14,7 +16,7 @@ namespace corvalo {
 
 // A text the program holds, and the size of its UTF-8 form (-1 when not known).
 struct KnownTextCandidate {
-    QString text;
+    RecordText text;
     qint64 utf8Bytes = -1;
 };
 
@@ -26,7 +28,7 @@ struct KnownTextCandidate {
 class KnownTextMatch {
 public:
     // `utf8Bytes`: the size the text's UTF-8 form has; a transfer of another size differs.
-    KnownTextMatch(QString text, qint64 utf8Bytes);
+    KnownTextMatch(RecordText text, qint64 utf8Bytes);
     // The match of the first candidate whose UTF-8 form begins with the transfer's first
     // piece, that piece taken; none when no candidate does.
     static std::unique_ptr<KnownTextMatch> startedBy(QList<KnownTextCandidate> candidates,
@@ -44,10 +46,12 @@ public:
 
 private:
     bool fits(QByteArrayView piece) const;
+    // The UTF-8 form of the text's units [start, start + sliceLength), by `encoder`.
+    QByteArray encodedSlice(qsizetype start, QStringEncoder& encoder) const;
     bool matchesNext(QByteArrayView piece);
     void diverge();
 
-    QString m_text;
+    RecordText m_text;
     qint64 m_utf8Bytes;
     QStringEncoder m_encoder{QStringEncoder::Utf8};
     qsizetype m_encodedUnits = 0; // of the text

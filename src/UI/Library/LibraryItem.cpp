@@ -62,8 +62,17 @@ const QDateTime& LibraryItem::activityDate() const {
     return clipboardEntry()->createdAt;
 }
 
-QStringList LibraryItem::searchFields() const {
-    return std::visit([](const auto& record) { return record->searchFields(); }, record());
+QList<RecordText> LibraryItem::searchFields() const {
+    return std::visit(
+        [](const auto& record) {
+            if constexpr (std::is_same_v<decltype(record->searchFields()), QList<RecordText>>) {
+                return record->searchFields();
+            } else {
+                const QStringList fields = record->searchFields();
+                return QList<RecordText>(fields.cbegin(), fields.cend());
+            }
+        },
+        record());
 }
 
 QStringList LibraryItem::tags() const {
@@ -72,7 +81,7 @@ QStringList LibraryItem::tags() const {
 
 std::optional<QString> LibraryItem::actionText() const {
     if (const ClipboardEntry* entry = clipboardEntry()) {
-        return entry->text ? entry->text : entry->recognizedText;
+        return entry->textOrRecognizedText();
     }
     if (const ScreenshotEntry* screenshot = this->screenshot()) {
         return screenshot->recognizedText;
@@ -142,7 +151,7 @@ const LibrarySearchText& LibraryItem::searchText() const {
 
 qsizetype LibraryItem::searchTextLength() const {
     qsizetype length = 0;
-    for (const QString& field : searchFields()) {
+    for (const RecordText& field : searchFields()) {
         length += field.size();
     }
     return length;

@@ -59,7 +59,7 @@ public:
     // When the item was last active: a snippet's last use, else its last change; the
     // creation of a clipboard entry or screenshot.
     const QDateTime& activityDate() const;
-    QStringList searchFields() const;
+    QList<RecordText> searchFields() const;
     QStringList tags() const;
     // The text an action works on: a clipboard entry's text, else its recognised text; a
     // screenshot's recognised text; a snippet's text. An empty text counts as present.

@@ -52,7 +52,7 @@ std::optional<FileStamp> historyFileStamp(const QString& fileName) {
 
 std::optional<QString> textOfClipboardEntryOrScreenshot(const LibraryItem& item) {
     if (const ClipboardEntry* entry = item.clipboardEntry()) {
-        return entry->text ? entry->text : entry->recognizedText;
+        return entry->textOrRecognizedText();
     }
     if (const ScreenshotEntry* screenshot = item.screenshot()) {
         return screenshot->recognizedText;
@@ -430,7 +430,7 @@ void LibraryItemActions::beginEditing(const LibraryItem& item) {
         return;
     }
     if (const ClipboardEntry* entry = item.clipboardEntry()) {
-        const std::optional<QString> text = entry->text ? entry->text : entry->recognizedText;
+        const std::optional<QString> text = entry->textOrRecognizedText();
         if (text) {
             openEditor(LibraryEditorTarget::clipboard(entry->id), *text);
         }

@@ -118,8 +118,12 @@ bool isFoldingBoundary(QStringView text, qsizetype at, const Normalizers& normal
     return normalizers.composition->hasBoundaryBefore(folded.char32At(0));
 }
 
+char lowerASCII(char unit) {
+    return unit >= 'A' && unit <= 'Z' ? char(unit + ('a' - 'A')) : unit;
+}
+
 // Hands the folded text to `sink` piece after piece.
-template <typename Sink> void foldInPieces(const QString& text, Sink&& sink) {
+template <typename Sink> void foldInPieces(QStringView text, Sink&& sink) {
     if (isASCII(text)) {
         // Most copies are plain ASCII: folding is lower-casing, and nothing to normalise.
         QString piece;
@@ -136,7 +140,7 @@ template <typename Sink> void foldInPieces(const QString& text, Sink&& sink) {
     }
     const auto icu = normalizers();
     if (!icu) {
-        sink(QStringView(qtFolded(text)));
+        sink(QStringView(qtFolded(text.toString())));
         return;
     }
     for (qsizetype start = 0; start < text.size();) {
@@ -155,7 +159,7 @@ template <typename Sink> void foldInPieces(const QString& text, Sink&& sink) {
         if (U_SUCCESS(status)) {
             sink(QStringView(reinterpret_cast<const char16_t*>(result.getBuffer()), result.length()));
         } else {
-            sink(QStringView(qtFolded(QStringView(text).sliced(start, end - start).toString())));
+            sink(QStringView(qtFolded(text.sliced(start, end - start).toString())));
         }
         start = end;
     }
@@ -173,17 +177,49 @@ QString searchFolded(const QString& text) {
 SearchNeedle::SearchNeedle(const QString& text)
     : m_folded(searchFolded(text)), m_matcher(m_folded), m_isLatin1(corvalo::isLatin1(m_folded)) {
     m_isASCII = corvalo::isASCII(m_folded);
-    if (m_isASCII) {
-        m_asciiMatcher = QStringMatcher(m_folded, Qt::CaseInsensitive);
-    }
     if (m_isLatin1) {
         m_latin1 = m_folded.toLatin1();
     }
+    if (m_isASCII) {
+        // Boyer-Moore-Horspool over both letter cases of the lower-case word.
+        const qsizetype length = m_latin1.size();
+        m_asciiShift.fill(std::max<qsizetype>(length, 1));
+        for (qsizetype at = 0; at + 1 < length; ++at) {
+            const char unit = m_latin1.at(at);
+            m_asciiShift[uchar(unit)] = length - 1 - at;
+            if (unit >= 'a' && unit <= 'z') {
+                m_asciiShift[uchar(unit - ('a' - 'A'))] = length - 1 - at;
+            }
+        }
+    }
 }
 
-FoldedSearchText::FoldedSearchText(const QStringList& fields, qsizetype prefixField) {
+bool SearchNeedle::isInASCII(QByteArrayView text) const {
+    const qsizetype length = m_latin1.size();
+    if (!m_isASCII || length > text.size()) {
+        return false;
+    }
+    if (length == 0) {
+        return true;
+    }
+    const char* word = m_latin1.constData();
+    const char* characters = text.data();
+    for (qsizetype at = 0; at + length <= text.size();) {
+        qsizetype compared = length - 1;
+        while (compared >= 0 && lowerASCII(characters[at + compared]) == word[compared]) {
+            --compared;
+        }
+        if (compared < 0) {
+            return true;
+        }
+        at += m_asciiShift[uchar(characters[at + length - 1])];
+    }
+    return false;
+}
+
+FoldedSearchText::FoldedSearchText(const QList<RecordText>& fields, qsizetype prefixField) {
     if (!fields.isEmpty() &&
-        std::all_of(fields.cbegin(), fields.cend(), [](const QString& field) { return isASCII(field); })) {
+        std::all_of(fields.cbegin(), fields.cend(), [](const RecordText& field) { return field.isASCII(); })) {
         m_asciiFields = fields;
         m_prefixStart = prefixField;
         return;
@@ -191,7 +227,7 @@ FoldedSearchText::FoldedSearchText(const QStringList& fields, qsizetype prefixFi
     m_folded = std::make_unique<Folded>();
     Folded& f = *m_folded;
     qsizetype total = 0;
-    for (const QString& field : fields) {
+    for (const RecordText& field : fields) {
         total += field.size() + 1;
     }
     // Kept in Latin-1 for as long as every folded character is: ASCII fields are folded
@@ -200,8 +236,7 @@ FoldedSearchText::FoldedSearchText(const QStringList& fields, qsizetype prefixFi
     f.latin1.reserve(total);
     for (qsizetype index = 0; index < fields.size(); ++index) {
         if (index > 0) {
-            static const QString lineFeed(QLatin1Char('\n'));
-            appendFolded(lineFeed, total);
+            appendFoldedPiece(u"\n", total);
         }
         const qsizetype start = f.isLatin1 ? f.latin1.size() : f.text.size();
         appendFolded(fields.at(index), total);
@@ -226,25 +261,44 @@ FoldedSearchText::FoldedSearchText(const QStringList& fields, qsizetype prefixFi
     }
 }
 
-void FoldedSearchText::appendFolded(const QString& field, qsizetype expectedLength) {
+void FoldedSearchText::appendFolded(const RecordText& field, qsizetype expectedLength) {
+    if (!field.isASCII()) {
+        foldInPieces(field.utf16(), [&](QStringView piece) { appendFoldedPiece(piece, expectedLength); });
+        return;
+    }
+    // ASCII folds to its lower case, straight from the record's bytes.
     Folded& f = *m_folded;
-    foldInPieces(field, [&f, expectedLength](QStringView piece) {
-        if (f.isLatin1 && isLatin1(piece)) {
-            const qsizetype start = f.latin1.size();
-            f.latin1.resize(start + piece.size());
-            std::transform(piece.begin(), piece.end(), f.latin1.begin() + start,
-                           [](QChar unit) { return char(unit.unicode()); });
-            return;
-        }
-        if (f.isLatin1) {
-            // The first character beyond Latin-1: what was folded so far moves to UTF-16.
-            f.isLatin1 = false;
-            f.text.reserve(std::max(expectedLength, f.latin1.size() + piece.size()));
-            f.text.append(QLatin1StringView(f.latin1));
-            f.latin1 = QByteArray();
-        }
-        f.text.append(piece);
-    });
+    const QByteArrayView ascii = field.ascii();
+    if (f.isLatin1) {
+        const qsizetype start = f.latin1.size();
+        f.latin1.resize(start + ascii.size());
+        std::transform(ascii.begin(), ascii.end(), f.latin1.begin() + start, lowerASCII);
+        return;
+    }
+    for (qsizetype start = 0; start < ascii.size(); start += pieceLength) {
+        QByteArray piece = ascii.sliced(start, std::min(pieceLength, ascii.size() - start)).toByteArray();
+        std::transform(piece.begin(), piece.end(), piece.begin(), lowerASCII);
+        f.text.append(QLatin1StringView(piece));
+    }
+}
+
+void FoldedSearchText::appendFoldedPiece(QStringView piece, qsizetype expectedLength) {
+    Folded& f = *m_folded;
+    if (f.isLatin1 && isLatin1(piece)) {
+        const qsizetype start = f.latin1.size();
+        f.latin1.resize(start + piece.size());
+        std::transform(piece.begin(), piece.end(), f.latin1.begin() + start,
+                       [](QChar unit) { return char(unit.unicode()); });
+        return;
+    }
+    if (f.isLatin1) {
+        // The first character beyond Latin-1: what was folded so far moves to UTF-16.
+        f.isLatin1 = false;
+        f.text.reserve(std::max(expectedLength, f.latin1.size() + piece.size()));
+        f.text.append(QLatin1StringView(f.latin1));
+        f.latin1 = QByteArray();
+    }
+    f.text.append(piece);
 }
 
 bool FoldedSearchText::contains(const SearchNeedle& needle) const {
@@ -256,7 +310,7 @@ bool FoldedSearchText::contains(const SearchNeedle& needle) const {
         // An ASCII text folds to ASCII: a word with any other character is not in it.
         return needle.isASCII() &&
                std::any_of(m_asciiFields.cbegin(), m_asciiFields.cend(),
-                           [&](const QString& field) { return needle.asciiMatcher().indexIn(field) >= 0; });
+                           [&](const RecordText& field) { return needle.isInASCII(field.ascii()); });
     }
     if (!m_folded) {
         return false;
@@ -279,7 +333,7 @@ bool FoldedSearchText::contains(const SearchNeedle& needle) const {
 bool FoldedSearchText::startsWith(QStringView foldedNeedle) const {
     if (!m_asciiFields.isEmpty()) {
         return m_prefixStart >= 0 && isASCII(foldedNeedle) &&
-               QStringView(m_asciiFields.at(m_prefixStart)).startsWith(foldedNeedle, Qt::CaseInsensitive);
+               QLatin1StringView(m_asciiFields.at(m_prefixStart).ascii()).startsWith(foldedNeedle, Qt::CaseInsensitive);
     }
     if (!m_folded || m_prefixStart < 0 || foldedNeedle.size() > m_folded->prefixLength) {
         return false;

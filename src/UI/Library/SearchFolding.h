@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Models/RecordText.h"
+
 #include <QBitArray>
 #include <QByteArray>
 #include <QString>
@@ -7,6 +9,7 @@
 #include <QStringMatcher>
 #include <QStringView>
 
+#include <array>
 #include <memory>
 
 namespace corvalo {
@@ -27,15 +30,17 @@ public:
     // The folded word in Latin-1, for texts kept so; false when it holds other characters.
     bool isLatin1() const { return m_isLatin1; }
     const QByteArray& latin1() const { return m_latin1; }
-    // For an ASCII word: finds it in unfolded ASCII texts, where folding is lower-casing.
+    // For an ASCII word: whether it is in an unfolded ASCII text, where folding is
+    // lower-casing.
     bool isASCII() const { return m_isASCII; }
-    const QStringMatcher& asciiMatcher() const { return m_asciiMatcher; }
+    bool isInASCII(QByteArrayView text) const;
 
 private:
     QString m_folded;
     QStringMatcher m_matcher;
-    QStringMatcher m_asciiMatcher;
     bool m_isASCII = false;
+    // For an ASCII word: how far the search may move on after each text character.
+    std::array<qsizetype, 256> m_asciiShift{};
     QByteArray m_latin1;
     bool m_isLatin1 = false;
 };
@@ -52,7 +57,7 @@ public:
     FoldedSearchText() = default;
     // `prefixField`: the position in `fields` of the one text that `startsWith` tests,
     // or -1 for none.
-    FoldedSearchText(const QStringList& fields, qsizetype prefixField);
+    FoldedSearchText(const QList<RecordText>& fields, qsizetype prefixField);
 
     // Whether some text contains the needle; the empty needle is everywhere.
     bool contains(const SearchNeedle& needle) const;
@@ -62,7 +67,7 @@ public:
     // Where the folded characters are, for asking the processor to fetch them early.
     const void* data() const {
         if (!m_asciiFields.isEmpty()) {
-            return m_asciiFields.constFirst().constData();
+            return m_asciiFields.constFirst().ascii().data();
         }
         if (!m_folded) {
             return nullptr;
@@ -73,7 +78,8 @@ public:
 
 private:
     // `expectedLength`: about how long the whole folded text will be.
-    void appendFolded(const QString& field, qsizetype expectedLength);
+    void appendFolded(const RecordText& field, qsizetype expectedLength);
+    void appendFoldedPiece(QStringView piece, qsizetype expectedLength);
     bool isBoundary(qsizetype position) const;
     bool coversWholeCharacters(qsizetype start, qsizetype length) const;
 
@@ -88,9 +94,9 @@ private:
         QBitArray boundaries;
     };
 
-    // The texts as they are, when every one is ASCII; else absent, and the folded texts
-    // are kept instead.
-    QStringList m_asciiFields;
+    // The texts as they are, when every one is ASCII (sharing the record's); else absent,
+    // and the folded texts are kept instead.
+    QList<RecordText> m_asciiFields;
     // The prefix text's position among the texts, or where it starts in the folded texts.
     qsizetype m_prefixStart = -1;
     std::unique_ptr<Folded> m_folded;

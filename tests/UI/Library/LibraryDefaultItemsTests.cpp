@@ -12,6 +12,8 @@
 #include "UI/Library/LibraryStoreItems.h"
 #include "support/TemporaryHome.h"
 
+#include <QRandomGenerator>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,6 +24,10 @@ using namespace corvalo;
 using namespace corvalo::fixtures;
 
 namespace {
+
+QList<RecordText> recordTexts(const QStringList& texts) {
+    return QList<RecordText>(texts.cbegin(), texts.cend());
+}
 
 QList<LibraryItem> fullRebuild(const QList<ClipboardEntry>& clipboard, const QList<ScreenshotEntry>& shots,
                                const QList<SnippetEntry>& snippets) {
@@ -212,7 +218,7 @@ TEST(SearchFoldingTest, TextsKeptInLatinOneMatchLikeOthers) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " / " + c.needle);
-        const FoldedSearchText text(QStringList{QString::fromUtf8(c.text)}, 0);
+        const FoldedSearchText text(recordTexts({QString::fromUtf8(c.text)}), 0);
         const SearchNeedle needle(QString::fromUtf8(c.needle));
         EXPECT_EQ(text.contains(needle), c.contains);
         EXPECT_EQ(text.startsWith(needle.folded()), c.startsWith);
@@ -231,7 +237,7 @@ TEST(SearchFoldingTest, AsciiTextsMatchAsTheirFoldedFormDoes) {
         QStringLiteral("x"),         QStringLiteral("\uFF2B"),         QStringLiteral("quarterly r"),
     };
     for (qsizetype prefix = -1; prefix < fields.size(); ++prefix) {
-        const FoldedSearchText text(fields, prefix);
+        const FoldedSearchText text(recordTexts(fields), prefix);
         for (const QString& needle : needles) {
             SCOPED_TRACE(needle.toStdString() + " prefix " + std::to_string(prefix));
             const QString folded = searchFolded(needle);
@@ -242,6 +248,31 @@ TEST(SearchFoldingTest, AsciiTextsMatchAsTheirFoldedFormDoes) {
             EXPECT_EQ(text.startsWith(folded),
                       prefix >= 0 && searchFolded(fields.at(prefix)).startsWith(folded));
         }
+    }
+}
+
+// The byte search over ASCII texts finds a word exactly where a case-insensitive
+// QString search does: random texts over a small alphabet give many near misses and
+// repeated letters, which is where a wrong shift would skip a match.
+TEST(SearchFoldingTest, AsciiByteSearchAgreesWithCaseInsensitiveSearch) {
+    QRandomGenerator random(35);
+    const QString alphabet = QStringLiteral("abAB a.");
+    const auto randomText = [&](qsizetype length) {
+        QString text;
+        for (qsizetype at = 0; at < length; ++at) {
+            text.append(alphabet.at(random.bounded(int(alphabet.size()))));
+        }
+        return text;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        const QString field = randomText(random.bounded(40));
+        const QString word = randomText(1 + random.bounded(5)).remove(u' ');
+        if (word.isEmpty()) {
+            continue;
+        }
+        SCOPED_TRACE((field + " / " + word).toStdString());
+        const FoldedSearchText text(recordTexts({field}), -1);
+        EXPECT_EQ(text.contains(SearchNeedle(word)), field.contains(word, Qt::CaseInsensitive));
     }
 }
 
@@ -257,7 +288,7 @@ TEST(SearchFoldingTest, EveryFieldMatchesWhereverTheTextLeavesLatinOne) {
     for (const QStringList& fields : {latinFirst, wideFirst}) {
         for (qsizetype prefix = 0; prefix < fields.size(); ++prefix) {
             SCOPED_TRACE(fields.join(u'|').toStdString() + " prefix " + std::to_string(prefix));
-            const FoldedSearchText text(fields, prefix);
+            const FoldedSearchText text(recordTexts(fields), prefix);
             for (const QString& needle : {QStringLiteral("NAME"), QStringLiteral("crème"),
                                           QStringLiteral("番号"), QStringLiteral("STRASSE")}) {
                 EXPECT_TRUE(text.contains(SearchNeedle(needle))) << needle.toStdString();

@@ -1,0 +1,100 @@
+#include "Models/RecordText.h"
+
+#include <algorithm>
+
+namespace corvalo {
+
+namespace {
+
+bool allASCII(QStringView text) {
+    return std::all_of(text.begin(), text.end(), [](QChar unit) { return unit.unicode() < 0x80; });
+}
+
+bool allASCII(QByteArrayView bytes) {
+    return std::all_of(bytes.begin(), bytes.end(), [](char byte) { return uchar(byte) < 0x80; });
+}
+
+QByteArray asciiBytes(QStringView text) {
+    QByteArray bytes(text.size(), Qt::Uninitialized);
+    std::transform(text.begin(), text.end(), bytes.begin(), [](QChar unit) { return char(unit.unicode()); });
+    return bytes;
+}
+
+} // namespace
+
+RecordText::RecordText(const QString& text) {
+    if (allASCII(text)) {
+        m_value = asciiBytes(text);
+    } else {
+        m_value = text;
+    }
+}
+
+RecordText::RecordText(QStringView text) {
+    if (allASCII(text)) {
+        m_value = asciiBytes(text);
+    } else {
+        m_value = text.toString();
+    }
+}
+
+RecordText RecordText::fromUtf8(QByteArrayView utf8) {
+    RecordText text;
+    if (allASCII(utf8)) {
+        text.m_value = utf8.toByteArray();
+    } else {
+        text.m_value = QString::fromUtf8(utf8); // invalid bytes become U+FFFD: never ASCII
+    }
+    return text;
+}
+
+QString RecordText::toString() const {
+    if (const auto* ascii = std::get_if<QByteArray>(&m_value)) {
+        return QString::fromLatin1(*ascii);
+    }
+    return std::get<QString>(m_value);
+}
+
+QByteArray RecordText::toUtf8() const {
+    if (const auto* ascii = std::get_if<QByteArray>(&m_value)) {
+        return *ascii;
+    }
+    return std::get<QString>(m_value).toUtf8();
+}
+
+qsizetype RecordText::size() const {
+    return std::visit([](const auto& value) { return value.size(); }, m_value);
+}
+
+QChar RecordText::at(qsizetype position) const {
+    if (const auto* ascii = std::get_if<QByteArray>(&m_value)) {
+        return QLatin1Char(ascii->at(position));
+    }
+    return std::get<QString>(m_value).at(position);
+}
+
+QString RecordText::mid(qsizetype position, qsizetype length) const {
+    if (const auto* ascii = std::get_if<QByteArray>(&m_value)) {
+        return QString::fromLatin1(QLatin1StringView(*ascii).mid(position, length));
+    }
+    return std::get<QString>(m_value).mid(position, length);
+}
+
+QByteArrayView RecordText::ascii() const {
+    const auto* ascii = std::get_if<QByteArray>(&m_value);
+    return ascii ? QByteArrayView(*ascii) : QByteArrayView();
+}
+
+QStringView RecordText::utf16() const {
+    const auto* text = std::get_if<QString>(&m_value);
+    return text ? QStringView(*text) : QStringView();
+}
+
+bool operator==(const RecordText& lhs, const QString& rhs) {
+    if (const auto* ascii = std::get_if<QByteArray>(&lhs.m_value)) {
+        return QLatin1StringView(*ascii) == rhs;
+    }
+    return std::get<QString>(lhs.m_value) == rhs;
+}
+
+} // namespace corvalo

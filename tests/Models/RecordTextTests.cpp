@@ -1,0 +1,92 @@
+#include "Models/ClipboardEntry.h"
+#include "Models/InternedTexts.h"
+#include "Models/RecordText.h"
+
+#include <QJsonDocument>
+
+#include <gtest/gtest.h>
+
+using namespace corvalo;
+
+// Whatever form a text is kept in, it reads back as the QString it was made from, and
+// texts compare and hash as their characters do.
+TEST(RecordText, ReadsBackAsItsTextInEitherForm) {
+    const struct {
+        QString text;
+        bool ascii;
+    } cases[] = {
+        {QString(), true},
+        {QStringLiteral("plain copy\twith\ttabs\n"), true},
+        {QString(QChar(0)) + QStringLiteral("nul") + QChar(0x7f), true},
+        {QStringLiteral("Café"), false},
+        {QStringLiteral("電話 番号"), false},
+        {QStringLiteral("emoji \U0001F600 pair"), false},
+        {QString(QChar(0xd800)), false}, // a lone surrogate stays as it is
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        const RecordText text(c.text);
+        EXPECT_EQ(text.isASCII(), c.ascii);
+        EXPECT_EQ(text.toString(), c.text);
+        EXPECT_EQ(text.size(), c.text.size());
+        EXPECT_TRUE(text == c.text);
+        EXPECT_EQ(text, RecordText(QStringView(c.text)));
+        EXPECT_EQ(qHash(text, 7), qHash(RecordText(QStringView(c.text)), 7));
+        EXPECT_EQ(text.mid(1, 3), c.text.mid(1, 3));
+        EXPECT_EQ(text.mid(2), c.text.mid(2));
+        if (!c.text.isEmpty()) {
+            EXPECT_EQ(text.at(c.text.size() - 1), c.text.back());
+        }
+        EXPECT_EQ(text.toUtf8(), c.text.toUtf8());
+        if (c.ascii) {
+            EXPECT_EQ(text.ascii(), c.text.toLatin1());
+        } else {
+            EXPECT_EQ(text.utf16(), c.text);
+        }
+    }
+    EXPECT_FALSE(RecordText(QStringLiteral("abc")) == RecordText(QStringLiteral("abd")));
+    EXPECT_FALSE(RecordText(QStringLiteral("abc")) == QStringLiteral("abcé"));
+}
+
+TEST(RecordText, ReadsUTF8AsQStringDoes) {
+    const QByteArray inputs[] = {
+        QByteArray("ascii only"), QByteArray("caf\xc3\xa9"), QByteArray("bad \xff byte"),
+        QByteArray("cut \xe6\x97", 6), QByteArray(),
+    };
+    for (const QByteArray& utf8 : inputs) {
+        SCOPED_TRACE(utf8.toStdString());
+        const RecordText text = RecordText::fromUtf8(utf8);
+        EXPECT_EQ(text.toString(), QString::fromUtf8(utf8));
+        EXPECT_EQ(text, RecordText(QString::fromUtf8(utf8))); // one form for one text
+    }
+}
+
+// The history file holds the same text whichever form the record kept it in.
+TEST(RecordText, RecordTextsRoundTripThroughTheHistoryFormat) {
+    for (const QString& text : {QStringLiteral("line one\nline \"two\"\\"), QStringLiteral("naïve 電話")}) {
+        ClipboardEntry entry;
+        entry.id = QUuid::createUuid();
+        entry.contentHash = QStringLiteral("hash");
+        entry.createdAt = QDateTime::fromMSecsSinceEpoch(1700000000000, Qt::UTC);
+        entry.text = text;
+        const QJsonObject json = entry.toJson();
+        EXPECT_EQ(json.value(QStringLiteral("text")).toString(), text);
+        const auto decoded = ClipboardEntry::fromJson(
+            QJsonDocument::fromJson(QJsonDocument(json).toJson()).object());
+        ASSERT_TRUE(decoded);
+        EXPECT_EQ(*decoded, entry);
+        EXPECT_EQ(decoded->text->isASCII(), entry.text->isASCII());
+    }
+}
+
+// Records read from a history share one copy of each application name.
+TEST(InternedTexts, RepeatedNamesShareOneCopy) {
+    const QString first = QStringLiteral("Text") + QStringLiteral(" Editor");
+    const QString second = QStringLiteral("Text Ed") + QStringLiteral("itor");
+    ASSERT_NE(first.constData(), second.constData());
+    EXPECT_EQ(InternedTexts::shared(second).constData(), InternedTexts::shared(first).constData());
+    EXPECT_EQ(InternedTexts::shared(second), second);
+
+    const QString longName(InternedTexts::maximumLength + 1, u'x');
+    EXPECT_EQ(InternedTexts::shared(longName).constData(), longName.constData());
+}
