@@ -140,10 +140,14 @@ QList<ClipboardEntryPart> LibraryItem::parts() const {
     return {};
 }
 
+void LibraryItem::Snapshot::SearchTextDeleter::operator()(const LibrarySearchText* text) const {
+    delete text;
+}
+
 const LibrarySearchText& LibraryItem::searchText() const {
     const Snapshot& snapshot = *m_snapshot;
     std::call_once(snapshot.searchTextOnce, [&] {
-        snapshot.searchText = std::make_shared<const LibrarySearchText>(*this);
+        snapshot.searchText.reset(new LibrarySearchText(*this));
         snapshot.searchTextReady.store(true, std::memory_order_release);
     });
     return *snapshot.searchText;

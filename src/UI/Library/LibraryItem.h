@@ -100,7 +100,10 @@ private:
         Record record;
         quint64 revision;
         mutable std::once_flag searchTextOnce;
-        mutable std::shared_ptr<const LibrarySearchText> searchText;
+        struct SearchTextDeleter {
+            void operator()(const LibrarySearchText* text) const;
+        };
+        mutable std::unique_ptr<const LibrarySearchText, SearchTextDeleter> searchText;
         mutable std::atomic<bool> searchTextReady{false};
     };
 

@@ -220,8 +220,7 @@ bool SearchNeedle::isInASCII(QByteArrayView text) const {
 FoldedSearchText::FoldedSearchText(const QList<RecordText>& fields, qsizetype prefixField) {
     if (!fields.isEmpty() &&
         std::all_of(fields.cbegin(), fields.cend(), [](const RecordText& field) { return field.isASCII(); })) {
-        m_asciiFields = fields;
-        m_prefixStart = prefixField;
+        keepASCII(fields, prefixField);
         return;
     }
     m_folded = std::make_unique<Folded>();
@@ -258,6 +257,34 @@ FoldedSearchText::FoldedSearchText(const QList<RecordText>& fields, qsizetype pr
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, f.text);
     for (qsizetype at = 0; at >= 0; at = finder.toNextBoundary()) {
         f.boundaries.setBit(at);
+    }
+}
+
+void FoldedSearchText::keepASCII(const QList<RecordText>& fields, qsizetype prefixField) {
+    m_isASCII = true;
+    const auto longest = std::max_element(fields.cbegin(), fields.cend(), [](const RecordText& lhs, const RecordText& rhs) {
+        return lhs.size() < rhs.size();
+    });
+    const qsizetype longestField = longest - fields.cbegin();
+    m_asciiLongest = *longest;
+    m_prefixIsLongest = prefixField == longestField;
+    qsizetype othersLength = 0;
+    for (const RecordText& field : fields) {
+        othersLength += field.size() + 1;
+    }
+    m_asciiOthers.reserve(othersLength - longest->size() - 1);
+    for (qsizetype index = 0; index < fields.size(); ++index) {
+        if (index == longestField) {
+            continue;
+        }
+        if (!m_asciiOthers.isEmpty()) {
+            m_asciiOthers.append('\n');
+        }
+        if (index == prefixField) {
+            m_prefixStart = m_asciiOthers.size();
+            m_prefixLength = fields.at(index).size();
+        }
+        m_asciiOthers.append(fields.at(index).ascii());
     }
 }
 
@@ -306,11 +333,9 @@ bool FoldedSearchText::contains(const SearchNeedle& needle) const {
     if (length == 0) {
         return true;
     }
-    if (!m_asciiFields.isEmpty()) {
+    if (m_isASCII) {
         // An ASCII text folds to ASCII: a word with any other character is not in it.
-        return needle.isASCII() &&
-               std::any_of(m_asciiFields.cbegin(), m_asciiFields.cend(),
-                           [&](const RecordText& field) { return needle.isInASCII(field.ascii()); });
+        return needle.isASCII() && (needle.isInASCII(m_asciiLongest.ascii()) || needle.isInASCII(m_asciiOthers));
     }
     if (!m_folded) {
         return false;
@@ -331,9 +356,13 @@ bool FoldedSearchText::contains(const SearchNeedle& needle) const {
 }
 
 bool FoldedSearchText::startsWith(QStringView foldedNeedle) const {
-    if (!m_asciiFields.isEmpty()) {
-        return m_prefixStart >= 0 && isASCII(foldedNeedle) &&
-               QLatin1StringView(m_asciiFields.at(m_prefixStart).ascii()).startsWith(foldedNeedle, Qt::CaseInsensitive);
+    if (m_isASCII) {
+        const QByteArrayView prefix = m_prefixIsLongest ? m_asciiLongest.ascii()
+                                      : m_prefixStart >= 0
+                                          ? QByteArrayView(m_asciiOthers).sliced(m_prefixStart, m_prefixLength)
+                                          : QByteArrayView();
+        return (m_prefixIsLongest || m_prefixStart >= 0) && isASCII(foldedNeedle) &&
+               QLatin1StringView(prefix).startsWith(foldedNeedle, Qt::CaseInsensitive);
     }
     if (!m_folded || m_prefixStart < 0 || foldedNeedle.size() > m_folded->prefixLength) {
         return false;

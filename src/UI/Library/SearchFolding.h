@@ -66,8 +66,8 @@ public:
 
     // Where the folded characters are, for asking the processor to fetch them early.
     const void* data() const {
-        if (!m_asciiFields.isEmpty()) {
-            return m_asciiFields.constFirst().ascii().data();
+        if (m_isASCII) {
+            return m_asciiLongest.ascii().data();
         }
         if (!m_folded) {
             return nullptr;
@@ -78,6 +78,7 @@ public:
 
 private:
     // `expectedLength`: about how long the whole folded text will be.
+    void keepASCII(const QList<RecordText>& fields, qsizetype prefixField);
     void appendFolded(const RecordText& field, qsizetype expectedLength);
     void appendFoldedPiece(QStringView piece, qsizetype expectedLength);
     bool isBoundary(qsizetype position) const;
@@ -94,9 +95,14 @@ private:
         QBitArray boundaries;
     };
 
-    // The texts as they are, when every one is ASCII (sharing the record's); else absent,
-    // and the folded texts are kept instead.
-    QList<RecordText> m_asciiFields;
+    // When every text is ASCII, the texts as they are: the longest shared with the record,
+    // the others one after another, separated by line feeds. Else the folded texts are
+    // kept instead.
+    bool m_isASCII = false;
+    bool m_prefixIsLongest = false;
+    RecordText m_asciiLongest;
+    QByteArray m_asciiOthers;
+    qsizetype m_prefixLength = 0; // of a prefix text among the others
     // The prefix text's position among the texts, or where it starts in the folded texts.
     qsizetype m_prefixStart = -1;
     std::unique_ptr<Folded> m_folded;
