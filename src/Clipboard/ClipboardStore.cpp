@@ -137,20 +137,11 @@ ClipboardStore::readHistory(const RecordListFile<ClipboardEntry>& file,
     }
     // A barcode list without a JSON form could never be saved: the record goes on without it.
     const auto encodeBarcodes = DetectedBarcode::defaultListEncoder();
-    // Most records name one of a few applications: those names are kept once.
-    QSet<QString> sourceNames;
-    const auto name = [&](std::optional<QString>& sourceName) {
-        if (sourceName) {
-            sourceName = *sourceNames.insert(*sourceName);
-        }
-    };
     const auto takeRecord = [&](ClipboardEntry& entry) {
         if (entry.detectedBarcodes && !encodeBarcodes(*entry.detectedBarcodes)) {
             entry.detectedBarcodes.reset();
             history.strippedBarcodes = true;
         }
-        name(entry.sourceApplicationName);
-        name(entry.sourceBundleIdentifier);
         return std::make_shared<const ClipboardEntry>(std::move(entry));
     };
     QList<ClipboardEntry>& read = lossy->elements;

@@ -282,7 +282,7 @@ QList<RecordText> ClipboardEntry::searchFields() const {
     QList<RecordText> fields;
     const std::optional<QString> sourceTitle = sourceContext ? sourceContext->title() : std::nullopt;
     const std::optional<QString> sourceURL = sourceContext ? sourceContext->url() : std::nullopt;
-    for (const std::optional<QString>* field : {&name, &note}) {
+    for (const OptionalText* field : {&name, &note}) {
         if (*field) {
             fields.append(**field);
         }
@@ -290,8 +290,12 @@ QList<RecordText> ClipboardEntry::searchFields() const {
     if (text) {
         fields.append(*text);
     }
-    for (const std::optional<QString>* field :
-         {&recognizedText, &sourceApplicationName, &transformName, &sourceTitle, &sourceURL}) {
+    for (const OptionalText* field : {&recognizedText, &sourceApplicationName, &transformName}) {
+        if (*field) {
+            fields.append(**field);
+        }
+    }
+    for (const std::optional<QString>* field : {&sourceTitle, &sourceURL}) {
         if (*field) {
             fields.append(**field);
         }

@@ -5,6 +5,7 @@
 #include "Models/ContentHash.h"
 #include "Models/Decoded.h"
 #include "Models/DetectedBarcode.h"
+#include "Models/OptionalText.h"
 #include "Models/RawValue.h"
 #include "Models/RecordText.h"
 #include "Models/SemanticCatalog.h"
@@ -45,25 +46,25 @@ struct ClipboardEntry {
     ClipboardEntryKind kind = ClipboardEntryKind::text;
     ContentHash contentHash; // lower-case hex SHA-256 of the content; equal hashes, same content
     QDateTime createdAt;
-    std::optional<QString> sourceApplicationName;
-    std::optional<QString> sourceBundleIdentifier;
+    OptionalText sourceApplicationName;
+    OptionalText sourceBundleIdentifier;
     std::optional<RecordText> text; // most copies are ASCII, kept in a byte per character
-    std::optional<QString> recognizedText;                            // absent until recognition has run
+    OptionalText recognizedText;                            // absent until recognition has run
     std::optional<QMap<QString, QByteArray>> richTextRepresentations; // by pasteboard type
     // A bare name inside the clipboard image folder; a name read from the file that is
     // not of the form the program writes is dropped (see ImageFileName).
-    std::optional<QString> imageFilename;
+    OptionalText imageFilename;
     QList<QUrl> fileURLs;
     qint64 storageBytes = 0;         // -1 when unknown
     qint64 semanticStorageBytes = 0; // the kept metadata's encodedByteCount, 0 without
-    std::optional<QString> transformName;
+    OptionalText transformName;
     // Most records have none of the next three: each is kept behind one shared pointer.
     SharedOptional<ClipboardSemanticMetadata> semanticMetadata;
     SharedOptional<ClipboardSourceContext> sourceContext;
     SharedOptional<QList<DetectedBarcode>> detectedBarcodes; // absent until detection has run
-    std::optional<QString> name;
+    OptionalText name;
     std::optional<QStringList> tags;
-    std::optional<QString> note;
+    OptionalText note;
 
     friend bool operator==(const ClipboardEntry&, const ClipboardEntry&) = default;
 

@@ -229,7 +229,7 @@ bool ClipboardSemanticMetadata::structurallySafeForLoad(const ClipboardEntry& en
 
     QList<text::CanonicalSearchText> sources;
     for (const auto& source : {entry.text ? std::optional<QString>(entry.text->toString()) : std::nullopt,
-                               entry.recognizedText}) {
+                               std::optional<QString>(entry.recognizedText)}) {
         if (source) {
             sources.append(text::CanonicalSearchText(*source));
         }
