@@ -90,3 +90,36 @@ TEST(InternedTexts, RepeatedNamesShareOneCopy) {
     const QString longName(InternedTexts::maximumLength + 1, u'x');
     EXPECT_EQ(InternedTexts::shared(longName).constData(), longName.constData());
 }
+
+// An optional text keeps "absent" and "present but empty" apart, however the empty text
+// was made, and so does the history format.
+TEST(OptionalText, AbsentAndEmptyStayApart) {
+    const OptionalText absent;
+    const OptionalText fromNull = QString();
+    const OptionalText fromEmpty = QStringLiteral("");
+    const OptionalText fromOptional = std::optional<QString>(QString());
+    EXPECT_FALSE(absent.has_value());
+    for (const OptionalText* empty : {&fromNull, &fromEmpty, &fromOptional}) {
+        EXPECT_TRUE(empty->has_value());
+        EXPECT_TRUE((*empty)->isEmpty());
+        EXPECT_EQ(std::optional<QString>(*empty), std::optional<QString>(QString()));
+        EXPECT_FALSE(*empty == absent);
+    }
+    EXPECT_EQ(fromNull, fromEmpty);
+    EXPECT_EQ(std::optional<QString>(absent), std::nullopt);
+    EXPECT_EQ(absent.value_or(QStringLiteral("x")), QStringLiteral("x"));
+
+    ClipboardEntry entry;
+    entry.id = QUuid::createUuid();
+    entry.contentHash = QStringLiteral("hash");
+    entry.createdAt = QDateTime::fromMSecsSinceEpoch(1700000000000, Qt::UTC);
+    entry.text = QStringLiteral("t");
+    entry.recognizedText = QString(); // recognition ran and found nothing
+    const QJsonObject json = entry.toJson();
+    EXPECT_EQ(json.value(QStringLiteral("recognizedText")), QJsonValue(QString()));
+    EXPECT_FALSE(json.contains(QStringLiteral("note")));
+    const auto decoded = ClipboardEntry::fromJson(json);
+    ASSERT_TRUE(decoded);
+    EXPECT_TRUE(decoded->recognizedText.has_value());
+    EXPECT_FALSE(decoded->note.has_value());
+}
