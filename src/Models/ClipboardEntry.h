@@ -50,7 +50,7 @@ struct ClipboardEntry {
     OptionalText sourceBundleIdentifier;
     std::optional<RecordText> text; // most copies are ASCII, kept in a byte per character
     OptionalText recognizedText;                            // absent until recognition has run
-    std::optional<QMap<QString, QByteArray>> richTextRepresentations; // by pasteboard type
+    SharedOptional<QMap<QString, QByteArray>> richTextRepresentations; // by pasteboard type
     // A bare name inside the clipboard image folder; a name read from the file that is
     // not of the form the program writes is dropped (see ImageFileName).
     OptionalText imageFilename;
@@ -63,7 +63,7 @@ struct ClipboardEntry {
     SharedOptional<ClipboardSourceContext> sourceContext;
     SharedOptional<QList<DetectedBarcode>> detectedBarcodes; // absent until detection has run
     OptionalText name;
-    std::optional<QStringList> tags;
+    SharedOptional<QStringList> tags;
     OptionalText note;
 
     friend bool operator==(const ClipboardEntry&, const ClipboardEntry&) = default;
