@@ -27,20 +27,8 @@ corvalo_settings
 file_kib=$(($(stat -c %s "$(corvalo_data)/clipboard.json") / 1024))
 
 start_corvalo
-# Open once the resident size holds still for three seconds (at most two minutes).
-last=0
-steady=0
-for _ in $(seq 240); do
-  now=$(rss_kib)
-  if [ $((now - last)) -lt 1024 ] && [ $((last - now)) -lt 1024 ]; then
-    steady=$((steady + 1))
-  else
-    steady=0
-  fi
-  [ $steady -ge 6 ] && break
-  last=$now
-  sleep 0.5
-done
+# Open once the resident size holds still.
+wait_for_steady_rss
 peak=$(peak_rss_kib)
 open=$(rss_kib)
 heap=$(heap_figures)

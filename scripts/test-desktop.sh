@@ -41,28 +41,28 @@ wait_for_caller=test-desktop
 display_file=$(mktemp)
 Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$display_file" 2>/dev/null &
 started+=($!)
-wait_for 10 test -s "$display_file"
+wait_for 30 test -s "$display_file"
 export DISPLAY=":$(head -n1 "$display_file")"
 export QT_QPA_PLATFORM=xcb
-wait_for 10 xdpyinfo
+wait_for 30 xdpyinfo
 
 if [ "$kind" != x11 ]; then
   openbox --sm-disable >/dev/null 2>&1 &
   started+=($!)
-  wait_for 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
+  wait_for 30 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
 fi
 
 if [ "$kind" = tray ]; then
   trayer --edge top --align right --widthtype pixel --width 200 --height 24 >/dev/null 2>&1 &
   started+=($!)
-  wait_for 10 xdotool search --classname trayer
+  wait_for 30 xdotool search --classname trayer
 fi
 
 if [ "$kind" = atspi ]; then
   # Asking for the accessibility bus's address starts it through D-Bus activation;
   # it ends with the private session bus.
   export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
-  wait_for 10 dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress
+  wait_for 30 dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress
 fi
 
 "$@"

@@ -5,6 +5,7 @@
 #   corvalo_settings K=V ...  sets numbers or words in that user's settings.json
 #   start_corvalo / stop_corvalo
 #   rss_kib, fd_count, thread_count, heap_figures (in use and held, KiB, from SIGUSR1)
+#   wait_for_steady_rss       until the RSS holds within 1 MiB for three seconds (at most two minutes)
 #   capture_area KEYS X1 Y1 X2 Y2   presses a capture hot key and drags the area
 # `corvalo` is the program's pid, `home` the user's folder.
 
@@ -55,6 +56,21 @@ stop_corvalo() {
 }
 
 rss_kib() { awk '/^VmRSS:/ { print $2 }' "/proc/$corvalo/status"; }
+
+wait_for_steady_rss() {
+  local last=0 steady=0 now
+  for _ in $(seq 240); do
+    now=$(rss_kib)
+    if [ $((now - last)) -lt 1024 ] && [ $((last - now)) -lt 1024 ]; then
+      steady=$((steady + 1))
+    else
+      steady=0
+    fi
+    [ $steady -ge 6 ] && return
+    last=$now
+    sleep 0.5
+  done
+}
 peak_rss_kib() { awk '/^VmHWM:/ { print $2 }' "/proc/$corvalo/status"; }
 thread_count() { awk '/^Threads:/ { print $2 }' "/proc/$corvalo/status"; }
 fd_count() { find "/proc/$corvalo/fd" -mindepth 1 -maxdepth 1 | wc -l; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <optional>
@@ -19,6 +20,8 @@ public:
     static constexpr qsizetype capacity = 4096;
 
     static QString shared(const QString& text);
+    // The same for bytes, kept apart from the texts.
+    static QByteArray shared(const QByteArray& bytes);
     static std::optional<QString> shared(const std::optional<QString>& text) {
         return text ? std::optional<QString>(shared(*text)) : std::nullopt;
     }

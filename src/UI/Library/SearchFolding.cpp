@@ -1,5 +1,7 @@
 #include "UI/Library/SearchFolding.h"
 
+#include "Models/InternedTexts.h"
+
 #include <QTextBoundaryFinder>
 
 #include <unicode/normalizer2.h>
@@ -282,10 +284,12 @@ void FoldedSearchText::keepASCII(const QList<RecordText>& fields, qsizetype pref
         }
         if (index == prefixField) {
             m_prefixStart = m_asciiOthers.size();
-            m_prefixLength = fields.at(index).size();
+            m_prefixLength = qint32(std::min<qsizetype>(fields.at(index).size(), INT32_MAX));
         }
         m_asciiOthers.append(fields.at(index).ascii());
     }
+    // Most records name one of a few applications and nothing else besides their text.
+    m_asciiOthers = InternedTexts::shared(m_asciiOthers);
 }
 
 void FoldedSearchText::appendFolded(const RecordText& field, qsizetype expectedLength) {

@@ -100,9 +100,9 @@ private:
     // kept instead.
     bool m_isASCII = false;
     bool m_prefixIsLongest = false;
+    qint32 m_prefixLength = 0; // of a prefix text among the others, which are short
     RecordText m_asciiLongest;
     QByteArray m_asciiOthers;
-    qsizetype m_prefixLength = 0; // of a prefix text among the others
     // The prefix text's position among the texts, or where it starts in the folded texts.
     qsizetype m_prefixStart = -1;
     std::unique_ptr<Folded> m_folded;
