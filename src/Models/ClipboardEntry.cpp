@@ -152,18 +152,20 @@ Decoded<ClipboardEntry> ClipboardEntry::fromJson(const QJsonValue& value) {
     }
     entry.createdAt = *createdAt;
 
+    // Most records of a history name one of a few applications.
     for (auto [name, field] : {std::pair{&key::sourceApplicationName, &entry.sourceApplicationName},
-                               std::pair{&key::sourceBundleIdentifier, &entry.sourceBundleIdentifier},
-                               std::pair{&key::recognizedText, &entry.recognizedText}}) {
+                               std::pair{&key::sourceBundleIdentifier, &entry.sourceBundleIdentifier}}) {
         auto decoded = json::optional(object, *name, json::decodeString);
         if (!decoded) {
             return decoded.error();
         }
-        *field = *std::move(decoded);
+        *field = InternedTexts::shared(*std::move(decoded));
     }
-    // Most records of a history name one of a few applications.
-    entry.sourceApplicationName = InternedTexts::shared(entry.sourceApplicationName);
-    entry.sourceBundleIdentifier = InternedTexts::shared(entry.sourceBundleIdentifier);
+    auto recognizedText = json::optional(object, key::recognizedText, json::decodeString);
+    if (!recognizedText) {
+        return recognizedText.error();
+    }
+    entry.recognizedText = *std::move(recognizedText);
     auto text = json::optional(object, key::text, json::decodeString);
     if (!text) {
         return text.error();
@@ -282,24 +284,19 @@ QList<RecordText> ClipboardEntry::searchFields() const {
     QList<RecordText> fields;
     const std::optional<QString> sourceTitle = sourceContext ? sourceContext->title() : std::nullopt;
     const std::optional<QString> sourceURL = sourceContext ? sourceContext->url() : std::nullopt;
-    for (const OptionalText* field : {&name, &note}) {
-        if (*field) {
-            fields.append(**field);
+    const auto append = [&fields](const auto& field) {
+        if (field) {
+            fields.append(*field);
         }
-    }
-    if (text) {
-        fields.append(*text);
-    }
-    for (const OptionalText* field : {&recognizedText, &sourceApplicationName, &transformName}) {
-        if (*field) {
-            fields.append(**field);
-        }
-    }
-    for (const std::optional<QString>* field : {&sourceTitle, &sourceURL}) {
-        if (*field) {
-            fields.append(**field);
-        }
-    }
+    };
+    append(name);
+    append(note);
+    append(text);
+    append(recognizedText);
+    append(sourceApplicationName);
+    append(transformName);
+    append(sourceTitle);
+    append(sourceURL);
     if (tags) {
         for (const QString& tag : *tags) {
             fields.append(tag);

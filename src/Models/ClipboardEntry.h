@@ -49,22 +49,23 @@ struct ClipboardEntry {
     OptionalText sourceApplicationName;
     OptionalText sourceBundleIdentifier;
     std::optional<RecordText> text; // most copies are ASCII, kept in a byte per character
-    OptionalText recognizedText;                            // absent until recognition has run
+    SharedOptional<QString> recognizedText; // absent until recognition has run
     SharedOptional<QMap<QString, QByteArray>> richTextRepresentations; // by pasteboard type
     // A bare name inside the clipboard image folder; a name read from the file that is
     // not of the form the program writes is dropped (see ImageFileName).
-    OptionalText imageFilename;
+    SharedOptional<QString> imageFilename;
     QList<QUrl> fileURLs;
     qint64 storageBytes = 0;         // -1 when unknown
     qint64 semanticStorageBytes = 0; // the kept metadata's encodedByteCount, 0 without
-    OptionalText transformName;
-    // Most records have none of the next three: each is kept behind one shared pointer.
+    SharedOptional<QString> transformName;
+    // Most records have none of the next three: each is kept behind one shared pointer, as
+    // are the other texts most records leave absent.
     SharedOptional<ClipboardSemanticMetadata> semanticMetadata;
     SharedOptional<ClipboardSourceContext> sourceContext;
     SharedOptional<QList<DetectedBarcode>> detectedBarcodes; // absent until detection has run
-    OptionalText name;
+    SharedOptional<QString> name;
     SharedOptional<QStringList> tags;
-    OptionalText note;
+    SharedOptional<QString> note;
 
     friend bool operator==(const ClipboardEntry&, const ClipboardEntry&) = default;
 

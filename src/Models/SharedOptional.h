@@ -71,6 +71,12 @@ public:
         return lhs.has_value() && rhs.has_value() && *lhs == *rhs;
     }
     friend bool operator==(const SharedOptional& lhs, std::nullopt_t) noexcept { return !lhs.has_value(); }
+    // Chosen over std::optional's own comparison with a value, which would take this for a
+    // present value and find it unequal to an absent one.
+    friend bool operator==(const SharedOptional& lhs, const std::optional<T>& rhs) {
+        return lhs.has_value() == rhs.has_value() && (!rhs || *lhs == *rhs);
+    }
+    friend bool operator==(const SharedOptional& lhs, const T& rhs) { return lhs.has_value() && *lhs == rhs; }
 
 private:
     struct Node : QSharedData {

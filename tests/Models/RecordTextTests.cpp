@@ -1,6 +1,7 @@
 #include "Models/ClipboardEntry.h"
 #include "Models/InternedTexts.h"
 #include "Models/RecordText.h"
+#include "Models/SharedOptional.h"
 
 #include <QJsonDocument>
 
@@ -122,4 +123,24 @@ TEST(OptionalText, AbsentAndEmptyStayApart) {
     ASSERT_TRUE(decoded);
     EXPECT_TRUE(decoded->recognizedText.has_value());
     EXPECT_FALSE(decoded->note.has_value());
+}
+
+// A shared optional compares with std::optional and with a plain value as an optional
+// does: absent equals absent, and a value only an equal present value.
+TEST(SharedOptional, ComparesAsAnOptional) {
+    const SharedOptional<QString> absent;
+    const SharedOptional<QString> present = QStringLiteral("a.png");
+    EXPECT_TRUE(absent == std::optional<QString>());
+    EXPECT_FALSE(absent == std::optional<QString>(QStringLiteral("a.png")));
+    EXPECT_FALSE(present == std::optional<QString>());
+    EXPECT_TRUE(present == std::optional<QString>(QStringLiteral("a.png")));
+    EXPECT_FALSE(present == std::optional<QString>(QStringLiteral("b.png")));
+    EXPECT_TRUE(present == QStringLiteral("a.png"));
+    EXPECT_FALSE(absent == QString());
+    EXPECT_TRUE(absent == std::nullopt);
+
+    SharedOptional<QString> copy = present; // shares, then gets its own value on a write
+    *copy = QStringLiteral("c.png");
+    EXPECT_EQ(*present, QStringLiteral("a.png"));
+    EXPECT_EQ(*copy, QStringLiteral("c.png"));
 }
