@@ -8,6 +8,7 @@
 #include <unicode/unistr.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <optional>
 
@@ -120,8 +121,16 @@ bool isFoldingBoundary(QStringView text, qsizetype at, const Normalizers& normal
     return normalizers.composition->hasBoundaryBefore(folded.char32At(0));
 }
 
+constexpr std::array<char, 256> lowerASCIITable = [] {
+    std::array<char, 256> table{};
+    for (int unit = 0; unit < 256; ++unit) {
+        table[size_t(unit)] = char(unit >= 'A' && unit <= 'Z' ? unit + ('a' - 'A') : unit);
+    }
+    return table;
+}();
+
 char lowerASCII(char unit) {
-    return unit >= 'A' && unit <= 'Z' ? char(unit + ('a' - 'A')) : unit;
+    return lowerASCIITable[uchar(unit)];
 }
 
 // Hands the folded text to `sink` piece after piece.
@@ -205,16 +214,20 @@ bool SearchNeedle::isInASCII(QByteArrayView text) const {
         return true;
     }
     const char* word = m_latin1.constData();
-    const char* characters = text.data();
-    for (qsizetype at = 0; at + length <= text.size();) {
-        qsizetype compared = length - 1;
-        while (compared >= 0 && lowerASCII(characters[at + compared]) == word[compared]) {
-            --compared;
+    const char last = word[length - 1];
+    const char* end = text.data() + text.size() - length;
+    for (const char* at = text.data(); at <= end;) {
+        const char tail = at[length - 1];
+        if (lowerASCII(tail) == last) {
+            qsizetype compared = 0;
+            while (compared < length - 1 && lowerASCII(at[compared]) == word[compared]) {
+                ++compared;
+            }
+            if (compared == length - 1) {
+                return true;
+            }
         }
-        if (compared < 0) {
-            return true;
-        }
-        at += m_asciiShift[uchar(characters[at + length - 1])];
+        at += m_asciiShift[uchar(tail)];
     }
     return false;
 }
