@@ -72,24 +72,39 @@ QString ClipboardContent::hash(const QByteArray& bytes) {
 
 ClipboardContent::TextDigest ClipboardContent::textDigest(const QString& text) {
     // The UTF-8 form is made a piece at a time, never whole: a copy of tens of megabytes
-    // is not held twice, and no piece ends inside a surrogate pair.
+    // is not held twice, and no piece ends inside a surrogate pair. While every piece is
+    // ASCII, the pieces are also the text's record form. (A lone surrogate is written as
+    // one byte too: the byte count alone does not tell.)
     constexpr qsizetype pieceLength = qsizetype{1} << 20;
     SHA256 digest;
     qint64 utf8Bytes = 0;
+    QByteArray ascii;
+    bool isASCII = true;
     for (qsizetype start = 0; start < text.size();) {
         qsizetype length = std::min(pieceLength, text.size() - start);
         if (start + length < text.size() && text.at(start + length - 1).isHighSurrogate()) {
             --length;
         }
-        const QByteArray piece = QStringView(text).mid(start, length).toUtf8();
+        const QStringView units = QStringView(text).sliced(start, length);
+        const QByteArray piece = units.toUtf8();
         digest.add(piece);
         utf8Bytes += piece.size();
+        if (isASCII && QtPrivate::isAscii(units)) {
+            if (ascii.isNull()) {
+                ascii.reserve(text.size());
+            }
+            ascii.append(piece);
+        } else if (isASCII) {
+            isASCII = false;
+            ascii = QByteArray();
+        }
         start += length;
     }
+    RecordText recordText = isASCII ? RecordText::fromUtf8(std::move(ascii)) : RecordText(text);
     if (auto hex = digest.hex()) {
-        return {*hex, utf8Bytes};
+        return {*hex, utf8Bytes, std::move(recordText)};
     }
-    return {hash(text.toUtf8()), utf8Bytes};
+    return {hash(text.toUtf8()), utf8Bytes, std::move(recordText)};
 }
 
 bool ClipboardContent::isUTF8FormOf(QByteArrayView utf8, const QString& text) {

@@ -24,6 +24,7 @@ public:
     struct TextDigest {
         QString hash;
         qint64 utf8Bytes = 0;
+        RecordText text; // the text as a record keeps it, made in the same pass
     };
     static TextDigest textDigest(const QString& text);
     // Whether the bytes are the text's UTF-8 form and decode back to exactly the text (it

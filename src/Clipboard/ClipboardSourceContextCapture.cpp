@@ -24,7 +24,7 @@ bool isOtherProcess(const std::optional<ClipboardSourceMetadata>& source) {
            source->bundleIdentifier != AppPaths::bundleIdentifier;
 }
 
-bool isComparable(const QString& text) {
+bool isComparable(const RecordText& text) {
     constexpr qsizetype limit = ClipboardSourceContextReader::maximumTextUTF8Bytes;
     // A text has at least as many UTF-8 bytes as UTF-16 units: most long ones are
     // turned away without being converted.

@@ -275,7 +275,7 @@ ClipboardStore::recordText(const QString& text, const std::optional<QString>& so
     ClipboardEntry entry = newEntry(ClipboardEntryKind::text, std::move(digest.hash), sourceApplicationName,
                                     sourceBundleIdentifier);
     entry.transformName = transformName;
-    entry.text = text;
+    entry.text = std::move(digest.text);
     entry.richTextRepresentations = richTextRepresentations;
     entry.storageBytes = byteCount;
     insert(entry);

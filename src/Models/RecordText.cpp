@@ -1,23 +1,23 @@
 #include "Models/RecordText.h"
 
-#include <algorithm>
+#include <QStringView>
 
 namespace corvalo {
 
 namespace {
 
+// Qt's own checks and conversion are vectorised: a copy of many megabytes is taken in a
+// few milliseconds.
 bool allASCII(QStringView text) {
-    return std::all_of(text.begin(), text.end(), [](QChar unit) { return unit.unicode() < 0x80; });
+    return QtPrivate::isAscii(text);
 }
 
 bool allASCII(QByteArrayView bytes) {
-    return std::all_of(bytes.begin(), bytes.end(), [](char byte) { return uchar(byte) < 0x80; });
+    return QtPrivate::isAscii(QLatin1StringView(bytes));
 }
 
 QByteArray asciiBytes(QStringView text) {
-    QByteArray bytes(text.size(), Qt::Uninitialized);
-    std::transform(text.begin(), text.end(), bytes.begin(), [](QChar unit) { return char(unit.unicode()); });
-    return bytes;
+    return text.toLatin1();
 }
 
 } // namespace
@@ -45,6 +45,15 @@ RecordText RecordText::fromUtf8(QByteArrayView utf8) {
     } else {
         text.m_value = QString::fromUtf8(utf8); // invalid bytes become U+FFFD: never ASCII
     }
+    return text;
+}
+
+RecordText RecordText::fromUtf8(QByteArray&& utf8) {
+    if (!allASCII(utf8)) {
+        return fromUtf8(QByteArrayView(utf8));
+    }
+    RecordText text;
+    text.m_value = std::move(utf8);
     return text;
 }
 

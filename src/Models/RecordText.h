@@ -22,6 +22,8 @@ public:
     // Reads UTF-8 as QString::fromUtf8 does; ASCII bytes are kept as they are, without a
     // detour through UTF-16.
     static RecordText fromUtf8(QByteArrayView utf8);
+    // The same, keeping the bytes themselves when they are ASCII.
+    static RecordText fromUtf8(QByteArray&& utf8);
 
     QString toString() const;
     operator QString() const { return toString(); } // NOLINT(google-explicit-constructor)

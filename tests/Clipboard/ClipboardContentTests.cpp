@@ -30,12 +30,17 @@ TEST(ClipboardContent, ATextHashesAsItsUTF8FormWhereverItsPiecesEnd) {
         {"a lone high surrogate at the very end", filler + QChar(0xD83D)},
         {"a lone low surrogate opening a piece", QString(piece, u'c') + QChar(0xDE00) + QStringLiteral("x")},
         {"several pieces", QStringLiteral("Zeile – ").repeated(400'000)},
+        {"ASCII over several pieces", QStringLiteral("plain line\n").repeated(300'000)},
+        {"ASCII until a later piece", QString(piece + 10, u'd') + QStringLiteral("é")},
     };
     for (const auto& [name, text] : texts) {
         const QByteArray utf8 = text.toUtf8();
         const ClipboardContent::TextDigest digest = ClipboardContent::textDigest(text);
         EXPECT_EQ(digest.hash, ClipboardContent::hash(utf8)) << name;
         EXPECT_EQ(digest.utf8Bytes, utf8.size()) << name;
+        // The record form made in the same pass is the text, in the form it keeps it in.
+        EXPECT_EQ(digest.text, RecordText(text)) << name;
+        EXPECT_EQ(digest.text.toString(), text) << name;
     }
 }
 
