@@ -48,7 +48,7 @@ struct ClipboardEntry {
     QDateTime createdAt;
     OptionalText sourceApplicationName;
     OptionalText sourceBundleIdentifier;
-    std::optional<RecordText> text; // most copies are ASCII, kept in a byte per character
+    std::optional<RecordText> text;         // most copies are ASCII, kept in a byte per character
     SharedOptional<QString> recognizedText; // absent until recognition has run
     SharedOptional<QMap<QString, QByteArray>> richTextRepresentations; // by pasteboard type
     // A bare name inside the clipboard image folder; a name read from the file that is

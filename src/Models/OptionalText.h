@@ -65,7 +65,9 @@ public:
     friend bool operator==(const OptionalText& lhs, const std::optional<QString>& rhs) {
         return lhs == OptionalText(rhs);
     }
-    friend bool operator==(const OptionalText& lhs, const QString& rhs) { return lhs.has_value() && lhs.m_text == rhs; }
+    friend bool operator==(const OptionalText& lhs, const QString& rhs) {
+        return lhs.has_value() && lhs.m_text == rhs;
+    }
     friend bool operator==(const OptionalText& lhs, std::nullopt_t) { return !lhs.has_value(); }
 
 private:

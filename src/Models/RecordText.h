@@ -41,7 +41,9 @@ public:
     QByteArrayView ascii() const;
     QStringView utf16() const;
 
-    friend bool operator==(const RecordText& lhs, const RecordText& rhs) { return lhs.m_value == rhs.m_value; }
+    friend bool operator==(const RecordText& lhs, const RecordText& rhs) {
+        return lhs.m_value == rhs.m_value;
+    }
     friend bool operator==(const RecordText& lhs, const QString& rhs);
     friend size_t qHash(const RecordText& text, size_t seed = 0) {
         if (const auto* ascii = std::get_if<QByteArray>(&text.m_value)) {

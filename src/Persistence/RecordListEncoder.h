@@ -88,8 +88,7 @@ public:
             if (!next) {
                 return sink(QByteArrayView(encoded).sliced(from));
             }
-            if (!sink(QByteArrayView(encoded).sliced(from, nextAt - from)) ||
-                !next->second(sink)) {
+            if (!sink(QByteArrayView(encoded).sliced(from, nextAt - from)) || !next->second(sink)) {
                 return false;
             }
             from = nextAt + next->first.size();

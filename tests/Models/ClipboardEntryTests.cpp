@@ -340,8 +340,18 @@ TEST(ClipboardEntry, DisplayTitleFollowsTheKind) {
 TEST(ClipboardEntry, SearchFieldsListPresentTextsThenTagsFilesAndBarcodes) {
     ClipboardEntry entry = fullEntry();
     entry.fileURLs.append(QUrl::fromLocalFile(QStringLiteral("/tmp/second.txt")));
-    const QStringList expected{"Call list", "line one\nline two", "please call 03-1234 today", "", "Editor",
-                               "Summarize", "Doc", "https://x.y/d", "work", "phone", "a b.txt", "second.txt",
+    const QStringList expected{"Call list",
+                               "line one\nline two",
+                               "please call 03-1234 today",
+                               "",
+                               "Editor",
+                               "Summarize",
+                               "Doc",
+                               "https://x.y/d",
+                               "work",
+                               "phone",
+                               "a b.txt",
+                               "second.txt",
                                "4901234567894"};
     EXPECT_EQ(entry.searchFields(), QList<RecordText>(expected.cbegin(), expected.cend()));
 

@@ -51,8 +51,11 @@ TEST(RecordText, ReadsBackAsItsTextInEitherForm) {
 
 TEST(RecordText, ReadsUTF8AsQStringDoes) {
     const QByteArray inputs[] = {
-        QByteArray("ascii only"), QByteArray("caf\xc3\xa9"), QByteArray("bad \xff byte"),
-        QByteArray("cut \xe6\x97", 6), QByteArray(),
+        QByteArray("ascii only"),
+        QByteArray("caf\xc3\xa9"),
+        QByteArray("bad \xff byte"),
+        QByteArray("cut \xe6\x97", 6),
+        QByteArray(),
     };
     for (const QByteArray& utf8 : inputs) {
         SCOPED_TRACE(utf8.toStdString());
@@ -72,8 +75,8 @@ TEST(RecordText, RecordTextsRoundTripThroughTheHistoryFormat) {
         entry.text = text;
         const QJsonObject json = entry.toJson();
         EXPECT_EQ(json.value(QStringLiteral("text")).toString(), text);
-        const auto decoded = ClipboardEntry::fromJson(
-            QJsonDocument::fromJson(QJsonDocument(json).toJson()).object());
+        const auto decoded =
+            ClipboardEntry::fromJson(QJsonDocument::fromJson(QJsonDocument(json).toJson()).object());
         ASSERT_TRUE(decoded);
         EXPECT_EQ(*decoded, entry);
         EXPECT_EQ(decoded->text->isASCII(), entry.text->isASCII());

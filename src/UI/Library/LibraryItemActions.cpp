@@ -4,10 +4,10 @@
 #include "Application/HistorySelectionCompleting.h"
 #include "Application/OnboardingLibraryTransition.h"
 #include "Clipboard/ClipboardController.h"
-#include "UI/L10n.h"
 #include "Models/ItemRules.h"
 #include "Models/RecordLookup.h"
 #include "Persistence/AppPaths.h"
+#include "UI/L10n.h"
 
 #include <QDir>
 #include <QFile>

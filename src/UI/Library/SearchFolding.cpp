@@ -233,8 +233,8 @@ bool SearchNeedle::isInASCII(QByteArrayView text) const {
 }
 
 FoldedSearchText::FoldedSearchText(const QList<RecordText>& fields, qsizetype prefixField) {
-    if (!fields.isEmpty() &&
-        std::all_of(fields.cbegin(), fields.cend(), [](const RecordText& field) { return field.isASCII(); })) {
+    if (!fields.isEmpty() && std::all_of(fields.cbegin(), fields.cend(),
+                                         [](const RecordText& field) { return field.isASCII(); })) {
         keepASCII(fields, prefixField);
         return;
     }
@@ -277,9 +277,10 @@ FoldedSearchText::FoldedSearchText(const QList<RecordText>& fields, qsizetype pr
 
 void FoldedSearchText::keepASCII(const QList<RecordText>& fields, qsizetype prefixField) {
     m_isASCII = true;
-    const auto longest = std::max_element(fields.cbegin(), fields.cend(), [](const RecordText& lhs, const RecordText& rhs) {
-        return lhs.size() < rhs.size();
-    });
+    const auto longest =
+        std::max_element(fields.cbegin(), fields.cend(), [](const RecordText& lhs, const RecordText& rhs) {
+            return lhs.size() < rhs.size();
+        });
     const qsizetype longestField = longest - fields.cbegin();
     m_asciiLongest = *longest;
     m_prefixIsLongest = prefixField == longestField;
@@ -352,7 +353,8 @@ bool FoldedSearchText::contains(const SearchNeedle& needle) const {
     }
     if (m_isASCII) {
         // An ASCII text folds to ASCII: a word with any other character is not in it.
-        return needle.isASCII() && (needle.isInASCII(m_asciiLongest.ascii()) || needle.isInASCII(m_asciiOthers));
+        return needle.isASCII() &&
+               (needle.isInASCII(m_asciiLongest.ascii()) || needle.isInASCII(m_asciiOthers));
     }
     if (!m_folded) {
         return false;
@@ -374,10 +376,10 @@ bool FoldedSearchText::contains(const SearchNeedle& needle) const {
 
 bool FoldedSearchText::startsWith(QStringView foldedNeedle) const {
     if (m_isASCII) {
-        const QByteArrayView prefix = m_prefixIsLongest ? m_asciiLongest.ascii()
-                                      : m_prefixStart >= 0
-                                          ? QByteArrayView(m_asciiOthers).sliced(m_prefixStart, m_prefixLength)
-                                          : QByteArrayView();
+        const QByteArrayView prefix =
+            m_prefixIsLongest    ? m_asciiLongest.ascii()
+            : m_prefixStart >= 0 ? QByteArrayView(m_asciiOthers).sliced(m_prefixStart, m_prefixLength)
+                                 : QByteArrayView();
         return (m_prefixIsLongest || m_prefixStart >= 0) && isASCII(foldedNeedle) &&
                QLatin1StringView(prefix).startsWith(foldedNeedle, Qt::CaseInsensitive);
     }
