@@ -1,10 +1,16 @@
 #include "Clipboard/ClipboardContent.h"
 
+#include "Platform/LargeBuffers.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QStringEncoder>
 
 #include <openssl/evp.h>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <cstring>
@@ -14,6 +20,21 @@
 namespace corvalo {
 
 namespace {
+
+// Writes ASCII units as their bytes.
+void narrowASCII(QStringView units, char* out) {
+    qsizetype at = 0;
+#ifdef __SSE2__
+    const auto* in = reinterpret_cast<const __m128i*>(units.utf16());
+    for (; at + 16 <= units.size(); at += 16, in += 2) {
+        const __m128i bytes = _mm_packus_epi16(_mm_loadu_si128(in), _mm_loadu_si128(in + 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), bytes);
+    }
+#endif
+    for (; at < units.size(); ++at) {
+        out[at] = char(units[at].unicode());
+    }
+}
 
 // SHA-256 by the system's crypto library, which uses the processor's SHA instructions:
 // a large copy is hashed several times faster than by QCryptographicHash, the fallback
@@ -73,8 +94,8 @@ QString ClipboardContent::hash(const QByteArray& bytes) {
 ClipboardContent::TextDigest ClipboardContent::textDigest(const QString& text) {
     // The UTF-8 form is made a piece at a time, never whole: a copy of tens of megabytes
     // is not held twice, and no piece ends inside a surrogate pair. While every piece is
-    // ASCII, the pieces are also the text's record form. (A lone surrogate is written as
-    // one byte too: the byte count alone does not tell.)
+    // ASCII, its UTF-8 form is written straight into the text's record form and hashed
+    // from there.
     constexpr qsizetype pieceLength = qsizetype{1} << 20;
     SHA256 digest;
     qint64 utf8Bytes = 0;
@@ -86,21 +107,27 @@ ClipboardContent::TextDigest ClipboardContent::textDigest(const QString& text) {
             --length;
         }
         const QStringView units = QStringView(text).sliced(start, length);
-        const QByteArray piece = units.toUtf8();
-        digest.add(piece);
-        utf8Bytes += piece.size();
         if (isASCII && QtPrivate::isAscii(units)) {
             if (ascii.isNull()) {
-                ascii.reserve(text.size());
+                ascii = QByteArray(text.size(), Qt::Uninitialized);
+                LargeBuffers::mapAtOnce(ascii.data(), std::size_t(ascii.size()));
             }
-            ascii.append(piece);
-        } else if (isASCII) {
-            isASCII = false;
-            ascii = QByteArray();
+            char* piece = ascii.data() + start;
+            narrowASCII(units, piece);
+            digest.add(QByteArrayView(piece, length));
+            utf8Bytes += length;
+        } else {
+            if (isASCII) {
+                isASCII = false;
+                ascii = QByteArray();
+            }
+            const QByteArray piece = units.toUtf8();
+            digest.add(piece);
+            utf8Bytes += piece.size();
         }
         start += length;
     }
-    RecordText recordText = isASCII ? RecordText::fromUtf8(std::move(ascii)) : RecordText(text);
+    RecordText recordText = isASCII ? RecordText::fromCheckedASCII(std::move(ascii)) : RecordText(text);
     if (auto hex = digest.hex()) {
         return {*hex, utf8Bytes, std::move(recordText)};
     }

@@ -12,10 +12,6 @@ bool allASCII(QStringView text) {
     return QtPrivate::isAscii(text);
 }
 
-bool allASCII(QByteArrayView bytes) {
-    return QtPrivate::isAscii(QLatin1StringView(bytes));
-}
-
 QByteArray asciiBytes(QStringView text) {
     return text.toLatin1();
 }
@@ -38,22 +34,9 @@ RecordText::RecordText(QStringView text) {
     }
 }
 
-RecordText RecordText::fromUtf8(QByteArrayView utf8) {
+RecordText RecordText::fromCheckedASCII(QByteArray&& ascii) {
     RecordText text;
-    if (allASCII(utf8)) {
-        text.m_value = utf8.toByteArray();
-    } else {
-        text.m_value = QString::fromUtf8(utf8); // invalid bytes become U+FFFD: never ASCII
-    }
-    return text;
-}
-
-RecordText RecordText::fromUtf8(QByteArray&& utf8) {
-    if (!allASCII(utf8)) {
-        return fromUtf8(QByteArrayView(utf8));
-    }
-    RecordText text;
-    text.m_value = std::move(utf8);
+    text.m_value = std::move(ascii);
     return text;
 }
 

@@ -19,11 +19,8 @@ public:
     RecordText() = default;
     RecordText(const QString& text); // NOLINT(google-explicit-constructor): a record text is its text
     RecordText(QStringView text);    // NOLINT(google-explicit-constructor)
-    // Reads UTF-8 as QString::fromUtf8 does; ASCII bytes are kept as they are, without a
-    // detour through UTF-16.
-    static RecordText fromUtf8(QByteArrayView utf8);
-    // The same, keeping the bytes themselves when they are ASCII.
-    static RecordText fromUtf8(QByteArray&& utf8);
+    // Bytes the caller has found to be ASCII, kept as they are without looking again.
+    static RecordText fromCheckedASCII(QByteArray&& ascii);
 
     QString toString() const;
     operator QString() const { return toString(); } // NOLINT(google-explicit-constructor)

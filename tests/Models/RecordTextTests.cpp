@@ -49,22 +49,6 @@ TEST(RecordText, ReadsBackAsItsTextInEitherForm) {
     EXPECT_FALSE(RecordText(QStringLiteral("abc")) == QStringLiteral("abcé"));
 }
 
-TEST(RecordText, ReadsUTF8AsQStringDoes) {
-    const QByteArray inputs[] = {
-        QByteArray("ascii only"),
-        QByteArray("caf\xc3\xa9"),
-        QByteArray("bad \xff byte"),
-        QByteArray("cut \xe6\x97", 6),
-        QByteArray(),
-    };
-    for (const QByteArray& utf8 : inputs) {
-        SCOPED_TRACE(utf8.toStdString());
-        const RecordText text = RecordText::fromUtf8(utf8);
-        EXPECT_EQ(text.toString(), QString::fromUtf8(utf8));
-        EXPECT_EQ(text, RecordText(QString::fromUtf8(utf8))); // one form for one text
-    }
-}
-
 // The history file holds the same text whichever form the record kept it in.
 TEST(RecordText, RecordTextsRoundTripThroughTheHistoryFormat) {
     for (const QString& text : {QStringLiteral("line one\nline \"two\"\\"), QStringLiteral("naïve 電話")}) {
