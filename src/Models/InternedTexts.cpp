@@ -7,32 +7,47 @@ namespace corvalo {
 
 namespace {
 
-// The first value equal to `value` that the pool holds, else `value`, which the pool then
-// keeps while it has room.
-template <typename Value> Value sharedFrom(const Value& value) {
-    if (value.size() > InternedTexts::maximumLength) {
-        return value;
-    }
-    static QMutex mutex;
-    static QSet<Value> pool;
-    const QMutexLocker lock(&mutex);
-    if (const auto found = pool.constFind(value); found != pool.constEnd()) {
-        return *found;
-    }
-    if (pool.size() < InternedTexts::capacity) {
-        pool.insert(value);
-    }
-    return value;
+struct Pools {
+    QMutex mutex;
+    QSet<QString> texts;
+    QSet<QByteArray> asciiForms;
+};
+
+Pools& pools() {
+    static Pools pools;
+    return pools;
 }
 
 } // namespace
 
 QString InternedTexts::shared(const QString& text) {
-    return sharedFrom(text);
+    if (text.size() > maximumLength) {
+        return text;
+    }
+    Pools& pool = pools();
+    const QMutexLocker lock(&pool.mutex);
+    if (const auto found = pool.texts.constFind(text); found != pool.texts.constEnd()) {
+        return *found;
+    }
+    if (pool.texts.size() < capacity) {
+        pool.texts.insert(text);
+    }
+    return text;
 }
 
-QByteArray InternedTexts::shared(const QByteArray& bytes) {
-    return sharedFrom(bytes);
+QByteArray InternedTexts::sharedASCIIForm(const QByteArray& ascii) {
+    if (ascii.size() > maximumLength) {
+        return ascii;
+    }
+    Pools& pool = pools();
+    const QMutexLocker lock(&pool.mutex);
+    if (const auto found = pool.asciiForms.constFind(ascii); found != pool.asciiForms.constEnd()) {
+        return *found;
+    }
+    if (pool.texts.contains(QString::fromLatin1(ascii))) {
+        pool.asciiForms.insert(ascii); // at most one for each text held
+    }
+    return ascii;
 }
 
 } // namespace corvalo

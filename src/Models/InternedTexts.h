@@ -20,8 +20,9 @@ public:
     static constexpr qsizetype capacity = 4096;
 
     static QString shared(const QString& text);
-    // The same for bytes, kept apart from the texts.
-    static QByteArray shared(const QByteArray& bytes);
+    // The same for the ASCII form of a text the pool already holds as a text; any other
+    // bytes come back as they are, so that nothing a user wrote outlives its record here.
+    static QByteArray sharedASCIIForm(const QByteArray& ascii);
     static std::optional<QString> shared(const std::optional<QString>& text) {
         return text ? std::optional<QString>(shared(*text)) : std::nullopt;
     }

@@ -38,10 +38,9 @@ public:
 
     bool has_value() const noexcept { return !m_text.isNull(); }
     explicit operator bool() const noexcept { return has_value(); }
-    const QString& operator*() const& noexcept { return m_text; }
-    QString& operator*() & noexcept { return m_text; }
+    // Read only: a write through a reference could leave a present text null, that is absent.
+    const QString& operator*() const noexcept { return m_text; }
     const QString* operator->() const noexcept { return &m_text; }
-    QString* operator->() noexcept { return &m_text; }
     const QString& value() const& {
         if (!has_value()) {
             throw std::bad_optional_access();

@@ -9,6 +9,11 @@ namespace corvalo::LargeBuffers {
 
 void mapAtOnce(void* data, std::size_t bytes) {
 #ifdef MADV_POPULATE_WRITE
+    // Smaller buffers take a few faults at most: not worth a call to the system.
+    constexpr std::size_t worthBytes = std::size_t{1} << 20;
+    if (bytes < worthBytes) {
+        return;
+    }
     // Whole pages inside the buffer only: its first and last pages may be shared with
     // other blocks of the allocator.
     const auto pageSize = std::uintptr_t(::sysconf(_SC_PAGESIZE));

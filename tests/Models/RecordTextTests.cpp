@@ -75,6 +75,17 @@ TEST(InternedTexts, RepeatedNamesShareOneCopy) {
     EXPECT_EQ(InternedTexts::shared(second).constData(), InternedTexts::shared(first).constData());
     EXPECT_EQ(InternedTexts::shared(second), second);
 
+    // The ASCII form is shared only for a text the pool holds: an application's name, never
+    // whatever else a record's search text joins to it.
+    const QByteArray nameBytes = QByteArray("Text ") + "Editor";
+    const QByteArray sameName = QByteArray("Text Ed") + "itor";
+    EXPECT_EQ(InternedTexts::sharedASCIIForm(sameName).constData(),
+              InternedTexts::sharedASCIIForm(nameBytes).constData());
+    const QByteArray note = QByteArray("call Ana ") + "at noon";
+    const QByteArray sameNote = QByteArray("call Ana at") + " noon";
+    EXPECT_EQ(InternedTexts::sharedASCIIForm(note).constData(), note.constData());
+    EXPECT_EQ(InternedTexts::sharedASCIIForm(sameNote).constData(), sameNote.constData());
+
     const QString longName(InternedTexts::maximumLength + 1, u'x');
     EXPECT_EQ(InternedTexts::shared(longName).constData(), longName.constData());
 }

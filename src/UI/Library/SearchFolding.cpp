@@ -303,7 +303,7 @@ void FoldedSearchText::keepASCII(const QList<RecordText>& fields, qsizetype pref
         m_asciiOthers.append(fields.at(index).ascii());
     }
     // Most records name one of a few applications and nothing else besides their text.
-    m_asciiOthers = InternedTexts::shared(m_asciiOthers);
+    m_asciiOthers = InternedTexts::sharedASCIIForm(m_asciiOthers);
 }
 
 void FoldedSearchText::appendFolded(const RecordText& field, qsizetype expectedLength) {
