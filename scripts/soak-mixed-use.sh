@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # soak-mixed-use.sh [MINUTES]: the real program under mixed use for MINUTES (default 60)
 # on a headless desktop with a window manager, at the history and screenshot limits from
-# the start: a history of 500 texts as long as the mix's (every tenth one 10-100 KB), and a screenshot limit of 20 that the captures reach
-# within the warm-up. Every 2 s a text copy (every tenth one 10-100 KB long), every 30 s
-# an image copy and an area screenshot, every 90 s an OCR capture, every 20 s a search in
-# the library panel. Every 30 s a sample of the RSS, the allocator's in-use and held figures,
-# the open descriptors and the threads goes to the table printed at the end, with the
-# RSS growth per hour after the warm-up (the first ten minutes; the first half of runs
-# shorter than twenty minutes) and the other figures at the warm-up's end and at the end.
+# the start: a history of 500 texts as long as the mix's (every tenth one 10-100 KB), and
+# a screenshot limit of 20 that the captures reach within the warm-up. Every 2 s a text
+# copy (every tenth one 10-100 KB long), every 30 s an image copy and an area screenshot,
+# every 90 s an OCR capture, every 20 s a search in the library panel. Every 30 s a sample
+# of the RSS, the allocator's in-use and held figures, the open descriptors, the threads
+# and the RSS of private memory and of mapped files goes to the table printed at the end,
+# with the RSS growth per hour after the warm-up (the first ten minutes; the first half
+# of runs shorter than twenty minutes) and the other figures at the warm-up's end and at
+# the end.
 # Uses the build in $CORVALO_BUILD_DIR (default: build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -45,11 +47,11 @@ pictures=("$bench_scratch"/picture-*.png)
 
 start_corvalo
 samples=$bench_scratch/samples
-echo "seconds rss_kib heap_in_use_kib heap_held_kib fds threads copies" >"$samples"
+echo "seconds rss_kib heap_in_use_kib heap_held_kib fds threads copies anon_kib file_kib" >"$samples"
 sample() {
   local heap
   heap=$(heap_figures)
-  echo "$1 $(rss_kib) $heap $(fd_count) $(thread_count) $copies" >>"$samples"
+  echo "$1 $(rss_kib) $heap $(fd_count) $(thread_count) $copies $(rss_part_kib RssAnon) $(rss_part_kib RssFile)" >>"$samples"
 }
 
 long_text() { # about $1 bytes of text naming the copy
@@ -103,7 +105,7 @@ stop_corvalo
 warmup=600
 [ "$minutes" -lt 20 ] && warmup=$((minutes * 30))
 echo "mixed use for $minutes min: $copies text copies, $images images, $screenshots screenshots, $ocr OCR captures, $searches searches"
-awk '{ printf "%8s %10s %10s %10s %6s %8s %7s\n", $1, $2, $3, $4, $5, $6, $7 }' "$samples"
+awk '{ printf "%8s %10s %10s %10s %6s %8s %7s %9s %9s\n", $1, $2, $3, $4, $5, $6, $7, $8, $9 }' "$samples"
 trend() { # trend LABEL AWK-CONDITION: the RSS trend and the other figures over the samples that meet it
   awk -v label="$1" "NR > 1 && ($2)"' {
       n++; sx += $1; sy += $2; sxx += $1 * $1; sxy += $1 * $2
@@ -117,6 +119,8 @@ trend() { # trend LABEL AWK-CONDITION: the RSS trend and the other figures over 
              label, a[1], a[2] / 1024, b[2] / 1024, slope * 3600 / 1024
       printf "  heap in use %.1f -> %.1f MiB, held %.1f -> %.1f MiB; descriptors %d -> %d; threads %d -> %d\n",
              a[3] / 1024, b[3] / 1024, a[4] / 1024, b[4] / 1024, a[5], b[5], a[6], b[6]
+      printf "  RSS of private memory %.1f -> %.1f MiB, of mapped files %.1f -> %.1f MiB\n",
+             a[8] / 1024, b[8] / 1024, a[9] / 1024, b[9] / 1024
     }' "$samples"
 }
 trend "after the warm-up" "\$1 >= $warmup"

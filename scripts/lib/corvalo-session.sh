@@ -4,7 +4,7 @@
 #   corvalo_user DIR          a fresh user in DIR (HOME and the XDG folders)
 #   corvalo_settings K=V ...  sets numbers or words in that user's settings.json
 #   start_corvalo / stop_corvalo
-#   rss_kib, fd_count, thread_count, heap_figures (in use and held, KiB, from SIGUSR1)
+#   rss_kib, rss_part_kib RssAnon/RssFile, fd_count, thread_count, heap_figures (in use and held, KiB, from SIGUSR1)
 #   wait_for_steady_rss       until the RSS holds within 1 MiB for three seconds (at most two minutes)
 #   capture_area KEYS X1 Y1 X2 Y2   presses a capture hot key and drags the area
 # `corvalo` is the program's pid, `home` the user's folder.
@@ -56,6 +56,7 @@ stop_corvalo() {
 }
 
 rss_kib() { awk '/^VmRSS:/ { print $2 }' "/proc/$corvalo/status"; }
+rss_part_kib() { awk -v part="$1:" '$1 == part { print $2 }' "/proc/$corvalo/status"; }
 
 wait_for_steady_rss() {
   local last=0 steady=0 now

@@ -5,6 +5,7 @@
 #include "Application/SingleInstance.h"
 #include "Persistence/AppPaths.h"
 #include "Persistence/BackgroundWork.h"
+#include "Platform/AllocatorTunables.h"
 #include "Platform/FreedMemory.h"
 #include "Platform/X11Connection.h"
 #include "UI/SymbolIcons.h"
@@ -90,6 +91,7 @@ void quitOnTerminationSignals(corvalo::ApplicationDelegate& delegate) {
 } // namespace
 
 int main(int argc, char** argv) {
+    corvalo::AllocatorTunables::applyAtStart(argv);
     corvalo::FreedMemory::setAllocatorRules();
     const bool signalsCaught = catchTerminationSignals();
     if (const std::optional<QString> problem = missingDisplay()) {
