@@ -18,36 +18,35 @@ Pools& pools() {
     return pools;
 }
 
+// The value equal to `value` that `pool` holds, else `value`, which the pool then keeps
+// if `mayKeep` allows it (asked with the pools locked).
+template <typename Value, typename MayKeep>
+Value sharedFrom(QSet<Value>& pool, const Value& value, MayKeep mayKeep) {
+    if (value.size() > InternedTexts::maximumLength) {
+        return value;
+    }
+    const QMutexLocker lock(&pools().mutex);
+    if (const auto found = pool.constFind(value); found != pool.constEnd()) {
+        return *found;
+    }
+    if (mayKeep()) {
+        pool.insert(value);
+    }
+    return value;
+}
+
 } // namespace
 
 QString InternedTexts::shared(const QString& text) {
-    if (text.size() > maximumLength) {
-        return text;
-    }
-    Pools& pool = pools();
-    const QMutexLocker lock(&pool.mutex);
-    if (const auto found = pool.texts.constFind(text); found != pool.texts.constEnd()) {
-        return *found;
-    }
-    if (pool.texts.size() < capacity) {
-        pool.texts.insert(text);
-    }
-    return text;
+    Pools& held = pools();
+    return sharedFrom(held.texts, text, [&held] { return held.texts.size() < capacity; });
 }
 
 QByteArray InternedTexts::sharedASCIIForm(const QByteArray& ascii) {
-    if (ascii.size() > maximumLength) {
-        return ascii;
-    }
-    Pools& pool = pools();
-    const QMutexLocker lock(&pool.mutex);
-    if (const auto found = pool.asciiForms.constFind(ascii); found != pool.asciiForms.constEnd()) {
-        return *found;
-    }
-    if (pool.texts.contains(QString::fromLatin1(ascii))) {
-        pool.asciiForms.insert(ascii); // at most one for each text held
-    }
-    return ascii;
+    Pools& held = pools();
+    // At most one for each text held.
+    return sharedFrom(held.asciiForms, ascii,
+                      [&held, &ascii] { return held.texts.contains(QString::fromLatin1(ascii)); });
 }
 
 } // namespace corvalo
