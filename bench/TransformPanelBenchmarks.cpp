@@ -185,7 +185,16 @@ FloodRun runFloodInPanel(ModelServer& server, LocalTranslation& translation) {
     QElapsedTimer wall;
     wall.start();
     const double cpuBefore = mainThreadCpuMs();
-    run.ended = serveEventsUntil([&] { return !view->model().isGenerating(); }, 300000);
+    // The main thread waits in its event loop as the program's does, never spinning.
+    QEventLoop loop;
+    QObject::connect(&view->model(), &TransformPanelModel::changed, &loop, [&] {
+        if (!view->model().isGenerating()) {
+            loop.quit();
+        }
+    });
+    QTimer::singleShot(300000, &loop, &QEventLoop::quit);
+    loop.exec();
+    run.ended = !view->model().isGenerating();
     run.mainThreadMs = mainThreadCpuMs() - cpuBefore;
     run.wallMs = wall.elapsed();
     run.error = view->model().errorMessage().value_or(QString());
