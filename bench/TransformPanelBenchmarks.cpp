@@ -59,26 +59,46 @@ QStringList answerPieces() {
     return QStringList(answerSize / pieceSize, piece);
 }
 
+// The model server's client for the fake, once its first probe has answered.
+std::unique_ptr<ModelServer> readyServer(const QString& baseUrl, benchmark::State& state) {
+    auto server =
+        std::make_unique<ModelServer>(ModelServerConfiguration::make(baseUrl, QStringLiteral("test-model")));
+    if (!serveEventsUntil([&] { return server->probesAnswered() > 0; }, 5000)) {
+        state.SkipWithError("the model server did not answer");
+        return nullptr;
+    }
+    return server;
+}
+
+// The transform panel on screen, running a one-off instruction on the model server.
+struct PanelOnScreen {
+    PanelOnScreen(ModelServer& server, LocalTranslation& translation) {
+        auto model = std::make_unique<TransformPanelModel>(
+            QStringLiteral("Write it out."), TransformDefinition::oneOff(QStringLiteral("Write it out")),
+            TransformPanelModel::Services{server, translation, {}, {}});
+        view = new TransformPanelView(std::move(model));
+        panel.setView(view);
+        panel.resize(TransformPanel::defaultSize);
+        panel.show();
+    }
+
+    TransformPanel panel;
+    TransformPanelView* view = nullptr;
+};
+
 void BM_StreamALongLineIntoThePanel(benchmark::State& state) {
     FakeModelServer fake;
-    ModelServer server(ModelServerConfiguration::make(fake.baseUrl(), QStringLiteral("test-model")));
-    if (!serveEventsUntil([&] { return server.probesAnswered() > 0; }, 5000)) {
-        state.SkipWithError("the model server did not answer");
+    const auto server = readyServer(fake.baseUrl(), state);
+    if (!server) {
         return;
     }
-    LocalTranslation translation(&server);
+    LocalTranslation translation(server.get());
     const QStringList pieces = answerPieces();
     double longestMs = 0;
     for (auto _ : state) {
         fake.enqueue(FakeModelServer::stream(pieces));
-        TransformPanel panel;
-        auto model = std::make_unique<TransformPanelModel>(
-            QStringLiteral("Write it out."), TransformDefinition::oneOff(QStringLiteral("Write it out")),
-            TransformPanelModel::Services{server, translation, {}, {}});
-        auto* view = new TransformPanelView(std::move(model));
-        panel.setView(view);
-        panel.resize(TransformPanel::defaultSize);
-        panel.show();
+        PanelOnScreen shown(*server, translation);
+        TransformPanelView* view = shown.view;
 
         // A heartbeat on the main thread: the longest gap between beats is the longest block.
         QElapsedTimer sinceBeat;
@@ -170,16 +190,10 @@ struct FloodRun {
     int updates = 0;
 };
 
-// Runs a summary of the flood in a panel on screen until the run ends.
+// Runs the next answer of the server in a panel on screen until the run ends.
 FloodRun runFloodInPanel(ModelServer& server, LocalTranslation& translation) {
-    TransformPanel panel;
-    auto model = std::make_unique<TransformPanelModel>(
-        QStringLiteral("Summarize this."), TransformDefinition::oneOff(QStringLiteral("Write it out")),
-        TransformPanelModel::Services{server, translation, {}, {}});
-    auto* view = new TransformPanelView(std::move(model));
-    panel.setView(view);
-    panel.resize(TransformPanel::defaultSize);
-    panel.show();
+    PanelOnScreen shown(server, translation);
+    TransformPanelView* view = shown.view;
     FloodRun run;
     QObject::connect(&view->model(), &TransformPanelModel::resultReplaced, [&run] { ++run.updates; });
     QElapsedTimer wall;
@@ -201,62 +215,48 @@ FloodRun runFloodInPanel(ModelServer& server, LocalTranslation& translation) {
     return run;
 }
 
-void BM_FloodOfValidEventsIntoThePanel(benchmark::State& state) {
+// Runs the flood the answer gives in the panel, then records what the run cost.
+void benchmarkFlood(benchmark::State& state, const FakeModelServer::Answer& flood,
+                    const QString& expectedError) {
     ServerThread fake;
-    ModelServer server(ModelServerConfiguration::make(fake.baseUrl(), QStringLiteral("test-model")));
-    if (!serveEventsUntil([&] { return server.probesAnswered() > 0; }, 5000)) {
-        state.SkipWithError("the model server did not answer");
+    const auto server = readyServer(fake.baseUrl(), state);
+    if (!server) {
         return;
     }
-    LocalTranslation translation(&server);
+    LocalTranslation translation(server.get());
     for (auto _ : state) {
         const qint64 rssBefore = statusKib("VmRSS");
         // Peak figures from here on.
         std::ofstream("/proc/self/clear_refs") << "5";
-        FakeModelServer::Answer flood;
-        flood.endless = FakeModelServer::event(FakeModelServer::chunk(QString(64, QLatin1Char('a'))));
         fake.enqueue(flood);
-        const FloodRun run = runFloodInPanel(server, translation);
-        if (!run.ended || run.error != QStringLiteral("The model server's answer was too long.")) {
-            state.SkipWithError("the flood did not end at the size limit");
+        const FloodRun run = runFloodInPanel(*server, translation);
+        if (!run.ended || run.error != expectedError) {
+            state.SkipWithError("the flood did not end as it should");
             return;
         }
         state.counters["rss_before_mib"] = rssBefore / 1024.0;
         state.counters["peak_rss_mib"] = statusKib("VmHWM") / 1024.0;
-        state.counters["stream_ms"] = static_cast<double>(run.wallMs);
-        state.counters["main_thread_cpu_share"] = run.mainThreadMs / std::max<qint64>(run.wallMs, 1);
-        state.counters["updates"] = run.updates;
-    }
-    QThreadPool::globalInstance()->waitForDone();
-}
-
-void BM_FloodOfTinyEventsIntoThePanel(benchmark::State& state) {
-    ServerThread fake;
-    ModelServer server(ModelServerConfiguration::make(fake.baseUrl(), QStringLiteral("test-model")));
-    if (!serveEventsUntil([&] { return server.probesAnswered() > 0; }, 5000)) {
-        state.SkipWithError("the model server did not answer");
-        return;
-    }
-    LocalTranslation translation(&server);
-    constexpr int events = 200'000;
-    for (auto _ : state) {
-        FakeModelServer::Answer flood;
-        QByteArray body =
-            FakeModelServer::event(FakeModelServer::chunk(QStringLiteral("a"))).repeated(events);
-        body += FakeModelServer::event("[DONE]");
-        flood.pieces.append({body, 0});
-        fake.enqueue(flood);
-        const FloodRun run = runFloodInPanel(server, translation);
-        if (!run.ended || !run.error.isEmpty()) {
-            state.SkipWithError("the flood did not arrive whole");
-            return;
-        }
         state.counters["stream_ms"] = static_cast<double>(run.wallMs);
         state.counters["main_thread_cpu_ms"] = run.mainThreadMs;
         state.counters["main_thread_cpu_share"] = run.mainThreadMs / std::max<qint64>(run.wallMs, 1);
         state.counters["updates"] = run.updates;
     }
     QThreadPool::globalInstance()->waitForDone();
+}
+
+void BM_FloodOfValidEventsIntoThePanel(benchmark::State& state) {
+    FakeModelServer::Answer flood;
+    flood.endless = FakeModelServer::event(FakeModelServer::chunk(QString(64, QLatin1Char('a'))));
+    benchmarkFlood(state, flood, QStringLiteral("The model server's answer was too long."));
+}
+
+void BM_FloodOfTinyEventsIntoThePanel(benchmark::State& state) {
+    constexpr int events = 200'000;
+    FakeModelServer::Answer flood;
+    QByteArray body = FakeModelServer::event(FakeModelServer::chunk(QStringLiteral("a"))).repeated(events);
+    body += FakeModelServer::event("[DONE]");
+    flood.pieces.append({body, 0});
+    benchmarkFlood(state, flood, QString());
 }
 
 } // namespace
