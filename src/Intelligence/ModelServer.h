@@ -33,8 +33,9 @@ struct ModelAnswerLimits {
     qsizetype eventBytes = 16 * 1024 * 1024;       // one server-sent event, or one line of it
     qint64 guidedBytes = 1024 * 1024;              // a guided answer
     qint64 modelListBytes = 1024 * 1024;           // the model list
-    int streamedDeadlineMs = 10 * 60 * 1000;
-    int guidedDeadlineMs = 3 * 60 * 1000;
+    // Long enough for a slow model on a processor to write a long answer.
+    int streamedDeadlineMs = 20 * 60 * 1000;
+    int guidedDeadlineMs = 10 * 60 * 1000;
     int modelListDeadlineMs = 5000;
 };
 
