@@ -2,6 +2,12 @@
 // 2 MB of text without a line break, arriving in 4 KB pieces from the loopback model
 // server, while the panel stays ready for keys. The figure that counts is the longest
 // stretch the main thread spends without coming back to its event loop (under 50 ms).
+//
+// A server that floods the panel must cost neither memory nor the main thread: valid
+// 64-character events sent as fast as the program takes them until the answer passes its
+// size limit (the process's peak RSS stays under 400 MB), and 200,000 one-character events
+// (the main thread's CPU time stays a small share of the stream's time). The flooding
+// server runs on a thread of its own, so the main thread's figures are the panel's.
 #include "Intelligence/LocalTranslation.h"
 #include "Intelligence/ModelServer.h"
 #include "UI/Transform/TransformPanel.h"
@@ -12,13 +18,19 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
+#include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <fstream>
+#include <future>
 #include <memory>
+#include <string>
+
+#include <sys/resource.h>
 
 using namespace corvalo;
 using corvalo::testing::FakeModelServer;
@@ -47,26 +59,46 @@ QStringList answerPieces() {
     return QStringList(answerSize / pieceSize, piece);
 }
 
+// The model server's client for the fake, once its first probe has answered.
+std::unique_ptr<ModelServer> readyServer(const QString& baseUrl, benchmark::State& state) {
+    auto server =
+        std::make_unique<ModelServer>(ModelServerConfiguration::make(baseUrl, QStringLiteral("test-model")));
+    if (!serveEventsUntil([&] { return server->probesAnswered() > 0; }, 5000)) {
+        state.SkipWithError("the model server did not answer");
+        return nullptr;
+    }
+    return server;
+}
+
+// The transform panel on screen, running a one-off instruction on the model server.
+struct PanelOnScreen {
+    PanelOnScreen(ModelServer& server, LocalTranslation& translation) {
+        auto model = std::make_unique<TransformPanelModel>(
+            QStringLiteral("Write it out."), TransformDefinition::oneOff(QStringLiteral("Write it out")),
+            TransformPanelModel::Services{server, translation, {}, {}});
+        view = new TransformPanelView(std::move(model));
+        panel.setView(view);
+        panel.resize(TransformPanel::defaultSize);
+        panel.show();
+    }
+
+    TransformPanel panel;
+    TransformPanelView* view = nullptr;
+};
+
 void BM_StreamALongLineIntoThePanel(benchmark::State& state) {
     FakeModelServer fake;
-    ModelServer server(ModelServerConfiguration::make(fake.baseUrl(), QStringLiteral("test-model")));
-    if (!serveEventsUntil([&] { return server.probesAnswered() > 0; }, 5000)) {
-        state.SkipWithError("the model server did not answer");
+    const auto server = readyServer(fake.baseUrl(), state);
+    if (!server) {
         return;
     }
-    LocalTranslation translation(&server);
+    LocalTranslation translation(server.get());
     const QStringList pieces = answerPieces();
     double longestMs = 0;
     for (auto _ : state) {
         fake.enqueue(FakeModelServer::stream(pieces));
-        TransformPanel panel;
-        auto model = std::make_unique<TransformPanelModel>(
-            QStringLiteral("Write it out."), TransformDefinition::oneOff(QStringLiteral("Write it out")),
-            TransformPanelModel::Services{server, translation, {}, {}});
-        auto* view = new TransformPanelView(std::move(model));
-        panel.setView(view);
-        panel.resize(TransformPanel::defaultSize);
-        panel.show();
+        PanelOnScreen shown(*server, translation);
+        TransformPanelView* view = shown.view;
 
         // A heartbeat on the main thread: the longest gap between beats is the longest block.
         QElapsedTimer sinceBeat;
@@ -99,8 +131,138 @@ void BM_StreamALongLineIntoThePanel(benchmark::State& state) {
     state.counters["longest_block_ms"] = longestMs;
 }
 
+// The fake model server on a thread of its own, serving its answers from there.
+class ServerThread {
+public:
+    ServerThread() {
+        std::promise<FakeModelServer*> started;
+        auto server = started.get_future();
+        m_thread.reset(QThread::create([this, &started] {
+            FakeModelServer fake;
+            QEventLoop loop;
+            m_loop = &loop;
+            started.set_value(&fake);
+            loop.exec();
+        }));
+        m_thread->start();
+        m_fake = server.get();
+    }
+    ~ServerThread() {
+        QMetaObject::invokeMethod(m_loop, &QEventLoop::quit, Qt::QueuedConnection);
+        m_thread->wait();
+    }
+    QString baseUrl() const { return m_fake->baseUrl(); }
+    void enqueue(const FakeModelServer::Answer& answer) {
+        QMetaObject::invokeMethod(
+            m_fake, [fake = m_fake, answer] { fake->enqueue(answer); }, Qt::BlockingQueuedConnection);
+    }
+
+private:
+    std::unique_ptr<QThread> m_thread;
+    QEventLoop* m_loop = nullptr;
+    FakeModelServer* m_fake = nullptr;
+};
+
+// From /proc/self/status, in KiB.
+qint64 statusKib(const std::string& field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field + ":", 0) == 0) {
+            return std::stoll(line.substr(field.size() + 1));
+        }
+    }
+    return -1;
+}
+
+double mainThreadCpuMs() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_utime.tv_sec * 1000.0 + usage.ru_utime.tv_usec / 1000.0 + usage.ru_stime.tv_sec * 1000.0 +
+           usage.ru_stime.tv_usec / 1000.0;
+}
+
+struct FloodRun {
+    bool ended = false;
+    QString error;
+    qint64 wallMs = 0;
+    double mainThreadMs = 0;
+    int updates = 0;
+};
+
+// Runs the next answer of the server in a panel on screen until the run ends.
+FloodRun runFloodInPanel(ModelServer& server, LocalTranslation& translation) {
+    PanelOnScreen shown(server, translation);
+    TransformPanelView* view = shown.view;
+    FloodRun run;
+    QObject::connect(&view->model(), &TransformPanelModel::resultReplaced, [&run] { ++run.updates; });
+    QElapsedTimer wall;
+    wall.start();
+    const double cpuBefore = mainThreadCpuMs();
+    // The main thread waits in its event loop as the program's does, never spinning.
+    QEventLoop loop;
+    QObject::connect(&view->model(), &TransformPanelModel::changed, &loop, [&] {
+        if (!view->model().isGenerating()) {
+            loop.quit();
+        }
+    });
+    QTimer::singleShot(300000, &loop, &QEventLoop::quit);
+    loop.exec();
+    run.ended = !view->model().isGenerating();
+    run.mainThreadMs = mainThreadCpuMs() - cpuBefore;
+    run.wallMs = wall.elapsed();
+    run.error = view->model().errorMessage().value_or(QString());
+    return run;
+}
+
+// Runs the flood the answer gives in the panel, then records what the run cost.
+void benchmarkFlood(benchmark::State& state, const FakeModelServer::Answer& flood,
+                    const QString& expectedError) {
+    ServerThread fake;
+    const auto server = readyServer(fake.baseUrl(), state);
+    if (!server) {
+        return;
+    }
+    LocalTranslation translation(server.get());
+    for (auto _ : state) {
+        const qint64 rssBefore = statusKib("VmRSS");
+        // Peak figures from here on.
+        std::ofstream("/proc/self/clear_refs") << "5";
+        fake.enqueue(flood);
+        const FloodRun run = runFloodInPanel(*server, translation);
+        if (!run.ended || run.error != expectedError) {
+            state.SkipWithError("the flood did not end as it should");
+            return;
+        }
+        state.counters["rss_before_mib"] = rssBefore / 1024.0;
+        state.counters["peak_rss_mib"] = statusKib("VmHWM") / 1024.0;
+        state.counters["stream_ms"] = static_cast<double>(run.wallMs);
+        state.counters["main_thread_cpu_ms"] = run.mainThreadMs;
+        state.counters["main_thread_cpu_share"] = run.mainThreadMs / std::max<qint64>(run.wallMs, 1);
+        state.counters["updates"] = run.updates;
+    }
+    QThreadPool::globalInstance()->waitForDone();
+}
+
+void BM_FloodOfValidEventsIntoThePanel(benchmark::State& state) {
+    FakeModelServer::Answer flood;
+    flood.endless = FakeModelServer::event(FakeModelServer::chunk(QString(64, QLatin1Char('a'))));
+    benchmarkFlood(state, flood, QStringLiteral("The model server's answer was too long."));
+}
+
+void BM_FloodOfTinyEventsIntoThePanel(benchmark::State& state) {
+    constexpr int events = 200'000;
+    FakeModelServer::Answer flood;
+    QByteArray body = FakeModelServer::event(FakeModelServer::chunk(QStringLiteral("a"))).repeated(events);
+    body += FakeModelServer::event("[DONE]");
+    flood.pieces.append({body, 0});
+    benchmarkFlood(state, flood, QString());
+}
+
 } // namespace
 
+BENCHMARK(BM_FloodOfValidEventsIntoThePanel)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_FloodOfTinyEventsIntoThePanel)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_StreamALongLineIntoThePanel)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv) {

@@ -50,8 +50,9 @@ ClipboardSemanticAnalyzer::analyze(const QString& text, const QDateTime& analyze
         text.trimmed().isEmpty()) {
         return std::nullopt;
     }
-    // Secrets never reach the model; full-width forms are screened as their ASCII ones.
-    if (SensitiveTextScreen::containsSensitiveData(text.normalized(QString::NormalizationForm_KC))) {
+    // Secrets never reach the model: full-width forms are screened as their ASCII ones, and
+    // invisible characters or digits of other scripts hide nothing.
+    if (SensitiveTextScreen::flags(text)) {
         return std::nullopt;
     }
     if (token.isCancelled()) {

@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QList>
+#include <QTimer>
 
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
@@ -171,32 +172,54 @@ FoundationModelService::streamTransform(ModelServer& server, const QString& sour
                                         const QString& instructions, const OutputLanguage& outputLanguage,
                                         const std::function<void(const QString&)>& onUpdate,
                                         const CancellationToken& token) {
-    if (const FoundationModelAvailability availability = server.probeNow();
+    if (const FoundationModelAvailability availability = server.probeNow(token);
         availability != FoundationModelAvailability::available) {
+        if (token.isCancelled()) {
+            return IntelligenceError::cancellation();
+        }
         return IntelligenceError::unavailable(availability);
     }
-    // A long answer reaches the main thread at most every few frames: each hand-over
-    // costs it the text's length, and the last pieces show with the final text anyway.
-    constexpr qsizetype everyPieceBelow = 64 * 1024;
+    // The answer reaches the main thread at most every few frames, however fast or finely
+    // the server sends it: each hand-over costs the main thread the text's length, and a
+    // flood of one-character pieces would otherwise keep it busy for minutes. A piece held
+    // back shows once the interval is over, or with the final text.
     constexpr qint64 updateIntervalMs = 50;
     StreamedAnswerCleaner cleaner;
     QElapsedTimer sinceUpdate;
     bool cancelled = false;
+    // The answer grows in the stream's own text, which lives until streamChat returns; the
+    // timer fires only inside its event loop, on this thread.
+    const QString* growingAnswer = nullptr;
+    auto handOver = [&] {
+        if (cancelled || token.isCancelled()) {
+            cancelled = true;
+            return;
+        }
+        sinceUpdate.start();
+        const QString latest = cleaner.cleaned(*growingAnswer);
+        runOnMainThreadAndWait([&] { onUpdate(latest); });
+    };
+    QTimer heldBack;
+    heldBack.setSingleShot(true);
+    QObject::connect(&heldBack, &QTimer::timeout, handOver);
     const auto answer =
         server.streamChat({sessionInstructions(outputLanguage), prompt(instructions, sourceText)}, token,
                           [&](const QString& snapshot) {
-                              if (cancelled || token.isCancelled()) {
-                                  cancelled = true;
+                              if (!onUpdate) {
                                   return;
                               }
-                              if (!onUpdate || (snapshot.size() >= everyPieceBelow && sinceUpdate.isValid() &&
-                                                sinceUpdate.elapsed() < updateIntervalMs)) {
-                                  return;
+                              growingAnswer = &snapshot;
+                              const qint64 waited =
+                                  sinceUpdate.isValid() ? sinceUpdate.elapsed() : updateIntervalMs;
+                              if (waited >= updateIntervalMs) {
+                                  heldBack.stop();
+                                  handOver();
+                              } else if (!heldBack.isActive()) {
+                                  heldBack.start(static_cast<int>(updateIntervalMs - waited));
                               }
-                              const QString latest = cleaner.cleaned(snapshot);
-                              runOnMainThreadAndWait([&] { onUpdate(latest); });
-                              sinceUpdate.start();
                           });
+    heldBack.stop();
+    growingAnswer = nullptr;
     if (cancelled || token.isCancelled()) {
         return IntelligenceError::cancellation();
     }

@@ -40,9 +40,9 @@ public:
     static bool isBoundaryMarker(QStringView line);
     static QString sanitizedModelOutput(const QString& text);
 
-    // Streams the transform on the server, handing every cleaned snapshot to onUpdate on
-    // the main thread (and waiting for it); returns the final cleaned text. Blocks the
-    // calling thread: run it on a work thread.
+    // Streams the transform on the server, handing the cleaned answer so far to onUpdate on
+    // the main thread (and waiting for it) as it grows, at most every 50 ms; returns the
+    // final cleaned text. Blocks the calling thread: run it on a work thread.
     static Expected<QString, IntelligenceError>
     streamTransform(ModelServer& server, const QString& sourceText, const QString& instructions,
                     const OutputLanguage& outputLanguage, const std::function<void(const QString&)>& onUpdate,

@@ -3,14 +3,9 @@
 #include "Intelligence/ServerSentEvents.h"
 #include "UI/L10n.h"
 
-#include <QElapsedTimer>
-#include <QEventLoop>
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 
 #include <algorithm>
 #include <optional>
@@ -19,10 +14,8 @@ namespace corvalo {
 
 namespace {
 
-constexpr int probeTimeoutMs = 3000;
+constexpr int probeStallTimeoutMs = 3000;
 constexpr int defaultProbeIntervalMs = 30000;
-constexpr int cancellationPollMs = 25;
-constexpr qint64 readAheadBytes = 1024 * 1024;
 
 QString unreadableAnswer() {
     return L10n::string(QStringLiteral("error.ai.unreadable_answer"),
@@ -50,12 +43,9 @@ QString tooLongMessage() {
                         QStringLiteral("The model server's answer was too long."));
 }
 
-// A request that stays on this computer: no proxy, no redirects followed.
-QNetworkRequest localRequest(const QUrl& url) {
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    return request;
+QString tooSlow() {
+    return L10n::string(QStringLiteral("error.ai.server_too_slow"),
+                        QStringLiteral("The model server took too long to answer."));
 }
 
 QJsonArray chatMessages(const ModelServer::ChatMessages& messages) {
@@ -100,11 +90,13 @@ ModelServer::ModelServer(ModelServerConfiguration configuration, QObject* parent
     : QObject(parent), m_configuration(std::move(configuration)),
       m_availability(static_cast<int>(m_configuration.isUsable() ? FoundationModelAvailability::modelNotReady
                                                                  : m_configuration.addressAvailability())) {
+    if (QCoreApplication* application = QCoreApplication::instance()) {
+        // Quitting never waits on the model server: what is in flight ends at once.
+        connect(application, &QCoreApplication::aboutToQuit, this, &ModelServer::shutDown);
+    }
     if (!m_configuration.isUsable()) {
         return;
     }
-    m_probeManager = new QNetworkAccessManager(this);
-    m_probeManager->setProxy(QNetworkProxy::NoProxy);
     m_probeTimer.setInterval(defaultProbeIntervalMs);
     connect(&m_probeTimer, &QTimer::timeout, this, &ModelServer::refresh);
     m_probeTimer.start();
@@ -112,9 +104,7 @@ ModelServer::ModelServer(ModelServerConfiguration configuration, QObject* parent
 }
 
 ModelServer::~ModelServer() {
-    if (m_probe) {
-        m_probe->abort();
-    }
+    delete m_probe.data();
 }
 
 ModelServer& ModelServer::shared() {
@@ -142,69 +132,77 @@ void ModelServer::setProbeInterval(int milliseconds) {
     m_probeTimer.setInterval(milliseconds);
 }
 
+void ModelServer::shutDown() {
+    m_shuttingDown = true;
+    m_probeTimer.stop();
+    if (m_probe) {
+        m_probe->stop();
+    }
+}
+
+std::unique_ptr<ModelServerExchange> ModelServer::modelListExchange(QByteArray& list,
+                                                                    std::function<bool()> shouldStop) const {
+    // A request waiting on this answer gives up no later than its own stall timeout.
+    const ModelServerExchange::Limits limits{m_limits.modelListBytes, m_limits.modelListDeadlineMs,
+                                             std::min(probeStallTimeoutMs, m_stallTimeoutMs.load())};
+    list.clear();
+    return std::make_unique<ModelServerExchange>(
+        ModelServerExchange::Request{m_configuration.endpoint(QStringLiteral("models"))}, limits,
+        [&list](const QByteArray& bytes) {
+            list += bytes;
+            return true;
+        },
+        std::move(shouldStop));
+}
+
 void ModelServer::refresh() {
-    if (!m_configuration.isUsable() || m_probe) {
+    if (!m_configuration.isUsable() || m_probe || m_shuttingDown) {
         return;
     }
-    QNetworkRequest request = localRequest(m_configuration.endpoint(QStringLiteral("models")));
-    request.setTransferTimeout(probeTimeoutMs);
     ++m_connectionsOpened;
-    m_probe = m_probeManager->get(request);
-    QNetworkReply* reply = m_probe;
-    limitModelList(reply);
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { probeFinished(reply); });
+    ModelServerExchange* probe = modelListExchange(m_probeAnswer, {}).release();
+    probe->setParent(this);
+    m_probe = probe;
+    connect(probe, &ModelServerExchange::finished, this, [this, probe] {
+        probe->deleteLater();
+        if (m_probe == probe) {
+            m_probe = nullptr;
+        }
+        if (probe->outcome() != ModelServerExchange::Outcome::stopped) {
+            takeModelList(probe->outcome() == ModelServerExchange::Outcome::complete
+                              ? std::optional<QByteArray>(m_probeAnswer)
+                              : std::nullopt);
+        }
+        m_probeAnswer = QByteArray();
+        ++m_probesAnswered;
+    });
+    probe->start();
 }
 
-void ModelServer::probeFinished(QNetworkReply* reply) {
-    reply->deleteLater();
-    if (m_probe == reply) {
-        m_probe = nullptr;
-    }
-    takeModelList(reply);
-    ++m_probesAnswered;
-}
-
-FoundationModelAvailability ModelServer::probeNow() {
-    if (!m_configuration.isUsable() || availability() == FoundationModelAvailability::available) {
+FoundationModelAvailability ModelServer::probeNow(const CancellationToken& token) {
+    if (!m_configuration.isUsable() || availability() == FoundationModelAvailability::available ||
+        m_shuttingDown || token.isCancelled()) {
         return availability();
     }
-    QNetworkAccessManager manager;
-    manager.setProxy(QNetworkProxy::NoProxy);
-    QNetworkRequest request = localRequest(m_configuration.endpoint(QStringLiteral("models")));
-    // The request waiting on this answer gives up no later than its stall timeout.
-    request.setTransferTimeout(std::min(probeTimeoutMs, m_stallTimeoutMs.load()));
     ++m_connectionsOpened;
-    QNetworkReply* reply = manager.get(request);
-    limitModelList(reply);
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (!reply->isFinished()) {
-        loop.exec();
+    QByteArray list;
+    const auto exchange =
+        modelListExchange(list, [this, token] { return m_shuttingDown || token.isCancelled(); });
+    const ModelServerExchange::Outcome outcome = exchange->run();
+    // A probe given up on says nothing about the server.
+    if (outcome != ModelServerExchange::Outcome::stopped) {
+        takeModelList(outcome == ModelServerExchange::Outcome::complete ? std::optional<QByteArray>(list)
+                                                                        : std::nullopt);
     }
-    takeModelList(reply);
-    delete reply;
     return availability();
 }
 
-void ModelServer::limitModelList(QNetworkReply* reply) {
-    // The list is read whole when it has arrived; a longer one is cut off, and the
-    // aborted reply counts as no answer.
-    const qint64 limit = m_limits.modelListBytes;
-    connect(reply, &QNetworkReply::readyRead, reply, [reply, limit] {
-        if (reply->bytesAvailable() > limit) {
-            reply->abort();
-        }
-    });
-}
-
-void ModelServer::takeModelList(QNetworkReply* reply) {
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300) {
+void ModelServer::takeModelList(const std::optional<QByteArray>& list) {
+    if (!list) {
         setAvailability(FoundationModelAvailability::modelNotReady, {});
         return;
     }
-    const QJsonArray models =
-        QJsonDocument::fromJson(reply->readAll()).object().value(QStringLiteral("data")).toArray();
+    const QJsonArray models = QJsonDocument::fromJson(*list).object().value(QStringLiteral("data")).toArray();
     QString first;
     for (const QJsonValue& model : models) {
         const QString id = model.toObject().value(QStringLiteral("id")).toString();
@@ -237,8 +235,11 @@ void ModelServer::setAvailability(FoundationModelAvailability availability, cons
     }
 }
 
-Expected<void, IntelligenceError> ModelServer::checkUsable() {
-    const FoundationModelAvailability current = probeNow();
+Expected<void, IntelligenceError> ModelServer::checkUsable(const CancellationToken& token) {
+    const FoundationModelAvailability current = probeNow(token);
+    if (token.isCancelled() || m_shuttingDown) {
+        return IntelligenceError::cancellation();
+    }
     if (current != FoundationModelAvailability::available) {
         return IntelligenceError::unavailable(current);
     }
@@ -246,97 +247,61 @@ Expected<void, IntelligenceError> ModelServer::checkUsable() {
 }
 
 Expected<QByteArray, IntelligenceError>
-ModelServer::post(const QByteArray& body, bool streamed, qint64 maxBytes, const CancellationToken& token,
-                  const std::function<bool(const QByteArray&)>& onBytes) {
+ModelServer::post(const QByteArray& body, bool streamed, qint64 maxBytes, int deadlineMs,
+                  const CancellationToken& token, const std::function<bool(const QByteArray&)>& onBytes) {
     // Checked again here so that no connection ever goes to an address off this computer.
     if (!m_configuration.isUsable()) {
         return IntelligenceError::unavailable(m_configuration.addressAvailability());
     }
-    if (token.isCancelled()) {
+    if (token.isCancelled() || m_shuttingDown) {
         return IntelligenceError::cancellation();
     }
-    QNetworkAccessManager manager;
-    manager.setProxy(QNetworkProxy::NoProxy);
-    QNetworkRequest request = localRequest(m_configuration.endpoint(QStringLiteral("chat/completions")));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    request.setRawHeader("Accept", streamed ? "text/event-stream" : "application/json");
     ++m_connectionsOpened;
-    QNetworkReply* reply = manager.post(request, body);
-    // The network thread reads no further ahead than this while this thread is busy
-    // with what came before: memory stays bounded whatever the server sends.
-    reply->setReadBufferSize(readAheadBytes);
-
-    QEventLoop loop;
-    std::optional<IntelligenceError> failure;
     QByteArray whole;
-    qint64 received = 0;
-    QElapsedTimer quiet;
-    quiet.start();
-    const int stallTimeout = m_stallTimeoutMs.load();
-    auto stop = [&](IntelligenceError error) {
-        if (!failure) {
-            failure = std::move(error);
-        }
-        reply->abort();
-    };
-    QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
-        quiet.restart();
-        if (failure) {
-            return;
-        }
-        QByteArray bytes = reply->readAll();
-        received += bytes.size();
-        if (received > maxBytes) {
-            // What came so far is dropped at once, not kept until the reply is gone.
-            whole = QByteArray();
-            stop(IntelligenceError::tooLong(tooLongMessage()));
-            return;
-        }
-        if (onBytes) {
-            if (!onBytes(bytes)) {
-                stop(IntelligenceError::cancellation());
+    ModelServerExchange exchange(
+        {m_configuration.endpoint(QStringLiteral("chat/completions")), "POST", body,
+         streamed ? "text/event-stream" : "application/json"},
+        {maxBytes, deadlineMs, m_stallTimeoutMs.load()},
+        [&](const QByteArray& bytes) {
+            if (onBytes) {
+                return onBytes(bytes);
             }
-        } else {
             whole += bytes;
-        }
-    });
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QTimer watch;
-    watch.setInterval(cancellationPollMs);
-    QObject::connect(&watch, &QTimer::timeout, &loop, [&] {
-        if (token.isCancelled()) {
-            stop(IntelligenceError::cancellation());
-        } else if (quiet.elapsed() > stallTimeout) {
-            stop(IntelligenceError::modelServer(stalled()));
-        }
-    });
-    watch.start();
-    if (!reply->isFinished()) {
-        loop.exec();
-    }
-    watch.stop();
-    const QNetworkReply::NetworkError networkError = reply->error();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    reply->deleteLater();
-    if (token.isCancelled()) {
+            return true;
+        },
+        [&] { return token.isCancelled() || m_shuttingDown; });
+    using Outcome = ModelServerExchange::Outcome;
+    const Outcome outcome = exchange.run();
+    if (token.isCancelled() || m_shuttingDown) {
         return IntelligenceError::cancellation();
     }
-    if (failure) {
-        return *failure;
+    switch (outcome) {
+    case Outcome::complete:
+        return whole;
+    case Outcome::stoppedByReader:
+    case Outcome::stopped:
+    case Outcome::running:
+        return IntelligenceError::cancellation();
+    case Outcome::refusedStatus:
+        return IntelligenceError::modelServer(serverFailed(exchange.status()));
+    case Outcome::tooLong:
+        return IntelligenceError::tooLong(tooLongMessage());
+    case Outcome::stalled:
+        return IntelligenceError::modelServer(stalled());
+    case Outcome::deadlinePassed:
+        return IntelligenceError::modelServer(tooSlow());
+    case Outcome::unreachable:
+        return IntelligenceError::modelServer(unreachable());
+    case Outcome::broken:
+        return IntelligenceError::modelServer(unreadableAnswer());
     }
-    if (status != 0 && (status < 200 || status >= 300)) {
-        return IntelligenceError::modelServer(serverFailed(status));
-    }
-    if (networkError != QNetworkReply::NoError) {
-        return IntelligenceError::modelServer(status == 0 ? unreachable() : unreadableAnswer());
-    }
-    return whole;
+    return IntelligenceError::modelServer(unreadableAnswer());
 }
 
 Expected<QString, IntelligenceError>
 ModelServer::streamChat(const ChatMessages& messages, const CancellationToken& token,
                         const std::function<void(const QString&)>& onText) {
-    if (auto usable = checkUsable(); !usable) {
+    if (auto usable = checkUsable(token); !usable) {
         return usable.error();
     }
     const QJsonObject body{
@@ -401,7 +366,7 @@ ModelServer::streamChat(const ChatMessages& messages, const CancellationToken& t
         }
     };
     const auto posted = post(QJsonDocument(body).toJson(QJsonDocument::Compact), true, m_limits.streamedBytes,
-                             token, [&](const QByteArray& bytes) {
+                             m_limits.streamedDeadlineMs, token, [&](const QByteArray& bytes) {
                                  takeEvents(parser.feed(bytes));
                                  if (parser.isTooLong() && !failure) {
                                      failure = IntelligenceError::tooLong(tooLongMessage());
@@ -437,7 +402,7 @@ Expected<QJsonObject, IntelligenceError> ModelServer::guidedChat(const ChatMessa
                                                                  const QString& schemaName,
                                                                  const QJsonObject& schema, int maxTokens,
                                                                  const CancellationToken& token) {
-    if (auto usable = checkUsable(); !usable) {
+    if (auto usable = checkUsable(token); !usable) {
         return usable.error();
     }
     const QJsonObject body{
@@ -451,8 +416,8 @@ Expected<QJsonObject, IntelligenceError> ModelServer::guidedChat(const ChatMessa
                                                                  {QStringLiteral("strict"), true},
                                                                  {QStringLiteral("schema"), schema}}}}},
     };
-    const auto posted =
-        post(QJsonDocument(body).toJson(QJsonDocument::Compact), false, m_limits.guidedBytes, token, {});
+    const auto posted = post(QJsonDocument(body).toJson(QJsonDocument::Compact), false, m_limits.guidedBytes,
+                             m_limits.guidedDeadlineMs, token, {});
     if (!posted) {
         return posted.error();
     }

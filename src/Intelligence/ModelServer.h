@@ -3,6 +3,7 @@
 #include "Intelligence/Cancellation.h"
 #include "Intelligence/IntelligenceError.h"
 #include "Intelligence/ModelServerConfiguration.h"
+#include "Intelligence/ModelServerExchange.h"
 #include "Models/Expected.h"
 
 #include <QJsonObject>
@@ -14,23 +15,28 @@
 
 #include <atomic>
 #include <functional>
-
-class QNetworkAccessManager;
-class QNetworkReply;
+#include <memory>
+#include <optional>
 
 namespace corvalo {
 
-// How much of the model server's answers is read at most. Past a limit the request is
-// cancelled and fails as too long: a server that never stops sending must not fill the
-// memory. A streamed answer can rightly run to a few megabytes of text, sent as one small
-// event per token (a hundred bytes of JSON or so each); guided answers and the model list
-// are a few kilobytes.
+// How much of the model server's answers is read at most, and for how long. Past a limit
+// the request is dropped and fails as too long: a server that never stops sending must not
+// fill the memory. Every byte read counts, header and event framing included. A streamed
+// answer can rightly run to a few megabytes of text, sent as one small event per token (a
+// hundred bytes of JSON or so each); guided answers and the model list are a few
+// kilobytes. Each request also has a deadline for the whole of it, so that a server that
+// sends one byte now and then never keeps it going.
 struct ModelAnswerLimits {
     qsizetype streamedTextUnits = 4 * 1024 * 1024; // UTF-16 units of the streamed answer
     qint64 streamedBytes = 512LL * 1024 * 1024;    // all bytes of one stream
     qsizetype eventBytes = 16 * 1024 * 1024;       // one server-sent event, or one line of it
     qint64 guidedBytes = 1024 * 1024;              // a guided answer
     qint64 modelListBytes = 1024 * 1024;           // the model list
+    // Long enough for a slow model on a processor to write a long answer.
+    int streamedDeadlineMs = 20 * 60 * 1000;
+    int guidedDeadlineMs = 10 * 60 * 1000;
+    int modelListDeadlineMs = 5000;
 };
 
 // The local model server: an OpenAI-compatible chat API on this computer. It keeps a
@@ -40,7 +46,9 @@ struct ModelAnswerLimits {
 // Prompts, clipboard text and answers are never written to any log.
 //
 // The object lives on the main thread; availability() may be read from any thread, and
-// the chat calls block the thread that makes them, so they run on work threads.
+// the chat calls block the thread that makes them, so they run on work threads. Every
+// request honours its cancellation and the program quitting within moments: once the
+// application is about to quit, requests in flight end as cancelled and no new one starts.
 class ModelServer : public QObject {
     Q_OBJECT
 
@@ -59,10 +67,14 @@ public:
     FoundationModelAvailability availability() const;
     // Asks the server again in the background; availabilityChanged follows a change.
     void refresh();
-    // Asks the server now, blocking the calling work thread (at most a few seconds), when
-    // the cached answer says not ready: a server started after the program, or a request
-    // made before the first probe came back, is found at once. Returns the new answer.
-    FoundationModelAvailability probeNow();
+    // Asks the server now, blocking the calling work thread (at most a few seconds, less
+    // when the token is cancelled), when the cached answer says not ready: a server started
+    // after the program, or a request made before the first probe came back, is found at
+    // once. Returns the new answer.
+    FoundationModelAvailability probeNow(const CancellationToken& token = {});
+    // Ends every request in flight as cancelled and starts no new one; called when the
+    // application is about to quit.
+    void shutDown();
     // The model the requests name: CORVALO_MODEL, or the first one the server listed.
     QString modelName() const;
     // Whether the model writes Arabic itself. Guardrail levels of other model runtimes
@@ -99,15 +111,14 @@ Q_SIGNALS:
     void availabilityChanged(corvalo::FoundationModelAvailability availability);
 
 private:
-    struct Exchange;
-    Expected<void, IntelligenceError> checkUsable();
+    Expected<void, IntelligenceError> checkUsable(const CancellationToken& token);
     Expected<QByteArray, IntelligenceError> post(const QByteArray& body, bool streamed, qint64 maxBytes,
-                                                 const CancellationToken& token,
+                                                 int deadlineMs, const CancellationToken& token,
                                                  const std::function<bool(const QByteArray&)>& onBytes);
+    std::unique_ptr<ModelServerExchange> modelListExchange(QByteArray& list,
+                                                           std::function<bool()> shouldStop) const;
     void setAvailability(FoundationModelAvailability availability, const QString& listedModel);
-    void probeFinished(QNetworkReply* reply);
-    void takeModelList(QNetworkReply* reply);
-    void limitModelList(QNetworkReply* reply);
+    void takeModelList(const std::optional<QByteArray>& list);
 
     ModelServerConfiguration m_configuration;
     ModelAnswerLimits m_limits;
@@ -115,10 +126,11 @@ private:
     std::atomic<int> m_connectionsOpened{0};
     std::atomic<int> m_probesAnswered{0};
     std::atomic<int> m_stallTimeoutMs{60000};
+    std::atomic_bool m_shuttingDown{false};
     mutable QMutex m_modelMutex;
     QString m_listedModel;
-    QNetworkAccessManager* m_probeManager = nullptr;
-    QPointer<QNetworkReply> m_probe;
+    QPointer<ModelServerExchange> m_probe;
+    QByteArray m_probeAnswer;
     QTimer m_probeTimer;
 };
 

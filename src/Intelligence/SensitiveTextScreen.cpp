@@ -62,6 +62,44 @@ const std::vector<std::unique_ptr<icu::RegexPattern>>& compiledPatterns() {
 
 } // namespace
 
+bool SensitiveTextScreen::flags(const QString& text) {
+    const QString composed = text.normalized(QString::NormalizationForm_KC);
+    if (containsSensitiveData(composed)) {
+        return true;
+    }
+    const QString revealed = revealedForm(composed);
+    if (revealed != composed && containsSensitiveData(revealed)) {
+        return true;
+    }
+    // NUL separates records in some copies (environment blocks, lists of file names): a
+    // line after it is a line of its own.
+    return composed.contains(QChar(0)) && containsSensitiveData(revealedForm(composed, true));
+}
+
+QString SensitiveTextScreen::revealedForm(const QString& text, bool nulBreaksLines) {
+    QString revealed;
+    revealed.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const bool pair =
+            text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+        const char32_t scalar =
+            pair ? QChar::surrogateToUcs4(text.at(i), text.at(i + 1)) : text.at(i).unicode();
+        const qsizetype units = pair ? 2 : 1;
+        const QChar::Category category = QChar::category(scalar);
+        if (scalar == 0) {
+            if (nulBreaksLines) {
+                revealed += QLatin1Char('\n');
+            }
+        } else if (category == QChar::Number_DecimalDigit && QChar::digitValue(scalar) >= 0) {
+            revealed += QLatin1Char(static_cast<char>('0' + QChar::digitValue(scalar)));
+        } else if (category != QChar::Other_Format) {
+            revealed += QStringView(text).mid(i, units);
+        }
+        i += units - 1;
+    }
+    return revealed;
+}
+
 bool SensitiveTextScreen::containsSensitiveData(const QString& text) {
     for (const auto& expression : compiledPatterns()) {
         // A text the screen could not search to its end is not cleared.

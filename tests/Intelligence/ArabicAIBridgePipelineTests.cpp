@@ -128,7 +128,7 @@ TEST_F(ArabicAIBridgePipelineTest, ArabicSourceRunsThroughEnglishAndBack) {
 }
 
 TEST_F(ArabicAIBridgePipelineTest, DirectPathStreamsWithoutTranslation) {
-    fake.enqueue(FakeModelServer::stream({QStringLiteral("One"), QStringLiteral(" two")}, 5));
+    fake.enqueue(FakeModelServer::stream({QStringLiteral("One"), QStringLiteral(" two")}, 100));
     auto result = run(QStringLiteral("one two"), QStringLiteral("Capitalise."), std::nullopt, book.client());
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(updates, (QStringList{QStringLiteral("One"), QStringLiteral("One two")}));

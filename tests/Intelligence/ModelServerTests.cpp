@@ -1,4 +1,5 @@
 #include "Intelligence/FoundationModelService.h"
+#include "Intelligence/HttpResponseReader.h"
 #include "Intelligence/ModelServer.h"
 #include "Intelligence/ServerSentEvents.h"
 #include "OffMainThread.h"
@@ -125,7 +126,7 @@ TEST(ModelServer, StreamArrivesAsGrowingCleanedSnapshots) {
     auto server = readyClient(fake);
     fake.enqueue(FakeModelServer::stream({QStringLiteral("Hel"), QStringLiteral("lo"),
                                           QStringLiteral(" world\n"), QStringLiteral("END SOURCE")},
-                                         5));
+                                         100));
     const StreamRun run = streamSummary(*server);
     ASSERT_TRUE(run.result.ok()) << run.result.error().localizedDescription().toStdString();
     EXPECT_EQ(*run.result, QStringLiteral("Hello world"));
@@ -466,4 +467,241 @@ TEST(FoundationModelService, CleaningAndInstructions) {
         "Never include an opaque identifier beginning with CRVLZXQIP in the result.\nReturn the entire "
         "transformed result only in English, regardless of the source language.\nReturn only")));
     EXPECT_FALSE(instructions.endsWith(QLatin1Char('\n')));
+}
+
+TEST(HttpResponseReader, AnswersReadWholeOrAByteAtATime) {
+    struct Case {
+        const char* what;
+        QByteArray answer;
+        bool closed; // the connection ends after the bytes
+        HttpResponseReader::State state;
+        int status;
+        QByteArray body;
+    };
+    using State = HttpResponseReader::State;
+    const QList<Case> cases{
+        {"counted body", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello", false, State::complete, 200,
+         "hello"},
+        {"chunks with extensions and trailers",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5;x=y\r\nhello\r\n1A\r\n"
+         "abcdefghijklmnopqrstuvwxyz\r\n0\r\nX-Trailer: 1\r\n\r\n",
+         false, State::complete, 200, "helloabcdefghijklmnopqrstuvwxyz"},
+        {"body to the close", "HTTP/1.0 200 OK\nContent-Type: text/event-stream\n\ndata: a\n\n", true,
+         State::complete, 200, "data: a\n\n"},
+        {"interim answer first",
+         "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 201 Created\r\nContent-Length: 2\r\n\r\nok", false,
+         State::complete, 201, "ok"},
+        {"no content", "HTTP/1.1 204 No Content\r\n\r\n", false, State::complete, 204, ""},
+        {"server error with its body", "HTTP/1.1 500 Internal\r\nContent-Length: 4\r\n\r\noops", false,
+         State::complete, 500, "oops"},
+        {"redirect", "HTTP/1.1 302 Found\r\nLocation: http://192.0.2.1/\r\nContent-Length: 0\r\n\r\n", false,
+         State::complete, 302, ""},
+        {"body still coming", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nhello", false, State::body, 200,
+         "hello"},
+        {"counted body cut off", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nhello", true, State::malformed,
+         200, "hello"},
+        {"chunks cut off", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n", true,
+         State::malformed, 200, "hello"},
+        {"not HTTP", "SSH-2.0-OpenSSH\r\n\r\n", false, State::malformed, 0, ""},
+        {"header without colon", "HTTP/1.1 200 OK\r\nbroken header\r\n\r\n", false, State::malformed, 0, ""},
+        {"folded header", "HTTP/1.1 200 OK\r\nX-A: 1\r\n  continued\r\n\r\n", false, State::malformed, 0, ""},
+        {"two lengths", "HTTP/1.1 200 OK\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\nab", false,
+         State::malformed, 0, ""},
+        {"bad chunk size", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n", false,
+         State::malformed, 200, ""},
+        {"chunk longer than said", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nabc\r\n", false,
+         State::malformed, 200, "ab"},
+        {"endless header", "HTTP/1.1 200 OK\r\nX-Long: " + QByteArray(70 * 1024, 'a'), false,
+         State::malformed, 0, ""},
+    };
+    for (const Case& c : cases) {
+        for (const bool byteByByte : {false, true}) {
+            HttpResponseReader reader;
+            QByteArray body;
+            if (byteByByte) {
+                for (qsizetype i = 0; i < c.answer.size(); ++i) {
+                    body += reader.feed(QByteArrayView(c.answer).sliced(i, 1));
+                }
+            } else {
+                body = reader.feed(c.answer);
+            }
+            if (c.closed) {
+                reader.connectionClosed();
+            }
+            EXPECT_EQ(reader.state(), c.state) << c.what << (byteByByte ? " (byte by byte)" : "");
+            EXPECT_EQ(reader.status(), c.status) << c.what;
+            EXPECT_EQ(body, c.body) << c.what;
+        }
+    }
+    HttpResponseReader reader;
+    reader.feed("HTTP/1.1 200 OK\r\ncontent-TYPE:  text/event-stream \r\n\r\n");
+    EXPECT_EQ(reader.header("Content-Type"), QByteArray("text/event-stream"));
+    EXPECT_TRUE(reader.header("Location").isEmpty());
+}
+
+TEST(ModelServer, OnlyA2xxAnswerIsAResult) {
+    FakeModelServer fake;
+    auto server = readyClient(fake);
+    // A stream that looks whole, end marker included, under a failing status.
+    FakeModelServer::Answer failedStream = FakeModelServer::stream({QStringLiteral("FROM-500 text")});
+    failedStream.status = 500;
+    FakeModelServer::Answer redirect = FakeModelServer::stream({QStringLiteral("FROM-302 text")});
+    redirect.status = 302;
+    redirect.headers = "Location: http://127.0.0.1:1/v1/chat/completions\r\n";
+    // A failing server that sends on and on: its status is the answer, not the length.
+    FakeModelServer::Answer endlessFailure;
+    endlessFailure.status = 503;
+    endlessFailure.endless = FakeModelServer::event(FakeModelServer::chunk(QString(4096, QLatin1Char('x'))));
+    struct Case {
+        const char* what;
+        FakeModelServer::Answer answer;
+        QString message;
+    };
+    const QList<Case> cases{
+        {"500 with a whole stream", failedStream, QStringLiteral("The model server failed (500).")},
+        {"redirect", redirect, QStringLiteral("The model server failed (302).")},
+        {"503 without end", endlessFailure, QStringLiteral("The model server failed (503).")},
+    };
+    for (const Case& c : cases) {
+        fake.enqueue(c.answer);
+        const StreamRun run = streamSummary(*server);
+        ASSERT_FALSE(run.result.ok()) << c.what;
+        EXPECT_EQ(run.result.error().localizedDescription(), c.message) << c.what;
+        EXPECT_TRUE(run.updates.isEmpty()) << c.what;
+
+        fake.enqueue(c.answer);
+        const auto guided = runOffMainThread([&] {
+            return server->guidedChat({QStringLiteral("sys"), QStringLiteral("user")}, QStringLiteral("tags"),
+                                      QJsonObject{{QStringLiteral("type"), QStringLiteral("object")}}, 64,
+                                      {});
+        });
+        ASSERT_FALSE(guided.ok()) << c.what;
+        EXPECT_EQ(guided.error().localizedDescription(), c.message) << c.what;
+    }
+    // The redirect was never followed: only this server was asked.
+    EXPECT_EQ(fake.chatRequests().size(), 2 * cases.size());
+
+    // A model list under a failing status or behind a redirect is no answer.
+    for (const int status : {500, 302}) {
+        FakeModelServer listing;
+        listing.setModelsStatus(status);
+        EXPECT_EQ(readyClient(listing)->availability(), Availability::modelNotReady) << status;
+    }
+}
+
+TEST(ModelServer, EveryRequestEndsOnCancelOnQuitOrAtItsDeadline) {
+    // A server that answers everything one byte at a time, never fast enough to stall.
+    FakeModelServer fake;
+    const QByteArray list = R"({"object":"list","data":[{"id":"test-model","object":"model"}]})";
+    fake.setModelListAnswer(FakeModelServer::dripped(list, 150, "application/json"));
+    const QByteArray stream =
+        FakeModelServer::event(FakeModelServer::chunk(QStringLiteral("drip"))).repeated(20);
+
+    // Cancel: the request checking the model list ends at once.
+    {
+        ModelServer server(ModelServerConfiguration::make(fake.baseUrl(), QStringLiteral("test-model")));
+        CancellationToken token;
+        std::optional<Expected<QString, IntelligenceError>> result;
+        std::unique_ptr<QThread> thread(QThread::create([&] {
+            result.emplace(
+                FoundationModelService::streamTransform(server, QStringLiteral("s"), QStringLiteral("i"),
+                                                        OutputLanguage::preserveSource(), {}, token));
+        }));
+        thread->start();
+        ASSERT_TRUE(waitUntil([&] { return fake.modelListRequests() >= 2; }));
+        waitUntil([] { return false; }, 400);
+        token.cancel();
+        // The list would take ten seconds to arrive.
+        ASSERT_TRUE(waitUntil([&] { return thread->isFinished(); }, 3000));
+        thread->wait();
+        ASSERT_FALSE(result->ok());
+        EXPECT_TRUE(result->error().isCancellation());
+    }
+
+    // Quit: every request in flight ends, the probe on this thread too, and none starts.
+    {
+        FakeModelServer listed;
+        auto server = readyClient(listed);
+        listed.enqueue(FakeModelServer::dripped(stream, 150, "text/event-stream"));
+        std::optional<StreamRun> run;
+        std::unique_ptr<QThread> thread(QThread::create([&] {
+            StreamRun ran;
+            ran.result = FoundationModelService::streamTransform(
+                *server, QStringLiteral("s"), QStringLiteral("i"), OutputLanguage::preserveSource(), {}, {});
+            run.emplace(ran);
+        }));
+        thread->start();
+        ASSERT_TRUE(waitUntil([&] { return listed.chatRequests().size() == 1; }));
+        listed.setModelListAnswer(FakeModelServer::dripped(list, 150, "application/json"));
+        server->refresh();
+        waitUntil([] { return false; }, 400);
+        const int probesBefore = server->probesAnswered();
+        server->shutDown();
+        ASSERT_TRUE(waitUntil([&] { return thread->isFinished(); }, 3000));
+        thread->wait();
+        ASSERT_FALSE(run->result.ok());
+        EXPECT_TRUE(run->result.error().isCancellation());
+        EXPECT_TRUE(waitUntil([&] { return server->probesAnswered() > probesBefore; }, 1000));
+        EXPECT_EQ(server->availability(), Availability::available);
+        server->refresh();
+        const auto afterQuit = runOffMainThread([&] {
+            return server->guidedChat({QStringLiteral("s"), QStringLiteral("u")}, QStringLiteral("x"), {}, 16,
+                                      {});
+        });
+        ASSERT_FALSE(afterQuit.ok());
+        EXPECT_TRUE(afterQuit.error().isCancellation());
+        EXPECT_EQ(listed.chatRequests().size(), 1);
+    }
+
+    // Deadline: a drip that would go on for seconds ends at the request's deadline.
+    {
+        FakeModelServer listed;
+        auto server = readyClient(listed);
+        ModelAnswerLimits limits;
+        limits.streamedDeadlineMs = 500;
+        limits.guidedDeadlineMs = 500;
+        limits.modelListDeadlineMs = 500;
+        server->setAnswerLimits(limits);
+        listed.enqueue(FakeModelServer::dripped(stream, 150, "text/event-stream"));
+        const StreamRun run = streamSummary(*server);
+        ASSERT_FALSE(run.result.ok());
+        EXPECT_EQ(run.result.error().localizedDescription(),
+                  QStringLiteral("The model server took too long to answer."));
+        listed.enqueue(FakeModelServer::dripped(FakeModelServer::guided({}).pieces.first().bytes, 150,
+                                                "application/json"));
+        const auto guided = runOffMainThread([&] {
+            return server->guidedChat({QStringLiteral("s"), QStringLiteral("u")}, QStringLiteral("x"), {}, 16,
+                                      {});
+        });
+        ASSERT_FALSE(guided.ok());
+        EXPECT_EQ(guided.error().localizedDescription(),
+                  QStringLiteral("The model server took too long to answer."));
+
+        ModelServer dripping(ModelServerConfiguration::make(fake.baseUrl(), QStringLiteral("test-model")));
+        dripping.setAnswerLimits(limits);
+        ASSERT_TRUE(waitUntil([&] { return dripping.probesAnswered() > 0; }, 3000));
+        EXPECT_EQ(dripping.availability(), Availability::modelNotReady);
+        EXPECT_EQ(runOffMainThread([&] { return dripping.probeNow(); }), Availability::modelNotReady);
+    }
+}
+
+TEST(ModelServer, AFloodOfTinyEventsIsGatheredAndEndsAtTheLimit) {
+    FakeModelServer fake;
+    auto server = readyClient(fake);
+    ModelAnswerLimits limits;
+    limits.streamedTextUnits = 200'000;
+    server->setAnswerLimits(limits);
+    FakeModelServer::Answer flood;
+    flood.endless = FakeModelServer::event(FakeModelServer::chunk(QStringLiteral("a"))).repeated(64);
+    fake.enqueue(flood);
+    const StreamRun run = streamSummary(*server);
+    ASSERT_FALSE(run.result.ok());
+    EXPECT_EQ(run.result.error().localizedDescription(),
+              QStringLiteral("The model server's answer was too long."));
+    // 200,000 events, shown a few times a second rather than once each.
+    ASSERT_FALSE(run.updates.isEmpty());
+    EXPECT_LT(run.updates.size(), 1000);
+    for (qsizetype i = 1; i < run.updates.size(); ++i) {
+        EXPECT_GT(run.updates[i].size(), run.updates[i - 1].size());
+    }
 }

@@ -89,6 +89,25 @@ TEST_F(SemanticTaggingTest, SecretsNeverReachTheModel) {
         QStringLiteral("note\u2028password: hunter2"),
         QStringLiteral("note\u0085api_key = abcdef123456"),
         QStringLiteral("note\u2029token: abcdefgh1234"),
+        // Characters that show nothing, or digits of other scripts, hide nothing.
+        QStringLiteral("intro").append(QChar(0)).append(QStringLiteral("password: hunter2hunter2")),
+        QStringLiteral("intro\n").append(QChar(0)).append(QStringLiteral("password: hunter2hunter2")),
+        QStringLiteral("intro\n\u200Fpassword: hunter2hunter2"),
+        QStringLiteral("\u200Epassword: hunter2hunter2"),
+        QStringLiteral("\u202Bpassword: hunter2hunter2\u202C"),
+        QStringLiteral("pass\u200Dword: hunter2hunter2"),
+        QStringLiteral("pass\u200Bword: hunter2hunter2"),
+        QStringLiteral("pass\u00ADword: hunter2hunter2"),
+        QStringLiteral("key s\u200Dk-abcdefgh12345678"),
+        QStringLiteral("key sk-abcd\u200Befgh12345678"),
+        QStringLiteral("curl -H 'bea\u00ADrer abcdefghijk0123'"),
+        QStringLiteral("curl -H 'bearer\u200B abcdefghijk0123'"),
+        QStringLiteral("card 4111\u200B1111\u200B1111\u200B1111"),
+        QStringLiteral("card 4111\u2060 1111\u2060 1111\u2060 1111"),
+        QString::fromUtf8("card ٤١١١ ١١١١ ١١١١ ١١١١"),
+        QString::fromUtf8("card ۴۱۱۱۱۱۱۱۱۱۱۱۱۱۱۱"),
+        QString::fromUtf8("Your OTP is ١٢٣٤٥٦"),
+        QString::fromUtf8("PIN: ०९८७"),
     };
     for (const QString& secret : secrets) {
         EXPECT_FALSE(analyze(secret).has_value()) << secret.toStdString();
@@ -102,6 +121,10 @@ TEST_F(SemanticTaggingTest, SecretsNeverReachTheModel) {
         QStringLiteral("Please reset my password tomorrow."),
         QStringLiteral("eyJhbGciOiJIUzI1NiJ9.WzEsMl0.c2ln"), // second part is a JSON array
         QStringLiteral("12345678901234567890"),
+        // Invisible characters and other digits in ordinary text.
+        QString::fromUtf8("رقم الطلب ١٢٣٤ جاهز"),
+        QStringLiteral("mi\u200Cnute pass\u00ADing by"),
+        QString::fromUtf8("Your OTP is ١٢٣"),
     };
     for (const QString& text : harmless) {
         fake.enqueue(FakeModelServer::guided(answer({})));
@@ -226,6 +249,24 @@ TEST(SensitiveTextScreen, ASecretTooLongToSearchWholeCountsAsSensitive) {
     const QString value(4'000'000, QLatin1Char('a'));
     EXPECT_TRUE(SensitiveTextScreen::containsSensitiveData(QStringLiteral("{\n  \"token\": \"") + value +
                                                            QStringLiteral("\"\n}")));
+}
+
+TEST(SensitiveTextScreen, RevealedFormDropsWhatShowsNothingAndFoldsDigits) {
+    const QList<std::pair<QString, QString>> cases{
+        {QStringLiteral("a\u200Bb\u200Cc\u200Dd\u00ADe\u2060f\uFEFFg"), QStringLiteral("abcdefg")},
+        {QStringLiteral("\u200E\u200F\u202A\u202B\u202C\u202D\u202E\u2066\u2067\u2068\u2069\u061Cx"),
+         QStringLiteral("x")},
+        {QString::fromUtf8("٠١٢٣٤٥٦٧٨٩ ۰۹ ०९ ০৯ ๐๙ ０９"), QStringLiteral("0123456789 09 09 09 09 09")},
+        // Outside the basic plane: tag characters go, digits fold, other letters stay.
+        {QString::fromUtf8("x\U000E0041\U000E007F𝟘𝟡𐒠😀"), QString::fromUtf8("x090😀")},
+        {QStringLiteral("No digits, no marks: ok?"), QStringLiteral("No digits, no marks: ok?")},
+    };
+    for (const auto& [text, revealed] : cases) {
+        EXPECT_EQ(SensitiveTextScreen::revealedForm(text), revealed) << text.toStdString();
+    }
+    const QString nul = QStringLiteral("a").append(QChar(0)).append(QStringLiteral("b"));
+    EXPECT_EQ(SensitiveTextScreen::revealedForm(nul), QStringLiteral("ab"));
+    EXPECT_EQ(SensitiveTextScreen::revealedForm(nul, true), QStringLiteral("a\nb"));
 }
 
 TEST(SensitiveTextScreen, LuhnAndCandidates) {

@@ -5,6 +5,7 @@
 #include "support/FakeModelServer.h"
 
 #include <QJsonArray>
+#include <QThreadPool>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -199,4 +200,37 @@ TEST_F(TransformPanelModelTest, CustomActionRunsItsOwnInstructionsAndCopiesOnlyW
     model->copyButtonPressed();
     ASSERT_EQ(copies.size(), 1);
     EXPECT_EQ(copies[0].transformName, QStringLiteral("Pirate voice"));
+}
+
+TEST_F(TransformPanelModelTest, AFailingServerIsAFailureWhateverItsAnswerSays) {
+    // A stream under status 500 that ends with its end marker, as a whole answer would.
+    FakeModelServer::Answer failed = FakeModelServer::stream({QStringLiteral("FROM-500 text")});
+    failed.status = 500;
+    fake.enqueue(failed);
+    auto model = panel(QStringLiteral("Text"), TransformDefinition::builtIn(BuiltInTransform::summarize));
+    model->start();
+    ASSERT_TRUE(waitUntil([&] { return !model->isGenerating(); }));
+    ASSERT_TRUE(model->errorMessage());
+    EXPECT_EQ(*model->errorMessage(), QStringLiteral("The model server failed (500)."));
+    EXPECT_TRUE(model->result().isEmpty());
+    EXPECT_FALSE(model->wasCopiedAutomatically());
+    EXPECT_TRUE(copies.isEmpty());
+}
+
+TEST_F(TransformPanelModelTest, CancelEndsARunWaitingOnADrippingModelList) {
+    FakeModelServer dripping;
+    dripping.setModelListAnswer(FakeModelServer::dripped(
+        R"({"object":"list","data":[{"id":"test-model","object":"model"}]})", 200, "application/json"));
+    ModelServer slow(ModelServerConfiguration::make(dripping.baseUrl(), QStringLiteral("test-model")));
+    auto model =
+        panel(QStringLiteral("Text"), TransformDefinition::builtIn(BuiltInTransform::summarize), &slow);
+    model->start();
+    ASSERT_TRUE(waitUntil([&] { return dripping.modelListRequests() >= 2; }));
+    waitUntil([] { return false; }, 300);
+    model->cancelGeneration(false);
+    EXPECT_FALSE(model->isGenerating());
+    // The request on the work thread ends too; the list would take over ten seconds.
+    EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(3000));
+    EXPECT_TRUE(copies.isEmpty());
+    EXPECT_TRUE(dripping.chatRequests().isEmpty());
 }

@@ -17,6 +17,8 @@ QByteArray reason(int status) {
     switch (status) {
     case 200:
         return "OK";
+    case 302:
+        return "Found";
     case 404:
         return "Not Found";
     default:
@@ -63,6 +65,17 @@ FakeModelServer::Answer FakeModelServer::stream(const QStringList& pieces, int d
     }
     if (done) {
         answer.pieces.append({event("[DONE]", lineEnd), delayMs});
+    }
+    return answer;
+}
+
+FakeModelServer::Answer FakeModelServer::dripped(const QByteArray& bytes, int intervalMs,
+                                                 const QByteArray& contentType) {
+    Answer answer;
+    answer.contentType = contentType;
+    answer.stall = true;
+    for (const char byte : bytes) {
+        answer.pieces.append({QByteArray(1, byte), intervalMs});
     }
     return answer;
 }
@@ -148,7 +161,8 @@ void FakeModelServer::respond(QTcpSocket* socket, const QByteArray& method, cons
 void FakeModelServer::writeAnswer(QTcpSocket* socket, const Answer& answer) {
     if (!answer.silent) {
         socket->write("HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + reason(answer.status) +
-                      "\r\nContent-Type: " + answer.contentType + "\r\nConnection: close\r\n\r\n");
+                      "\r\nContent-Type: " + answer.contentType + "\r\nConnection: close\r\n" +
+                      answer.headers + "\r\n");
     }
     QPointer<QTcpSocket> guard(socket);
     int at = 0;

@@ -38,6 +38,8 @@ public:
         // After the pieces, these bytes again and again for as long as the client reads
         // them: an answer that never ends.
         QByteArray endless;
+        // Further header lines, each ending in CR LF ("Location: ...\r\n").
+        QByteArray headers;
     };
 
     FakeModelServer();
@@ -63,6 +65,8 @@ public:
     // A stream of chat chunks, one event per text piece, then [DONE] (unless told not to).
     static Answer stream(const QStringList& pieces, int delayMs = 0, const QByteArray& lineEnd = "\n",
                          bool done = true);
+    // The answer written one byte at a time, a byte every intervalMs, then left open.
+    static Answer dripped(const QByteArray& bytes, int intervalMs, const QByteArray& contentType);
     // A guided answer: a chat completion whose message content is the JSON object.
     static Answer guided(const QJsonObject& content);
     // One server-sent event holding the given data.

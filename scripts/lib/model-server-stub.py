@@ -1,0 +1,98 @@
+#!/usr/bin/env python3
+"""A misbehaving model server on loopback for scripts/bench-model-server.sh.
+
+model-server-stub.py MODE PORT_FILE LOG_FILE
+  flood       chat answers: valid 64-character events, as fast as the client takes them
+  fail500     chat answers: a whole event stream, end marker included, under status 500
+  drip-models the model list: one byte a second
+Writes the port it listens on to PORT_FILE, and one line per finished chat answer
+("chat bytes=N") to LOG_FILE.
+"""
+import json
+import socket
+import socketserver
+import sys
+import time
+
+mode, port_file, log_file = sys.argv[1], sys.argv[2], sys.argv[3]
+MODEL_LIST = json.dumps({"object": "list", "data": [{"id": "test-model", "object": "model"}]}).encode()
+
+
+def event(text):
+    chunk = {"object": "chat.completion.chunk", "choices": [{"index": 0, "delta": {"content": text}}]}
+    return b"data: " + json.dumps(chunk, separators=(",", ":")).encode() + b"\n\n"
+
+
+def log(line):
+    with open(log_file, "a") as out:
+        out.write(line + "\n")
+
+
+class Handler(socketserver.BaseRequestHandler):
+    def read_request(self):
+        data = b""
+        while b"\r\n\r\n" not in data:
+            more = self.request.recv(65536)
+            if not more:
+                return None, None
+            data += more
+        head, body = data.split(b"\r\n\r\n", 1)
+        lines = head.decode("latin-1").split("\r\n")
+        length = 0
+        for line in lines[1:]:
+            name, _, value = line.partition(":")
+            if name.strip().lower() == "content-length":
+                length = int(value.strip())
+        while len(body) < length:
+            more = self.request.recv(65536)
+            if not more:
+                break
+            body += more
+        return lines[0].split(" ")[1], body
+
+    def send_head(self, status, content_type):
+        reason = {200: "OK", 500: "Internal Server Error"}.get(status, "Status")
+        self.request.sendall(f"HTTP/1.1 {status} {reason}\r\nContent-Type: {content_type}\r\n"
+                             f"Connection: close\r\n\r\n".encode())
+
+    def handle(self):
+        path, _ = self.read_request()
+        if path is None:
+            return
+        try:
+            if path.endswith("/models"):
+                self.send_head(200, "application/json")
+                if mode == "drip-models":
+                    for byte in MODEL_LIST:
+                        self.request.sendall(bytes([byte]))
+                        time.sleep(1)
+                else:
+                    self.request.sendall(MODEL_LIST)
+            elif mode == "flood":
+                self.send_head(200, "text/event-stream")
+                block = event("a" * 64) * 1024
+                sent = 0
+                try:
+                    while True:
+                        self.request.sendall(block)
+                        sent += len(block)
+                except OSError:
+                    pass
+                log(f"chat bytes={sent}")
+            elif mode == "fail500":
+                self.send_head(500, "text/event-stream")
+                self.request.sendall(event("FROM-500 answer") + b"data: [DONE]\n\n")
+                log("chat bytes=0")
+        except OSError:
+            pass
+
+
+class Server(socketserver.ThreadingTCPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+
+
+with Server(("127.0.0.1", 0), Handler) as server:
+    with open(port_file, "w") as out:
+        out.write(str(server.server_address[1]))
+    server.serve_forever()
