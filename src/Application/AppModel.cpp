@@ -4,6 +4,7 @@
 #include "Intelligence/ModelServer.h"
 #include "Intelligence/NoteTagGenerator.h"
 
+#include "Application/HistoryReadNotice.h"
 #include "Application/PanelCoordinating.h"
 #include "Application/ScreenshotActions.h"
 #include "Application/SettingsReadNotice.h"
@@ -122,6 +123,7 @@ void AppModel::start() {
     // to its end.
     const auto indexExistingImages = [self] {
         if (self) {
+            self->presentHistoryReadNotice();
             self->m_recognition->indexExistingImages();
         }
     };
@@ -141,6 +143,27 @@ void AppModel::presentSettingsReadNotice() {
     if (const std::optional<QString> notice = settingsReadNotice(m_settingsStore.settings())) {
         m_settingsReadNoticeShown = true;
         // Long enough to read which values stand in.
+        m_panelCoordinator->showToast(*notice, QStringLiteral("exclamationmark.triangle"),
+                                      ToastPresentationStyle::extended);
+    }
+}
+
+void AppModel::presentHistoryReadNotice() {
+    // Once a run, when all three histories are open.
+    if (m_historyReadNoticeShown || !m_panelCoordinator || !m_clipboardStore.isOpen()) {
+        return;
+    }
+    QStringList keptAt;
+    for (const std::optional<QString>& kept :
+         {m_clipboardStore.keptUnreadableAt(), m_screenshotStore.keptUnreadableAt(),
+          m_snippetStore.keptUnreadableAt()}) {
+        if (kept) {
+            keptAt.append(*kept);
+        }
+    }
+    if (const std::optional<QString> notice = historyReadNotice(keptAt)) {
+        m_historyReadNoticeShown = true;
+        // Long enough to read where the copy is.
         m_panelCoordinator->showToast(*notice, QStringLiteral("exclamationmark.triangle"),
                                       ToastPresentationStyle::extended);
     }

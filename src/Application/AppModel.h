@@ -206,6 +206,7 @@ private:
     HotKeyHandlers hotKeyHandlers();
     void textRecorded(const ClipboardEntry& entry);
     void presentSettingsReadNotice();
+    void presentHistoryReadNotice();
 
     void beginSelection(CaptureMode mode);
     void selectionEnded(const ScreenSelecting::Outcome& outcome, const QUuid& runID, CaptureMode mode);
@@ -232,6 +233,7 @@ private:
     CaptureRunOwnership m_screenSelectionRuns;
     bool m_featuresStarted = false;
     bool m_settingsReadNoticeShown = false;
+    bool m_historyReadNoticeShown = false;
     std::optional<QUuid> m_onboardingPracticeEntryID;
 
     // Collaborators, in the order they are created.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/Expected.h"
+#include "Models/FailedWork.h"
 #include "Models/ImageAnnotation.h"
 
 #include <QImage>
@@ -17,6 +18,10 @@ enum class ImageEditingError {
     fileReadTooLarge,    // more than 40,000,000 pixels
     coderInvalidValue,   // an image or an annotation list the renderer refuses
     encodingFailed,      // the PNG step failed
+};
+
+template <> struct FailedWork<ImageEditingError> {
+    static ImageEditingError result() { return ImageEditingError::encodingFailed; }
 };
 
 // The user-visible description of the error.

@@ -43,12 +43,15 @@ void ScreenshotStore::open() {
     if (!m_metadataFile->exists()) {
         return; // the opening prune creates it
     }
-    auto entries = m_metadataFile->readStrict();
-    if (!entries) {
-        m_metadataFile.reset(); // kept as it is for the whole run
+    // What could not be used is kept before the opening prune writes the file without it;
+    // when even that fails, the file is left as it is for the whole run.
+    auto read = m_metadataFile->readKeepingUnusable();
+    if (!read.mayRewrite) {
+        m_metadataFile.reset();
         return;
     }
-    setEntries(*std::move(entries));
+    m_keptUnreadableAt = read.keptAt;
+    setEntries(std::move(read.records));
 }
 
 Expected<ScreenshotEntry, FileError> ScreenshotStore::add(const QByteArray& pngData, qint64 pixelWidth,

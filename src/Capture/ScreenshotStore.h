@@ -65,6 +65,8 @@ public:
     // Renewed by every change of the list.
     QUuid persistenceGeneration() const { return m_persistenceGeneration; }
     bool hasMetadataFile() const { return m_metadataFile.has_value(); }
+    // Where what "screenshots.json" held and could not be used was kept, when there was any.
+    const std::optional<QString>& keptUnreadableAt() const { return m_keptUnreadableAt; }
 
     // Writes the PNG and puts the new record first, then prunes. The record is answered
     // even when the prune removed it again. No budget check: the newest record is kept
@@ -132,6 +134,7 @@ private:
     QList<ScreenshotEntry> m_entries;
     QUuid m_persistenceGeneration;
     std::optional<RecordListFile<ScreenshotEntry>> m_metadataFile;
+    std::optional<QString> m_keptUnreadableAt;
     std::optional<ImageFolder> m_assets;
 };
 

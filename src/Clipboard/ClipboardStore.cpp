@@ -131,9 +131,14 @@ ClipboardStore::readHistory(const RecordListFile<ClipboardEntry>& file,
         }
         headRead(ClipboardRecords(std::move(shown)));
     };
-    auto lossy = headRead ? file.readLossy(&identity, readHeadSize, showHead) : file.readLossy(&identity);
-    if (!lossy) {
-        return history; // kept as it is for the whole run
+    // What cannot be used is kept before the file is ever written again; when even that
+    // fails, the file is left as it is for the whole run.
+    auto read = headRead ? file.readKeepingUnusable(&identity, readHeadSize, showHead)
+                         : file.readKeepingUnusable(&identity);
+    history.keptAt = read.keptAt;
+    history.readInFull = read.inFull;
+    if (!read.mayRewrite) {
+        return history;
     }
     // A barcode list without a JSON form could never be saved: the record goes on without it.
     const auto encodeBarcodes = DetectedBarcode::defaultListEncoder();
@@ -144,18 +149,16 @@ ClipboardStore::readHistory(const RecordListFile<ClipboardEntry>& file,
         }
         return std::make_shared<const ClipboardEntry>(std::move(entry));
     };
-    QList<ClipboardEntry>& read = lossy->elements;
     ClipboardRecords::Pointers shared;
-    shared.reserve(read.size());
-    for (ClipboardEntry& entry : read) {
+    shared.reserve(read.records.size());
+    for (ClipboardEntry& entry : read.records) {
         shared.append(takeRecord(entry));
     }
-    history.discarded = lossy->discarded;
-    lossy.reset();
+    read.records = {};
     ClipboardRecords records(std::move(shared));
     // A file exactly as the program writes it is where the next saves copy these records
     // from: none is encoded again, nor held twice meanwhile.
-    if (identity && !history.discarded && !history.strippedBarcodes) {
+    if (identity && read.inFull && !history.keptAt && !history.strippedBarcodes) {
         history.list.emplace(
             EncodedRecordList<ClipboardEntry>::fromReadFile(std::move(records), file.path(), *identity));
     } else {
@@ -199,11 +202,12 @@ void ClipboardStore::finishOpening(ReadHistory history) {
         fileNeedsSave = true;
     } else if (history.list) {
         m_list = std::move(*history.list);
-        // A file in which not one record could be read is kept as well: it is more likely
-        // a file of another version than a history worth replacing with nothing.
-        m_allowsMetadataPersistence = !(m_list.isEmpty() && history.discarded > 0);
-        // Records that could not be read are dropped from the file at once.
-        fileNeedsSave = fileNeedsSave || history.discarded > 0 || history.strippedBarcodes;
+        m_allowsMetadataPersistence = true;
+        m_keptUnreadableAt = history.keptAt;
+        // What could not be read is kept elsewhere: the file is written without it at once.
+        const bool changedMeanwhile = applyChangesMadeWhileOpening();
+        fileNeedsSave = fileNeedsSave || history.keptAt || !history.readInFull || history.strippedBarcodes ||
+                        changedMeanwhile;
         for (auto it = meanwhile.crbegin(); it != meanwhile.crend(); ++it) {
             mergeNewest(*it);
         }
@@ -221,8 +225,13 @@ void ClipboardStore::finishOpening(ReadHistory history) {
         fileNeedsSave = fileNeedsSave || !deleted.isEmpty();
     }
     m_deletedWhileOpening.clear();
+    m_promotedWhileOpening.clear();
+    m_editedWhileOpening.clear();
     if (m_allowsMetadataPersistence) {
-        removeImagesNobodyNames();
+        // Images named only by a file that could not be read in full stay with its copy.
+        if (history.readInFull) {
+            removeImagesNobodyNames();
+        }
     } else {
         // No image is kept with a history that is never written: those copied meanwhile go.
         const QSet<QString> written = std::exchange(m_unsavedImages, {});
@@ -240,6 +249,48 @@ void ClipboardStore::finishOpening(ReadHistory history) {
         persist();
     }
     Q_EMIT opened();
+}
+
+bool ClipboardStore::applyChangesMadeWhileOpening() {
+    bool changed = false;
+    for (auto edited = m_editedWhileOpening.cbegin(); edited != m_editedWhileOpening.cend(); ++edited) {
+        const qsizetype index = indexOf(edited.key());
+        if (index >= 0 && allowsChange(m_list.at(index), **edited)) {
+            m_list.replace(index, **edited);
+            changed = true;
+        }
+    }
+    // Each moves up with the date it was copied back at; the prune orders them among the
+    // copies made meanwhile.
+    for (auto promoted = m_promotedWhileOpening.cbegin(); promoted != m_promotedWhileOpening.cend();
+         ++promoted) {
+        const qsizetype index = indexOf(promoted.key());
+        if (index >= 0) {
+            ClipboardEntry moved = m_list.at(index);
+            moved.createdAt = *promoted;
+            m_list.move(index, 0);
+            m_list.replace(0, std::move(moved));
+            changed = true;
+        }
+    }
+    if (changed) {
+        renewSemanticAnalysisGeneration();
+    }
+    return changed;
+}
+
+ClipboardRecords::Pointer ClipboardStore::readHeadRecord(const QUuid& entryID) const {
+    if (!m_opening) {
+        return nullptr;
+    }
+    if (const auto edited = m_editedWhileOpening.constFind(entryID); edited != m_editedWhileOpening.cend()) {
+        return *edited;
+    }
+    const auto head = m_readHead.pointers();
+    const auto found = std::find_if(head.cbegin(), head.cend(), [&](const ClipboardRecords::Pointer& read) {
+        return read->id == entryID;
+    });
+    return found == head.cend() || m_deletedWhileOpening.contains(entryID) ? nullptr : *found;
 }
 
 void ClipboardStore::removeImagesNobodyNames() {
@@ -452,6 +503,12 @@ bool ClipboardStore::allowsChange(const ClipboardEntry& before, const ClipboardE
 void ClipboardStore::promote(const ClipboardEntry& entry) {
     const qsizetype index = indexOf(entry.id);
     if (index < 0) {
+        if (readHeadRecord(entry.id)) {
+            // Listed from the file still being read: it moves up as soon as the history is open.
+            m_promotedWhileOpening.insert(entry.id, QDateTime::currentDateTimeUtc());
+            renewSemanticAnalysisGeneration();
+            publishEntries();
+        }
         return;
     }
     ClipboardEntry stored = m_list.at(index);
@@ -465,10 +522,7 @@ void ClipboardStore::promote(const ClipboardEntry& entry) {
 
 void ClipboardStore::deleteEntry(const ClipboardEntry& entry) {
     if (m_list.removeIf([&](const ClipboardEntry& stored) { return stored.id == entry.id; }) == 0) {
-        const auto head = m_readHead.pointers();
-        if (m_opening && std::any_of(head.cbegin(), head.cend(), [&](const ClipboardRecords::Pointer& read) {
-                return read->id == entry.id;
-            })) {
+        if (readHeadRecord(entry.id)) {
             // Listed from the file still being read: it goes as soon as the history is open.
             m_deletedWhileOpening.insert(entry.id);
             publishEntries();
@@ -517,7 +571,10 @@ std::optional<QUrl> ClipboardStore::imageURL(const ClipboardEntry& entry) const 
 
 bool ClipboardStore::setMetadata(const std::optional<QString>& name, const std::optional<QString>& note,
                                  const std::optional<QStringList>& tags, const QUuid& entryID) {
-    if (!m_allowsMetadataPersistence || !m_metadataFile || m_opening) {
+    if (m_opening) {
+        return setMetadataWhileOpening(name, note, tags, entryID);
+    }
+    if (!m_allowsMetadataPersistence || !m_metadataFile) {
         return false;
     }
     auto edit = HistoryItemEdit<ClipboardEntry>::change(m_list.records(), entryID, name, note, tags);
@@ -538,13 +595,50 @@ bool ClipboardStore::setMetadata(const std::optional<QString>& name, const std::
     return true;
 }
 
+bool ClipboardStore::setMetadataWhileOpening(const std::optional<QString>& name,
+                                             const std::optional<QString>& note,
+                                             const std::optional<QStringList>& tags, const QUuid& entryID) {
+    if (!m_metadataFile) {
+        return false;
+    }
+    // Nothing is saved before the history is read: the change is shown now, and saved with
+    // the first save once the history is open.
+    const qsizetype index = indexOf(entryID);
+    if (index >= 0) {
+        auto edit = HistoryItemEdit<ClipboardEntry>::change(m_list.records(), entryID, name, note, tags);
+        if (edit.outcome != HistoryItemEdit<ClipboardEntry>::Outcome::changed) {
+            return edit.outcome == HistoryItemEdit<ClipboardEntry>::Outcome::unchanged;
+        }
+        if (!allowsChange(m_list.at(edit.index), edit.updated)) {
+            return false;
+        }
+        m_list.replace(edit.index, std::move(edit.updated));
+        publishEntries();
+        return true;
+    }
+    const ClipboardRecords::Pointer listed = readHeadRecord(entryID);
+    if (!listed) {
+        return false;
+    }
+    const QList<ClipboardEntry> one{*listed};
+    auto edit = HistoryItemEdit<ClipboardEntry>::change(one, entryID, name, note, tags);
+    if (edit.outcome != HistoryItemEdit<ClipboardEntry>::Outcome::changed) {
+        return edit.outcome == HistoryItemEdit<ClipboardEntry>::Outcome::unchanged;
+    }
+    // The budget is weighed once the whole history is known.
+    m_editedWhileOpening.insert(entryID, std::make_shared<const ClipboardEntry>(std::move(edit.updated)));
+    publishEntries();
+    return true;
+}
+
 bool ClipboardStore::setNote(const std::optional<QString>& note, const std::optional<QStringList>& tags,
                              const QUuid& entryID) {
     const qsizetype index = indexOf(entryID);
-    if (index < 0) {
-        return false;
+    if (index >= 0) {
+        return setMetadata(m_list.at(index).name, note, tags, entryID);
     }
-    return setMetadata(m_list.at(index).name, note, tags, entryID);
+    const ClipboardRecords::Pointer listed = readHeadRecord(entryID);
+    return listed && setMetadata(listed->name, note, tags, entryID);
 }
 
 void ClipboardStore::prune(const QDateTime& now) {
@@ -609,15 +703,31 @@ void ClipboardStore::publishEntries() {
         // merged into its copy once the history is open.
         const ClipboardRecords& meanwhile = m_list.records();
         ClipboardRecords::Pointers shown = meanwhile.pointers();
-        for (const ClipboardRecords::Pointer& record : m_readHead.pointers()) {
+        ClipboardRecords::Pointers older;
+        for (const ClipboardRecords::Pointer& read : m_readHead.pointers()) {
             const bool copiedAgain =
                 std::any_of(meanwhile.cbegin(), meanwhile.cend(), [&](const ClipboardEntry& copy) {
-                    return copy.contentHash == record->contentHash;
+                    return copy.contentHash == read->contentHash;
                 });
-            if (!copiedAgain && !m_deletedWhileOpening.contains(record->id)) {
-                shown.append(record);
+            if (copiedAgain || m_deletedWhileOpening.contains(read->id)) {
+                continue;
+            }
+            const ClipboardRecords::Pointer record = m_editedWhileOpening.value(read->id, read);
+            if (const auto promoted = m_promotedWhileOpening.constFind(read->id);
+                promoted != m_promotedWhileOpening.cend()) {
+                auto moved = std::make_shared<ClipboardEntry>(*record);
+                moved->createdAt = *promoted;
+                shown.append(std::move(moved));
+            } else {
+                older.append(record);
             }
         }
+        // The records copied back meanwhile take their places among the new copies.
+        std::stable_sort(shown.begin(), shown.end(),
+                         [](const ClipboardRecords::Pointer& a, const ClipboardRecords::Pointer& b) {
+                             return a->createdAt > b->createdAt;
+                         });
+        shown.append(older);
         m_entriesWhileOpening = ClipboardRecords(std::move(shown));
     }
     Q_EMIT entriesChanged(entries());

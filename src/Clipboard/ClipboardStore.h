@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QFuture>
 #include <QFutureWatcher>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -44,13 +45,18 @@ using ClipboardRecords = SharedRecordList<ClipboardEntry>;
 // program starts: until then `isOpen()` is false, the list holds only the copies made
 // meanwhile, nothing is saved, and changes that must be saved at once are refused. As
 // soon as the records are decoded, the newest of them are published after the copies
-// made meanwhile (to be listed while the rest of the opening goes on); they are shown,
-// not held: the store's changes act on the copies made meanwhile only. Once read, the
-// copies made meanwhile join the history as newer records and `opened` follows.
+// made meanwhile (to be listed while the rest of the opening goes on). What the user does
+// to them meanwhile (copying one back, which moves it to the top; a new name, note or
+// tags; deleting one) is shown at once and applied once the history is read. Once read,
+// the copies made meanwhile join the history as newer records and `opened` follows.
 //
-// A "clipboard.json" that exists but cannot be used (unreadable, not a JSON array, or not
-// one record readable) is never written in that run: the history then lives in memory,
-// and images, names, notes, tags and semantic analysis are refused.
+// A "clipboard.json" that cannot be read in full (damaged, cut short, not a JSON array,
+// unreadable) is kept whole beside it before anything is written, and the records that
+// could be salvaged from it are the history; records that do not decode are kept in a
+// file of their own before the file is written without them (`keptUnreadableAt` says
+// where, to tell the user). Only when that keeping fails is the file left as it is for
+// the run: the history then lives in memory, and images, names, notes, tags and semantic
+// analysis are refused.
 class ClipboardStore : public QObject {
     Q_OBJECT
 
@@ -95,6 +101,9 @@ public:
     // Why the last copy was not recorded; absent after a budget check that passed.
     const std::optional<QString>& lastSkippedItemReason() const { return m_lastSkippedItemReason; }
     bool allowsMetadataPersistence() const { return m_allowsMetadataPersistence; }
+    // Once open: where what the history file held and could not be used was kept, when
+    // there was any.
+    const std::optional<QString>& keptUnreadableAt() const { return m_keptUnreadableAt; }
 
     // Renewed by every change of the list that can make a pending semantic result stale.
     QUuid semanticAnalysisGeneration() const { return m_semanticAnalysisGeneration; }
@@ -126,6 +135,8 @@ public:
 
     // Saved before they are published: false (and nothing changed) when the save failed,
     // the note is too long, the change does not fit the budget or saving is not allowed.
+    // While the history is being read, a change of a listed record is shown at once and
+    // saved once the history is open.
     bool setMetadata(const std::optional<QString>& name, const std::optional<QString>& note,
                      const std::optional<QStringList>& tags, const QUuid& entryID);
     // Keeps the stored name exactly as it is.
@@ -165,12 +176,14 @@ Q_SIGNALS:
     void opened();
 
 private:
-    // What the worker read; `list` absent when the file exists but cannot be used.
+    // What the worker read; `list` absent when the file exists but can neither be used
+    // nor kept.
     struct ReadHistory {
         bool existed = false;
         std::optional<EncodedRecordList<ClipboardEntry>> list;
-        qsizetype discarded = 0;
+        bool readInFull = true;
         bool strippedBarcodes = false;
+        std::optional<QString> keptAt;
     };
     // `headRead`, when given, hears of the newest records as soon as they are decoded,
     // on the worker.
@@ -182,6 +195,13 @@ private:
     bool openFiles();
     // Merges the copies made while the history was being read and prunes.
     void finishOpening(ReadHistory history);
+    // Applies what the user did to listed records while the history was being read;
+    // true when anything changed.
+    bool applyChangesMadeWhileOpening();
+    // A record listed from the file still being read, as the user's changes left it.
+    ClipboardRecords::Pointer readHeadRecord(const QUuid& entryID) const;
+    bool setMetadataWhileOpening(const std::optional<QString>& name, const std::optional<QString>& note,
+                                 const std::optional<QStringList>& tags, const QUuid& entryID);
     void finishOpeningNow();
     // Hands the list to the background writer.
     void schedulePersist();
@@ -219,6 +239,9 @@ private:
     ClipboardRecords m_readHead;                             // while opening, once decoded
     ClipboardRecords m_entriesWhileOpening;                  // the copies made meanwhile, then the head
     QSet<QUuid> m_deletedWhileOpening;                       // records of the head, removed once read
+    QHash<QUuid, QDateTime> m_promotedWhileOpening;          // records of the head, moved up once read
+    QHash<QUuid, ClipboardRecords::Pointer> m_editedWhileOpening; // records of the head, replaced once read
+    std::optional<QString> m_keptUnreadableAt;
     std::optional<QString> m_lastSkippedItemReason;
     std::optional<RecordListFile<ClipboardEntry>> m_metadataFile;
     std::unique_ptr<RecordListWriter<ClipboardEntry>> m_writer; // with the file

@@ -15,9 +15,10 @@ QString encodeDate(const QDateTime& date) {
 }
 
 std::optional<QDateTime> parseDate(const QString& text) {
-    // Internet date-time: whole seconds, "Z" or a numeric offset.
+    // Internet date-time: seconds with or without a fraction (only whole seconds are
+    // written), "Z" or a numeric offset.
     static const QRegularExpression shape(QRegularExpression::anchoredPattern(
-        QStringLiteral(R"(\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}(Z|[+-]\d{2}:\d{2}))")));
+        QStringLiteral(R"(\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}(\.\d+)?(Z|[+-]\d{2}:\d{2}))")));
     if (!shape.match(text).hasMatch()) {
         return std::nullopt;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Models/FailedWork.h"
+
 #include <QString>
 
 namespace corvalo {
@@ -38,6 +40,12 @@ struct OCRError {
     QString description() const;
 
     friend bool operator==(const OCRError&, const OCRError&) = default;
+};
+
+template <> struct FailedWork<OCRError> {
+    static OCRError result() {
+        return OCRError{OCRError::Code::engineFailed, QStringLiteral("the recognition stopped with an error")};
+    }
 };
 
 } // namespace corvalo

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Models/FailedWork.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFutureWatcher>
@@ -9,17 +11,39 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <chrono>
+#include <exception>
 #include <memory>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 
 namespace corvalo {
 
+namespace background_work {
+// Logs that a task ended in an exception: the exception's type only, never its message,
+// which may quote what the task was working on (copied text).
+void noteException(const std::type_info* type);
+} // namespace background_work
+
 // Runs `work` on a worker thread and hands its result to `done` on the owner's thread.
 // `done` always runs from the event loop, never inside the caller's turn, and never once
-// the owner is gone. `work` must hold only copies: it shares nothing with the owner.
+// the owner is gone. `work` must hold only copies: it shares nothing with the owner. An
+// exception that leaves `work` ends neither the worker nor the program: it is logged and
+// `done` receives the failed result of its type.
 template <typename Work, typename Done> void runInBackground(QObject* owner, Work work, Done done) {
     using Result = std::invoke_result_t<Work>;
+    auto guarded = [work = std::move(work)]() mutable -> Result {
+        try {
+            return work();
+        } catch (const std::exception& exception) {
+            background_work::noteException(&typeid(exception));
+        } catch (...) {
+            background_work::noteException(nullptr);
+        }
+        if constexpr (!std::is_void_v<Result>) {
+            return FailedWork<Result>::result();
+        }
+    };
     auto* watcher = new QFutureWatcher<Result>(owner);
     QObject::connect(watcher, &QFutureWatcherBase::finished, owner,
                      [watcher, done = std::move(done)]() mutable {
@@ -30,7 +54,7 @@ template <typename Work, typename Done> void runInBackground(QObject* owner, Wor
                              done(watcher->result());
                          }
                      });
-    watcher->setFuture(QtConcurrent::run(std::move(work)));
+    watcher->setFuture(QtConcurrent::run(std::move(guarded)));
 }
 
 // A promise that asynchronous steps pass along and finish once. Dropped unfinished (its

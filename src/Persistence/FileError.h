@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Models/FailedWork.h"
+
 #include <QString>
 
 #include <cerrno>
@@ -22,6 +24,12 @@ struct FileError {
     QString message;
 
     static FileError fromErrno(int code, const QString& what);
+};
+
+template <> struct FailedWork<FileError> {
+    static FileError result() {
+        return FileError{FileError::Kind::WriteUnknown, 0, QStringLiteral("the file work stopped with an error")};
+    }
 };
 
 } // namespace corvalo

@@ -2,6 +2,7 @@
 
 #include "Persistence/FileBytes.h"
 
+#include <QByteArrayView>
 #include <QJsonValue>
 
 #include <functional>
@@ -11,19 +12,27 @@ namespace corvalo {
 // Reads a JSON document that is one array, an element at a time: each element is parsed
 // on its own and handed on, so the parsed form of the whole document is never held, and
 // the bytes of the elements already handed on go back to the system as reading goes on.
-// Accepts exactly the documents QJsonDocument accepts (a UTF-8 byte order mark, any
-// whitespace), and parses each element with it.
+// Accepts at least the documents QJsonDocument accepts (a UTF-8 byte order mark, any
+// whitespace, raw control characters and NUL inside strings, lenient escapes and numbers),
+// and parses each element with it.
+//
+// A damaged document (cut short, a byte that is no UTF-8, a value that is no JSON, a
+// missing bracket) is read as far as the damage allows: every element before and after
+// the damaged stretch that still parses is handed on.
 class JSONArrayReader {
 public:
     enum class Outcome {
-        read,     // every element was handed on
-        notJSON,  // not one JSON document; elements may have been handed on before this was found
-        notArray, // a JSON object, not an array
+        read,     // one JSON array: every element was handed on
+        notJSON,  // not one JSON document: the elements that could be read were handed on
+        notArray, // a JSON object or a single value, not an array
         stopped,  // `take` asked to stop
     };
 
-    // `take` answers whether to go on.
-    static Outcome read(FileBytes& bytes, const std::function<bool(QJsonValue element)>& take);
+    // Hears of each element with its JSON as the document holds it (valid only during
+    // the call) and answers whether to go on.
+    using Take = std::function<bool(QJsonValue element, QByteArrayView json)>;
+
+    static Outcome read(FileBytes& bytes, const Take& take);
 };
 
 } // namespace corvalo

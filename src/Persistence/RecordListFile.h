@@ -2,6 +2,7 @@
 
 #include "Models/Decoded.h"
 #include "Persistence/AtomicFile.h"
+#include "Persistence/HistoryFileRecovery.h"
 #include "Persistence/JSONArrayReader.h"
 #include "Persistence/JSONFile.h"
 
@@ -12,6 +13,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace corvalo {
 
@@ -25,56 +27,69 @@ public:
     const QString& path() const { return m_file.path(); }
     bool exists() const { return m_file.exists(); }
 
+    // What reading the file found.
+    struct Read {
+        // The records that decoded, in file order.
+        QList<Record> records;
+        // The JSON of each element that did not decode, as the file held it.
+        QList<QByteArray> undecodable;
+        // The file was one JSON array and every element of it was read; when not (it
+        // could not be read, is cut short, damaged, not JSON or not an array), `records`
+        // are those that could be salvaged from it.
+        bool inFull = true;
+        // Set by `readKeepingUnusable`: where what could not be used was kept, and whether
+        // the file may be written again (false when it could not be kept).
+        std::optional<QString> keptAt;
+        bool mayRewrite = true;
+    };
+
+    // `read`, after which whatever could not be used (the whole file when it could not be
+    // read in full, else the records that did not decode) is kept beside the file before
+    // anyone writes it again (HistoryFileRecovery).
+    Read readKeepingUnusable(std::optional<FileIdentity>* identity = nullptr, qsizetype headSize = 0,
+                             const std::function<void(const QList<Record>&)>& onHead = {}) const {
+        Read whole = read(identity, headSize, onHead);
+        const HistoryFileRecovery::Outcome kept = HistoryFileRecovery::keep(
+            path(), whole.inFull, !whole.records.isEmpty(), std::exchange(whole.undecodable, {}));
+        whole.keptAt = kept.keptAt;
+        whole.mayRewrite = kept.mayRewrite;
+        return whole;
+    }
+
+    // Reads every element it can. With `identity`, the identity of the version read is kept
+    // there (only for a file read in full). `onHead`, when given, hears of the first
+    // `headSize` records as soon as they are decoded, while the rest of the file is still
+    // being read.
+    Read read(std::optional<FileIdentity>* identity = nullptr, qsizetype headSize = 0,
+              const std::function<void(const QList<Record>&)>& onHead = {}) const {
+        Read read;
+        const auto outcome = readElements(identity, [&](const QJsonValue& element, QByteArrayView json) {
+            auto record = Record::fromJson(element);
+            if (record) {
+                read.records.append(std::move(record).value());
+                if (onHead && read.records.size() == headSize) {
+                    onHead(read.records);
+                }
+            } else {
+                read.undecodable.append(json.toByteArray());
+            }
+            return true;
+        });
+        read.inFull = outcome == JSONArrayReader::Outcome::read;
+        return read;
+    }
+
     // Every element must decode; one that does not fails the whole file. Also fails when
     // the file cannot be read, is not JSON or is not an array.
     Decoded<QList<Record>> readStrict() const {
-        QList<Record> records;
-        std::optional<DecodeError> failure;
-        const auto outcome = readElements(nullptr, [&](const QJsonValue& element) {
-            auto record = Record::fromJson(element);
-            if (!record) {
-                failure = record.error().at(QString::number(records.size()));
-                return false;
-            }
-            records.append(std::move(record).value());
-            return true;
-        });
-        if (failure) {
-            return *failure;
+        Read whole = read();
+        if (!whole.inFull) {
+            return decodeFailure(QStringLiteral("unreadable, not JSON or not an array"));
         }
-        if (outcome == JSONArrayReader::Outcome::notArray) {
-            return decodeFailure(QStringLiteral("expected an array"));
+        if (!whole.undecodable.isEmpty()) {
+            return decodeFailure(QStringLiteral("a record does not decode"));
         }
-        if (outcome != JSONArrayReader::Outcome::read) {
-            return decodeFailure(QStringLiteral("unreadable or not JSON"));
-        }
-        return records;
-    }
-
-    // Elements that do not decode are skipped and counted; absent when the file cannot be
-    // read, is not JSON or is not an array. With `identity`, the identity of the version
-    // read is kept there. `onHead`, when given, hears of the first `headSize` records as
-    // soon as they are decoded, while the rest of the file is still being read.
-    std::optional<JSONFile::LossyArray<Record>>
-    readLossy(std::optional<FileIdentity>* identity = nullptr, qsizetype headSize = 0,
-              const std::function<void(const QList<Record>&)>& onHead = {}) const {
-        JSONFile::LossyArray<Record> lossy;
-        const auto outcome = readElements(identity, [&](const QJsonValue& element) {
-            auto record = Record::fromJson(element);
-            if (record) {
-                lossy.elements.append(std::move(record).value());
-                if (onHead && lossy.elements.size() == headSize) {
-                    onHead(lossy.elements);
-                }
-            } else {
-                ++lossy.discarded;
-            }
-            return true;
-        });
-        if (outcome != JSONArrayReader::Outcome::read) {
-            return std::nullopt;
-        }
-        return lossy;
+        return std::move(whole.records);
     }
 
     Expected<void, FileError> save(const QList<Record>& records) const {
@@ -104,7 +119,7 @@ private:
     // The file's elements one at a time; its parsed form is never held whole. Anything but
     // `read` when the file cannot be read.
     JSONArrayReader::Outcome readElements(std::optional<FileIdentity>* identity,
-                                          const std::function<bool(QJsonValue)>& take) const {
+                                          const JSONArrayReader::Take& take) const {
         std::optional<FileIdentity> readIdentity;
         auto bytes = m_file.readInMapping(&readIdentity);
         if (!bytes) {

@@ -60,12 +60,18 @@ SnippetStore::SnippetStore(QObject* parent) : QObject(parent) {
         m_metadataFile = file; // the first change creates it
         return;
     }
-    auto snippets = file.readStrict();
-    if (!snippets) {
-        return; // left as it is for the whole run
+    // When what could not be used cannot be kept either, the file is left as it is for
+    // the whole run.
+    auto read = file.readKeepingUnusable();
+    if (!read.mayRewrite) {
+        return;
     }
-    m_entries = *std::move(snippets);
+    m_entries = std::move(read.records);
     m_metadataFile = file;
+    m_keptUnreadableAt = read.keptAt;
+    if (read.keptAt) {
+        persist(); // what was kept is not kept again at the next start
+    }
 }
 
 QString SnippetStore::resolvedName(const std::optional<QString>& name, const QString& text) {

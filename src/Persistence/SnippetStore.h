@@ -25,6 +25,8 @@ public:
     const QList<SnippetEntry>& entries() const { return m_entries; }
     // Whether changes reach "snippets.json" in this run.
     bool hasFile() const { return m_metadataFile.has_value(); }
+    // Where what "snippets.json" held and could not be used was kept, when there was any.
+    const std::optional<QString>& keptUnreadableAt() const { return m_keptUnreadableAt; }
 
     // Without a usable name the snippet is named after its text's first line.
     SnippetEntry add(const std::optional<QString>& name, const QString& text,
@@ -54,6 +56,7 @@ private:
 
     QList<SnippetEntry> m_entries;
     std::optional<RecordListFile<SnippetEntry>> m_metadataFile;
+    std::optional<QString> m_keptUnreadableAt;
 };
 
 } // namespace corvalo

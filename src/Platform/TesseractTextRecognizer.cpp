@@ -351,8 +351,8 @@ TesseractTextRecognizer::read(const Page& page, const QList<TesseractLanguages::
     return lines;
 }
 
-Expected<OCRResult, OCRError> TesseractTextRecognizer::recognize(const QImage& image,
-                                                                 const TextRecognitionLanguages& languages) {
+Expected<OCRResult, OCRError>
+TesseractTextRecognizer::recognizeWithEngines(const QImage& image, const TextRecognitionLanguages& languages) {
     auto sets = languageSets(image, languages);
     if (!sets) {
         return sets.error();
@@ -392,6 +392,17 @@ Expected<OCRResult, OCRError> TesseractTextRecognizer::recognize(const QImage& i
         result.table = found.tables.first();
     }
     return result;
+}
+
+Expected<OCRResult, OCRError> TesseractTextRecognizer::recognize(const QImage& image,
+                                                                 const TextRecognitionLanguages& languages) {
+    // The engine is a C++ library that may throw: what it could not read reads as a
+    // failed recognition, never as the end of the program.
+    try {
+        return recognizeWithEngines(image, languages);
+    } catch (...) {
+        return OCRError{OCRError::Code::engineFailed, QStringLiteral("the recognition engine stopped with an error")};
+    }
 }
 
 } // namespace corvalo

@@ -41,6 +41,8 @@ private:
     struct Page;
     struct Line;
 
+    Expected<OCRResult, OCRError> recognizeWithEngines(const QImage& image,
+                                                       const TextRecognitionLanguages& languages);
     std::optional<QString> detectedScript(const QImage& page);
     Expected<QList<Line>, OCRError> read(const Page& page, const QList<TesseractLanguages::ScriptSet>& sets);
     Expected<QList<Line>, OCRError> readWith(const Page& page, const QString& languageSet);

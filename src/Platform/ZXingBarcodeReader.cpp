@@ -52,8 +52,16 @@ QList<BarcodeSighting> ZXingBarcodeReader::read(const QImage& image) {
     hints.setTryRotate(true);
     const ZXing::ImageView view(pixels.constBits(), pixels.width(), pixels.height(), ZXing::ImageFormat::BGRX,
                                 int(pixels.bytesPerLine()));
+    ZXing::Results results;
+    try {
+        results = ZXing::ReadBarcodes(view, hints);
+    } catch (...) {
+        // Its detectors throw on some images (an index past the end on tiny gradients):
+        // such an image holds no code that can be read.
+        return {};
+    }
     QList<BarcodeSighting> sightings;
-    for (const ZXing::Result& result : ZXing::ReadBarcodes(view, hints)) {
+    for (const ZXing::Result& result : results) {
         if (!result.isValid()) {
             continue;
         }

@@ -102,38 +102,52 @@ TEST_F(ScreenshotStoreTest, OpeningWithoutAFileCreatesAnEmptyPrivateOne) {
     EXPECT_EQ(permissions(imageFolder()), 0700);
 }
 
-TEST_F(ScreenshotStoreTest, AFileItCannotReadIsLeftUntouchedForTheRun) {
+// What the file holds and cannot be used is kept beside it (the whole file, or the
+// records that do not decode, a hostile file name among them), and the screenshots of the
+// run are saved; nothing outside the data folder's own files is touched.
+TEST_F(ScreenshotStoreTest, WhatAFileHoldsAndCannotBeUsedIsKeptAndScreenshotsGoOnBeingSaved) {
     const ScreenshotEntry good = storedScreenshot(60);
     QJsonObject missingSize = storedScreenshot(120).toJson();
     missingSize.remove(QStringLiteral("storageBytes"));
     QJsonObject hostileName = storedScreenshot(180).toJson();
     hostileName.insert(QStringLiteral("imageFilename"), QStringLiteral("../x.png"));
-    const QList<QByteArray> unusableFiles{
-        QJsonDocument(QJsonArray{good.toJson(), missingSize}).toJson(),
-        QJsonDocument(QJsonArray{hostileName}).toJson(),
-        R"({"not": "an array"})",
-        "garbage",
+    const QByteArray goodAndBad = QJsonDocument(QJsonArray{good.toJson(), missingSize}).toJson();
+    struct Case {
+        QByteArray contents;
+        QList<QUuid> kept;
+        QString keptAs;
+    };
+    const QList<Case> cases{
+        {goodAndBad, {good.id}, QStringLiteral("screenshots.undecodable.json")},
+        {QJsonDocument(QJsonArray{hostileName}).toJson(), {}, QStringLiteral("screenshots.unreadable-")},
+        {goodAndBad.left(goodAndBad.size() - 40), {good.id}, QStringLiteral("screenshots.unreadable-")},
+        {R"({"not": "an array"})", {}, QStringLiteral("screenshots.unreadable-")},
+        {"garbage", {}, QStringLiteral("screenshots.unreadable-")},
     };
     ASSERT_TRUE(writeFile(dataPath(QStringLiteral("x.png")), "not yours"));
-    for (const QByteArray& contents : unusableFiles) {
-        SCOPED_TRACE(contents.toStdString());
-        ASSERT_TRUE(writeFile(historyPath(), contents));
-        const auto store = openStore();
-        EXPECT_TRUE(store->entries().isEmpty());
-        EXPECT_FALSE(store->hasMetadataFile());
-
-        const auto capture = store->add(png(), 4, 4);
-        ASSERT_TRUE(capture.ok());
-        EXPECT_TRUE(QFileInfo::exists(imagePath(capture->imageFilename))); // kept in memory with its image
-        EXPECT_FALSE(store->setMetadata(QStringLiteral("Name"), std::nullopt, std::nullopt, capture->id));
-        const auto edited = waitFor(store->addEditedCopy(png(), 4, 4, always)).result();
-        ASSERT_FALSE(edited.ok());
-        EXPECT_EQ(edited.error().error.kind, FileError::Kind::NoSuchFile);
-        changeSettings([](AppSettings& s) { s.screenshotLimit = 0; });
-        store->prune(QDateTime::currentDateTimeUtc());
-        changeSettings([](AppSettings& s) { s.screenshotLimit = 100; });
-
-        EXPECT_EQ(readFile(historyPath()), contents);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.contents.toStdString());
+        for (const QString& name : QDir(home.dataFolder()).entryList({QStringLiteral("screenshots*")})) {
+            QFile::remove(dataPath(name));
+        }
+        ASSERT_TRUE(writeFile(historyPath(), c.contents));
+        QUuid captured;
+        {
+            const auto store = openStore();
+            EXPECT_TRUE(store->hasMetadataFile());
+            EXPECT_EQ(ids(store->entries()), c.kept);
+            ASSERT_TRUE(store->keptUnreadableAt());
+            EXPECT_TRUE(QFileInfo(*store->keptUnreadableAt()).fileName().startsWith(c.keptAs));
+            if (c.keptAs.contains(QStringLiteral("unreadable"))) {
+                EXPECT_EQ(readFile(*store->keptUnreadableAt()), c.contents);
+            }
+            const auto capture = store->add(png(), 4, 4);
+            ASSERT_TRUE(capture.ok());
+            captured = capture->id;
+        }
+        const auto reopened = openStore();
+        EXPECT_FALSE(reopened->keptUnreadableAt());
+        EXPECT_EQ(ids(reopened->entries()), QList<QUuid>{captured} + c.kept);
         EXPECT_EQ(readFile(dataPath(QStringLiteral("x.png"))), QByteArray("not yours"));
     }
 }

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QThread>
 
 namespace corvalo {
 namespace {
@@ -63,8 +64,9 @@ TEST_F(ClipboardStoreOpeningTest, CopiesMadeWhileTheHistoryIsReadJoinItAsTheNewe
     const QUuid image = store->recordImage(png('a'))->id;
     EXPECT_EQ(ids(store->entries()), (QList<QUuid>{image, again, first}));
 
-    // Nothing that must be written at once is accepted, and nothing at all is written.
-    EXPECT_FALSE(store->setMetadata(QStringLiteral("Name"), std::nullopt, std::nullopt, first));
+    // Nothing at all is written before the history is read; a change is shown at once.
+    EXPECT_TRUE(store->setMetadata(QStringLiteral("Name"), std::nullopt, std::nullopt, first));
+    EXPECT_EQ(store->entries().at(2).name, QStringLiteral("Name"));
     store->prune(QDateTime::currentDateTimeUtc());
     store->promote(store->entries().at(1));
     store->promote(store->entries().at(1));
@@ -80,6 +82,7 @@ TEST_F(ClipboardStoreOpeningTest, CopiesMadeWhileTheHistoryIsReadJoinItAsTheNewe
     }
     EXPECT_EQ(ids(store->entries()), expected);
     EXPECT_EQ(store->entries().at(1).name, QStringLiteral("Kept name"));
+    EXPECT_EQ(store->entries().at(2).name, QStringLiteral("Name"));
     store->waitForSaves();
     EXPECT_EQ(savedIDs(), expected);
     EXPECT_EQ(readFile(historyPath()), reference(store->entries()));
@@ -161,19 +164,94 @@ TEST_F(ClipboardStoreOpeningTest, AHistoryLeftWhileItIsReadKeepsEveryRecordAndTh
     EXPECT_EQ(ids(reopened->entries().mid(1)), ids(history));
 }
 
-TEST_F(ClipboardStoreOpeningTest, AnUnusableFileIsNeverWrittenAndImagesCopiedMeanwhileGo) {
-    const QByteArray unusable("{ not a history");
-    ASSERT_TRUE(writeFile(historyPath(), unusable));
-    const auto store = openInBackground();
-    ASSERT_TRUE(store->recordText(QStringLiteral("kept in memory")));
-    ASSERT_TRUE(store->recordImage(png('b')));
-    store->waitForSaves();
+TEST_F(ClipboardStoreOpeningTest, AFileItCannotReadInFullIsKeptAndTheCopiesMadeMeanwhileAreSaved) {
+    const QList<ClipboardEntry> history = olderHistory(500);
+    writeHistory(history);
+    const QByteArray whole = readFile(historyPath());
+    const QByteArray cutShort = whole.left(whole.indexOf(history.at(300).id.toString(QUuid::WithoutBraces).toUpper().toUtf8()));
+    ASSERT_TRUE(writeFile(historyPath(), cutShort));
+    QUuid copied;
+    {
+        const auto store = openInBackground();
+        copied = store->recordText(QStringLiteral("copied meanwhile"))->id;
+        ASSERT_TRUE(store->recordImage(png('b')));
+        ASSERT_TRUE(waitUntilOpen(*store));
+        ASSERT_TRUE(store->keptUnreadableAt());
+        EXPECT_EQ(readFile(*store->keptUnreadableAt()), cutShort);
+        EXPECT_EQ(store->entries().size(), 2 + 300);
+        store->waitForSaves();
+    }
+    const auto reopened = openInBackground();
+    ASSERT_TRUE(waitUntilOpen(*reopened));
+    EXPECT_FALSE(reopened->keptUnreadableAt());
+    ASSERT_EQ(reopened->entries().size(), 2 + 300);
+    EXPECT_EQ(reopened->entries().at(1).id, copied);
+    EXPECT_EQ(ids(reopened->entries().mid(2)), ids(history.mid(0, 300)));
+    EXPECT_TRUE(QFile::exists(imagePath(pngName(png('b')))));
+}
 
-    ASSERT_TRUE(store->isOpen());
-    ASSERT_EQ(store->entries().size(), 1);
-    EXPECT_EQ(store->entries().first().text, QStringLiteral("kept in memory"));
-    EXPECT_FALSE(QFile::exists(imagePath(pngName(png('b')))));
-    EXPECT_EQ(readFile(historyPath()), unusable);
+// What the user does to a record listed from the file still being read takes effect once
+// it is open: copying it back moves it to the top with a new date, a new name, note or
+// tags is saved, and a delete after any of these still removes it.
+TEST_F(ClipboardStoreOpeningTest, ChangesToRecordsListedWhileTheHistoryIsReadTakeEffectOnceOpen) {
+    const QList<ClipboardEntry> history = olderHistory(int(ClipboardStore::readHeadSize) + 300);
+    writeHistory(history);
+    const auto store = openInBackground();
+    const ClipboardEntry promoted = history.at(7);
+    const ClipboardEntry renamed = history.at(9);
+    const ClipboardEntry noted = history.at(11);
+    const ClipboardEntry promotedThenDeleted = history.at(13);
+    QDateTime promotedAt;
+    QList<QUuid> listedAfterChanges;
+    bool changed = false;
+    QObject::connect(store.get(), &ClipboardStore::entriesChanged, [&](const ClipboardRecords& entries) {
+        if (store->isOpen() || entries.isEmpty()) {
+            return;
+        }
+        if (changed) {
+            listedAfterChanges = ids(entries);
+            return;
+        }
+        changed = true;
+        store->recordText(QStringLiteral("copied before"));
+        QThread::msleep(5); // a user's steps are not within the same millisecond
+        promotedAt = QDateTime::currentDateTimeUtc();
+        store->promote(promoted);
+        EXPECT_TRUE(store->setMetadata(QStringLiteral("Renamed"), QStringLiteral("A note"),
+                                       QStringList{QStringLiteral("tag")}, renamed.id));
+        EXPECT_TRUE(store->setNote(QStringLiteral("Noted"), std::nullopt, noted.id));
+        store->promote(promotedThenDeleted);
+        store->deleteEntry(promotedThenDeleted);
+        QThread::msleep(5);
+        store->recordText(QStringLiteral("copied after"));
+    });
+
+    ASSERT_TRUE(waitUntilOpen(*store));
+    ASSERT_TRUE(changed);
+    // Shown at once, in the order they will have.
+    ASSERT_GE(listedAfterChanges.size(), 3);
+    EXPECT_EQ(listedAfterChanges.at(1), promoted.id);
+    EXPECT_FALSE(listedAfterChanges.contains(promotedThenDeleted.id));
+
+    const auto check = [&](const QList<ClipboardEntry>& entries) {
+        ASSERT_EQ(entries.size(), history.size() + 1);
+        EXPECT_EQ(entries.at(0).text, QStringLiteral("copied after"));
+        EXPECT_EQ(entries.at(1).id, promoted.id);
+        EXPECT_GE(entries.at(1).createdAt.toSecsSinceEpoch(), promotedAt.toSecsSinceEpoch());
+        EXPECT_EQ(entries.at(2).text, QStringLiteral("copied before"));
+        const auto find = [&](const QUuid& id) {
+            return *std::find_if(entries.cbegin(), entries.cend(), [&](const ClipboardEntry& e) { return e.id == id; });
+        };
+        EXPECT_EQ(find(renamed.id).name, QStringLiteral("Renamed"));
+        EXPECT_EQ(find(renamed.id).note, QStringLiteral("A note"));
+        EXPECT_EQ(find(renamed.id).tags, QStringList{QStringLiteral("tag")});
+        EXPECT_EQ(find(noted.id).note, QStringLiteral("Noted"));
+        EXPECT_FALSE(ids(entries).contains(promotedThenDeleted.id));
+    };
+    check(QList<ClipboardEntry>(store->entries().cbegin(), store->entries().cend()));
+    store->waitForSaves();
+    const auto reopened = openStore();
+    check(QList<ClipboardEntry>(reopened->entries().cbegin(), reopened->entries().cend()));
 }
 
 TEST_F(ClipboardStoreOpeningTest, EverySaveWritesTheListAsItIsNow) {

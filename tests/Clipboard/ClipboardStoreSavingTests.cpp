@@ -102,11 +102,13 @@ TEST_F(ClipboardStoreSavingTest, OpeningRemovesOnlyImagesOfItsOwnFormThatNoRecor
     EXPECT_EQ(imageFiles(), (QStringList{named, otherName}));
 }
 
+// The images a history file that could not be read in full may name stay with its copy.
 TEST_F(ClipboardStoreSavingTest, AnUnreadableHistoryKeepsEveryImage) {
     const QString image = QString(64, u'c') + QStringLiteral(".png");
     ASSERT_TRUE(writeFile(imagePath(image), png('x')));
     ASSERT_TRUE(writeFile(historyPath(), "not json"));
     const auto store = openStore();
+    EXPECT_TRUE(store->keptUnreadableAt());
     EXPECT_EQ(imageFiles(), QStringList{image});
 }
 

@@ -1,6 +1,7 @@
 #include "ClipboardStoreFixture.h"
 
 #include "Models/ImageFileName.h"
+#include "Models/JSONCoding.h"
 
 #include <QFileInfo>
 
@@ -28,34 +29,98 @@ TEST_F(ClipboardStoreTest, OpensTheReadableRecordsAndRewritesTheFileWithoutTheOt
     EXPECT_EQ(savedIDs(), (QList<QUuid>{first.id, second.id}));
 }
 
-TEST_F(ClipboardStoreTest, AFileItCannotUseIsLeftUntouchedWhileTheHistoryLivesInMemory) {
-    const QList<QByteArray> unusableFiles{
-        "not JSON at all",
-        R"({"id": "not an array"})",
-        R"([{"x": 1}, null, 7])",
-        "42",
+// A file that cannot be read in full costs nothing else: it is kept whole, byte for byte,
+// beside the new one, the records that can be salvaged from it are the history, and the
+// copies of the run are saved and there at the next start.
+TEST_F(ClipboardStoreTest, AFileItCannotReadInFullIsKeptWholeAndTheHistoryGoesOnBeingSaved) {
+    const ClipboardEntry first = textRecord(QStringLiteral("first"), 60);
+    const ClipboardEntry second = textRecord(QStringLiteral("second, damaged"), 120);
+    const ClipboardEntry third = textRecord(QStringLiteral("third"), 180);
+    writeHistory({first, second, third});
+    const QByteArray good = corvalo::testing::readFile(historyPath());
+    const auto replaced = [&](const QByteArray& from, const QByteArray& to) {
+        return QByteArray(good).replace(from, to);
     };
-    for (const QByteArray& contents : unusableFiles) {
-        SCOPED_TRACE(contents.toStdString());
-        ASSERT_TRUE(writeFile(historyPath(), contents));
-        const auto store = openStore();
-        EXPECT_FALSE(store->allowsMetadataPersistence());
-        EXPECT_TRUE(store->entries().isEmpty());
-
-        const auto text = store->recordText(QStringLiteral("kept in memory"));
-        ASSERT_TRUE(text);
-        store->recordFiles({QUrl::fromLocalFile(QStringLiteral("/tmp/report.pdf"))});
-        EXPECT_EQ(store->entries().size(), 2);
-        EXPECT_FALSE(store->recordImage(png('a')));
-        EXPECT_FALSE(store->setMetadata(QStringLiteral("Name"), std::nullopt, std::nullopt, text->id));
-        EXPECT_FALSE(store->semanticAnalysisToken(store->entries().at(1)));
-        store->promote(*text);
-        store->deleteEntry(store->entries().at(1));
-        store->prune(QDateTime::currentDateTimeUtc());
-
-        EXPECT_EQ(readFile(historyPath()), contents);
-        EXPECT_TRUE(imageFiles().isEmpty());
+    struct Case {
+        const char* name;
+        QByteArray contents;
+        QList<QUuid> salvaged;
+    };
+    const QList<Case> cases{
+        {"cut short", good.left(good.indexOf("third")), {first.id, second.id}},
+        {"one byte that is no UTF-8", replaced("second, damaged", "second,\xFF damaged"), {first.id, third.id}},
+        {"NaN for a value", replaced("\"second, damaged\"", "NaN"), {first.id, third.id}},
+        {"empty", QByteArray(), {}},
+        {"not JSON at all", "not JSON at all", {}},
+        {"not an array", R"({"id": "not an array"})", {}},
+        {"not one record readable", R"([{"x": 1}, null, 7])", {}},
+        {"a single value", "42", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& name : QDir(home.dataFolder()).entryList({QStringLiteral("clipboard*")})) {
+            QFile::remove(dataPath(name));
+        }
+        ASSERT_TRUE(writeFile(historyPath(), c.contents));
+        QUuid copied;
+        QString keptAt;
+        {
+            const auto store = openStore();
+            EXPECT_TRUE(store->allowsMetadataPersistence());
+            EXPECT_EQ(ids(store->entries()), c.salvaged);
+            ASSERT_TRUE(store->keptUnreadableAt());
+            keptAt = *store->keptUnreadableAt();
+            EXPECT_TRUE(QFileInfo(keptAt).fileName().startsWith(QStringLiteral("clipboard.unreadable-")));
+            EXPECT_EQ(QFileInfo(keptAt).absolutePath(), QFileInfo(historyPath()).absolutePath());
+            copied = store->recordText(QStringLiteral("copied in this run"))->id;
+            ASSERT_TRUE(store->recordImage(png('a')));
+        }
+        const auto reopened = openStore();
+        EXPECT_FALSE(reopened->keptUnreadableAt());
+        ASSERT_EQ(reopened->entries().size(), c.salvaged.size() + 2);
+        EXPECT_EQ(reopened->entries().at(1).id, copied);
+        EXPECT_EQ(ids(reopened->entries().mid(2)), c.salvaged);
+        EXPECT_TRUE(imageFiles().contains(pngName(png('a'))));
+        EXPECT_EQ(readFile(keptAt), c.contents);
     }
+}
+
+// Records that do not decode are kept, as the file held them, before the file is written
+// without them; a date with a fraction of a second is read.
+TEST_F(ClipboardStoreTest, RecordsItCannotDecodeAreKeptBeforeTheFileIsWrittenWithoutThem) {
+    const ClipboardEntry first = textRecord(QStringLiteral("first"), 60);
+    ClipboardEntry fractional = textRecord(QStringLiteral("fractional seconds"), 90);
+    QJsonObject fractionalJSON = fractional.toJson();
+    fractionalJSON[QStringLiteral("createdAt")] = json::encodeDate(fractional.createdAt).replace(
+        QStringLiteral("Z"), QStringLiteral(".250Z"));
+    QJsonObject newerKind = textRecord(QStringLiteral("newer kind"), 120).toJson();
+    newerKind[QStringLiteral("kind")] = QStringLiteral("sound");
+    QJsonObject noHash = textRecord(QStringLiteral("no hash"), 150).toJson();
+    noHash.remove(QStringLiteral("contentHash"));
+    const ClipboardEntry last = textRecord(QStringLiteral("last"), 180);
+    ASSERT_TRUE(corvalo::testing::writeJSONArray(
+        historyPath(), QJsonArray{first.toJson(), fractionalJSON, newerKind, noHash, last.toJson()}));
+    const QString keptPath = dataPath(QStringLiteral("clipboard.undecodable.json"));
+
+    {
+        const auto store = openStore();
+        EXPECT_EQ(store->keptUnreadableAt(), keptPath);
+        EXPECT_EQ(ids(store->entries()), (QList<QUuid>{first.id, fractional.id, last.id}));
+        EXPECT_EQ(store->entries().at(1).createdAt, fractional.createdAt.addMSecs(250));
+        EXPECT_EQ(savedIDs(), (QList<QUuid>{first.id, fractional.id, last.id}));
+    }
+    // One record after another, as the file held them.
+    const QByteArray kept = readFile(keptPath);
+    const QJsonDocument keptRecords =
+        QJsonDocument::fromJson('[' + kept.trimmed().replace("}\n{", "},\n{") + ']');
+    EXPECT_EQ(keptRecords.array(), (QJsonArray{newerKind, noHash}));
+    EXPECT_EQ(permissions(keptPath), 0600);
+
+    // Kept once: the file no longer holds them.
+    const auto reopened = openStore();
+    EXPECT_FALSE(reopened->keptUnreadableAt());
+    EXPECT_EQ(reopened->entries().size(), 3);
+    EXPECT_EQ(readFile(keptPath), kept);
 }
 
 TEST_F(ClipboardStoreTest, AnEmptyArrayOrAMissingFileOpensWithSavingAllowed) {

@@ -163,7 +163,7 @@ TEST_F(ClipboardStoreUpdatesTest, ASemanticResultThatCannotBeSavedIsRolledBack) 
 }
 
 TEST_F(ClipboardStoreUpdatesTest, WithoutSavingNoAnalysisIsOfferedButRecognitionStillApplies) {
-    ASSERT_TRUE(writeFile(historyPath(), "[null]"));
+    ASSERT_TRUE(writeFile(imageFolder(), "not a folder")); // no image folder: nothing is saved
     const auto store = openStore();
     const ClipboardEntry entry = *store->recordText(mailText);
 
@@ -173,7 +173,7 @@ TEST_F(ClipboardStoreUpdatesTest, WithoutSavingNoAnalysisIsOfferedButRecognition
     EXPECT_EQ(store->entries().first().recognizedText, QStringLiteral("seen"));
     EXPECT_FALSE(
         waitFor(store->updateSourceContext(entry.id, editorContext(), [] { return true; })).result());
-    EXPECT_EQ(corvalo::testing::readFile(historyPath()), QByteArray("[null]"));
+    EXPECT_FALSE(QFile::exists(historyPath()));
 }
 
 TEST_F(ClipboardStoreUpdatesTest, ASourceContextIsCommittedAndPublishedAfterItsFileIsInPlace) {

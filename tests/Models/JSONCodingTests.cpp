@@ -13,7 +13,12 @@ TEST(JSONCoding, DatesAreWholeSecondsInUTC) {
     EXPECT_EQ(json::parseDate(text), QDateTime(QDate(2025, 3, 1), QTime(9, 30, 0), Qt::UTC));
     EXPECT_EQ(json::parseDate(QStringLiteral("2025-03-01T18:30:00+09:00")),
               QDateTime(QDate(2025, 3, 1), QTime(9, 30, 0), Qt::UTC));
-    for (const char* bad : {"2025-03-01", "2025-03-01T09:30:00.5Z", "2025-03-01T09:30:00Z\n", "2025-03-01 09:30:00Z", "2025-13-01T09:30:00Z",
+    // A fraction of a second, which other writers of ISO 8601 add, is read.
+    EXPECT_EQ(json::parseDate(QStringLiteral("2025-03-01T09:30:00.5Z")),
+              QDateTime(QDate(2025, 3, 1), QTime(9, 30, 0, 500), Qt::UTC));
+    EXPECT_EQ(json::parseDate(QStringLiteral("2025-03-01T18:30:00.123456+09:00")),
+              QDateTime(QDate(2025, 3, 1), QTime(9, 30, 0, 123), Qt::UTC));
+    for (const char* bad : {"2025-03-01", "2025-03-01T09:30:00.Z", "2025-03-01T09:30:00Z\n", "2025-03-01 09:30:00Z", "2025-13-01T09:30:00Z",
                             "yesterday", ""}) {
         EXPECT_FALSE(json::parseDate(QString::fromLatin1(bad))) << bad;
     }

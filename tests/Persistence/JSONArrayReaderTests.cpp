@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -18,16 +19,23 @@ FileBytes bytesOf(const QByteArray& text) {
     return bytes;
 }
 
+// The literal's bytes, NUL bytes inside included.
+template <qsizetype size> QByteArray withNul(const char (&text)[size]) {
+    return QByteArray(text, size - 1);
+}
+
 struct Reading {
     JSONArrayReader::Outcome outcome;
     QJsonArray elements;
+    QList<QByteArray> json; // each element as the document held it
 };
 
 Reading readAll(const QByteArray& text) {
     FileBytes bytes = bytesOf(text);
     Reading reading;
-    reading.outcome = JSONArrayReader::read(bytes, [&](QJsonValue element) {
+    reading.outcome = JSONArrayReader::read(bytes, [&](QJsonValue element, QByteArrayView json) {
         reading.elements.append(element);
+        reading.json.append(json.toByteArray().trimmed());
         return true;
     });
     return reading;
@@ -56,6 +64,17 @@ TEST(JSONArrayReaderTest, ReadsWhatTheWholeDocumentParserReads) {
         R"([1, -0, 1.5e3, "s\u00e9\n\"q\"", true, false, null, [], {}, [[["deep"]]]])",
         R"([{"a": 1, "a": 2}])",
         "[\"\xC3\xA9\xF0\x9F\x98\x80\"]",
+        // Taken by QJsonDocument, which read the history files before, though not strict JSON:
+        // raw control characters and NUL inside strings and keys, lenient escapes and numbers.
+        "[\"a\tb\"]",
+        "[{\"text\": \"line\none\rtwo\"}]",
+        withNul("[{\"text\": \"nul \0 inside\"}, 2]"),
+        "[\"\x01\x1F\x7F\"]",
+        "[{\"key\twith tab\": 1}]",
+        R"(["\x \a \' \U \0"])",
+        "[.5, 1., -0.0e-0, 1E+2]",
+        "[\"\\ud800 lone\", \"\\udc00\\ud800\"]",
+        "[123456789012345678901234567890]",
         // refused
         "",
         "   ",
@@ -75,6 +94,17 @@ TEST(JSONArrayReaderTest, ReadsWhatTheWholeDocumentParserReads) {
         "[\"\xED\xA0\x80\"]",
         "[\"unterminated]",
         "[\"bad escape \\x\"]",
+        "[\"\\u12G4\"]",
+        "[\"a\xFFz\"]",
+        "[NaN]",
+        R"([{"a": NaN}])",
+        "[Infinity]",
+        "[+1]",
+        "[\v1]",
+        withNul("[1]\0"),
+        withNul("[\"a\"]  \0\0"),
+        "[1,]",
+        "[{\"a\": \"b\"}, {\"c\": [1, 2}]",
         // not arrays
         R"({"a": [1]})",
         R"("text")",
@@ -111,7 +141,118 @@ TEST(JSONArrayReaderTest, ReadsADocumentOfManyPagesElementByElement) {
 TEST(JSONArrayReaderTest, StopsWhenAsked) {
     FileBytes bytes = bytesOf("[1, 2, 3]");
     int taken = 0;
-    EXPECT_EQ(JSONArrayReader::read(bytes, [&](const QJsonValue&) { return ++taken < 2; }),
+    EXPECT_EQ(JSONArrayReader::read(bytes, [&](const QJsonValue&, QByteArrayView) { return ++taken < 2; }),
               JSONArrayReader::Outcome::stopped);
     EXPECT_EQ(taken, 2);
+}
+
+namespace {
+
+// Records as the program writes them: one object per element, pretty-printed, each with
+// a nested list of objects (barcodes) that is indented deeper than the elements.
+QJsonArray sampleRecords(int count) {
+    QJsonArray records;
+    for (int index = 0; index < count; ++index) {
+        records.append(QJsonObject{
+            {QStringLiteral("id"), QStringLiteral("R%1").arg(index)},
+            {QStringLiteral("text"), QStringLiteral("text %1, \u00e9\u4e2d").arg(index)},
+            {QStringLiteral("detectedBarcodes"),
+             QJsonArray{QJsonObject{{QStringLiteral("payload"), QStringLiteral("p%1").arg(index)}},
+                        QJsonObject{{QStringLiteral("payload"), QStringLiteral("q%1").arg(index)}}}}});
+    }
+    return records;
+}
+
+QJsonArray without(QJsonArray records, std::initializer_list<int> indexes) {
+    QList<int> descending(indexes);
+    std::sort(descending.rbegin(), descending.rend());
+    for (const int index : descending) {
+        records.removeAt(index);
+    }
+    return records;
+}
+
+// The document with the first occurrence of `from` after `after` replaced. (A record's keys
+// are sorted: its barcodes come before its id, its text after.)
+QByteArray damaged(QByteArray document, const QByteArray& after, const QByteArray& from, const QByteArray& to) {
+    const qsizetype at = document.indexOf(from, document.indexOf(after));
+    EXPECT_GE(at, 0) << from.toStdString();
+    return document.replace(at, from.size(), to);
+}
+
+} // namespace
+
+// A damaged document costs only the element the damage is in: every element before and
+// after it is read as the whole-document parser would have read it.
+TEST(JSONArrayReaderTest, ReadsEveryElementADamagedDocumentStillHolds) {
+    const QJsonArray records = sampleRecords(6);
+    const QByteArray document = QJsonDocument(records).toJson(QJsonDocument::Indented);
+    struct Case {
+        const char* name;
+        QByteArray text;
+        QJsonArray expected;
+    };
+    const Case cases[] = {
+        {"cut short in an element", document.left(document.indexOf("\"R4\"") + 2), without(records, {4, 5})},
+        {"cut short between elements", document.left(document.indexOf("\"R5\"") - 30), without(records, {5})},
+        {"cut short after the last element", document.left(document.lastIndexOf(']')), records},
+        {"a byte that is no UTF-8", damaged(document, "R2", "text 2", "te\xFFt 2"), without(records, {2})},
+        {"NaN for a value", damaged(document, "R2", "\"text 2, \u00e9", "NaN, \"x"), without(records, {2})},
+        {"a lost quote", damaged(document, "R2", "\"text 2", "text 2"), without(records, {2})},
+        {"a stray closing bracket", damaged(document, "R0", "\"id\"", "]\"id\""), without(records, {1})},
+        {"a damaged nested object", damaged(document, "R2", "\"payload\": \"q3\"", "\"payload\" \"q3\""),
+         without(records, {3})},
+        {"a lost comma between elements", damaged(document, "R3", "},\n    {", "}\n    {"), records},
+        {"something after the array", document + "\n{\"not\": \"an element\"}", records},
+        {"NUL bytes after the array", document + QByteArray(16, '\0'), records},
+        {"two damaged elements", damaged(damaged(document, "R0", "\"text 0", "NaN, \"x"), "R3", "\"id\"", "\"id\" \"id\""),
+         without(records, {0, 4})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Reading reading = readAll(c.text);
+        EXPECT_EQ(reading.outcome, JSONArrayReader::Outcome::notJSON);
+        EXPECT_EQ(reading.elements, c.expected);
+    }
+    // Nothing to salvage.
+    for (const QByteArray& nothing : {QByteArray(), QByteArray("\n"), QByteArray("[\n"), QByteArray("garbage")}) {
+        const Reading reading = readAll(nothing);
+        EXPECT_EQ(reading.outcome, JSONArrayReader::Outcome::notJSON);
+        EXPECT_TRUE(reading.elements.isEmpty());
+    }
+}
+
+// Whether the fast reader or the lenient one meets the fault, early or late in a long
+// document, the result is the same: a document QJsonDocument takes is read whole, a
+// damaged one loses only its damaged element; each element comes with its own JSON.
+TEST(JSONArrayReaderTest, ReadsLongDocumentsWithAFaultAnywhere) {
+    const QJsonArray records = sampleRecords(2000);
+    const QByteArray document = QJsonDocument(records).toJson(QJsonDocument::Indented);
+    ASSERT_GT(document.size(), 300'000);
+
+    const Reading clean = readAll(document);
+    ASSERT_EQ(clean.outcome, JSONArrayReader::Outcome::read);
+    ASSERT_EQ(clean.json.size(), records.size());
+    EXPECT_EQ(QJsonDocument::fromJson(clean.json.at(1234)).object(), records.at(1234).toObject());
+
+    for (const char* id : {"R0", "R1500", "R1999"}) {
+        SCOPED_TRACE(id);
+        const int index = QByteArray(id).mid(1).toInt();
+        // A raw tab: QJsonDocument takes it, so every element is read.
+        const QByteArray withTab = damaged(document, id, QByteArray("text ") + (id + 1), "tab\there");
+        QJsonArray tabbed = records;
+        QJsonObject changed = tabbed.at(index).toObject();
+        changed[QStringLiteral("text")] = QStringLiteral("tab\there, \u00e9\u4e2d");
+        tabbed[index] = changed;
+        const Reading tabReading = readAll(withTab);
+        EXPECT_EQ(tabReading.outcome, JSONArrayReader::Outcome::read);
+        EXPECT_EQ(tabReading.outcome, wholeDocumentOutcome(withTab));
+        EXPECT_EQ(tabReading.elements, tabbed);
+
+        // A NaN: that element alone is lost.
+        const QByteArray withNaN = damaged(document, id, QByteArray("\"text ") + (id + 1), "NaN, \"x");
+        const Reading nanReading = readAll(withNaN);
+        EXPECT_EQ(nanReading.outcome, JSONArrayReader::Outcome::notJSON);
+        EXPECT_EQ(nanReading.elements, without(records, {index}));
+    }
 }

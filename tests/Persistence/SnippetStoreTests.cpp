@@ -1,10 +1,12 @@
 #include "Persistence/SnippetStore.h"
 
 #include "Models/JSONCoding.h"
+#include "Models/RecordLookup.h"
 #include "support/StoreFiles.h"
 #include "support/TemporaryHome.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -117,25 +119,54 @@ TEST_F(SnippetStoreTest, AMissingFileIsCreatedPrivateByTheFirstChange) {
     EXPECT_EQ(reopened.entries().first().id, added.id);
 }
 
-TEST_F(SnippetStoreTest, AFileItCannotReadIsLeftUntouchedForTheRun) {
-    QJsonObject missingDate = snippetObject();
+// What the file holds and cannot be used is kept beside it (the whole file, or the
+// records that do not decode), and the snippets of the run are saved.
+TEST_F(SnippetStoreTest, WhatAFileHoldsAndCannotBeUsedIsKeptAndSnippetsGoOnBeingSaved) {
+    const QJsonObject good = snippetObject();
+    QJsonObject missingDate = snippetObject(QStringLiteral("No date"));
     missingDate.remove(QStringLiteral("createdAt"));
-    const QList<QByteArray> unreadable{QJsonDocument(QJsonArray{snippetObject(), missingDate}).toJson(),
-                                       R"({"not": "an array"})", "garbage"};
-    for (const QByteArray& contents : unreadable) {
-        SCOPED_TRACE(contents.toStdString());
-        ASSERT_TRUE(writeFile(snippetsPath(), contents));
-        SnippetStore store;
-        EXPECT_TRUE(store.entries().isEmpty());
-        EXPECT_FALSE(store.hasFile());
-
-        const SnippetEntry added = store.add(std::nullopt, QStringLiteral("in memory"), std::nullopt);
-        store.markUsed(added);
-        EXPECT_FALSE(store.setMetadata(QStringLiteral("Name"), std::nullopt, std::nullopt, added.id));
-        EXPECT_EQ(store.entries().size(), 1);
-        store.deleteEntry(added);
-
-        EXPECT_EQ(readFile(snippetsPath()), contents);
+    const QByteArray withUndecodable = QJsonDocument(QJsonArray{good, missingDate}).toJson();
+    const QByteArray withTab =
+        QJsonDocument(QJsonArray{with(good, QStringLiteral("text"), QStringLiteral("tab"))}).toJson().replace(
+            "\"tab\"", "\"a\tb\"");
+    struct Case {
+        QByteArray contents;
+        int kept;                   // snippets read from it
+        std::optional<QString> keptAt; // the file name what could not be used is kept under
+    };
+    const QList<Case> cases{
+        {withUndecodable, 1, QStringLiteral("snippets.undecodable.json")},
+        {withUndecodable.left(withUndecodable.indexOf("No date")), 1, QStringLiteral("snippets.unreadable-")},
+        {R"({"not": "an array"})", 0, QStringLiteral("snippets.unreadable-")},
+        {"garbage", 0, QStringLiteral("snippets.unreadable-")},
+        {withTab, 1, std::nullopt}, // read before by QJsonDocument, which takes a raw tab
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.contents.toStdString());
+        for (const QString& name : QDir(home.dataFolder()).entryList({QStringLiteral("snippets*")})) {
+            QFile::remove(QDir(home.dataFolder()).filePath(name));
+        }
+        ASSERT_TRUE(writeFile(snippetsPath(), c.contents));
+        QUuid added;
+        {
+            SnippetStore store;
+            EXPECT_TRUE(store.hasFile());
+            EXPECT_EQ(store.entries().size(), c.kept);
+            ASSERT_EQ(store.keptUnreadableAt().has_value(), c.keptAt.has_value());
+            if (c.keptAt) {
+                EXPECT_TRUE(QFileInfo(*store.keptUnreadableAt()).fileName().startsWith(*c.keptAt));
+                if (c.keptAt->contains(QStringLiteral("unreadable"))) {
+                    EXPECT_EQ(readFile(*store.keptUnreadableAt()), c.contents);
+                } else {
+                    EXPECT_TRUE(readFile(*store.keptUnreadableAt()).contains("No date"));
+                }
+            }
+            added = store.add(std::nullopt, QStringLiteral("saved"), std::nullopt).id;
+        }
+        const SnippetStore reopened;
+        EXPECT_FALSE(reopened.keptUnreadableAt());
+        ASSERT_EQ(reopened.entries().size(), c.kept + 1);
+        EXPECT_EQ(indexOfID(reopened.entries(), added), 0);
     }
 }
 

@@ -3,6 +3,10 @@
 
 #include "support/BarcodeImages.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+
 #include <gtest/gtest.h>
 
 namespace corvalo {
@@ -68,6 +72,34 @@ TEST(ZXingBarcodeReader, AQRCodeAndAnEAN13AreReadInReadingOrderWithTheirStoredNa
               (QList<DetectedBarcode>{{"https://corvalo.org/x?id=42", "VNBarcodeSymbologyQR"},
                                       {"4006381333931", "VNBarcodeSymbologyEAN13"}}));
     EXPECT_TRUE(BarcodeDetectionService::barcodes(reader, pageWith(300, 300, {})).isEmpty());
+}
+
+// Tiny gradients on which the library's detectors throw (an index past the end): read
+// as holding no code, on the calling thread and through the service's worker alike,
+// instead of ending the program at every start.
+TEST(ZXingBarcodeReader, AnImageOnWhichTheLibraryThrowsHoldsNoCode) {
+    const QDir folder(QString::fromUtf8(CORVALO_TEST_DATA) + QStringLiteral("/barcodes"));
+    const QStringList names = folder.entryList({QStringLiteral("zxing-throws-*.png")});
+    ASSERT_GE(names.size(), 4);
+    auto reader = std::make_shared<ZXingBarcodeReader>();
+    BarcodeDetectionService service(reader);
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        const QImage image(folder.filePath(name));
+        ASSERT_FALSE(image.isNull());
+        EXPECT_TRUE(reader->read(image).isEmpty());
+
+        std::optional<Expected<QList<DetectedBarcode>, OCRError>> detected;
+        service.detect(image, TaskCancellation(),
+                       [&](Expected<QList<DetectedBarcode>, OCRError> result) { detected = std::move(result); });
+        QDeadlineTimer deadline(30'000);
+        while (!detected && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        ASSERT_TRUE(detected);
+        ASSERT_TRUE(detected->ok());
+        EXPECT_TRUE(detected->value().isEmpty());
+    }
 }
 
 } // namespace
