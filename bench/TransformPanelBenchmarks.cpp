@@ -2,6 +2,7 @@
 // 2 MB of text without a line break, arriving in 4 KB pieces from the loopback model
 // server, while the panel stays ready for keys. The figure that counts is the longest
 // stretch the main thread spends without coming back to its event loop (under 50 ms).
+// Typing in a result of 3 M characters costs the main thread under 16 ms a key.
 #include "Intelligence/LocalTranslation.h"
 #include "Intelligence/ModelServer.h"
 #include "UI/Transform/TransformPanel.h"
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
+#include <QTest>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -99,9 +101,56 @@ void BM_StreamALongLineIntoThePanel(benchmark::State& state) {
     state.counters["longest_block_ms"] = longestMs;
 }
 
+// One key typed in the middle of a result of 3,000,009 characters, and the layout and
+// painting it brings: the main thread's time per key, and the longest.
+void BM_TypeInALongResult(benchmark::State& state) {
+    FakeModelServer fake;
+    ModelServer server(ModelServerConfiguration::make(fake.baseUrl(), QStringLiteral("test-model")));
+    LocalTranslation translation(&server);
+    TransformPanel panel;
+    auto model = std::make_unique<TransformPanelModel>(
+        QStringLiteral("Write it out."), TransformDefinition::oneOff(QStringLiteral("Write it out")),
+        TransformPanelModel::Services{server, translation, {}, {}});
+    auto* view = new TransformPanelView(std::move(model));
+    panel.setView(view);
+    panel.resize(TransformPanel::defaultSize);
+    panel.show();
+    serveEventsUntil([&] { return !view->model().isGenerating(); }, 5000);
+
+    QString result = QStringLiteral("lorem ipsum ").repeated(250000);
+    result += QStringLiteral("\nthe end\n");
+    LongLineTextEdit* editor = view->resultEditor();
+    editor->showText(result);
+    serveEventsUntil([] { return false; }, 200);
+    if (view->model().result().size() != 3000009) {
+        state.SkipWithError("the result is not in the panel");
+        return;
+    }
+    editor->setFocus();
+    QTextCursor cursor = editor->textCursor();
+    cursor.setPosition(editor->document()->characterCount() / 2);
+    editor->setTextCursor(cursor);
+
+    double longestMs = 0;
+    int typed = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        QTest::keyClick(editor, Qt::Key_A);
+        QCoreApplication::processEvents(); // the layout and painting of the key
+        longestMs = std::max(longestMs, static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        ++typed;
+    }
+    if (view->model().result().size() != 3000009 + typed) {
+        state.SkipWithError("the keys did not reach the result");
+    }
+    state.counters["longest_key_ms"] = longestMs;
+}
+
 } // namespace
 
 BENCHMARK(BM_StreamALongLineIntoThePanel)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_TypeInALongResult)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 int main(int argc, char** argv) {
     return corvalo::bench::runWidgetBenchmarks(argc, argv);
