@@ -106,6 +106,10 @@ void BM_StreamALongLineIntoThePanel(benchmark::State& state) {
 void BM_TypeInALongResult(benchmark::State& state) {
     FakeModelServer fake;
     ModelServer server(ModelServerConfiguration::make(fake.baseUrl(), QStringLiteral("test-model")));
+    if (!serveEventsUntil([&] { return server.probesAnswered() > 0; }, 5000)) {
+        state.SkipWithError("the model server did not answer");
+        return;
+    }
     LocalTranslation translation(&server);
     TransformPanel panel;
     auto model = std::make_unique<TransformPanelModel>(
@@ -116,13 +120,14 @@ void BM_TypeInALongResult(benchmark::State& state) {
     panel.resize(TransformPanel::defaultSize);
     panel.show();
     serveEventsUntil([&] { return !view->model().isGenerating(); }, 5000);
-
-    QString result = QStringLiteral("lorem ipsum ").repeated(250000);
-    result += QStringLiteral("\nthe end\n");
+    // A finished run's result of 3,000,009 characters: long lines of words, a short last line.
+    constexpr qsizetype resultSize = 3000009;
+    const QString result = QStringLiteral("lorem ipsum ").repeated(250000) + QStringLiteral("\nthe end\n");
+    view->model().setResult(result);
+    Q_EMIT view->model().resultReplaced();
     LongLineTextEdit* editor = view->resultEditor();
-    editor->showText(result);
     serveEventsUntil([] { return false; }, 200);
-    if (view->model().result().size() != 3000009) {
+    if (view->model().result().size() != resultSize || editor->text().size() != resultSize) {
         state.SkipWithError("the result is not in the panel");
         return;
     }
@@ -141,7 +146,7 @@ void BM_TypeInALongResult(benchmark::State& state) {
         longestMs = std::max(longestMs, static_cast<double>(timer.nsecsElapsed()) / 1e6);
         ++typed;
     }
-    if (view->model().result().size() != 3000009 + typed) {
+    if (view->model().result().size() != resultSize + typed) {
         state.SkipWithError("the keys did not reach the result");
     }
     state.counters["longest_key_ms"] = longestMs;
@@ -150,7 +155,7 @@ void BM_TypeInALongResult(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_StreamALongLineIntoThePanel)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_TypeInALongResult)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_TypeInALongResult)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 int main(int argc, char** argv) {
     return corvalo::bench::runWidgetBenchmarks(argc, argv);
