@@ -117,6 +117,30 @@ TEST_F(CorvaloExecutable, WithoutARuntimeFolderTheLockLivesInTheDataFolder) {
     quit(first);
 }
 
+// The first start's tutorial answers Return as soon as it has the keyboard: once, with no
+// click on it first, however late Qt learns that its window is the active one.
+TEST_F(CorvaloExecutable, TheTutorialAnswersReturnFromItsFirstShow) {
+    QProcess corvalo;
+    corvalo.setProcessChannelMode(QProcess::ForwardedChannels);
+    launch(corvalo, launchEnvironment(runtimeFolder()));
+    ASSERT_TRUE(waitFor([] { return testing::activeWindowName() == QStringLiteral("Corvalo"); }, 10000));
+    const auto status = [this] {
+        QFile settings(settingsPath());
+        settings.open(QIODevice::ReadOnly);
+        return QJsonDocument::fromJson(settings.readAll())
+            .object()
+            .value(QStringLiteral("onboardingProgress"))
+            .toObject()
+            .value(QStringLiteral("status"))
+            .toString();
+    };
+    ASSERT_NE(status(), QStringLiteral("inProgress"));
+    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+    EXPECT_TRUE(waitFor([&] { return status() == QStringLiteral("inProgress"); }, 3000))
+        << "Return on the welcome page starts the tutorial";
+    quit(corvalo);
+}
+
 // Logging out sends SIGTERM whatever the user has open: with the image editor open too
 // the program ends at once, dropping what the editor has not saved.
 TEST_F(CorvaloExecutable, SIGTERMEndsTheProgramWithTheImageEditorOpen) {
