@@ -49,11 +49,31 @@ QStringList answerPieces() {
     return QStringList(answerSize / pieceSize, piece);
 }
 
+bool serverAnswers(ModelServer& server, benchmark::State& state) {
+    if (!serveEventsUntil([&] { return server.probesAnswered() > 0; }, 5000)) {
+        state.SkipWithError("the model server did not answer");
+        return false;
+    }
+    return true;
+}
+
+// The panel with a one-off transform, its run started, on screen.
+TransformPanelView* showOneOffTransform(TransformPanel& panel, ModelServer& server,
+                                        LocalTranslation& translation) {
+    auto model = std::make_unique<TransformPanelModel>(
+        QStringLiteral("Write it out."), TransformDefinition::oneOff(QStringLiteral("Write it out")),
+        TransformPanelModel::Services{server, translation, {}, {}});
+    auto* view = new TransformPanelView(std::move(model));
+    panel.setView(view);
+    panel.resize(TransformPanel::defaultSize);
+    panel.show();
+    return view;
+}
+
 void BM_StreamALongLineIntoThePanel(benchmark::State& state) {
     FakeModelServer fake;
     ModelServer server(ModelServerConfiguration::make(fake.baseUrl(), QStringLiteral("test-model")));
-    if (!serveEventsUntil([&] { return server.probesAnswered() > 0; }, 5000)) {
-        state.SkipWithError("the model server did not answer");
+    if (!serverAnswers(server, state)) {
         return;
     }
     LocalTranslation translation(&server);
@@ -62,13 +82,7 @@ void BM_StreamALongLineIntoThePanel(benchmark::State& state) {
     for (auto _ : state) {
         fake.enqueue(FakeModelServer::stream(pieces));
         TransformPanel panel;
-        auto model = std::make_unique<TransformPanelModel>(
-            QStringLiteral("Write it out."), TransformDefinition::oneOff(QStringLiteral("Write it out")),
-            TransformPanelModel::Services{server, translation, {}, {}});
-        auto* view = new TransformPanelView(std::move(model));
-        panel.setView(view);
-        panel.resize(TransformPanel::defaultSize);
-        panel.show();
+        TransformPanelView* view = showOneOffTransform(panel, server, translation);
 
         // A heartbeat on the main thread: the longest gap between beats is the longest block.
         QElapsedTimer sinceBeat;
@@ -106,19 +120,12 @@ void BM_StreamALongLineIntoThePanel(benchmark::State& state) {
 void BM_TypeInALongResult(benchmark::State& state) {
     FakeModelServer fake;
     ModelServer server(ModelServerConfiguration::make(fake.baseUrl(), QStringLiteral("test-model")));
-    if (!serveEventsUntil([&] { return server.probesAnswered() > 0; }, 5000)) {
-        state.SkipWithError("the model server did not answer");
+    if (!serverAnswers(server, state)) {
         return;
     }
     LocalTranslation translation(&server);
     TransformPanel panel;
-    auto model = std::make_unique<TransformPanelModel>(
-        QStringLiteral("Write it out."), TransformDefinition::oneOff(QStringLiteral("Write it out")),
-        TransformPanelModel::Services{server, translation, {}, {}});
-    auto* view = new TransformPanelView(std::move(model));
-    panel.setView(view);
-    panel.resize(TransformPanel::defaultSize);
-    panel.show();
+    TransformPanelView* view = showOneOffTransform(panel, server, translation);
     serveEventsUntil([&] { return !view->model().isGenerating(); }, 5000);
     // A finished run's result of 3,000,009 characters: long lines of words, a short last line.
     constexpr qsizetype resultSize = 3000009;

@@ -57,10 +57,11 @@ std::optional<QString> settingsReadNotice(const AppSettings& settings) {
         standIns.append(L10n::count(QStringLiteral("settings.read_more"), keys.size() - named,
                                     QStringLiteral("and %d more")));
     }
-    return L10n::string(QStringLiteral("settings.read_partly_failed"),
-                        QStringLiteral("Some values in settings.json could not be read. A limit that could not "
-                                       "be read removes nothing from the history. Changing any setting saves "
-                                       "the values that stand in for them: %@."))
+    return L10n::string(
+               QStringLiteral("settings.read_partly_failed"),
+               QStringLiteral("Some values in settings.json could not be read. A limit that could not "
+                              "be read removes nothing from the history. Changing any setting saves "
+                              "the values that stand in for them: %@."))
         .replace(QStringLiteral("%@"), standIns.join(QStringLiteral(", ")));
 }
 

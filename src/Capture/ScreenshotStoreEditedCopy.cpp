@@ -32,11 +32,9 @@ QFuture<ScreenshotStore::EditedCopyResult> failedAtOnce(FileError error) {
 
 } // namespace
 
-QFuture<ScreenshotStore::EditedCopyResult> ScreenshotStore::addEditedCopy(const QByteArray& pngData,
-                                                                          qint64 pixelWidth,
-                                                                          qint64 pixelHeight,
-                                                                          double pixelsPerPoint,
-                                                                          std::function<bool()> isCurrent) {
+QFuture<ScreenshotStore::EditedCopyResult>
+ScreenshotStore::addEditedCopy(const QByteArray& pngData, qint64 pixelWidth, qint64 pixelHeight,
+                               double pixelsPerPoint, std::function<bool()> isCurrent) {
     if (!m_assets || !m_metadataFile) {
         return failedAtOnce(
             FileError{FileError::Kind::NoSuchFile, ENOENT, QStringLiteral("no screenshot history file")});

@@ -68,8 +68,10 @@ QRect WindowScreenFit::fittedFrame(const QRect& frame, const QMargins& decoratio
                                                             std::max(minimum.height(), maximum.height()))));
     QRect result(frame.topLeft(), fitted + extra);
     // Onto the area; one still larger than it keeps its top-left corner (the title bar) on it.
-    result.moveLeft(std::max(available.left(), std::min(result.left(), available.right() + 1 - result.width())));
-    result.moveTop(std::max(available.top(), std::min(result.top(), available.bottom() + 1 - result.height())));
+    result.moveLeft(
+        std::max(available.left(), std::min(result.left(), available.right() + 1 - result.width())));
+    result.moveTop(
+        std::max(available.top(), std::min(result.top(), available.bottom() + 1 - result.height())));
     return result;
 }
 
@@ -95,8 +97,8 @@ void WindowScreenFit::fit(QWidget* window) {
     if (screen == nullptr) {
         return;
     }
-    const QRect fitted =
-        fittedFrame(frame, decorations, window->minimumSize(), window->maximumSize(), screen->availableGeometry());
+    const QRect fitted = fittedFrame(frame, decorations, window->minimumSize(), window->maximumSize(),
+                                     screen->availableGeometry());
     if (fitted == frame) {
         return;
     }

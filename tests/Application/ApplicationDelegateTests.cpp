@@ -14,8 +14,8 @@
 #include "support/TranslatedStringsBundle.h"
 
 #include <QAction>
-#include <QCloseEvent>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFile>
 #include <QMenu>
 #include <QPointer>
@@ -206,9 +206,8 @@ TEST_F(ApplicationDelegateTest, QuittingEndsTheProgramWhicheverWindowRefusesToCl
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
     // As in the program: the tray's Quit arrives while the application's event loop runs.
-    QTimer::singleShot(0, &delegate, [&] {
-        menuItem(*delegate.menuBarContent()->menu(), MenuBarCommand::quit)->trigger();
-    });
+    QTimer::singleShot(
+        0, &delegate, [&] { menuItem(*delegate.menuBarContent()->menu(), MenuBarCommand::quit)->trigger(); });
     QTimer stillRunning;
     stillRunning.setSingleShot(true);
     QObject::connect(&stillRunning, &QTimer::timeout, [] { QCoreApplication::exit(1); });

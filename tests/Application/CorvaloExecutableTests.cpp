@@ -166,7 +166,8 @@ TEST_F(CorvaloExecutable, SIGTERMEndsTheProgramWithTheImageEditorOpen) {
     bool editorOpen = false;
     for (int attempt = 0; attempt < 3 && !editorOpen; ++attempt) {
         QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+e")});
-        editorOpen = waitFor([] { return testing::activeWindowName() == QStringLiteral("Edit Image"); }, 5000);
+        editorOpen =
+            waitFor([] { return testing::activeWindowName() == QStringLiteral("Edit Image"); }, 5000);
     }
     ASSERT_TRUE(editorOpen);
     ASSERT_EQ(::kill(pid_t(corvalo.processId()), SIGTERM), 0);

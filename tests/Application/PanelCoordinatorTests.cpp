@@ -6,12 +6,12 @@
 #include "Application/PanelCoordinator.h"
 #include "Application/PresenceWindows.h"
 #include "Application/SettingsReadNotice.h"
+#include "Clipboard/ClipboardController.h"
 #include "Persistence/UserDefaults.h"
 #include "UI/AppLocalizedRoot.h"
-#include "UI/L10n.h"
-#include "Clipboard/ClipboardController.h"
 #include "UI/Capture/CaptureActionPanel.h"
 #include "UI/Capture/PinnedScreenshotPanel.h"
+#include "UI/L10n.h"
 #include "UI/TextLineLimit.h"
 #include "UI/ToastPanel.h"
 
@@ -139,7 +139,9 @@ TEST_F(ToastPanelTest, TheSettingsNoticeIsShownWholeInEveryLanguage) {
                                                      ToastPresentationStyle::extended);
         EXPECT_FALSE(panel->shownText().contains(QChar(0x2026))) << panel->shownText().toStdString();
         // Lines are broken between words, or between any two characters in CJK.
-        const auto withoutSpaces = [](QString text) { return text.remove(QRegularExpression(QStringLiteral("\\s"))); };
+        const auto withoutSpaces = [](QString text) {
+            return text.remove(QRegularExpression(QStringLiteral("\\s")));
+        };
         EXPECT_EQ(withoutSpaces(panel->shownText()), withoutSpaces(*notice));
     }
     UserDefaults::remove(UserDefaults::displayLanguageKey);

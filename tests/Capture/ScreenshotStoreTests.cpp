@@ -327,7 +327,8 @@ TEST_F(ScreenshotStoreTest, AnEditedCopyKeepsTheScaleOfItsScreenshot) {
     EXPECT_EQ(result->pixelsPerPoint, 2.0);
     EXPECT_EQ(store->entries().first().pixelsPerPoint, 2.0);
     EXPECT_EQ(readJSONArray(historyPath()).at(0).toObject().value(QStringLiteral("pixelsPerPoint")),
-              QJsonValue(2)) << "its pin opens at the screenshot's size, and recognition reads it at scale 2";
+              QJsonValue(2))
+        << "its pin opens at the screenshot's size, and recognition reads it at scale 2";
 }
 
 TEST_F(ScreenshotStoreTest, AnEditedCopyThatCannotBeKeptLeavesNoFiles) {

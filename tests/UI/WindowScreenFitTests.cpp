@@ -22,8 +22,8 @@ QRect centredOn(const QRect& area, const QSize& size) {
 }
 
 TEST(WindowScreenFit, AWindowLargerThanAScaleTwoScreenIsMovedAndShrunkOntoIt) {
-    const QRect big = logicalArea({0, 0}, {1600, 1000}, 2);            // 800 × 500
-    const QRect small = logicalArea({1600, 0}, {1280, 800}, 2, 12);      // 640 × 388, below a panel
+    const QRect big = logicalArea({0, 0}, {1600, 1000}, 2);         // 800 × 500
+    const QRect small = logicalArea({1600, 0}, {1280, 800}, 2, 12); // 640 × 388, below a panel
     const QRect plain = logicalArea({0, 0}, {1920, 1080}, 1);
     const QMargins titled(4, 26, 4, 4);
     const QSize any(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
@@ -36,26 +36,67 @@ TEST(WindowScreenFit, AWindowLargerThanAScaleTwoScreenIsMovedAndShrunkOntoIt) {
         QRect available;
         QRect expected;
     } cases[] = {
-        {"the library centred on 1600 × 1000 at scale 2 shrinks to the screen", centredOn(big, {920, 600}), {},
-         {760, 480}, any, big, QRect(0, 0, 800, 500)},
+        {"the library centred on 1600 × 1000 at scale 2 shrinks to the screen",
+         centredOn(big, {920, 600}),
+         {},
+         {760, 480},
+         any,
+         big,
+         QRect(0, 0, 800, 500)},
         {"a resizable window shrinks no further than its minimum, its corner on the screen",
-         centredOn(small, {920, 600}), {}, {760, 480}, any, small, QRect(1600, 12, 760, 480)},
-        {"a fixed-size titled window keeps its title bar on a smaller screen", centredOn(small, {708, 530}),
-         titled, {700, 500}, {700, 500}, small, QRect(1600, 12, 708, 530)},
-        {"a titled resizable window shrinks with its decorations counted", centredOn(big, {868, 640}), titled,
-         {400, 300}, any, big, QRect(0, 0, 800, 500)},
-        {"a window off the right edge comes back whole", QRect(1700, 400, 400, 300), {}, {200, 100}, any,
-         plain, QRect(1520, 400, 400, 300)},
-        {"one above the top comes down", QRect(300, -80, 400, 300), titled, {}, any, plain,
+         centredOn(small, {920, 600}),
+         {},
+         {760, 480},
+         any,
+         small,
+         QRect(1600, 12, 760, 480)},
+        {"a fixed-size titled window keeps its title bar on a smaller screen",
+         centredOn(small, {708, 530}),
+         titled,
+         {700, 500},
+         {700, 500},
+         small,
+         QRect(1600, 12, 708, 530)},
+        {"a titled resizable window shrinks with its decorations counted",
+         centredOn(big, {868, 640}),
+         titled,
+         {400, 300},
+         any,
+         big,
+         QRect(0, 0, 800, 500)},
+        {"a window off the right edge comes back whole",
+         QRect(1700, 400, 400, 300),
+         {},
+         {200, 100},
+         any,
+         plain,
+         QRect(1520, 400, 400, 300)},
+        {"one above the top comes down",
+         QRect(300, -80, 400, 300),
+         titled,
+         {},
+         any,
+         plain,
          QRect(300, 0, 400, 300)},
-        {"a window that fits stays as it is", QRect(100, 100, 500, 400), titled, {}, any, plain,
+        {"a window that fits stays as it is",
+         QRect(100, 100, 500, 400),
+         titled,
+         {},
+         any,
+         plain,
          QRect(100, 100, 500, 400)},
-        {"no screen: nothing to fit into", QRect(-50, -50, 500, 400), {}, {}, any, QRect(),
+        {"no screen: nothing to fit into",
+         QRect(-50, -50, 500, 400),
+         {},
+         {},
+         any,
+         QRect(),
          QRect(-50, -50, 500, 400)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const QRect fitted = WindowScreenFit::fittedFrame(c.frame, c.decorations, c.minimum, c.maximum, c.available);
+        const QRect fitted =
+            WindowScreenFit::fittedFrame(c.frame, c.decorations, c.minimum, c.maximum, c.available);
         EXPECT_EQ(fitted, c.expected);
         if (!c.available.isEmpty()) {
             EXPECT_TRUE(c.available.contains(fitted.topLeft())) << "the title bar is on the screen";

@@ -3,9 +3,9 @@
 #include "UI/ImageEditor/ImageAnnotationEditorModel.h"
 
 #include "Capture/ImageAnnotationRenderer.h"
+#include "Persistence/BackgroundWork.h"
 #include "UI/ImageEditor/ImageAnnotationOutput.h"
 #include "UI/L10n.h"
-#include "Persistence/BackgroundWork.h"
 
 #include <QPointer>
 
@@ -14,8 +14,8 @@ namespace corvalo {
 namespace {
 
 // The flattened image keeps the source's scale: a copy of a scale-2 screenshot is one too.
-Expected<ScreenshotCapturePayload, ImageEditingError>
-flatten(const QImage& source, double scale, const QList<ImageAnnotation>& annotations) {
+Expected<ScreenshotCapturePayload, ImageEditingError> flatten(const QImage& source, double scale,
+                                                              const QList<ImageAnnotation>& annotations) {
     auto rendered = ImageAnnotationRenderer::render(source, annotations);
     if (!rendered) {
         return rendered.error();

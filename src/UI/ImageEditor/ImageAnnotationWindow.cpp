@@ -1,12 +1,12 @@
 #include "UI/ImageEditor/ImageAnnotationWindow.h"
 
-#include "UI/L10n.h"
-#include "UI/WindowScreenFit.h"
 #include "UI/AppLocalizedRoot.h"
 #include "UI/CorvaloGlassBackdrop.h"
 #include "UI/ImageEditor/AnnotationCanvasView.h"
 #include "UI/ImageEditor/ImageAnnotationInspector.h"
 #include "UI/ImageEditor/ImageAnnotationToolbar.h"
+#include "UI/L10n.h"
+#include "UI/WindowScreenFit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -162,7 +162,8 @@ QPoint ImageAnnotationWindow::placement(const QRect& parentFrame, const QSize& f
                                         const QRect& available) {
     const QPoint centred(parentFrame.center().x() + 1 - frameSize.width() / 2,
                          parentFrame.center().y() + 1 - frameSize.height() / 2);
-    return WindowScreenFit::fittedFrame(QRect(centred, frameSize), {}, frameSize, frameSize, available).topLeft();
+    return WindowScreenFit::fittedFrame(QRect(centred, frameSize), {}, frameSize, frameSize, available)
+        .topLeft();
 }
 
 void ImageAnnotationWindow::present() {

@@ -24,7 +24,8 @@ LibraryDetailFrame::LibraryDetailFrame(AppModel& model, QWidget* parent)
       m_screenshot(new ScreenshotDetailView(&m_formatChoice, this)), m_snippet(new SnippetDetailView(this)) {
     m_pages->addWidget(m_empty);
     // Each pane scrolls when its sections do not fit the column.
-    for (DetailPaneView* pane : std::initializer_list<DetailPaneView*>{m_clipboard, m_screenshot, m_snippet}) {
+    for (DetailPaneView* pane :
+         std::initializer_list<DetailPaneView*>{m_clipboard, m_screenshot, m_snippet}) {
         auto* scroll = new DetailPaneScrollArea(pane, this);
         m_pages->addWidget(scroll);
         m_scrollAreas.insert(pane, scroll);

@@ -5,6 +5,8 @@
 #include "PanelFixture.h"
 
 #include "Application/ForegroundPresence.h"
+#include "Persistence/UserDefaults.h"
+#include "UI/AppLocalizedRoot.h"
 #include "UI/Details/ClipboardDetailView.h"
 #include "UI/Details/DetailActionRowsView.h"
 #include "UI/Details/DetailImageView.h"
@@ -15,8 +17,6 @@
 #include "UI/Details/SnippetDetailView.h"
 #include "UI/KeyHint.h"
 #include "UI/L10n.h"
-#include "UI/AppLocalizedRoot.h"
-#include "Persistence/UserDefaults.h"
 #include "UI/Library/ActionButton.h"
 #include "UI/Library/HistoryPanel.h"
 #include "UI/Library/LibraryDetailFrame.h"
@@ -369,12 +369,15 @@ TEST_F(LibraryDetailFrameTest, TheActionButtonsNeverOverlapAtTheSmallestSizeInAn
     const auto shot = model().screenshotStore().add(pngOf(QSize(1600, 1000), Qt::darkCyan), 1600, 1000, 2.0);
     ASSERT_TRUE(shot.ok());
     ASSERT_TRUE(model().screenshotStore().updateOCR(
-        shot->id, OCRResult{QStringLiteral("Invoice 2024-117 total 1,280.00 EUR due 2024-12-31"), std::nullopt, {}}));
-    model().clipboardStore().recordFiles({QUrl::fromLocalFile(QStringLiteral("/home/me/Quarterly report.pdf")),
-                                          QUrl::fromLocalFile(QStringLiteral("/home/me/notes.txt"))},
-                                         QStringLiteral("Files"));
+        shot->id,
+        OCRResult{QStringLiteral("Invoice 2024-117 total 1,280.00 EUR due 2024-12-31"), std::nullopt, {}}));
+    model().clipboardStore().recordFiles(
+        {QUrl::fromLocalFile(QStringLiteral("/home/me/Quarterly report.pdf")),
+         QUrl::fromLocalFile(QStringLiteral("/home/me/notes.txt"))},
+        QStringLiteral("Files"));
     ASSERT_TRUE(model().clipboardStore().recordText(
-        QStringLiteral("Meet at 10:30 at https://example.org/room, call +1 415 555 0100"), QStringLiteral("Editor")));
+        QStringLiteral("Meet at 10:30 at https://example.org/room, call +1 415 555 0100"),
+        QStringLiteral("Editor")));
 
     for (const QString& language : L10n::shippedLanguages) {
         UserDefaults::setValue(UserDefaults::displayLanguageKey, language);
