@@ -55,7 +55,7 @@ std::optional<QString> settingsReadNotice(const AppSettings& settings) {
     }
     if (named < keys.size()) {
         standIns.append(L10n::count(QStringLiteral("settings.read_more"), keys.size() - named,
-                                    QStringLiteral("and %d more")));
+                                    QStringLiteral("{count, plural, one {and # more} other {and # more}}")));
     }
     return L10n::string(
                QStringLiteral("settings.read_partly_failed"),
