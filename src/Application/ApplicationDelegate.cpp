@@ -20,6 +20,7 @@
 #include "UI/Settings/SettingsWindow.h"
 #include "UI/SymbolIcons.h"
 #include "UI/WindowCloseKeys.h"
+#include "UI/WindowScreenFit.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -43,6 +44,8 @@ void activateApplication(QWidget* window) {
 
 ApplicationDelegate::ApplicationDelegate(QObject* parent)
     : QObject(parent), m_hotKeyGrabber(std::make_unique<X11HotKeyGrabber>()) {
+    // Every window opens wholly on its screen, whatever its size and the screen's scale.
+    new WindowScreenFit(this);
     m_model = std::make_unique<AppModel>(
         *m_hotKeyGrabber,
         [this](ClipboardStore& store, const SettingsStore& settings) {
@@ -172,7 +175,9 @@ void ApplicationDelegate::reopen() {
 
 void ApplicationDelegate::terminate() {
     applicationWillTerminate();
-    QCoreApplication::quit();
+    // Every event loop ends at once, whatever windows are open: quit() first asks each
+    // window to close, and one that refuses would keep the program running.
+    QCoreApplication::exit(0);
 }
 
 bool ApplicationDelegate::hasVisibleWindows() {

@@ -55,11 +55,13 @@ void PanelPresentation::requestActivation(QWidget* panel, int attemptsRemaining)
         if (!panel->isVisible() || panel->isActiveWindow()) {
             return;
         }
-        if (QGuiApplication::focusWindow() == panel->windowHandle() && holdsTheXFocus(panel)) {
-            // Shown again so soon after it was hidden that its window still counts as
-            // the focus window: no activation arrives, so the widgets are told here. Only
-            // when the X server agrees: Qt learns late that another application took the
-            // focus meanwhile, and the keys would then go there.
+        if (holdsTheXFocus(panel)) {
+            // The X server made it the active window but Qt has not heard (shown again so
+            // soon after it was hidden that its window still counts as the focus window, or
+            // a first show whose focus event Qt took for another window): the widgets are
+            // told here, so that the panel's keys work from its first show. Only when the
+            // X server agrees: Qt learns late that another application took the focus
+            // meanwhile, and the keys would then go there.
             QApplication::setActiveWindow(panel);
             return;
         }

@@ -9,7 +9,7 @@ ToastStyleMetrics ToastStyleMetrics::of(ToastPresentationStyle style) {
     case ToastPresentationStyle::emphasized:
         return {2800, QSize(420, 64), 2};
     case ToastPresentationStyle::extended:
-        return {5000, QSize(560, 84), 3};
+        return {5000, QSize(600, 140), 6};
     }
     return {1800, QSize(300, 52), 2};
 }

@@ -12,7 +12,7 @@ namespace corvalo {
 enum class ToastPresentationStyle {
     standard,   // 1.8 s, 300 × 52, two lines
     emphasized, // 2.8 s, 420 × 64, two lines
-    extended,   // 5.0 s, 560 × 84, three lines
+    extended,   // 5.0 s, 600 × 140, six lines: a notice that names values
 };
 
 struct ToastStyleMetrics {

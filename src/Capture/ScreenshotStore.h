@@ -79,9 +79,10 @@ public:
     // worker threads; the list is committed only while the history and the settings are
     // exactly as when it was prepared, and prepared again otherwise. `isCurrent` (asked on
     // the main thread) says whether the caller still wants the copy. Any failure removes
-    // the files this call wrote. The future finishes on the main thread.
+    // the files this call wrote. The future finishes on the main thread. `pixelsPerPoint`:
+    // the scale of the screenshot it was made from.
     QFuture<EditedCopyResult> addEditedCopy(const QByteArray& pngData, qint64 pixelWidth, qint64 pixelHeight,
-                                            std::function<bool()> isCurrent);
+                                            double pixelsPerPoint, std::function<bool()> isCurrent);
 
     // Stores the recognised text and table, and the barcodes when they fit the budget.
     bool updateOCR(const QUuid& entryID, const OCRResult& result);

@@ -32,10 +32,9 @@ QFuture<ScreenshotStore::EditedCopyResult> failedAtOnce(FileError error) {
 
 } // namespace
 
-QFuture<ScreenshotStore::EditedCopyResult> ScreenshotStore::addEditedCopy(const QByteArray& pngData,
-                                                                          qint64 pixelWidth,
-                                                                          qint64 pixelHeight,
-                                                                          std::function<bool()> isCurrent) {
+QFuture<ScreenshotStore::EditedCopyResult>
+ScreenshotStore::addEditedCopy(const QByteArray& pngData, qint64 pixelWidth, qint64 pixelHeight,
+                               double pixelsPerPoint, std::function<bool()> isCurrent) {
     if (!m_assets || !m_metadataFile) {
         return failedAtOnce(
             FileError{FileError::Kind::NoSuchFile, ENOENT, QStringLiteral("no screenshot history file")});
@@ -43,8 +42,10 @@ QFuture<ScreenshotStore::EditedCopyResult> ScreenshotStore::addEditedCopy(const 
     if (m_settingsStore.settings().appliedStorageBudgetBytes() < pngData.size()) {
         return failedAtOnce(outOfSpace()); // nothing written yet
     }
-    const auto copy = std::make_shared<EditedCopy>(EditedCopy{
-        {}, newRecord(pngData, pixelWidth, pixelHeight), pngData, *m_assets, std::move(isCurrent)});
+    ScreenshotEntry record = newRecord(pngData, pixelWidth, pixelHeight);
+    record.pixelsPerPoint = pixelsPerPoint > 0 ? pixelsPerPoint : 1.0;
+    const auto copy = std::make_shared<EditedCopy>(
+        EditedCopy{{}, std::move(record), pngData, *m_assets, std::move(isCurrent)});
     if (!copy->isCurrent()) {
         failEditedCopy(copy, EditedCopyFailure::cancellation());
         return copy->promise.future();

@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFile>
 #include <QMenu>
 #include <QPointer>
@@ -23,6 +24,7 @@
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -82,6 +84,12 @@ QAction* menuItem(const QMenu& menu, MenuBarCommand command) {
     }
     return nullptr;
 }
+
+// A window that refuses to close, as one holding unsaved work may.
+class RefusingToClose : public QWidget {
+protected:
+    void closeEvent(QCloseEvent* event) override { event->ignore(); }
+};
 
 class ApplicationDelegateTest : public ::testing::Test {
 protected:
@@ -188,6 +196,24 @@ TEST_F(ApplicationDelegateTest, QuittingFromTheMenuReleasesTheHotKeysStopsWatchi
     copyWithXclip(QStringLiteral("copied after quitting"));
     QTest::qWait(1200);
     EXPECT_EQ(model.clipboardStore().entries().size(), 1) << "nothing is recorded once the program quit";
+}
+
+TEST_F(ApplicationDelegateTest, QuittingEndsTheProgramWhicheverWindowRefusesToClose) {
+    ApplicationDelegate delegate;
+    launchPastTheFirstPresentation(delegate);
+    RefusingToClose window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    // As in the program: the tray's Quit arrives while the application's event loop runs.
+    QTimer::singleShot(
+        0, &delegate, [&] { menuItem(*delegate.menuBarContent()->menu(), MenuBarCommand::quit)->trigger(); });
+    QTimer stillRunning;
+    stillRunning.setSingleShot(true);
+    QObject::connect(&stillRunning, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    stillRunning.start(5000);
+    EXPECT_EQ(QCoreApplication::exec(), 0) << "the event loop ended at once";
+    EXPECT_FALSE(delegate.model().featuresStarted());
 }
 
 TEST_F(ApplicationDelegateTest, ReopeningWithoutAVisibleWindowOpensTheLibraryToCopy) {

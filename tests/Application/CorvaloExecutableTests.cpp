@@ -1,9 +1,13 @@
 // The real program on an X display with a tray, started as a user would start it.
 #include "CorvaloProcess.h"
 
+#include "Capture/ScreenshotStore.h"
+#include "Persistence/SettingsStore.h"
 #include "support/TemporaryHome.h"
 
+#include <QBuffer>
 #include <QFileInfo>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -111,6 +115,65 @@ TEST_F(CorvaloExecutable, WithoutARuntimeFolderTheLockLivesInTheDataFolder) {
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_EQ(first.state(), QProcess::Running);
     quit(first);
+}
+
+// The first start's tutorial answers Return as soon as it has the keyboard: once, with no
+// click on it first, however late Qt learns that its window is the active one.
+TEST_F(CorvaloExecutable, TheTutorialAnswersReturnFromItsFirstShow) {
+    QProcess corvalo;
+    corvalo.setProcessChannelMode(QProcess::ForwardedChannels);
+    launch(corvalo, launchEnvironment(runtimeFolder()));
+    ASSERT_TRUE(waitFor([] { return testing::activeWindowName() == QStringLiteral("Corvalo"); }, 10000));
+    const auto status = [this] {
+        QFile settings(settingsPath());
+        settings.open(QIODevice::ReadOnly);
+        return QJsonDocument::fromJson(settings.readAll())
+            .object()
+            .value(QStringLiteral("onboardingProgress"))
+            .toObject()
+            .value(QStringLiteral("status"))
+            .toString();
+    };
+    ASSERT_NE(status(), QStringLiteral("inProgress"));
+    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+    EXPECT_TRUE(waitFor([&] { return status() == QStringLiteral("inProgress"); }, 3000))
+        << "Return on the welcome page starts the tutorial";
+    quit(corvalo);
+}
+
+// Logging out sends SIGTERM whatever the user has open: with the image editor open too
+// the program ends at once, dropping what the editor has not saved.
+TEST_F(CorvaloExecutable, SIGTERMEndsTheProgramWithTheImageEditorOpen) {
+    {
+        AppSettings settings;
+        settings.onboardingProgress.status = OnboardingStatus::completed;
+        SettingsStore().setSettings(settings);
+        SettingsStore settingsStore;
+        ScreenshotStore screenshots(settingsStore);
+        QImage image(640, 400, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(image.save(&buffer, "PNG"));
+        ASSERT_TRUE(screenshots.add(png, 640, 400, 2.0).ok());
+    }
+    QProcess corvalo;
+    corvalo.setProcessChannelMode(QProcess::ForwardedChannels);
+    launch(corvalo, launchEnvironment(runtimeFolder()));
+    // With the tutorial done the start opens the library, the screenshot selected.
+    ASSERT_TRUE(waitFor([] { return testing::activeWindowName() == QStringLiteral("Corvalo"); }, 10000));
+    bool editorOpen = false;
+    for (int attempt = 0; attempt < 3 && !editorOpen; ++attempt) {
+        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+e")});
+        editorOpen =
+            waitFor([] { return testing::activeWindowName() == QStringLiteral("Edit Image"); }, 5000);
+    }
+    ASSERT_TRUE(editorOpen);
+    ASSERT_EQ(::kill(pid_t(corvalo.processId()), SIGTERM), 0);
+    ASSERT_TRUE(corvalo.waitForFinished(5000)) << "still running 5 s after SIGTERM";
+    EXPECT_EQ(corvalo.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(corvalo.exitCode(), 0);
 }
 
 TEST_F(CorvaloExecutable, SIGINTQuitsAsCleanlyAsSIGTERM) {

@@ -5,9 +5,13 @@
 #include "Application/CaptureActionViewModel.h"
 #include "Application/PanelCoordinator.h"
 #include "Application/PresenceWindows.h"
+#include "Application/SettingsReadNotice.h"
 #include "Clipboard/ClipboardController.h"
+#include "Persistence/UserDefaults.h"
+#include "UI/AppLocalizedRoot.h"
 #include "UI/Capture/CaptureActionPanel.h"
 #include "UI/Capture/PinnedScreenshotPanel.h"
+#include "UI/L10n.h"
 #include "UI/TextLineLimit.h"
 #include "UI/ToastPanel.h"
 
@@ -15,6 +19,7 @@
 #include <QBuffer>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
 
@@ -82,17 +87,65 @@ TEST_F(ToastPanelTest, TheTextIsCutAfterTheStylesLastLine) {
     };
     for (const Case& testCase :
          {Case{ToastPresentationStyle::standard, 2}, Case{ToastPresentationStyle::emphasized, 2},
-          Case{ToastPresentationStyle::extended, 3}}) {
-        ToastPanel* panel =
-            coordinator.presentToast(longMessage, QStringLiteral("checkmark"), testCase.style);
+          Case{ToastPresentationStyle::extended, 6}}) {
+        const QString message = longMessage + QLatin1Char(' ') + longMessage;
+        ToastPanel* panel = coordinator.presentToast(message, QStringLiteral("checkmark"), testCase.style);
         const QStringList lines = panel->shownText().split(QLatin1Char('\n'));
         EXPECT_EQ(lines.size(), testCase.lines);
         EXPECT_TRUE(lines.last().endsWith(QChar(0x2026))) << lines.last().toStdString();
-        EXPECT_EQ(panel->message(), longMessage);
+        EXPECT_EQ(panel->message(), message);
     }
     ToastPanel* shortOne = coordinator.presentToast(
         QStringLiteral("3 characters copied"), QStringLiteral("checkmark"), ToastPresentationStyle::standard);
     EXPECT_EQ(shortOne->shownText(), QStringLiteral("3 characters copied"));
+}
+
+// settings.json with every key but one unreadable, and a list read in part: the notice
+// names what stands in and is shown whole, in every language.
+TEST_F(ToastPanelTest, TheSettingsNoticeIsShownWholeInEveryLanguage) {
+    AppSettings settings;
+    CustomTransformAction readable;
+    readable.id = QUuid::createUuid();
+    readable.name = QStringLiteral("Shout");
+    readable.instructions = QStringLiteral("Make it loud.");
+    settings.customActions = {readable};
+    settings.unreadableKeys = AppSettings::keys();
+    settings.unreadableKeys.removeAll(QStringLiteral("schemaVersion"));
+    settings.unreadableKeys.removeAll(QStringLiteral("customActions"));
+    // The longest names first: the notice names the first ones.
+    settings.unreadableKeys.prepend(QStringLiteral("customActions"));
+    settings.unreadableKeys.removeAll(QStringLiteral("preferredTranslationLanguages"));
+    settings.unreadableKeys.prepend(QStringLiteral("preferredTranslationLanguages"));
+    ASSERT_GT(settings.unreadableKeys.size(), 4);
+
+    for (const QString& language : L10n::shippedLanguages) {
+        SCOPED_TRACE(language.toStdString());
+        UserDefaults::setValue(UserDefaults::displayLanguageKey, language);
+        AppLocalizedRoot::displayLanguageDidChange();
+        const std::optional<QString> notice = settingsReadNotice(settings);
+        ASSERT_TRUE(notice);
+        EXPECT_TRUE(notice->contains(QStringLiteral("preferredTranslationLanguages")));
+        EXPECT_TRUE(notice->contains(QStringLiteral("customActions")));
+        EXPECT_FALSE(notice->contains(QStringLiteral("clipboardLimit"))) << "the rest are summed up";
+        if (language == QStringLiteral("en")) {
+            EXPECT_EQ(*notice, QStringLiteral("Some values in settings.json could not be read. A limit that "
+                                              "could not be read removes nothing from the history. Changing "
+                                              "any setting saves the values that stand in for them: "
+                                              "preferredTranslationLanguages: the defaults, customActions: "
+                                              "the readable entries, and %1 more.")
+                                   .arg(settings.unreadableKeys.size() - 2));
+        }
+        ToastPanel* panel = coordinator.presentToast(*notice, QStringLiteral("exclamationmark.triangle"),
+                                                     ToastPresentationStyle::extended);
+        EXPECT_FALSE(panel->shownText().contains(QChar(0x2026))) << panel->shownText().toStdString();
+        // Lines are broken between words, or between any two characters in CJK.
+        const auto withoutSpaces = [](QString text) {
+            return text.remove(QRegularExpression(QStringLiteral("\\s")));
+        };
+        EXPECT_EQ(withoutSpaces(panel->shownText()), withoutSpaces(*notice));
+    }
+    UserDefaults::remove(UserDefaults::displayLanguageKey);
+    AppLocalizedRoot::displayLanguageDidChange();
 }
 
 TEST(TextLineLimit, KeepsWhatFitsAndMarksWhatWasLeftOut) {

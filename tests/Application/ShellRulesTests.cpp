@@ -21,7 +21,7 @@ TEST(ToastPresentation, EachStyleHasItsTimeSizeAndLineLimit) {
     };
     for (const Case& expected : {Case{ToastPresentationStyle::standard, 1800, {300, 52}, 2},
                                  Case{ToastPresentationStyle::emphasized, 2800, {420, 64}, 2},
-                                 Case{ToastPresentationStyle::extended, 5000, {560, 84}, 3}}) {
+                                 Case{ToastPresentationStyle::extended, 5000, {600, 140}, 6}}) {
         const ToastStyleMetrics metrics = ToastStyleMetrics::of(expected.style);
         EXPECT_EQ(metrics.durationMilliseconds, expected.milliseconds);
         EXPECT_EQ(metrics.size, expected.size);

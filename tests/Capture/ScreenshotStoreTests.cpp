@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QSemaphore>
 
 #include <gtest/gtest.h>
@@ -319,7 +320,7 @@ TEST_F(ScreenshotStoreTest, AnEditedCopyIsCommittedAsANewRecord) {
     const auto store = openStore();
     const ScreenshotEntry original = *store->add(png(), 4, 4);
 
-    const auto result = waitFor(store->addEditedCopy(png(64), 8, 8, always)).result();
+    const auto result = waitFor(store->addEditedCopy(png(64), 8, 8, 1.0, always)).result();
 
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(ids(store->entries()), (QList<QUuid>{result->id, original.id}));
@@ -328,6 +329,20 @@ TEST_F(ScreenshotStoreTest, AnEditedCopyIsCommittedAsANewRecord) {
     EXPECT_EQ(permissions(imagePath(result->imageFilename)), 0600);
     EXPECT_EQ(permissions(historyPath()), 0600);
     EXPECT_TRUE(pendingFiles().isEmpty());
+}
+
+TEST_F(ScreenshotStoreTest, AnEditedCopyKeepsTheScaleOfItsScreenshot) {
+    const auto store = openStore();
+    ASSERT_TRUE(store->add(png(), 4, 4, 2.0).ok());
+
+    const auto result = waitFor(store->addEditedCopy(png(64), 8, 8, 2.0, always)).result();
+
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(result->pixelsPerPoint, 2.0);
+    EXPECT_EQ(store->entries().first().pixelsPerPoint, 2.0);
+    EXPECT_EQ(readJSONArray(historyPath()).at(0).toObject().value(QStringLiteral("pixelsPerPoint")),
+              QJsonValue(2))
+        << "its pin opens at the screenshot's size, and recognition reads it at scale 2";
 }
 
 TEST_F(ScreenshotStoreTest, AnEditedCopyThatCannotBeKeptLeavesNoFiles) {
@@ -349,7 +364,7 @@ TEST_F(ScreenshotStoreTest, AnEditedCopyThatCannotBeKeptLeavesNoFiles) {
         });
         const auto store = openStore();
         const auto result =
-            waitFor(store->addEditedCopy(png(64), 8, 8, [&] { return test.wanted; })).result();
+            waitFor(store->addEditedCopy(png(64), 8, 8, 1.0, [&] { return test.wanted; })).result();
 
         ASSERT_FALSE(result.ok());
         EXPECT_EQ(result.error().cancelled, !test.wanted);
@@ -365,7 +380,7 @@ TEST_F(ScreenshotStoreTest, AnEditedCopyThatCannotBeKeptLeavesNoFiles) {
 TEST_F(ScreenshotStoreTest, ALimitOfZeroFromAHandEditedFileNoLongerPrunesEverythingAway) {
     changeSettings([](AppSettings& s) { s.screenshotLimit = 0; });
     const auto store = openStore();
-    const auto result = waitFor(store->addEditedCopy(png(64), 8, 8, always)).result();
+    const auto result = waitFor(store->addEditedCopy(png(64), 8, 8, 1.0, always)).result();
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(store->entries().size(), 1);
 }
@@ -376,7 +391,7 @@ TEST_F(ScreenshotStoreTest, AFailedCommitRemovesTheEditedImage) {
         return Expected<QString, FileError>(dataPath(QStringLiteral(".screenshots.json.missing.pending")));
     });
 
-    const auto result = waitFor(store->addEditedCopy(png(64), 8, 8, always)).result();
+    const auto result = waitFor(store->addEditedCopy(png(64), 8, 8, 1.0, always)).result();
 
     ASSERT_FALSE(result.ok());
     EXPECT_FALSE(result.error().cancelled);
@@ -432,7 +447,7 @@ TEST_F(ScreenshotStoreTest, AnEditedCopyPreparedWhileTheHistoryChangedIsPrepared
         const auto store = openStore(gate.function());
         const QList<QUuid> before = ids(store->entries());
 
-        QFuture<ScreenshotStore::EditedCopyResult> future = store->addEditedCopy(png(64), 8, 8, always);
+        QFuture<ScreenshotStore::EditedCopyResult> future = store->addEditedCopy(png(64), 8, 8, 1.0, always);
         gate.waitUntilStarted();
         test.change(*store);
         gate.release();
@@ -453,7 +468,7 @@ TEST_F(ScreenshotStoreTest, AnEditedCopyAbandonedWhilePreparedRemovesItsPendingF
     bool wanted = true;
 
     QFuture<ScreenshotStore::EditedCopyResult> future =
-        store->addEditedCopy(png(64), 8, 8, [&] { return wanted; });
+        store->addEditedCopy(png(64), 8, 8, 1.0, [&] { return wanted; });
     gate.waitUntilStarted();
     wanted = false;
     gate.release();

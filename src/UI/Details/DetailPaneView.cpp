@@ -9,6 +9,8 @@
 
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace corvalo {
 
 DetailPaneView::DetailPaneView(qreal inset, qreal sectionSpacing, QWidget* parent)
@@ -111,6 +113,23 @@ void DetailPaneView::refreshSections() {
     for (auto it = m_sections.cbegin(); it != m_sections.cend(); ++it) {
         it.value()->setVisible(m_listed.contains(it.key()) && isSectionReady(it.key()));
     }
+}
+
+int DetailPaneView::minimumHeightForWidth(int width) const {
+    const QMargins margins = m_column->contentsMargins();
+    const int inner = std::max(0, width - margins.left() - margins.right());
+    int height = margins.top() + margins.bottom();
+    int shown = 0;
+    for (int index = 0; index < m_column->count(); ++index) {
+        const QLayoutItem* item = m_column->itemAt(index);
+        if (item->isEmpty()) {
+            continue; // a hidden section, or the stretch below the sections
+        }
+        const int smallest = item->minimumSize().height();
+        height += item->hasHeightForWidth() ? std::max(item->heightForWidth(inner), smallest) : smallest;
+        ++shown;
+    }
+    return height + std::max(0, shown - 1) * m_column->spacing();
 }
 
 QList<DetailSection> DetailPaneView::shownSections() const {

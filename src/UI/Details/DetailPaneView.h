@@ -32,6 +32,9 @@ public:
 
     // The sections shown now, top to bottom.
     QList<DetailSection> shownSections() const;
+    // The height the shown sections need at the width: each section wrapped to it (the
+    // action rows in as many rows as their buttons take), the others at their smallest.
+    int minimumHeightForWidth(int width) const;
     QWidget* sectionWidget(DetailSection section) const { return m_sections.value(section); }
 
     DetailHeaderView* headerView() const { return m_header; }

@@ -10,7 +10,8 @@ QFuture<AnnotatedCopyStoreOutcome>
 ScreenshotHistoryAnnotatedCopies::storeAnnotatedCopy(const ScreenshotCapturePayload& payload,
                                                      std::function<bool()> isCurrent) {
     return m_store
-        .addEditedCopy(payload.pngData(), payload.image().width(), payload.image().height(), std::move(isCurrent))
+        .addEditedCopy(payload.pngData(), payload.image().width(), payload.image().height(), payload.scale(),
+                       std::move(isCurrent))
         .then([](const ScreenshotStore::EditedCopyResult& result) {
             if (result) {
                 return AnnotatedCopyStoreOutcome::stored();

@@ -91,8 +91,9 @@ bool ImageAnnotationEditorModel::atAnnotationLimit() const {
     return m_document.annotations.size() >= ImageAnnotationDocument::maximumAnnotations;
 }
 
-void ImageAnnotationEditorModel::load(const QString& path) {
+void ImageAnnotationEditorModel::load(const QString& path, double scale) {
     const quint64 generation = ++m_loadGeneration;
+    m_sourceScale = scale;
     runInBackground(
         this, [path] { return ImageAnnotationRenderer::load(path); },
         [this, generation](const Expected<QImage, ImageEditingError>& loaded) {

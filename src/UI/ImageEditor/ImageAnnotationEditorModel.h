@@ -85,8 +85,9 @@ public:
     bool atAnnotationLimit() const;
 
     // The image: decoded in the background; a load that is cancelled or superseded
-    // changes nothing. A failure sets the error line.
-    void load(const QString& path);
+    // changes nothing. A failure sets the error line. `scale`: the image's pixels per point,
+    // which the saved copy keeps.
+    void load(const QString& path, double scale = 1.0);
     void cancelLoad();
     // For tests and the window: the image as if it had just loaded.
     void setSource(const QImage& image);
@@ -125,6 +126,7 @@ private:
     ImageAnnotationSaveGuards m_guards;
 
     QImage m_source;
+    double m_sourceScale = 1.0;
     ImageAnnotationDocument m_document;
     std::optional<ImageAnnotationKind> m_tool = ImageAnnotationKind::rectangle;
     ImageAnnotationColor m_penColor = ImageAnnotationColor::standardRed();

@@ -27,11 +27,11 @@ ImageAnnotationPresenter::ImageAnnotationPresenter(QWidget& libraryPanel, Librar
     m_libraryPanel.installEventFilter(this);
 }
 
-void ImageAnnotationPresenter::open(const QString& imagePath) {
+void ImageAnnotationPresenter::open(const QString& imagePath, double imageScale) {
     if (m_window) {
         m_window->closeEditor(false, true); // another request: the old editor goes silently
     }
-    m_window = new ImageAnnotationWindow(imagePath, m_store, m_copier, &m_libraryPanel);
+    m_window = new ImageAnnotationWindow(imagePath, m_store, m_copier, &m_libraryPanel, imageScale);
     m_controller.setOverlayOpen(LibraryPanelOverlay::imageEditor, true);
     connect(m_window, &ImageAnnotationWindow::dismissed, this, [this] {
         m_controller.setOverlayOpen(LibraryPanelOverlay::imageEditor, false);

@@ -27,7 +27,7 @@ public:
     ImageAnnotationPresenter(QWidget& libraryPanel, LibraryPanelController& controller,
                              LibraryItemActions& actions, AppModel& model, QObject* parent = nullptr);
 
-    void open(const QString& imagePath);
+    void open(const QString& imagePath, double imageScale);
     ImageAnnotationWindow* window() const { return m_window; }
 
 protected:

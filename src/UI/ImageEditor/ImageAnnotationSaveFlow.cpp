@@ -3,9 +3,9 @@
 #include "UI/ImageEditor/ImageAnnotationEditorModel.h"
 
 #include "Capture/ImageAnnotationRenderer.h"
+#include "Persistence/BackgroundWork.h"
 #include "UI/ImageEditor/ImageAnnotationOutput.h"
 #include "UI/L10n.h"
-#include "Persistence/BackgroundWork.h"
 
 #include <QPointer>
 
@@ -13,7 +13,8 @@ namespace corvalo {
 
 namespace {
 
-Expected<ScreenshotCapturePayload, ImageEditingError> flatten(const QImage& source,
+// The flattened image keeps the source's scale: a copy of a scale-2 screenshot is one too.
+Expected<ScreenshotCapturePayload, ImageEditingError> flatten(const QImage& source, double scale,
                                                               const QList<ImageAnnotation>& annotations) {
     auto rendered = ImageAnnotationRenderer::render(source, annotations);
     if (!rendered) {
@@ -23,7 +24,7 @@ Expected<ScreenshotCapturePayload, ImageEditingError> flatten(const QImage& sour
     if (!png) {
         return png.error();
     }
-    return ScreenshotCapturePayload(*rendered, *png, QRect());
+    return ScreenshotCapturePayload(*rendered, *png, QRect(), scale);
 }
 
 } // namespace
@@ -52,7 +53,9 @@ void ImageAnnotationEditorModel::save() {
 
     runInBackground(
         this,
-        [source = m_source, annotations = m_document.annotations] { return flatten(source, annotations); },
+        [source = m_source, scale = m_sourceScale, annotations = m_document.annotations] {
+            return flatten(source, scale, annotations);
+        },
         [this, generation](const Expected<ScreenshotCapturePayload, ImageEditingError>& flattened) {
             if (generation != m_saveGeneration) {
                 return; // cancelled

@@ -1,11 +1,12 @@
 #include "UI/ImageEditor/ImageAnnotationWindow.h"
 
-#include "UI/L10n.h"
 #include "UI/AppLocalizedRoot.h"
 #include "UI/CorvaloGlassBackdrop.h"
 #include "UI/ImageEditor/AnnotationCanvasView.h"
 #include "UI/ImageEditor/ImageAnnotationInspector.h"
 #include "UI/ImageEditor/ImageAnnotationToolbar.h"
+#include "UI/L10n.h"
+#include "UI/WindowScreenFit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -42,7 +43,8 @@ QWidget* surface(QWidget* content, int radius, int inset = 0) {
 } // namespace
 
 ImageAnnotationWindow::ImageAnnotationWindow(const QString& imagePath, AnnotatedCopyStoring& store,
-                                             AnnotatedImageCopying& copier, QWidget* libraryPanel)
+                                             AnnotatedImageCopying& copier, QWidget* libraryPanel,
+                                             double imageScale)
     : QWidget(libraryPanel, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       m_editor(store, copier), m_libraryPanel(libraryPanel) {
     setWindowTitle(L10n::string(QStringLiteral("image_editor.title"), QStringLiteral("Edit Image")));
@@ -149,7 +151,7 @@ ImageAnnotationWindow::ImageAnnotationWindow(const QString& imagePath, Annotated
             [this] { closeEditor(true, true); });
     qApp->installEventFilter(this);
     refresh();
-    m_editor.load(imagePath);
+    m_editor.load(imagePath, imageScale);
 }
 
 ImageAnnotationWindow::~ImageAnnotationWindow() {
@@ -158,11 +160,10 @@ ImageAnnotationWindow::~ImageAnnotationWindow() {
 
 QPoint ImageAnnotationWindow::placement(const QRect& parentFrame, const QSize& frameSize,
                                         const QRect& available) {
-    int x = parentFrame.center().x() + 1 - frameSize.width() / 2;
-    x = std::max(std::min(x, available.right() + 1 - frameSize.width()), available.left());
-    int y = parentFrame.center().y() + 1 - frameSize.height() / 2;
-    y = std::max(std::min(y, available.bottom() + 1 - frameSize.height()), available.top());
-    return QPoint(x, y);
+    const QPoint centred(parentFrame.center().x() + 1 - frameSize.width() / 2,
+                         parentFrame.center().y() + 1 - frameSize.height() / 2);
+    return WindowScreenFit::fittedFrame(QRect(centred, frameSize), {}, frameSize, frameSize, available)
+        .topLeft();
 }
 
 void ImageAnnotationWindow::present() {
@@ -197,8 +198,10 @@ void ImageAnnotationWindow::closeEditor(bool notify, bool restoreFocus) {
 }
 
 void ImageAnnotationWindow::closeEvent(QCloseEvent* event) {
-    event->ignore(); // the close button closes through the editor, never by itself
+    // The close button and the program's quitting close through the editor: what is not
+    // saved is dropped, as with Escape. Refusing would stop the program from quitting.
     closeEditor(true, true);
+    event->accept();
 }
 
 bool ImageAnnotationWindow::undoInField(bool redo) {

@@ -24,8 +24,10 @@ class ImageAnnotationWindow : public QWidget {
 public:
     static constexpr QSize contentSize{860, 610};
 
+    // `imageScale`: the pixels per point of the screen the image was taken on, which the
+    // edited copy keeps.
     ImageAnnotationWindow(const QString& imagePath, AnnotatedCopyStoring& store,
-                          AnnotatedImageCopying& copier, QWidget* libraryPanel);
+                          AnnotatedImageCopying& copier, QWidget* libraryPanel, double imageScale = 1.0);
     ~ImageAnnotationWindow() override;
 
     ImageAnnotationEditorModel& editor() { return m_editor; }

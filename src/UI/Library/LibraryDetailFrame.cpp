@@ -2,6 +2,7 @@
 
 #include "Application/AppModel.h"
 #include "UI/Details/ClipboardDetailView.h"
+#include "UI/Details/DetailPaneScrollArea.h"
 #include "UI/Details/ReadOnlyHistoryTextView.h"
 #include "UI/Details/RecognizedTextBlockView.h"
 #include "UI/Details/ScreenshotDetailView.h"
@@ -22,9 +23,13 @@ LibraryDetailFrame::LibraryDetailFrame(AppModel& model, QWidget* parent)
       m_clipboard(new ClipboardDetailView(this)),
       m_screenshot(new ScreenshotDetailView(&m_formatChoice, this)), m_snippet(new SnippetDetailView(this)) {
     m_pages->addWidget(m_empty);
-    m_pages->addWidget(m_clipboard);
-    m_pages->addWidget(m_screenshot);
-    m_pages->addWidget(m_snippet);
+    // Each pane scrolls when its sections do not fit the column.
+    for (DetailPaneView* pane :
+         std::initializer_list<DetailPaneView*>{m_clipboard, m_screenshot, m_snippet}) {
+        auto* scroll = new DetailPaneScrollArea(pane, this);
+        m_pages->addWidget(scroll);
+        m_scrollAreas.insert(pane, scroll);
+    }
     m_pages->setCurrentWidget(m_empty);
     connect(m_parts, &LibraryPartsResolver::resolved, this, &LibraryDetailFrame::refresh);
     connect(&m_model.noteTagCoordinator(), &NoteTagCoordinator::latestChanged, this,
@@ -53,7 +58,16 @@ bool LibraryDetailFrame::showsEmptyState() const {
 }
 
 DetailPaneView* LibraryDetailFrame::shownView() const {
-    return qobject_cast<DetailPaneView*>(m_pages->currentWidget());
+    const auto* scroll = qobject_cast<DetailPaneScrollArea*>(m_pages->currentWidget());
+    return scroll != nullptr ? scroll->pane() : nullptr;
+}
+
+DetailPaneScrollArea* LibraryDetailFrame::scrollAreaOf(DetailPaneView* view) const {
+    return m_scrollAreas.value(view);
+}
+
+void LibraryDetailFrame::showPane(DetailPaneView* view) {
+    m_pages->setCurrentWidget(m_scrollAreas.value(view));
 }
 
 QList<QWidget*> LibraryDetailFrame::focusableTextWidgets() const {
@@ -72,7 +86,7 @@ void LibraryDetailFrame::refresh() {
         m_clipboard->setPane(ClipboardDetailPane::make(ClipboardDetailInput{
             *entry, mode, entry->semanticSearchCopyValues(m_semanticCategories), m_semanticShortcutsEnabled,
             m_parts->displayedParts(*m_item), m_model.clipboardStore().imageURL(*entry)}));
-        m_pages->setCurrentWidget(m_clipboard);
+        showPane(m_clipboard);
     } else if (const ScreenshotEntry* screenshot = m_item->screenshot()) {
         ScreenshotDetailInput input;
         input.entry = *screenshot;
@@ -81,10 +95,10 @@ void LibraryDetailFrame::refresh() {
         input.imageURL = m_model.screenshotStore().imageURL(*screenshot);
         input.tableFormatterAvailable = true;
         m_screenshot->setPane(ScreenshotDetailPane::make(input));
-        m_pages->setCurrentWidget(m_screenshot);
+        showPane(m_screenshot);
     } else if (const SnippetEntry* snippet = m_item->snippet()) {
         m_snippet->setPane(SnippetDetailPane::make(*snippet, mode));
-        m_pages->setCurrentWidget(m_snippet);
+        showPane(m_snippet);
     }
     showNoteTagStatus();
 }

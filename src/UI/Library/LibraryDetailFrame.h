@@ -4,6 +4,7 @@
 #include "UI/Details/ScreenshotDetailPane.h"
 #include "UI/Library/LibraryItem.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QWidget>
@@ -16,6 +17,7 @@ namespace corvalo {
 
 class AppModel;
 class ClipboardDetailView;
+class DetailPaneScrollArea;
 class DetailPaneView;
 class EmptyHistoryView;
 class LibraryPartsResolver;
@@ -42,6 +44,8 @@ public:
     bool showsEmptyState() const;
     // The view shown now, or null with the empty state.
     DetailPaneView* shownView() const;
+    // The scrolling column that holds a view.
+    DetailPaneScrollArea* scrollAreaOf(DetailPaneView* view) const;
     ClipboardDetailView* clipboardView() const { return m_clipboard; }
     ScreenshotDetailView* screenshotView() const { return m_screenshot; }
     SnippetDetailView* snippetView() const { return m_snippet; }
@@ -51,6 +55,7 @@ public:
 
 private:
     void refresh();
+    void showPane(DetailPaneView* view);
     // The automatic-tagging line of the shown pane, for its item.
     void showNoteTagStatus();
 
@@ -65,6 +70,7 @@ private:
     ClipboardDetailView* m_clipboard;
     ScreenshotDetailView* m_screenshot;
     SnippetDetailView* m_snippet;
+    QHash<DetailPaneView*, DetailPaneScrollArea*> m_scrollAreas;
 };
 
 } // namespace corvalo

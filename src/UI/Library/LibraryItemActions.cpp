@@ -419,13 +419,15 @@ void LibraryItemActions::beginEditing(const LibraryItem& item) {
     if (item.isImage()) {
         // Images are edited in the annotation window, not here.
         std::optional<QUrl> image;
+        double scale = 1.0;
         if (const ScreenshotEntry* screenshot = item.screenshot()) {
             image = m_model.screenshotStore().imageURL(*screenshot);
+            scale = screenshot->pixelsPerPoint;
         } else if (const ClipboardEntry* entry = item.clipboardEntry()) {
             image = m_model.clipboardStore().imageURL(*entry);
         }
         if (image && image->isLocalFile()) {
-            Q_EMIT imageEditorRequested(image->toLocalFile());
+            Q_EMIT imageEditorRequested(image->toLocalFile(), scale);
         }
         return;
     }

@@ -92,7 +92,8 @@ Q_SIGNALS:
     void noteEditorRequested(const corvalo::LibraryNoteEditorRequest& request);
     void partsPickerRequested(const corvalo::LibraryPartsPickerRequest& request);
     // "Edit Image" on a screenshot or an image entry: the image file to annotate.
-    void imageEditorRequested(const QString& imagePath);
+    // `imageScale`: the image's pixels per point (a screenshot's scale; 1 for a copied image).
+    void imageEditorRequested(const QString& imagePath, double imageScale);
     // The item (a clipboard image or a screenshot) to recognise again in a chosen language.
     void ocrRetryRequested(const QUuid& itemID, bool isScreenshot);
 

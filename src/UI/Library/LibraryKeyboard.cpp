@@ -198,6 +198,10 @@ std::optional<LibraryPanelCommand> libraryPanelCommand(const LibraryKeyPress& pr
         return std::nullopt;
     }
     const Qt::KeyboardModifiers modifiers = press.commandModifiers();
+    if (modifiers == Qt::ControlModifier && press.characters() == u"w") {
+        // The desktop's close key, as in every other window of the program.
+        return command(LibraryPanelAction::dismissPanel);
+    }
     if (context.instructionComposerFocused) {
         return composerCommand(press, modifiers, context);
     }

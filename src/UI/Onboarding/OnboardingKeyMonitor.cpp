@@ -26,9 +26,11 @@ bool OnboardingKeyMonitor::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride) {
         return false;
     }
+    // A press that reaches the panel's widgets was typed into the panel: the X server
+    // sends keys to the window with the input focus. Qt's own idea of the active window
+    // is not asked: it may not yet know, at the first show, what the server has done.
     const auto* widget = qobject_cast<const QWidget*>(watched);
-    if (!m_panel || widget == nullptr || widget->window() != m_panel || !m_panel->isVisible() ||
-        !m_panel->isActiveWindow()) {
+    if (!m_panel || widget == nullptr || widget->window() != m_panel || !m_panel->isVisible()) {
         return false;
     }
     const std::optional<OnboardingKeyboardCommand> command =

@@ -12,9 +12,9 @@ namespace corvalo {
 
 // The tutorial panel's key handling, ahead of every widget in the panel: watches the
 // application's key presses and takes those of the tutorial's key table while the panel
-// is on screen, has the keyboard and is the press's window. A taken press is carried
-// out through the callback and goes no further; every other press passes on untouched.
-// It lives while the tutorial is shown.
+// is on screen and is the press's window (which it is only while it has the keyboard). A taken press is
+// carried out through the callback and goes no further; every other press passes on untouched. It lives while
+// the tutorial is shown.
 class OnboardingKeyMonitor : public QObject {
     Q_OBJECT
 

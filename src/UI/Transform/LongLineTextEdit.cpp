@@ -137,16 +137,45 @@ qsizetype LongLineTextEdit::showText(const QString& given) {
 
 void LongLineTextEdit::documentChanged(int position, int removed, int added) {
     if (m_applying) {
+        m_edit.reset();
+        m_editsUntaken = 0;
         return;
     }
     // The user's edit: soft breaks inside the removed stretch are gone, those after it move.
     const auto first = std::lower_bound(m_softBreaks.begin(), m_softBreaks.end(), position);
     const auto last = std::lower_bound(first, m_softBreaks.end(), position + removed);
+    const qsizetype at = position - (first - m_softBreaks.begin());
+    const qsizetype removedUnits = removed - (last - first);
     const auto next = m_softBreaks.erase(first, last);
     for (auto it = next; it != m_softBreaks.end(); ++it) {
         *it += added - removed;
     }
-    m_shown = textBetween(0, document()->characterCount() - 1);
+    // Only the edited stretch is read: the text may run to megabytes, an edit is a key.
+    // An edit never makes a soft break, so the added stretch holds none.
+    const int length = document()->characterCount() - 1;
+    const qsizetype expected = length - static_cast<qsizetype>(m_softBreaks.size());
+    ++m_editsUntaken;
+    if (at + removedUnits > m_shown.size() || m_shown.size() - removedUnits + added != expected ||
+        position + added > length) {
+        // The document reported a wider stretch than it changed (it may, on a first edit).
+        m_shown = textBetween(0, length);
+        m_edit.reset();
+        return;
+    }
+    QTextCursor cursor(document());
+    cursor.setPosition(position);
+    cursor.setPosition(position + added, QTextCursor::KeepAnchor);
+    QString inserted = cursor.selectedText();
+    inserted.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    m_shown.replace(at, removedUnits, inserted);
+    m_edit = Edit{at, removedUnits, added};
+}
+
+std::optional<LongLineTextEdit::Edit> LongLineTextEdit::takeEdit() {
+    const std::optional<Edit> edit = m_editsUntaken == 1 ? m_edit : std::nullopt;
+    m_edit.reset();
+    m_editsUntaken = 0;
+    return edit;
 }
 
 QString LongLineTextEdit::text() const {

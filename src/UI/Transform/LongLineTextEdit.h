@@ -2,6 +2,7 @@
 
 #include <QPlainTextEdit>
 
+#include <optional>
 #include <vector>
 
 namespace corvalo {
@@ -30,6 +31,16 @@ public:
     // Soft breaks in the document, for tests.
     qsizetype softBreakCount() const { return static_cast<qsizetype>(m_softBreaks.size()); }
 
+    // One edit of the text, in units of text(): `removed` units at `at` replaced by `added`.
+    struct Edit {
+        qsizetype at = 0;
+        qsizetype removed = 0;
+        qsizetype added = 0;
+    };
+    // The user's edit since the last call, while it was exactly one; else none (nothing
+    // changed, the text was shown anew, or more changed than one edit says).
+    std::optional<Edit> takeEdit();
+
 protected:
     QMimeData* createMimeDataFromSelection() const override;
 
@@ -43,6 +54,8 @@ private:
     std::vector<int> m_softBreaks; // document positions of the soft break characters
     QString m_shown;               // text() as it was last shown or edited
     bool m_applying = false;
+    std::optional<Edit> m_edit; // the edit not yet taken
+    int m_editsUntaken = 0;
 };
 
 } // namespace corvalo

@@ -71,31 +71,6 @@ QPushButton* keyButton(const QString& title, const QString& key, QWidget* parent
 
 } // namespace
 
-qsizetype ResultCharacterTally::count(const QString& text, qsizetype unchanged) {
-    // The last character counted may grow (a combining mark, a joiner), so counting goes
-    // on from the start of the last character.
-    if (unchanged < m_countedUpTo || m_countedUpTo > text.size()) {
-        m_countedUpTo = 0;
-        m_characters = 0;
-    }
-    const QString rest = text.mid(m_countedUpTo);
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, rest);
-    qsizetype previous = 0;
-    qsizetype counted = 0;
-    for (qsizetype boundary = finder.toNextBoundary(); boundary > 0; boundary = finder.toNextBoundary()) {
-        if (boundary < rest.size()) {
-            previous = boundary;
-            ++counted;
-        } else {
-            break;
-        }
-    }
-    const qsizetype total = m_characters + counted + (rest.size() > previous ? 1 : 0);
-    m_characters += counted;
-    m_countedUpTo += previous;
-    return total;
-}
-
 QString TransformPanelView::languageName(const QString& code, const QString& fallback) {
     QString identifier = code;
     identifier.replace(QLatin1Char('-'), QLatin1Char('_'));
@@ -144,7 +119,12 @@ TransformPanelView::TransformPanelView(std::unique_ptr<TransformPanelModel> mode
     connect(m_resultEditor, &QPlainTextEdit::textChanged, this, [this] {
         const QString text = m_resultEditor->text();
         m_model->setResult(text);
-        m_resultCount->setText(L10n::displayLocale().toString(m_resultCharacters.count(text, -1)));
+        // A key in a long result is counted around the edit alone.
+        const std::optional<LongLineTextEdit::Edit> edit = m_resultEditor->takeEdit();
+        const qsizetype characters =
+            edit ? m_resultCharacters.countAfterEdit(text, edit->at, edit->removed, edit->added)
+                 : m_resultCharacters.count(text, -1);
+        m_resultCount->setText(L10n::displayLocale().toString(characters));
     });
     m_sourceCount->setText(L10n::displayLocale().toString(characterCount(m_model->sourceText())));
     m_resultCount->setText(L10n::displayLocale().toString(0));

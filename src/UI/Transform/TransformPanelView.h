@@ -2,6 +2,7 @@
 
 #include "Intelligence/TransformPanelModel.h"
 #include "UI/Transform/LongLineTextEdit.h"
+#include "UI/Transform/ResultCharacterTally.h"
 
 #include <QWidget>
 
@@ -17,19 +18,6 @@ class QPushButton;
 namespace corvalo {
 
 class ActionButton;
-
-// The number of characters (grapheme clusters) of a text that mostly grows at its end,
-// counted again only from where it changed.
-class ResultCharacterTally {
-public:
-    // unchanged: how many units at the start are as they were at the last count; -1 for
-    // none known.
-    qsizetype count(const QString& text, qsizetype unchanged);
-
-private:
-    qsizetype m_countedUpTo = 0; // a character boundary
-    qsizetype m_characters = 0;  // the characters before it
-};
 
 class CorvaloGlassBackdrop;
 class LineLimitedLabel;

@@ -222,6 +222,17 @@ TEST_F(ImageAnnotationWindowTest, SaveAndCopyStoresCopiesAndCloses) {
     EXPECT_TRUE(window.isNull() || !window->isVisible()) << "the window closed";
 }
 
+TEST_F(ImageAnnotationWindowTest, TheSavedCopyKeepsTheScaleOfTheImage) {
+    window = new ImageAnnotationWindow(writeImage(64, 48), store, copier, &library, 2.0);
+    window->present();
+    ASSERT_TRUE(waitUntil([&] { return !editor().source().isNull(); }));
+    editor().add();
+    window->primaryButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return store.stored.size() == 1; }));
+    EXPECT_EQ(store.stored.first().scale(), 2.0);
+    EXPECT_EQ(QImage::fromData(store.stored.first().pngData()).size(), QSize(64, 48)) << "at full resolution";
+}
+
 TEST_F(ImageAnnotationWindowTest, AFailedCopyOffersCopyAgain) {
     open(64, 48);
     copier.succeeds = false;

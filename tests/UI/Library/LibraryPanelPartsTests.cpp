@@ -5,14 +5,18 @@
 #include "PanelFixture.h"
 
 #include "Application/ForegroundPresence.h"
+#include "Persistence/UserDefaults.h"
+#include "UI/AppLocalizedRoot.h"
 #include "UI/Details/ClipboardDetailView.h"
 #include "UI/Details/DetailActionRowsView.h"
 #include "UI/Details/DetailImageView.h"
+#include "UI/Details/DetailPaneScrollArea.h"
 #include "UI/Details/ReadOnlyHistoryTextView.h"
 #include "UI/Details/RecognizedValueListView.h"
 #include "UI/Details/ScreenshotDetailView.h"
 #include "UI/Details/SnippetDetailView.h"
 #include "UI/KeyHint.h"
+#include "UI/L10n.h"
 #include "UI/Library/ActionButton.h"
 #include "UI/Library/HistoryPanel.h"
 #include "UI/Library/LibraryDetailFrame.h"
@@ -357,6 +361,72 @@ TEST_F(LibraryContextMenuOnRowsTest, AnEntryActsOnItsRowAndLeavesTheSelectionAlo
 }
 
 using LibraryDetailFrameTest = PanelFixture;
+
+// At the library's smallest size and in every language, the action buttons of a
+// screenshot read by OCR, a text and a file list wrap into rows that never overlap, each
+// inside the detail pane and brought into view by its scrolling.
+TEST_F(LibraryDetailFrameTest, TheActionButtonsNeverOverlapAtTheSmallestSizeInAnyLanguage) {
+    const auto shot = model().screenshotStore().add(pngOf(QSize(1600, 1000), Qt::darkCyan), 1600, 1000, 2.0);
+    ASSERT_TRUE(shot.ok());
+    ASSERT_TRUE(model().screenshotStore().updateOCR(
+        shot->id,
+        OCRResult{QStringLiteral("Invoice 2024-117 total 1,280.00 EUR due 2024-12-31"), std::nullopt, {}}));
+    model().clipboardStore().recordFiles(
+        {QUrl::fromLocalFile(QStringLiteral("/home/me/Quarterly report.pdf")),
+         QUrl::fromLocalFile(QStringLiteral("/home/me/notes.txt"))},
+        QStringLiteral("Files"));
+    ASSERT_TRUE(model().clipboardStore().recordText(
+        QStringLiteral("Meet at 10:30 at https://example.org/room, call +1 415 555 0100"),
+        QStringLiteral("Editor")));
+
+    for (const QString& language : L10n::shippedLanguages) {
+        UserDefaults::setValue(UserDefaults::displayLanguageKey, language);
+        AppLocalizedRoot::displayLanguageDidChange();
+        showPanel();
+        view->resize(760, 480);
+        settle();
+        for (int row = 0; row < 3; ++row) {
+            if (row > 0) {
+                press(Qt::Key_Down);
+            }
+            LibraryDetailFrame* detail = view->detailFrame();
+            DetailPaneView* pane = detail->shownView();
+            ASSERT_NE(pane, nullptr);
+            SCOPED_TRACE(language.toStdString() + " row " + std::to_string(row));
+            DetailPaneScrollArea* scroll = detail->scrollAreaOf(pane);
+            QList<ActionButton*> buttons;
+            for (const QList<ActionButton*>& line : pane->actionRows()->buttons()) {
+                for (ActionButton* button : line) {
+                    if (button->isVisibleTo(pane)) {
+                        buttons.append(button);
+                    }
+                }
+            }
+            ASSERT_GE(buttons.size(), 3);
+            const auto frameIn = [](QWidget* button, QWidget* ancestor) {
+                return QRect(button->mapTo(ancestor, QPoint(0, 0)), button->size());
+            };
+            for (qsizetype a = 0; a < buttons.size(); ++a) {
+                const QRect frame = frameIn(buttons[a], pane);
+                EXPECT_TRUE(pane->rect().contains(frame)) << buttons[a]->label().title.toStdString();
+                EXPECT_GE(frame.width(), buttons[a]->minimumSizeHint().width() / 2);
+                for (qsizetype b = a + 1; b < buttons.size(); ++b) {
+                    EXPECT_FALSE(frame.intersects(frameIn(buttons[b], pane)))
+                        << buttons[a]->label().title.toStdString() << " and "
+                        << buttons[b]->label().title.toStdString();
+                }
+                scroll->ensureWidgetVisible(buttons[a], 0, 0);
+                EXPECT_TRUE(scroll->viewport()->rect().contains(frameIn(buttons[a], scroll->viewport())))
+                    << buttons[a]->label().title.toStdString() << " can be scrolled to";
+            }
+            // Nothing of the pane is out of reach: it is as tall as its sections need.
+            EXPECT_GE(pane->height(), pane->minimumHeightForWidth(pane->width()));
+            EXPECT_EQ(pane->width(), scroll->viewport()->width());
+        }
+    }
+    UserDefaults::remove(UserDefaults::displayLanguageKey);
+    AppLocalizedRoot::displayLanguageDidChange();
+}
 
 TEST_F(LibraryDetailFrameTest, EachKindOfItemShowsItsOwnDetailViewWithItsSections) {
     const SnippetEntry signature =

@@ -6,6 +6,7 @@
 #include "UI/Library/ActionButton.h"
 #include "UI/SymbolIcons.h"
 #include "UI/Transform/LineLimitedLabel.h"
+#include "UI/Transform/ResultCharacterTally.h"
 #include "UI/Transform/TransformLanguagePicker.h"
 #include "UI/Transform/TransformPanel.h"
 #include "UI/Transform/TransformPanelView.h"
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextBoundaryFinder>
 #include <QThreadPool>
 #include <QUuid>
 
@@ -349,6 +351,113 @@ TEST(LongLineTextEdit, LongLinesAreHeldInShortParagraphsTheTextDoesNotContain) {
     cursor.insertText(QStringLiteral("\n"));
     EXPECT_EQ(editor.text(),
               QStringLiteral("A") + QString(changed).insert(cursor.position() - 2, QLatin1Char('\n')));
+}
+
+TEST(LongLineTextEdit, EachEditReportsWhereItChangedTheText) {
+    // The text the whole document gives (the way it was read before edits were followed)
+    // is the oracle for the text kept up to date from each edit alone.
+    LongLineTextEdit editor;
+    const QString text = QStringLiteral("word ").repeated(1500) + QStringLiteral("\nكلمة ") +
+                         QString::fromUtf8("漢字かな😀").repeated(900);
+    editor.showText(text);
+    ASSERT_GT(editor.softBreakCount(), 2);
+    EXPECT_FALSE(editor.takeEdit()) << "a shown text is no edit";
+    const auto wholeText = [&editor] {
+        QString whole = editor.document()->toRawText();
+        whole.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+        return whole;
+    };
+    const int firstBreak = editor.document()->findBlockByNumber(0).length() - 1;
+    const struct {
+        const char* name;
+        int position;
+        int length; // selected before typing
+        QString typed;
+    } edits[] = {
+        {"a key at the start", 0, 0, QStringLiteral("A")},
+        {"a key in the middle", 4000, 0, QStringLiteral("é")},
+        {"a line feed", 3000, 0, QStringLiteral("\n")},
+        {"a selection across a soft break replaced", firstBreak - 3, 6, QStringLiteral("xy")},
+        {"a soft break deleted", firstBreak, 1, QString()},
+        {"CJK and emoji typed at the end", -1, 0, QString::fromUtf8("字😀")},
+    };
+    for (const auto& edit : edits) {
+        SCOPED_TRACE(edit.name);
+        const QString before = editor.text();
+        const qsizetype breaks = editor.softBreakCount();
+        QTextCursor cursor(editor.document());
+        const int position = edit.position < 0 ? editor.document()->characterCount() - 1 : edit.position;
+        cursor.setPosition(position);
+        cursor.setPosition(position + edit.length, QTextCursor::KeepAnchor);
+        const QString selected = cursor.selectedText();
+        cursor.insertText(edit.typed);
+        const std::optional<LongLineTextEdit::Edit> reported = editor.takeEdit();
+        ASSERT_TRUE(reported);
+        EXPECT_EQ(reported->added, edit.typed.size());
+        // The edit applied to the text before gives the text after.
+        QString applied = before;
+        applied.replace(reported->at, reported->removed, QString(edit.typed));
+        EXPECT_EQ(editor.text(), applied);
+        EXPECT_EQ(wholeText().size(), editor.text().size() + editor.softBreakCount());
+        EXPECT_EQ(reported->removed, selected.size() - (breaks - editor.softBreakCount()));
+        EXPECT_FALSE(editor.takeEdit()) << "taken once";
+    }
+    // Two edits before anyone asked: neither is reported alone.
+    QTextCursor cursor(editor.document());
+    cursor.insertText(QStringLiteral("1"));
+    cursor.insertText(QStringLiteral("2"));
+    EXPECT_FALSE(editor.takeEdit());
+    EXPECT_TRUE(editor.text().startsWith(QStringLiteral("12A")));
+}
+
+TEST(ResultCharacterTally, AnEditIsCountedAroundItAsTheWholeTextCounts) {
+    const auto wholeCount = [](const QString& text) {
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+        qsizetype count = 0;
+        while (finder.toNextBoundary() > 0) {
+            ++count;
+        }
+        return count;
+    };
+    const QString flags = QString::fromUtf8("🇫🇷🇩🇪🇯🇵");
+    const QString family = QString::fromUtf8("👩‍👩‍👧");
+    const QString base = QStringLiteral("lorem ipsum ").repeated(20) + QStringLiteral("e") + flags +
+                         QStringLiteral("مرحبا بالعالم ") + family + QString::fromUtf8("한국어 漢字") +
+                         QStringLiteral("dolor ").repeated(20);
+    const qsizetype e = base.indexOf(flags) - 1;
+    const qsizetype familyAt = base.indexOf(family);
+    const struct {
+        const char* name;
+        qsizetype at;
+        qsizetype removed;
+        QString added;
+    } edits[] = {
+        {"a letter typed at the start", 0, 0, QStringLiteral("x")},
+        {"a letter typed at the end", base.size(), 0, QStringLiteral("x")},
+        {"a combining accent joins the letter before", e + 1, 0, QString(QChar(0x0301))},
+        {"half a flag taken away", e + 1, 2, QString()},
+        {"a regional indicator added", e + 1, 0, flags.left(2)},
+        {"a joiner taken out of a family", familyAt + 2, 1, QString()},
+        {"a joiner put between two emoji", familyAt + 2, 0, QString(QChar(0x200D))},
+        {"Arabic replaced by CJK", base.indexOf(QStringLiteral("مرحبا")), 5, QString::fromUtf8("漢字かな")},
+        {"everything replaced", 0, base.size(), QStringLiteral("new")},
+        {"a stretch deleted", 10, 200, QString()},
+        {"a line feed typed", 50, 0, QStringLiteral("\n")},
+    };
+    for (const auto& edit : edits) {
+        SCOPED_TRACE(edit.name);
+        ResultCharacterTally tally;
+        ASSERT_EQ(tally.count(base, -1), wholeCount(base));
+        const QString after = QString(base).replace(edit.at, edit.removed, edit.added);
+        EXPECT_EQ(tally.countAfterEdit(after, edit.at, edit.removed, edit.added.size()), wholeCount(after));
+        // A second edit goes on from the first.
+        const QString again = QString(after).insert(after.size() / 2, QStringLiteral("z"));
+        EXPECT_EQ(tally.countAfterEdit(again, after.size() / 2, 0, 1), wholeCount(again));
+    }
+    // An edit that does not fit the text counted is counted whole.
+    ResultCharacterTally tally;
+    tally.count(base, -1);
+    EXPECT_EQ(tally.countAfterEdit(QStringLiteral("abc"), 0, 1, 1), 3);
 }
 
 TEST(LongLineTextEdit, CarriageReturnsBeforeALongLineKeepTheTextWhole) {
