@@ -75,9 +75,12 @@ public:
     // Lists the library before the panel first comes on screen, so that its first
     // presentation only follows what changed since.
     void prepareLists();
-    // While the panel is off screen a store change is only noted, and the lists catch up
-    // when it comes back (a presentation rebuilds them anyway): a copy made in another
-    // program costs the library nothing. The lists follow every change while it shows.
+    // While the panel is off screen it lists nothing, so that it keeps no record alive,
+    // and a store change only brings the default list up to date (at the cost of the
+    // records it touched): a copy made in another program costs the library next to
+    // nothing, and a removed record is let go of at once. The shown list comes back when
+    // the panel does (a presentation rebuilds it anyway). The lists follow every change
+    // while it shows.
     void setListsFollowStores(bool follow);
     // The search field's text; an equal text changes nothing.
     void setQuery(const QString& text);
