@@ -168,6 +168,13 @@ void LibraryPanelController::queryChanged(const QString& oldText, const QString&
     const bool selectFirst =
         !oldText.isEmpty() && newText.isEmpty() && scope() == HistoryPresentationScope::all;
     m_listState.refreshItemsAndSelection(selectFirst, true);
+    showKeptSelection();
+}
+
+void LibraryPanelController::showKeptSelection() {
+    if (const std::optional<QUuid>& id = m_listState.selectedID()) {
+        Q_EMIT keptSelectionScrollRequested(*id);
+    }
 }
 
 void LibraryPanelController::setScope(HistoryPresentationScope newScope) {
@@ -179,6 +186,7 @@ void LibraryPanelController::setScope(HistoryPresentationScope newScope) {
     }
     m_listState.setScope(newScope);
     m_listState.refreshItemsAndSelection(false, true);
+    showKeptSelection();
     Q_EMIT scopeChanged(newScope);
 }
 

@@ -124,6 +124,9 @@ Q_SIGNALS:
     void overlayOpenChanged(corvalo::LibraryPanelOverlay overlay, bool open);
     // The panel closed the overlay (moving the selection, Escape, a new presentation).
     void overlayCloseRequested(corvalo::LibraryPanelOverlay overlay);
+    // Bring the kept selection's row into view, just enough: the search text or the scope
+    // changed and the selected row stayed selected wherever the new list placed it.
+    void keptSelectionScrollRequested(const QUuid& id);
     // Scroll this row to the top of the list (after a presentation, or a copy recorded
     // after the panel opened), on the next turn of the event loop.
     void scrollToTopRequested(const QUuid& id);
@@ -137,6 +140,7 @@ private:
     void sendPaletteInput(ActionPaletteInput input);
     void emitForSelectedItem(const LibraryPanelCommand& command);
     void requestScrollToTop(bool onlyInPlainState);
+    void showKeptSelection();
     LibraryOverlays listOverlays() const;
     // Rebuilds the lists after a store change; `historyArriving` when it brought the
     // clipboard history read at start.
