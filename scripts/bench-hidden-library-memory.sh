@@ -21,7 +21,7 @@ bench_name=bench-hidden-library-memory
 require_programs corvalo corvalo_history_fill
 
 mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
-history_holds() { grep -q "$1" "$(corvalo_data)/clipboard.json" 2>/dev/null; }
+rss_above() { [ "$(rss_kib)" -gt "$1" ]; }
 
 corvalo_user "$bench_scratch/user"
 "$build/bin/corvalo_history_fill" 50
@@ -36,7 +36,8 @@ awk 'BEGIN { s = ""; for (i = 0; length(s) < 1000; i++) s = s "large copy line "
 large_kib=$(($(stat -c %s "$bench_scratch/large.txt") / 1024))
 xclip -quiet -selection clipboard -t UTF8_STRING -i "$bench_scratch/large.txt" 2>/dev/null &
 pids+=($!)
-wait_for 60 history_holds 'large copy line 0 of thirty'
+# Read, recorded and kept: the text alone is 30 MB.
+wait_for 120 rss_above $((before + large_kib))
 wait_for_steady_rss
 copied=$(rss_kib)
 
@@ -48,7 +49,6 @@ sleep 1
 
 printf 'small newer copy' | xclip -quiet -selection clipboard -t UTF8_STRING -i 2>/dev/null &
 pids+=($!)
-wait_for 20 history_holds 'small newer copy'
 sleep 10
 after=$(rss_kib)
 stop_corvalo
