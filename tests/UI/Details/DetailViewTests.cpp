@@ -549,7 +549,8 @@ TEST(ReadOnlyHistoryTextViewTest, LongTextsShowABoundedPreview) {
     clipboard.resize(700, 600);
     clipboard.setPane(ClipboardDetailPane::make(ClipboardDetailInput{textEntry(huge, 1)}));
     EXPECT_EQ(clipboard.textPreview()->textEdit()->toPlainText(), shown);
-    EXPECT_EQ(clipboard.textPreview()->text(), huge);
+    // The pane keeps no more of the text than it shows (and one unit to see it goes on).
+    EXPECT_EQ(clipboard.textPreview()->text(), huge.first(ReadOnlyHistoryTextView::previewLimit + 1));
 
     SnippetDetailView snippetView;
     snippetView.setPane(
