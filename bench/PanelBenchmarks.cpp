@@ -10,6 +10,7 @@
 #include "Persistence/AppPaths.h"
 #include "Persistence/RecordListFile.h"
 #include "UI/CorvaloGlassSearchField.h"
+#include "UI/Details/ClipboardDetailView.h"
 #include "UI/Library/HistoryPanel.h"
 #include "UI/Library/HistoryPanelView.h"
 #include "UI/Library/LibraryListModel.h"
@@ -24,6 +25,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QSet>
 
 #include <benchmark/benchmark.h>
@@ -267,6 +270,110 @@ static void BM_StartUntilLibraryPainted(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_StartUntilLibraryPainted)->Arg(5000)->Arg(50000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+namespace {
+
+void typeKey(QWidget* field, Qt::Key key, const QString& text) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(field, &press);
+    QApplication::sendEvent(field, &release);
+}
+
+} // namespace
+
+// A key typed in the search field over a long history while the kept selection lies far
+// down the new ranking, so that the rendered rows reach down to it: from the key until
+// the list has laid out and painted its page around the selection, all on the main
+// thread. Arguments: the history's size and the selected item's place in it. Targets:
+// under 20 ms at 5,000 items and under 50 ms at 50,000, the first page painted within
+// 100 ms of the key.
+static void BM_SearchKeystrokeWithKeptSelection(benchmark::State& state) {
+    const qsizetype count = state.range(0);
+    const qsizetype selectedPlace = state.range(1);
+    prepareHistory(count);
+    Program program;
+    HistoryPanelView view(program.model);
+    view.resize(HistoryPanel::defaultSize);
+    view.show();
+    QCoreApplication::processEvents();
+    QWidget* field = view.searchField()->lineEdit();
+    view.focusSearch();
+    typeKey(field, Qt::Key_R, QStringLiteral("r"));
+    QCoreApplication::processEvents();
+    const QList<LibraryItem>& listed = view.controller().listState().filteredItems();
+    if (listed.size() <= selectedPlace) {
+        state.SkipWithError("the history did not load");
+        return;
+    }
+    const QUuid selected = listed.at(selectedPlace).id();
+    view.controller().rowClicked(selected);
+    QCoreApplication::processEvents();
+
+    QElapsedTimer timer;
+    double keyHandling = 0;
+    bool extend = true;
+    for (auto _ : state) {
+        timer.start();
+        if (extend) {
+            typeKey(field, Qt::Key_E, QStringLiteral("e"));
+        } else {
+            typeKey(field, Qt::Key_Backspace, QString());
+        }
+        keyHandling += double(timer.nsecsElapsed()) / 1e6;
+        QCoreApplication::processEvents();
+        view.listView()->viewport()->repaint();
+        extend = !extend;
+    }
+    const std::optional<int> selectedRow = view.listModel()->selectedRow();
+    if (view.controller().listState().selectedID() != selected || !selectedRow ||
+        !view.listView()
+             ->visualRect(view.listModel()->index(*selectedRow))
+             .intersects(view.listView()->viewport()->rect())) {
+        state.SkipWithError("the kept selection is not on screen");
+    }
+    state.counters["key_handling_ms"] = benchmark::Counter(keyHandling, benchmark::Counter::kAvgIterations);
+    state.counters["rendered_rows"] = double(view.listModel()->rowCount());
+    state.counters["laid_out_rows"] = double(view.listView()->laidOutRowCount());
+}
+BENCHMARK(BM_SearchKeystrokeWithKeptSelection)
+    ->Args({5000, 0})
+    ->Args({5000, 4000})
+    ->Args({50000, 0})
+    ->Args({50000, 5900})
+    ->Args({50000, 45000})
+    ->Unit(benchmark::kMillisecond);
+
+// Selecting a copy of 50,000 files in the library: from the selection until its detail
+// pane shows the first rows of the file list, painted. Target: under 50 ms.
+static void BM_SelectCopyOfManyFiles(benchmark::State& state) {
+    const int fileCount = int(state.range(0));
+    ClipboardEntry files;
+    files.id = QUuid::createUuid();
+    files.kind = ClipboardEntryKind::files;
+    files.createdAt = QDateTime::currentDateTimeUtc();
+    for (int index = 0; index < fileCount; ++index) {
+        files.fileURLs.append(
+            QUrl::fromLocalFile(QStringLiteral("/home/user/photos/2024/holiday/picture-%1.jpg").arg(index)));
+    }
+    ClipboardEntry text = bench::storedTextCopy(1, files.createdAt);
+    ClipboardDetailView view;
+    view.resize(520, 560);
+    view.show();
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        view.setPane(ClipboardDetailPane::make(ClipboardDetailInput{files}));
+        QCoreApplication::processEvents();
+        view.repaint();
+
+        state.PauseTiming();
+        view.setPane(ClipboardDetailPane::make(ClipboardDetailInput{text}));
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.SetLabel(std::to_string(fileCount) + " files");
+}
+BENCHMARK(BM_SelectCopyOfManyFiles)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     return corvalo::bench::runWidgetBenchmarks(argc, argv);

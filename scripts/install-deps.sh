@@ -22,6 +22,8 @@ packages=(
   libatspi2.0-dev at-spi2-core dbus-daemon dbus-bin
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
+  # the start-up test that runs the program inside valgrind
+  valgrind
   # the headless test desktop and its peers
   xvfb xauth x11-utils xclip xdotool openbox trayer xterm desktop-file-utils
   # translation

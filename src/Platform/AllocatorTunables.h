@@ -19,20 +19,41 @@ public:
     static constexpr char programTunables[] = "glibc.malloc.tcache_count=0";
 
     // Runs the program again, at once, with its tunables in the environment, keeping its
-    // process, arguments and the rest of its environment. Returns when it already runs
-    // with them (having restored the user's own tunables, so that the programs it starts
-    // see the environment it was given) or when it cannot run itself again.
+    // process, arguments and the rest of its environment. Only the program's own file is
+    // run again: started by the dynamic loader or inside a tool that runs it (valgrind),
+    // the running file is the loader or the tool, and the program goes on as it is.
+    // Returns when it already runs with its tunables (having restored the user's own
+    // environment, so that the programs it starts see the environment it was given), when
+    // it does not restart, or when it cannot run itself again.
     static void applyAtStart(char** argv);
 
     // The tunables to start with: the program's, then the user's own, which win where
     // both name a tunable (the last setting of a name counts).
     static QByteArray combined(const std::optional<QByteArray>& userTunables);
 
-    // The environment variable that tells the restarted program it runs with its tunables,
-    // holding the user's own: "=" and their value, or empty when there were none.
-    static constexpr char userTunablesVariable[] = "CORVALO_USER_GLIBC_TUNABLES";
-    static QByteArray userTunablesMarker(const std::optional<QByteArray>& userTunables);
-    static std::optional<QByteArray> userTunablesFromMarker(const QByteArray& marker);
+    // What the restarted program finds in `restartVariable`: the token of the process that
+    // restarted (the same process, as running a file keeps it), and the user's own values
+    // of GLIBC_TUNABLES and of `restartVariable` itself, each absent, empty or set. A value
+    // whose token is not this process's is the user's own variable, never the program's.
+    static constexpr char restartVariable[] = "CORVALO_ALLOCATOR_RESTART";
+    struct Restart {
+        QByteArray token;
+        std::optional<QByteArray> userTunables;
+        std::optional<QByteArray> userRestartValue;
+
+        friend bool operator==(const Restart&, const Restart&) = default;
+    };
+    static QByteArray restartMarker(const Restart& restart);
+    static std::optional<Restart> restartFromMarker(const QByteArray& marker);
+
+    // This process's token: its identifier and the moment it started, which together name
+    // one process of the system's whole uptime and survive running a new file. Absent
+    // without /proc.
+    static std::optional<QByteArray> processToken();
+    // The file the program's own code was loaded from, when that is the file the system
+    // runs as this process; absent under the dynamic loader or a tool that runs the
+    // program, and without /proc.
+    static std::optional<QByteArray> runningProgramFile();
 };
 
 } // namespace corvalo

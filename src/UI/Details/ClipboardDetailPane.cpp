@@ -28,7 +28,8 @@ ClipboardDetailPreview makePreview(const ClipboardDetailInput& input) {
     ClipboardDetailPreview preview{entry.kind};
     switch (entry.kind) {
     case ClipboardEntryKind::text:
-        preview.text = entry.text.value_or(QString());
+        preview.text =
+            entry.text ? entry.text->mid(0, ClipboardDetailPreview::shownTextLimit + 1) : QString();
         break;
     case ClipboardEntryKind::image:
         preview.imageURL = input.imageURL;
@@ -36,10 +37,7 @@ ClipboardDetailPreview makePreview(const ClipboardDetailInput& input) {
             RecognizedTextBlock::make(entry.recognizedText, ClipboardDetailPane::maximumRecognizedTextHeight);
         break;
     case ClipboardEntryKind::files:
-        for (const QUrl& url : entry.fileURLs) {
-            preview.files.append(DetailFileRow{ClipboardEntry::lastPathComponent(url),
-                                               url.isLocalFile() ? url.toLocalFile() : url.path()});
-        }
+        preview.files = entry.fileURLs;
         break;
     }
     return preview;
@@ -112,6 +110,11 @@ ClipboardDetailPane ClipboardDetailPane::make(const ClipboardDetailInput& input)
     pane.actionRows = makeActionRows(input);
     pane.sections.append(DetailSection::actions);
     return pane;
+}
+
+DetailFileRow DetailFileRow::of(const QUrl& file) {
+    return DetailFileRow{ClipboardEntry::lastPathComponent(file),
+                         file.isLocalFile() ? file.toLocalFile() : file.path()};
 }
 
 } // namespace corvalo

@@ -36,18 +36,25 @@ struct DetailFileRow {
     QString tooltip; // the full path
 
     static QString symbol() { return QStringLiteral("doc"); }
+    static DetailFileRow of(const QUrl& file);
 
     friend bool operator==(const DetailFileRow&, const DetailFileRow&) = default;
 };
 
 // The entry itself, by kind: its text, its image with the recognised text, or its files.
 struct ClipboardDetailPreview {
+    // The most of a text the pane shows; it keeps one unit more, so that its view still
+    // sees that the text goes on. A long text is never copied whole into the pane.
+    static constexpr qsizetype shownTextLimit = 20000;
+
     ClipboardEntryKind kind = ClipboardEntryKind::text;
+    // The text's first `shownTextLimit` + 1 units.
     QString text;
     // The view leaves the image out when the file cannot be read; the text block stays.
     std::optional<QUrl> imageURL;
     std::optional<RecognizedTextBlock> recognizedText;
-    QList<DetailFileRow> files;
+    // One row each (see DetailFileRow), made as the list shows them.
+    QList<QUrl> files;
 
     friend bool operator==(const ClipboardDetailPreview&, const ClipboardDetailPreview&) = default;
 };

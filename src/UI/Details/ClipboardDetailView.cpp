@@ -7,9 +7,10 @@
 #include "UI/Details/RecognizedTextBlockView.h"
 #include "UI/Details/RecognizedValueListView.h"
 #include "UI/Sheets/LibraryPartsChipsRowView.h"
-#include "UI/SymbolIcons.h"
 
-#include <QListWidget>
+#include "UI/Details/DetailFileListModel.h"
+
+#include <QListView>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -18,6 +19,9 @@ namespace corvalo {
 namespace {
 
 constexpr int imageSpacing = 10;
+
+static_assert(ClipboardDetailPreview::shownTextLimit == ReadOnlyHistoryTextView::previewLimit,
+              "the pane keeps what its text view shows");
 
 } // namespace
 
@@ -28,8 +32,8 @@ ClipboardDetailView::ClipboardDetailView(QWidget* parent)
       m_image(new DetailImageView({}, m_imagePage)),
       m_recognizedText(new RecognizedTextBlockView(
           {10, 0.30, 9, int(ClipboardDetailPane::maximumRecognizedTextHeight)}, m_imagePage)),
-      m_files(new QListWidget(m_preview)), m_partsChips(new LibraryPartsChipsRowView(this)),
-      m_values(new RecognizedValueListView(this)) {
+      m_files(new QListView(m_preview)), m_fileModel(new DetailFileListModel(this)),
+      m_partsChips(new LibraryPartsChipsRowView(this)), m_values(new RecognizedValueListView(this)) {
     m_sourceLine->setFont(DetailFonts::caption(font()));
     m_sourceLine->setTone(DetailTextItem::Tone::secondary);
     m_sourceLine->setMaximumLines(DetailSourceLine::maximumLines);
@@ -49,6 +53,8 @@ ClipboardDetailView::ClipboardDetailView(QWidget* parent)
     m_files->setSelectionMode(QAbstractItemView::NoSelection);
     m_files->viewport()->setAutoFillBackground(false);
     m_files->setUniformItemSizes(true);
+    m_files->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_files->setModel(m_fileModel);
 
     m_preview->addWidget(m_text);
     m_preview->addWidget(m_imagePage);
@@ -84,6 +90,17 @@ void ClipboardDetailView::setPane(const ClipboardDetailPane& pane) {
 
 void ClipboardDetailView::showPreview() {
     const ClipboardDetailPreview& preview = m_pane.preview;
+    // What another kind showed goes at once.
+    if (preview.kind != ClipboardEntryKind::text) {
+        m_text->setText(QString());
+    }
+    if (preview.kind != ClipboardEntryKind::image) {
+        m_image->setImage(QUrl());
+        m_image->hide();
+    }
+    if (preview.kind != ClipboardEntryKind::files) {
+        m_fileModel->setFiles({});
+    }
     switch (preview.kind) {
     case ClipboardEntryKind::text:
         m_text->setText(preview.text);
@@ -100,17 +117,20 @@ void ClipboardDetailView::showPreview() {
         m_recognizedText->setBlock(preview.recognizedText.value_or(RecognizedTextBlock{}));
         m_preview->setCurrentWidget(m_imagePage);
         break;
-    case ClipboardEntryKind::files: {
-        m_files->clear();
-        const QIcon icon = SymbolIcons::icon(DetailFileRow::symbol());
-        for (const DetailFileRow& row : preview.files) {
-            auto* item = new QListWidgetItem(icon, row.name, m_files);
-            item->setToolTip(row.tooltip);
-        }
+    case ClipboardEntryKind::files:
+        m_fileModel->setFiles(preview.files);
         m_preview->setCurrentWidget(m_files);
         break;
     }
-    }
+}
+
+void ClipboardDetailView::releaseContent() {
+    m_pane.preview = ClipboardDetailPreview{};
+    m_text->setText(QString());
+    m_image->setImage(QUrl());
+    m_image->hide();
+    m_recognizedText->setBlock(RecognizedTextBlock{});
+    m_fileModel->setFiles({});
 }
 
 } // namespace corvalo

@@ -3,11 +3,12 @@
 #include "UI/Details/ClipboardDetailPane.h"
 #include "UI/Details/DetailPaneView.h"
 
-class QListWidget;
+class QListView;
 class QStackedWidget;
 
 namespace corvalo {
 
+class DetailFileListModel;
 class DetailImageView;
 class DetailTextItem;
 class LibraryPartsChipsRowView;
@@ -28,12 +29,15 @@ public:
     // stay as they are.
     void setPane(const ClipboardDetailPane& pane);
     const ClipboardDetailPane& pane() const { return m_pane; }
+    // Lets go of the entry's text, image and files while the pane is not shown.
+    void releaseContent();
 
     DetailTextItem* sourceLine() const { return m_sourceLine; }
     ReadOnlyHistoryTextView* textPreview() const { return m_text; }
     DetailImageView* imageView() const { return m_image; }
     RecognizedTextBlockView* recognizedText() const { return m_recognizedText; }
-    QListWidget* fileList() const { return m_files; }
+    QListView* fileList() const { return m_files; }
+    DetailFileListModel* fileListModel() const { return m_fileModel; }
     LibraryPartsChipsRowView* partsChips() const { return m_partsChips; }
     RecognizedValueListView* recognizedValues() const { return m_values; }
 
@@ -51,7 +55,8 @@ private:
     QWidget* m_imagePage;
     DetailImageView* m_image;
     RecognizedTextBlockView* m_recognizedText;
-    QListWidget* m_files;
+    QListView* m_files;
+    DetailFileListModel* m_fileModel;
     LibraryPartsChipsRowView* m_partsChips;
     RecognizedValueListView* m_values;
 };

@@ -162,6 +162,8 @@ void HistoryPanelView::connectController() {
             [this] { searchField()->setText(QString()); });
     connect(controller, &LibraryPanelController::searchFocusRequested, this, &HistoryPanelView::focusSearch);
     connect(controller, &LibraryPanelController::scopeChanged, m_header, &LibraryHeader::setScope);
+    connect(controller, &LibraryPanelController::keptSelectionScrollRequested, this,
+            [this](const QUuid& id) { m_listView->scrollToRow(id, QAbstractItemView::EnsureVisible); });
     connect(controller, &LibraryPanelController::scrollToTopRequested, this,
             [this](const QUuid& id) { m_listView->scrollToRow(id, QAbstractItemView::PositionAtTop); });
     connect(controller, &LibraryPanelController::overlayOpenChanged, this,

@@ -2,6 +2,7 @@
 
 #include "Application/AppModel.h"
 #include "UI/Details/ClipboardDetailView.h"
+#include "UI/Details/DetailImageView.h"
 #include "UI/Details/DetailPaneScrollArea.h"
 #include "UI/Details/ReadOnlyHistoryTextView.h"
 #include "UI/Details/RecognizedTextBlockView.h"
@@ -79,7 +80,11 @@ void LibraryDetailFrame::refresh() {
     const HistorySelectionMode mode = m_model.historySelectionMode();
     m_formatChoice.detailShown(m_item ? std::optional(m_item->kind()) : std::nullopt);
     if (!m_item) {
+        // Nothing listed (an empty search, or the panel put away): what the panes showed
+        // goes, however large it was.
         m_pages->setCurrentWidget(m_empty);
+        m_clipboard->releaseContent();
+        m_screenshot->imageView()->setImage(QUrl());
         return;
     }
     if (const ClipboardEntry* entry = m_item->clipboardEntry()) {

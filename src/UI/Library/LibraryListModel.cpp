@@ -41,12 +41,18 @@ const LibraryItem& LibraryListModel::itemAt(int row) const {
 }
 
 const LibraryRowContent& LibraryListModel::contentAt(int row) const {
-    std::optional<LibraryRowContent>& content = m_contents[row];
-    if (!content) {
-        content = LibraryRowContent::make(itemAt(row), m_state.query().semanticCategoryIDs(),
-                                          m_clipboardStore, m_screenshotStore);
+    auto found = m_contents.find(row);
+    if (found == m_contents.end()) {
+        found = m_contents
+                    .emplace(row, LibraryRowContent::make(itemAt(row), m_state.query().semanticCategoryIDs(),
+                                                          m_clipboardStore, m_screenshotStore))
+                    .first;
     }
-    return *content;
+    return found->second;
+}
+
+bool LibraryListModel::semanticCategoriesActive() const {
+    return !m_state.query().semanticCategoryIDs().isEmpty();
 }
 
 std::optional<int> LibraryListModel::rowOf(const QUuid& id) const {
@@ -62,7 +68,7 @@ std::optional<int> LibraryListModel::rowOf(const QUuid& id) const {
 void LibraryListModel::listInstalled() {
     beginResetModel();
     m_rowCount = int(m_state.renderedItemCount());
-    m_contents = QList<std::optional<LibraryRowContent>>(m_rowCount);
+    m_contents.clear();
     m_selectedRow = currentSelectedRow();
     endResetModel();
 }
@@ -72,12 +78,11 @@ void LibraryListModel::renderedCountChanged() {
     if (count > m_rowCount) {
         beginInsertRows(QModelIndex(), m_rowCount, count - 1);
         m_rowCount = count;
-        m_contents.resize(count);
         endInsertRows();
     } else if (count < m_rowCount) {
         beginRemoveRows(QModelIndex(), count, m_rowCount - 1);
         m_rowCount = count;
-        m_contents.resize(count);
+        std::erase_if(m_contents, [count](const auto& content) { return content.first >= count; });
         endRemoveRows();
     }
     selectionChanged();

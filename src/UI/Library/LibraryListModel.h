@@ -8,6 +8,7 @@
 #include <QUuid>
 
 #include <optional>
+#include <unordered_map>
 
 namespace corvalo {
 
@@ -35,8 +36,10 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
     const LibraryItem& itemAt(int row) const;
-    // Derived once per row and list.
+    // Derived once per row and list, for the rows asked for only.
     const LibraryRowContent& contentAt(int row) const;
+    // The query names semantic categories, whose values the rows of clipboard entries show.
+    bool semanticCategoriesActive() const;
     // The row shown as selected: the selected item's, or the first.
     std::optional<int> selectedRow() const { return m_selectedRow; }
     // Among the rendered rows.
@@ -53,7 +56,8 @@ private:
     const ScreenshotStore& m_screenshotStore;
     int m_rowCount = 0;
     std::optional<int> m_selectedRow;
-    mutable QList<std::optional<LibraryRowContent>> m_contents;
+    // Node-based, so that a row's content stays where it is while others are added.
+    mutable std::unordered_map<int, LibraryRowContent> m_contents;
 };
 
 } // namespace corvalo

@@ -84,6 +84,7 @@ void LibraryListState::installFilteredItems(QList<LibraryItem> items, bool reset
     ChangeNotice notice(*this);
     m_filteredItems = std::move(items);
     m_installedList = true;
+    m_filteredListReleased = false;
     updateSelection();
     const qsizetype count = m_filteredItems.size();
     const std::optional<qsizetype> selected = positionOf(m_selectedID);
@@ -151,6 +152,21 @@ void LibraryListState::rebuildDefaultItemsAndRefreshSelectingFirst(const Library
     ChangeNotice notice(*this);
     rebuildDefaultItems();
     refreshItemsAndSelectFirst(overlays);
+}
+
+void LibraryListState::releaseFilteredItems() {
+    ChangeNotice notice(*this);
+    m_filteredItems = QList<LibraryItem>();
+    m_renderedItemCount = 0;
+    m_installedList = true;
+    m_filteredListReleased = true;
+}
+
+void LibraryListState::followStoresWithoutList() {
+    if (!m_filteredListReleased) {
+        releaseFilteredItems();
+    }
+    rebuildDefaultItems();
 }
 
 std::optional<QUuid> LibraryListState::selectionAfterDeleting(const QUuid& deletedID) const {

@@ -87,6 +87,14 @@ public:
     void rebuildDefaultItemsAndRefreshSelection(bool resetRenderedItems, bool selectFirst = false);
     void rebuildDefaultItemsAndRefreshSelectingFirst(const LibraryOverlays& overlays);
 
+    // While the panel is off screen: the shown list is emptied (the views hear of it), so
+    // that it keeps no item alive, and the default list follows the stores by itself,
+    // dropping the items of removed records at once. The selection identifier stays; the
+    // next install lists items again.
+    void releaseFilteredItems();
+    void followStoresWithoutList();
+    bool isFilteredListReleased() const { return m_filteredListReleased; }
+
     // Deleting an item: ask for the next selection while the item is still listed, then,
     // once its store has dropped it, rebuild with that selection (repaired should it be
     // gone as well). The rendered prefix keeps its size.
@@ -132,6 +140,7 @@ private:
     // Signals wait until the outermost operation has finished.
     int m_openNotices = 0;
     bool m_installedList = false;
+    bool m_filteredListReleased = false;
 };
 
 // The selection to keep after an item is deleted, given the identifiers of the shown list

@@ -51,6 +51,9 @@ LibraryPanelController::LibraryPanelController(AppModel& model, QObject* parent)
         const bool historyArriving = !std::exchange(m_historyRead, m_model.clipboardStore().isOpen());
         if (!m_listsFollowStores) {
             m_storesChangedMeanwhile = true;
+            if (m_listState.isFilteredListReleased()) {
+                m_listState.followStoresWithoutList();
+            }
             return;
         }
         followStores(historyArriving);
@@ -117,7 +120,18 @@ void LibraryPanelController::prepareLists() {
 
 void LibraryPanelController::setListsFollowStores(bool follow) {
     m_listsFollowStores = follow;
-    if (follow && std::exchange(m_storesChangedMeanwhile, false)) {
+    if (!follow) {
+        // Once the panel has gone: whatever follows the list (the palette) changes after
+        // the hiding, not in its middle.
+        QTimer::singleShot(0, this, [this] {
+            if (!m_listsFollowStores && !m_listState.isFilteredListReleased()) {
+                m_listState.followStoresWithoutList();
+            }
+        });
+        return;
+    }
+    const bool changedMeanwhile = std::exchange(m_storesChangedMeanwhile, false);
+    if (changedMeanwhile || m_listState.isFilteredListReleased()) {
         followStores(false);
     }
 }
@@ -154,6 +168,13 @@ void LibraryPanelController::queryChanged(const QString& oldText, const QString&
     const bool selectFirst =
         !oldText.isEmpty() && newText.isEmpty() && scope() == HistoryPresentationScope::all;
     m_listState.refreshItemsAndSelection(selectFirst, true);
+    showKeptSelection();
+}
+
+void LibraryPanelController::showKeptSelection() {
+    if (const std::optional<QUuid>& id = m_listState.selectedID()) {
+        Q_EMIT keptSelectionScrollRequested(*id);
+    }
 }
 
 void LibraryPanelController::setScope(HistoryPresentationScope newScope) {
@@ -165,6 +186,7 @@ void LibraryPanelController::setScope(HistoryPresentationScope newScope) {
     }
     m_listState.setScope(newScope);
     m_listState.refreshItemsAndSelection(false, true);
+    showKeptSelection();
     Q_EMIT scopeChanged(newScope);
 }
 

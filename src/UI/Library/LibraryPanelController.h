@@ -75,9 +75,12 @@ public:
     // Lists the library before the panel first comes on screen, so that its first
     // presentation only follows what changed since.
     void prepareLists();
-    // While the panel is off screen a store change is only noted, and the lists catch up
-    // when it comes back (a presentation rebuilds them anyway): a copy made in another
-    // program costs the library nothing. The lists follow every change while it shows.
+    // While the panel is off screen it lists nothing, so that it keeps no record alive,
+    // and a store change only brings the default list up to date (at the cost of the
+    // records it touched): a copy made in another program costs the library next to
+    // nothing, and a removed record is let go of at once. The shown list comes back when
+    // the panel does (a presentation rebuilds it anyway). The lists follow every change
+    // while it shows.
     void setListsFollowStores(bool follow);
     // The search field's text; an equal text changes nothing.
     void setQuery(const QString& text);
@@ -121,6 +124,9 @@ Q_SIGNALS:
     void overlayOpenChanged(corvalo::LibraryPanelOverlay overlay, bool open);
     // The panel closed the overlay (moving the selection, Escape, a new presentation).
     void overlayCloseRequested(corvalo::LibraryPanelOverlay overlay);
+    // Bring the kept selection's row into view, just enough: the search text or the scope
+    // changed and the selected row stayed selected wherever the new list placed it.
+    void keptSelectionScrollRequested(const QUuid& id);
     // Scroll this row to the top of the list (after a presentation, or a copy recorded
     // after the panel opened), on the next turn of the event loop.
     void scrollToTopRequested(const QUuid& id);
@@ -134,6 +140,7 @@ private:
     void sendPaletteInput(ActionPaletteInput input);
     void emitForSelectedItem(const LibraryPanelCommand& command);
     void requestScrollToTop(bool onlyInPlainState);
+    void showKeptSelection();
     LibraryOverlays listOverlays() const;
     // Rebuilds the lists after a store change; `historyArriving` when it brought the
     // clipboard history read at start.

@@ -5,6 +5,8 @@
 #include "UI/L10n.h"
 #include "UI/Library/HistoryRowPreview.h"
 
+#include <algorithm>
+
 namespace corvalo {
 
 namespace {
@@ -81,6 +83,35 @@ LibraryRowContent LibraryRowContent::make(const LibraryItem& item,
     content.activityDate = item.activityDate();
     content.imagePath = libraryImagePath(item, clipboardStore, screenshotStore);
     return content;
+}
+
+LibraryRowShape LibraryRowShape::estimate(const LibraryItem& item, bool semanticCategoriesActive) {
+    const auto length = [](qsizetype size) { return std::min(size, LibraryRowContent::previewLimit); };
+    const auto recognizedLength = [&](const auto& text, qsizetype fallback) {
+        return text && !text->isEmpty() ? length(text->size()) : fallback;
+    };
+    LibraryRowShape shape;
+    if (const ClipboardEntry* entry = item.clipboardEntry()) {
+        shape.named = entry->name.has_value();
+        shape.semanticLine = semanticCategoriesActive;
+        switch (entry->kind) {
+        case ClipboardEntryKind::text:
+            shape.titleLength = entry->text ? length(entry->text->size()) : 0;
+            break;
+        case ClipboardEntryKind::image:
+            shape.titleLength = recognizedLength(entry->recognizedText, 0);
+            break;
+        case ClipboardEntryKind::files:
+            shape.titleLength = length(entry->displayTitle().size());
+            break;
+        }
+    } else if (const ScreenshotEntry* screenshot = item.screenshot()) {
+        shape.named = screenshot->name.has_value();
+        shape.titleLength = recognizedLength(screenshot->recognizedText, 0);
+    } else {
+        shape.titleLength = length(item.snippet()->name.size());
+    }
+    return shape;
 }
 
 QString clipboardKindSymbol(ClipboardEntryKind kind) {

@@ -49,6 +49,19 @@ struct LibraryRowContent {
     friend bool operator==(const LibraryRowContent&, const LibraryRowContent&) = default;
 };
 
+// What decides a row's height, read off the item without laying out any text: whether
+// it has a name line and a semantic line, and how many characters its title has (at
+// most the preview's limit). A long history's rows are placed by it until they are drawn.
+struct LibraryRowShape {
+    bool named = false;
+    bool semanticLine = false;
+    qsizetype titleLength = 0;
+
+    // `semanticCategoriesActive`: the query names semantic categories, so that the
+    // clipboard entries it lists show the values it found.
+    static LibraryRowShape estimate(const LibraryItem& item, bool semanticCategoriesActive);
+};
+
 // The symbol that stands for the item's kind: a text, an image or files copied, a
 // screenshot or a snippet.
 QString librarySymbol(const LibraryItem& item);

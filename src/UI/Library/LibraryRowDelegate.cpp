@@ -3,6 +3,7 @@
 #include "UI/Details/DetailFonts.h"
 #include "UI/Library/LibraryImageCache.h"
 #include "UI/Library/LibraryListModel.h"
+#include "UI/Library/LibraryListView.h"
 #include "UI/Library/LibraryRowContent.h"
 #include "UI/Library/RelativeDateText.h"
 #include "UI/Library/TintedSymbol.h"
@@ -41,6 +42,22 @@ int captionSymbolSize(const QFont& caption) {
 
 } // namespace
 
+// The heights of a row's lines in one font.
+struct LibraryRowDelegate::Metrics {
+    explicit Metrics(const QFont& font)
+        : font(font), titleLineHeight(QFontMetrics(font).height()),
+          nameHeight(QFontMetrics(nameFont(font)).height()),
+          captionHeight(
+              std::max(QFontMetrics(captionFont(font)).height(), captionSymbolSize(captionFont(font)))),
+          averageCharWidth(std::max(1, QFontMetrics(font).averageCharWidth())) {}
+
+    QFont font;
+    int titleLineHeight;
+    int nameHeight;
+    int captionHeight;
+    int averageCharWidth;
+};
+
 // Where the parts of one row go, from its content, font and rectangle.
 struct LibraryRowDelegate::Geometry {
     QRect thumbnail;
@@ -74,6 +91,29 @@ QStringList LibraryRowDelegate::metaWords(const LibraryRowContent& content, cons
     return words;
 }
 
+int LibraryRowDelegate::columnHeight(const Metrics& metrics, bool named, qsizetype titleLineCount,
+                                     bool semanticLine) {
+    int height = metrics.titleLineHeight * int(titleLineCount);
+    if (named) {
+        height += metrics.nameHeight + lineSpacing;
+    }
+    if (semanticLine) {
+        height += lineSpacing + metrics.captionHeight;
+    }
+    return height + lineSpacing + metrics.captionHeight;
+}
+
+int LibraryRowDelegate::rowHeightFor(int columnHeight) {
+    return 2 * verticalPadding + std::max(thumbnailSize.height(), columnHeight);
+}
+
+const LibraryRowDelegate::Metrics& LibraryRowDelegate::metricsFor(const QFont& font) const {
+    if (!m_metrics || m_metrics->font != font) {
+        m_metrics = std::make_shared<const Metrics>(font);
+    }
+    return *m_metrics;
+}
+
 LibraryRowDelegate::Geometry LibraryRowDelegate::geometry(const LibraryRowContent& content, const QFont& font,
                                                           const QRect& rect) {
     Geometry geometry;
@@ -82,19 +122,15 @@ LibraryRowDelegate::Geometry LibraryRowDelegate::geometry(const LibraryRowConten
     const int columnLeft = inner.left() + thumbnailSize.width() + columnSpacing;
     const int columnWidth = std::max(1, inner.right() + 1 - minimumTrailingSpace - columnLeft);
 
-    const QFont caption = captionFont(font);
-    geometry.captionHeight = std::max(QFontMetrics(caption).height(), captionSymbolSize(caption));
-    geometry.titleLineHeight = QFontMetrics(font).height();
+    const Metrics metrics(font);
+    geometry.captionHeight = metrics.captionHeight;
+    geometry.titleLineHeight = metrics.titleLineHeight;
     geometry.titleLines = titleLines(content, font, columnWidth);
-    int height = geometry.titleLineHeight * int(geometry.titleLines.size());
     if (content.name) {
-        geometry.nameHeight = QFontMetrics(nameFont(font)).height();
-        height += geometry.nameHeight + lineSpacing;
+        geometry.nameHeight = metrics.nameHeight;
     }
-    if (!content.semanticValues.isEmpty()) {
-        height += lineSpacing + geometry.captionHeight;
-    }
-    height += lineSpacing + geometry.captionHeight;
+    const int height = columnHeight(metrics, content.name.has_value(), geometry.titleLines.size(),
+                                    !content.semanticValues.isEmpty());
     geometry.columnHeight = height;
 
     const int contentHeight = std::max(thumbnailSize.height(), height);
@@ -119,8 +155,24 @@ QSize LibraryRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QMo
         return QStyledItemDelegate::sizeHint(option, index);
     }
     const int width = textColumnWidth(option);
-    const Geometry layout = geometry(model->contentAt(index.row()), option.font, QRect(0, 0, width, 0));
-    return QSize(width, 2 * verticalPadding + std::max(thumbnailSize.height(), layout.columnHeight));
+    if (const auto* view = qobject_cast<const LibraryListView*>(option.widget)) {
+        return QSize(width, view->rowHeight(option, index.row()));
+    }
+    return QSize(width, rowHeight(option, model->contentAt(index.row())));
+}
+
+int LibraryRowDelegate::rowHeight(const QStyleOptionViewItem& option,
+                                  const LibraryRowContent& content) const {
+    return rowHeightFor(geometry(content, option.font, QRect(0, 0, textColumnWidth(option), 0)).columnHeight);
+}
+
+int LibraryRowDelegate::estimatedRowHeight(const QStyleOptionViewItem& option,
+                                           const LibraryRowShape& shape) const {
+    const Metrics& metrics = metricsFor(option.font);
+    const int columnWidth = textColumnWidth(option) - 2 * horizontalPadding - thumbnailSize.width() -
+                            columnSpacing - minimumTrailingSpace;
+    const bool wraps = !shape.named && shape.titleLength * metrics.averageCharWidth > columnWidth;
+    return rowHeightFor(columnHeight(metrics, shape.named, wraps ? titleLineLimit : 1, shape.semanticLine));
 }
 
 void LibraryRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,

@@ -4,11 +4,13 @@
 #include <QStyledItemDelegate>
 
 #include <functional>
+#include <memory>
 
 namespace corvalo {
 
 class LibraryImageCache;
 struct LibraryRowContent;
+struct LibraryRowShape;
 
 // Draws one row of the library list: the thumbnail (the item's image, or its symbol on a
 // faintly tinted tile), the title (under the user's name when the item has one), the
@@ -43,7 +45,16 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
+    // In a LibraryListView, the height the view holds for the row (see rowHeight and
+    // estimatedRowHeight); elsewhere the row's own.
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+    // The height of the row as drawn, its title laid out.
+    int rowHeight(const QStyleOptionViewItem& option, const LibraryRowContent& content) const;
+    // The height a row of that shape most likely has, without laying out its title: an
+    // unnamed title takes a second line when its characters, at the font's average
+    // width, would not fit on one.
+    int estimatedRowHeight(const QStyleOptionViewItem& option, const LibraryRowShape& shape) const;
 
     // The title's lines as drawn in a text column of that width.
     static QStringList titleLines(const LibraryRowContent& content, const QFont& font, int width);
@@ -53,13 +64,20 @@ public:
 
 private:
     struct Geometry;
+    struct Metrics;
     static Geometry geometry(const LibraryRowContent& content, const QFont& font, const QRect& rect);
+    // The text column's height for a row with these lines.
+    static int columnHeight(const Metrics& metrics, bool named, qsizetype titleLineCount, bool semanticLine);
+    static int rowHeightFor(int columnHeight);
+    const Metrics& metricsFor(const QFont& font) const;
     static int textColumnWidth(const QStyleOptionViewItem& option);
     void paintThumbnail(QPainter* painter, const QRect& frame, const LibraryRowContent& content,
                         const QStyleOptionViewItem& option) const;
 
     LibraryImageCache& m_images;
     Clock m_clock;
+    // The line heights of the last font asked for: estimates come for every row of a list.
+    mutable std::shared_ptr<const Metrics> m_metrics;
 };
 
 } // namespace corvalo

@@ -166,7 +166,7 @@ TEST(ClipboardDetailPaneTest, PreviewSourceAndPartsByEntry) {
 
     const ClipboardDetailPane files = clipboardPane(filesEntry({QStringLiteral("/tmp/dir/report.pdf")}, 1));
     ASSERT_EQ(files.preview.files.size(), 1);
-    EXPECT_EQ(files.preview.files.first(),
+    EXPECT_EQ(DetailFileRow::of(files.preview.files.first()),
               (DetailFileRow{QStringLiteral("report.pdf"), QStringLiteral("/tmp/dir/report.pdf")}));
 
     ClipboardEntry image = imageEntry(1, QStringLiteral("   "));

@@ -19,7 +19,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QShortcut>
@@ -178,11 +178,23 @@ TEST(ClipboardDetailViewTest, PreviewFollowsTheKind) {
 
     view.setPane(ClipboardDetailPane::make(ClipboardDetailInput{
         filesEntry({QStringLiteral("/home/me/a.txt"), QStringLiteral("/srv/b.pdf")}, 1)}));
-    ASSERT_EQ(view.fileList()->count(), 2);
-    EXPECT_EQ(view.fileList()->item(0)->text(), QStringLiteral("a.txt"));
-    EXPECT_EQ(view.fileList()->item(0)->toolTip(), QStringLiteral("/home/me/a.txt"));
-    EXPECT_EQ(view.fileList()->item(1)->text(), QStringLiteral("b.pdf"));
+    const QAbstractItemModel* files = view.fileList()->model();
+    ASSERT_EQ(files->rowCount(), 2);
+    EXPECT_EQ(files->index(0, 0).data().toString(), QStringLiteral("a.txt"));
+    EXPECT_EQ(files->index(0, 0).data(Qt::ToolTipRole).toString(), QStringLiteral("/home/me/a.txt"));
+    EXPECT_FALSE(files->index(0, 0).data(Qt::DecorationRole).value<QIcon>().isNull());
+    EXPECT_EQ(files->index(1, 0).data().toString(), QStringLiteral("b.pdf"));
     EXPECT_TRUE(view.fileList()->isVisibleTo(&view));
+
+    // Another kind lets go of the files; the text view only ever holds what it shows.
+    QString longText(ReadOnlyHistoryTextView::previewLimit * 3, QLatin1Char('x'));
+    view.setPane(ClipboardDetailPane::make(ClipboardDetailInput{textEntry(longText, 1)}));
+    EXPECT_EQ(files->rowCount(), 0);
+    EXPECT_EQ(view.textPreview()->text().size(), ReadOnlyHistoryTextView::previewLimit + 1);
+    EXPECT_EQ(view.textPreview()->textEdit()->toPlainText(), ReadOnlyHistoryTextView::previewText(longText));
+    view.releaseContent();
+    EXPECT_TRUE(view.textPreview()->text().isEmpty());
+    EXPECT_TRUE(view.textPreview()->textEdit()->toPlainText().isEmpty());
 }
 
 TEST(ClipboardDetailViewTest, ControlsReportTheirActions) {
@@ -537,7 +549,8 @@ TEST(ReadOnlyHistoryTextViewTest, LongTextsShowABoundedPreview) {
     clipboard.resize(700, 600);
     clipboard.setPane(ClipboardDetailPane::make(ClipboardDetailInput{textEntry(huge, 1)}));
     EXPECT_EQ(clipboard.textPreview()->textEdit()->toPlainText(), shown);
-    EXPECT_EQ(clipboard.textPreview()->text(), huge);
+    // The pane keeps no more of the text than it shows (and one unit to see it goes on).
+    EXPECT_EQ(clipboard.textPreview()->text(), huge.first(ReadOnlyHistoryTextView::previewLimit + 1));
 
     SnippetDetailView snippetView;
     snippetView.setPane(

@@ -9,6 +9,7 @@
 #include "UI/Library/LibraryHeader.h"
 #include "UI/Library/LibraryHintRow.h"
 #include "UI/Library/LibraryListView.h"
+#include "UI/Library/LibraryRowDelegate.h"
 #include "UI/Library/LibrarySnippetsChip.h"
 #include "UI/Library/OnboardingRecopyBanner.h"
 
@@ -120,6 +121,70 @@ TEST_F(HistoryPanelViewTest, ScrollingToTheLastRenderedRowRendersTheNextPage) {
     bar->triggerAction(QAbstractSlider::SliderToMaximum);
     settle();
     EXPECT_EQ(view->listModel()->rowCount(), 200);
+}
+
+// Titles of one line, of two and of lengths near a line's width, so that some rows are
+// placed at a height their title then corrects.
+QString rowText(int index) {
+    const QString words = QStringLiteral("quarterly numbers for the review on Thursday ").repeated(6);
+    return QStringLiteral("Copied text %1 ").arg(index) + words.left((index * 7) % 120);
+}
+
+// Typing with the selection kept far down the new list renders the rows down to it but
+// lays out only those on screen; each of them is as high, and placed as, the whole
+// layout of every row would have it.
+TEST_F(HistoryPanelViewTest, AKeptSelectionFarDownIsShownWithOnlyTheRowsOnScreenLaidOut) {
+    for (int index = 0; index < 480; ++index) {
+        ASSERT_TRUE(model().clipboardStore().recordText(rowText(index), QStringLiteral("Editor")));
+    }
+    showPanel();
+    const int place = 400;
+    const QUuid kept = list().filteredItems().at(place).id();
+    controller().rowClicked(kept);
+    settle();
+    QTest::keyClicks(field(), QStringLiteral("copied"));
+    settle();
+
+    ASSERT_EQ(list().selectedID(), kept);
+    const int row = selectedRow().value_or(-1);
+    ASSERT_GE(row, 300);
+    // Down to it (and a page further once its row, the last rendered, came on screen).
+    EXPECT_GE(view->listModel()->rowCount(), row + 1);
+    LibraryListView* listView = view->listView();
+    EXPECT_TRUE(listView->viewport()->rect().intersects(listView->visualRect(view->listModel()->index(row))));
+    EXPECT_LT(listView->laidOutRowCount(), 60);
+
+    const auto* delegate = qobject_cast<const LibraryRowDelegate*>(listView->itemDelegate());
+    ASSERT_NE(delegate, nullptr);
+    QStyleOptionViewItem option;
+    option.font = listView->font();
+    option.widget = listView;
+    const auto expectRowsOnScreenAsLaidOut = [&] {
+        const int first = listView->indexAt(QPoint(0, 0)).row();
+        ASSERT_GE(first, 0);
+        int shown = 0;
+        for (int at = first; at < view->listModel()->rowCount(); ++at) {
+            const QRect rect = listView->visualRect(view->listModel()->index(at));
+            if (rect.top() >= listView->viewport()->height()) {
+                break;
+            }
+            ++shown;
+            EXPECT_EQ(rect.height(), delegate->rowHeight(option, view->listModel()->contentAt(at))) << at;
+            if (at > first) {
+                EXPECT_EQ(rect.top(), listView->visualRect(view->listModel()->index(at - 1)).bottom() + 1)
+                    << at;
+            }
+        }
+        EXPECT_GT(shown, 3);
+    };
+    expectRowsOnScreenAsLaidOut();
+
+    // Back at the top, the first rows are laid out as they come on screen.
+    listView->verticalScrollBar()->setValue(0);
+    settle();
+    EXPECT_EQ(listView->indexAt(QPoint(0, 0)).row(), 0);
+    expectRowsOnScreenAsLaidOut();
+    EXPECT_LT(listView->laidOutRowCount(), 90);
 }
 
 TEST_F(HistoryPanelViewTest, AStoreChangeKeepsTheSelectionAndTheRenderedRows) {
