@@ -13,6 +13,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+
 using namespace corvalo;
 using namespace corvalo::testing;
 
@@ -59,6 +61,34 @@ static void BM_OCRWarmEngineEnglishOnly(benchmark::State& state) {
     warmRecognition(state, TextRecognitionLanguages{{QStringLiteral("en-US")}, std::nullopt});
 }
 BENCHMARK(BM_OCRWarmEngineEnglishOnly)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// An English application window (icons, a list, labels; 1200×700). The default languages
+// read it at most 30 % slower than English alone, and without Japanese characters: the
+// counter "cjk" is the number of them in the text.
+static void windowRecognition(benchmark::State& state, const TextRecognitionLanguages& languages) {
+    const QImage window = applicationWindowImage();
+    TesseractTextRecognizer engine;
+    auto result = engine.recognize(window, languages);
+    for (auto _ : state) {
+        result = engine.recognize(window, languages);
+        benchmark::DoNotOptimize(result);
+    }
+    const QList<uint> text = result.ok() ? result->text.toUcs4() : QList<uint>{};
+    state.counters["cjk"] = double(std::count_if(text.cbegin(), text.cend(), [](uint codePoint) {
+        const QChar::Script script = QChar::script(codePoint);
+        return script == QChar::Script_Han || script == QChar::Script_Hiragana ||
+               script == QChar::Script_Katakana;
+    }));
+}
+static void BM_OCRApplicationWindow(benchmark::State& state) {
+    windowRecognition(state, defaultLanguages);
+}
+BENCHMARK(BM_OCRApplicationWindow)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+static void BM_OCRApplicationWindowEnglishOnly(benchmark::State& state) {
+    windowRecognition(state, TextRecognitionLanguages{{QStringLiteral("en-US")}, std::nullopt});
+}
+BENCHMARK(BM_OCRApplicationWindowEnglishOnly)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // A 1920×1080 screenshot of text with one QR code.
 static void BM_BarcodeDetectionFullHD(benchmark::State& state) {

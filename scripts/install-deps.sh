@@ -17,6 +17,8 @@ packages=(
   libxcb1-dev libxcb-keysyms1-dev libxcb-xfixes0-dev libxtst-dev libx11-dev
   # recognition and detectors
   libtesseract-dev tesseract-ocr-eng tesseract-ocr-jpn tesseract-ocr-osd fonts-vlgothic libzxing-dev
+  # right-to-left recognition tests, and the command line the accuracy table compares with
+  tesseract-ocr-ara tesseract-ocr-heb tesseract-ocr
   libcld2-dev libphonenumber-dev
   # accessibility
   libatspi2.0-dev at-spi2-core dbus-daemon dbus-bin

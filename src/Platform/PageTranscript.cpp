@@ -43,10 +43,12 @@ QString PageTranscript::text(const WordBoxTable::Page& page) {
         if (line.table >= 0) {
             lines.append(line.cells.join(QLatin1Char('\t')));
         } else {
-            lines.append(WordBoxTable::joinedWords(line.words));
+            lines.append(line.text);
         }
     }
-    return lines.join(QLatin1Char('\n')).trimmed();
+    // Lines are never blank at either end; a table row's leading or trailing tab is an
+    // empty cell, not white space to trim.
+    return lines.join(QLatin1Char('\n'));
 }
 
 } // namespace corvalo

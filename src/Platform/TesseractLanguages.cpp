@@ -180,7 +180,7 @@ QList<TesseractLanguages::ScriptSet> TesseractLanguages::scriptSets(const QStrin
                 own.append(name);
             }
         }
-        sets.append(ScriptSet{system, (own + latinNames).join(QLatin1Char('+'))});
+        sets.append(ScriptSet{system, own.join(QLatin1Char('+'))});
     }
     return sets;
 }

@@ -45,13 +45,13 @@ public:
     static QString writingSystem(const QString& dataName);
 
     // The engine language sets for the installed preferred languages, each set the
-    // languages of one writing system in preference order; the sets of other writing
-    // systems than Latin add the Latin ones after their own, since their text carries
-    // Latin words too. The Latin set comes first (it reads most screens and tells the
-    // other scripts apart by their poor reading); the others keep preference order.
+    // languages of one writing system in preference order. The Latin set comes first (it
+    // reads most screens and tells the other scripts apart by their poor reading); the
+    // others keep preference order and read only what the first read poorly, so they need
+    // no Latin languages of their own.
     struct ScriptSet {
         QString writingSystem;
-        QString languages; // "jpn+eng"
+        QString languages; // "deu+eng"
     };
     static QList<ScriptSet> scriptSets(const QStringList& installedPreferredDataNames);
 

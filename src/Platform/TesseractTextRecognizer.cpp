@@ -6,6 +6,8 @@
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
+#include <QHash>
+#include <QMap>
 #include <QPainter>
 
 #ifdef _OPENMP
@@ -14,18 +16,24 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace corvalo {
 
 namespace {
 
-// Screen text is small for the engine, which was trained on print: text captured at
-// scale 1 is read at twice its size, unless the image is very large.
+// Enlarging an image beyond this many pixels costs more than it gives.
 constexpr qint64 maximumUpscaledPixels = 2'600'000;
-// Text whose lines are lower than this many pixels is read enlarged whatever its scale.
-constexpr int minimumLineHeight = 24;
-// A word read with less confidence marks its line as possibly of another script.
+// The engine reads text whose lines are lower than this many pixels better at twice its
+// size, and larger text better as it is (enlarged, its strokes blur into one another).
+constexpr int smallLineHeight = 17;
+// A word read with less confidence marks its line as unsure: perhaps of another script.
 constexpr float weakWordConfidence = 60;
+// Another script's reading replaces the first only where the engine is at least this sure
+// of it (and surer than of the first reading).
+constexpr float sureConfidence = 75;
+// A box of another reading covers a word when it overlaps this share of the narrower.
+constexpr double coveringShare = 0.3;
 
 // The engine spreads its work over OpenMP threads that wait by spinning; on a busy
 // desktop that makes one line take seconds instead of milliseconds. Each recognition runs
@@ -43,8 +51,35 @@ QString ownedText(char* text) {
     return result;
 }
 
-// The share of a reading's letters that belong to a writing system other than Latin.
-double writingSystemShare(const QString& text, const QString& system) {
+// The height of the text lines the engine's layout analysis finds, the median over their
+// width (it takes strokes of Japanese characters for lines of their own, a few pixels
+// high and narrow); 0 without any.
+int medianLineHeight(tesseract::TessBaseAPI& engine) {
+    std::unique_ptr<tesseract::PageIterator> layout(engine.AnalyseLayout());
+    QList<std::pair<int, int>> lines; // height, width
+    qint64 totalWidth = 0;
+    if (layout) {
+        do {
+            int left = 0, top = 0, right = 0, bottom = 0;
+            if (layout->BoundingBox(tesseract::RIL_TEXTLINE, &left, &top, &right, &bottom)) {
+                lines.append({bottom - top, right - left});
+                totalWidth += right - left;
+            }
+        } while (layout->Next(tesseract::RIL_TEXTLINE));
+    }
+    std::sort(lines.begin(), lines.end());
+    qint64 width = 0;
+    for (const auto& [height, lineWidth] : lines) {
+        width += lineWidth;
+        if (width * 2 >= totalWidth) {
+            return height;
+        }
+    }
+    return 0;
+}
+
+// The letters of a text that belong to a writing system other than Latin.
+qsizetype lettersOfWritingSystem(const QString& text, const QString& system) {
     static const QHash<QString, QList<QChar::Script>> scripts{
         {QStringLiteral("Japanese"), {QChar::Script_Han, QChar::Script_Hiragana, QChar::Script_Katakana}},
         {QStringLiteral("Chinese"), {QChar::Script_Han}},
@@ -57,38 +92,38 @@ double writingSystemShare(const QString& text, const QString& system) {
         {QStringLiteral("Thai"), {QChar::Script_Thai}},
     };
     const QList<QChar::Script> wanted = scripts.value(system);
-    qsizetype letters = 0;
-    qsizetype inSystem = 0;
-    for (uint codePoint : text.toUcs4()) {
-        if (QChar::isLetter(codePoint)) {
-            ++letters;
-            inSystem += wanted.contains(QChar::script(codePoint)) ? 1 : 0;
-        }
-    }
-    return letters == 0 ? 0.0 : double(inSystem) / double(letters);
+    const QList<uint> codePoints = text.toUcs4();
+    return std::count_if(codePoints.cbegin(), codePoints.cend(), [&wanted](uint codePoint) {
+        return QChar::isLetter(codePoint) && wanted.contains(QChar::script(codePoint));
+    });
 }
 
-// A line mostly of another script replaces the poor reading of its place whole; a line
-// with a few words of it (a Japanese name in an English sentence) lends only those words
-// to the places the first reading read poorly.
-constexpr double wholeLineShare = 1.0 / 3;
+int overlapWidth(const QRect& a, const QRect& b) {
+    return std::min(a.right(), b.right()) - std::max(a.left(), b.left()) + 1;
+}
 
-bool boxesMostlyOverlap(const QRect& a, const QRect& b) {
-    const QRect common = a & b;
-    const qint64 smaller = std::min(qint64(a.width()) * a.height(), qint64(b.width()) * b.height());
-    return !common.isEmpty() && qint64(common.width()) * common.height() * 2 >= smaller;
+int overlapHeight(const QRect& a, const QRect& b) {
+    return std::min(a.bottom(), b.bottom()) - std::max(a.top(), b.top()) + 1;
+}
+
+// Whether two word boxes of two readings stand for the same glyphs, at least in part.
+bool covers(const QRect& a, const QRect& b) {
+    return overlapWidth(a, b) >= coveringShare * std::min(a.width(), b.width()) &&
+           overlapHeight(a, b) * 2 >= std::min(a.height(), b.height());
 }
 
 } // namespace
 
-// Grey pixels on white (transparent areas become white), perhaps enlarged, and the
-// resolution the engine is told.
+// Grey pixels on white (transparent areas become white), perhaps enlarged. The resolution
+// the engine is told is the screen's, and that of text at twice the size of a screen at
+// scale 1 where small text was enlarged: never more, since the engine then takes the
+// strokes of small text for noise.
 struct TesseractTextRecognizer::Page {
     QImage grey;
-    bool enlarged = false;
-    int dotsPerInch = 96;
+    int enlargement = 1;
+    int scale = 1;
 
-    static Page of(const QImage& image, bool enlarge) {
+    static Page of(const QImage& image) {
         QImage opaque(image.size(), QImage::Format_RGB32);
         opaque.fill(Qt::white);
         {
@@ -97,47 +132,101 @@ struct TesseractTextRecognizer::Page {
             pixels.setDevicePixelRatio(1);
             painter.drawImage(0, 0, pixels);
         }
-        Page page;
-        const qreal scale = std::max<qreal>(1, image.devicePixelRatio());
-        page.enlarged = enlarge && canEnlarge(image);
-        if (page.enlarged) {
-            opaque = opaque.scaled(image.size() * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        }
-        page.grey = opaque.convertToFormat(QImage::Format_Grayscale8);
-        page.dotsPerInch = int(std::lround(96 * scale * (page.enlarged ? 2 : 1)));
-        return page;
+        return Page{opaque.convertToFormat(QImage::Format_Grayscale8), 1,
+                    std::max(1, int(std::lround(image.devicePixelRatio())))};
     }
 
-    static bool canEnlarge(const QImage& image) {
-        return qint64(image.width()) * image.height() * 4 <= maximumUpscaledPixels;
+    bool canEnlarge() const {
+        return enlargement == 1 && qint64(grey.width()) * grey.height() * 4 <= maximumUpscaledPixels;
+    }
+    void enlarge() {
+        grey = grey.scaled(grey.size() * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        enlargement = 2;
     }
 
     void setOn(tesseract::TessBaseAPI& engine) const {
         engine.SetImage(grey.constBits(), grey.width(), grey.height(), 1, int(grey.bytesPerLine()));
-        engine.SetSourceResolution(dotsPerInch);
+        engine.SetSourceResolution(96 * std::max(scale, enlargement));
     }
 };
 
-// One line of a reading: its words in page pixels and whether one of them was read poorly.
+// One line of a reading: its words in reading order, each with the engine's confidence.
 struct TesseractTextRecognizer::Line {
     QRect box;
     QList<RecognizedWord> words;
-    QList<bool> weakWords; // one for each word
-    bool weak = false;
+    QList<float> confidences; // one for each word
+    bool rightToLeft = false;
 
-    QString text() const {
-        QStringList texts;
-        for (const RecognizedWord& word : words) {
-            texts.append(word.text);
-        }
-        return texts.join(QLatin1Char(' '));
+    bool unsure() const {
+        return std::any_of(confidences.cbegin(), confidences.cend(),
+                           [](float confidence) { return confidence < weakWordConfidence; });
     }
-    bool overlaps(const Line& other) const {
-        return box.left() <= other.box.right() && other.box.left() <= box.right() &&
-               ((box.center().y() >= other.box.top() && box.center().y() <= other.box.bottom()) ||
-                (other.box.center().y() >= box.top() && other.box.center().y() <= box.bottom()));
+    // Words read poorly whose boxes are more than twice as high as the line's usual word
+    // are pictures beside the text (icons, bars), not text.
+    void dropGraphics() {
+        if (words.size() < 2) {
+            return;
+        }
+        QList<int> heights;
+        for (const RecognizedWord& word : words) {
+            heights.append(word.box.height());
+        }
+        std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
+        const int usual = heights.at(heights.size() / 2);
+        for (qsizetype index = words.size() - 1; index >= 0; --index) {
+            if (confidences.at(index) < weakWordConfidence && words.at(index).box.height() > usual * 2) {
+                const bool startsParagraph = words.first().startsParagraph;
+                words.removeAt(index);
+                confidences.removeAt(index);
+                if (!words.isEmpty()) {
+                    words.first().startsLine = true;
+                    words.first().startsParagraph = startsParagraph;
+                }
+            }
+        }
+    }
+
+    // The share of the line's height that the other line's box shares with it.
+    double verticalOverlap(const QRect& other) const {
+        const int common = std::min(box.bottom(), other.bottom()) - std::max(box.top(), other.top()) + 1;
+        return double(std::max(0, common)) / std::max(1, std::min(box.height(), other.height()));
     }
 };
+
+// The words of the engine's current reading, line by line in its reading order.
+QList<TesseractTextRecognizer::Line> TesseractTextRecognizer::linesOf(tesseract::TessBaseAPI& engine) {
+    QList<Line> lines;
+    std::unique_ptr<tesseract::ResultIterator> iterator(engine.GetIterator());
+    if (!iterator) {
+        return lines;
+    }
+    do {
+        int left = 0, top = 0, right = 0, bottom = 0;
+        if (!iterator->BoundingBox(tesseract::RIL_WORD, &left, &top, &right, &bottom)) {
+            continue;
+        }
+        const bool startsLine = iterator->IsAtBeginningOf(tesseract::RIL_TEXTLINE);
+        if (lines.isEmpty() || startsLine) {
+            lines.append(Line{});
+            lines.last().rightToLeft = !iterator->ParagraphIsLtr();
+        }
+        // A word has no spaces; the engine's Japanese data writes some between characters.
+        QString text = ownedText(iterator->GetUTF8Text(tesseract::RIL_WORD)).simplified();
+        text.remove(QLatin1Char(' '));
+        if (text.isEmpty()) {
+            continue;
+        }
+        const QRect box(QPoint(left, top), QPoint(right - 1, bottom - 1));
+        Line& line = lines.last();
+        line.words.append(
+            RecognizedWord{text, box, line.words.isEmpty() && iterator->IsAtBeginningOf(tesseract::RIL_PARA),
+                           line.words.isEmpty(), iterator->BlanksBeforeWord() > 0});
+        line.box |= box;
+        line.confidences.append(iterator->Confidence(tesseract::RIL_WORD));
+    } while (iterator->Next(tesseract::RIL_WORD));
+    lines.removeIf([](const Line& line) { return line.words.isEmpty(); });
+    return lines;
+}
 
 QString TesseractTextRecognizer::defaultDataPath() {
     const QString prefix = qEnvironmentVariable("TESSDATA_PREFIX");
@@ -210,7 +299,11 @@ std::optional<QString> TesseractTextRecognizer::detectedScript(const QImage& ima
     }
     useOneThreadHere();
     engine->SetPageSegMode(tesseract::PSM_OSD_ONLY);
-    Page::of(image, true).setOn(*engine);
+    Page page = Page::of(image);
+    if (page.canEnlarge()) {
+        page.enlarge();
+    }
+    page.setOn(*engine);
     int orientation = 0;
     float orientationConfidence = 0;
     const char* scriptName = nullptr;
@@ -227,8 +320,9 @@ std::optional<QString> TesseractTextRecognizer::detectedScript(const QImage& ima
     return script;
 }
 
+// The whole page with the first language set; small text is enlarged first.
 Expected<QList<TesseractTextRecognizer::Line>, OCRError>
-TesseractTextRecognizer::readWith(const Page& page, const QString& languageSet) {
+TesseractTextRecognizer::readPage(Page& page, const QString& languageSet) {
     TesseractEnginePool::Engine engine = m_engines.take(languageSet);
     if (!engine) {
         return OCRError{OCRError::Code::engineFailed,
@@ -237,118 +331,298 @@ TesseractTextRecognizer::readWith(const Page& page, const QString& languageSet) 
     useOneThreadHere();
     engine->SetPageSegMode(tesseract::PSM_SINGLE_COLUMN);
     page.setOn(*engine);
-    if (engine->Recognize(nullptr) != 0) {
-        engine->Clear();
-        m_engines.give(languageSet, std::move(engine));
-        return OCRError{OCRError::Code::engineFailed, QStringLiteral("the image could not be read")};
+    // The layout analysis only measures the text: recognition lays the page out anew, as
+    // its own analysis keeps apart what this one joins (a bar beside a word).
+    if (page.canEnlarge()) {
+        const int height = medianLineHeight(*engine);
+        if (height > 0 && height < smallLineHeight) {
+            page.enlarge();
+        }
+        page.setOn(*engine);
     }
-    QList<Line> lines;
-    std::unique_ptr<tesseract::ResultIterator> iterator(engine->GetIterator());
-    if (iterator) {
-        do {
-            int left = 0, top = 0, right = 0, bottom = 0;
-            if (!iterator->BoundingBox(tesseract::RIL_WORD, &left, &top, &right, &bottom)) {
-                continue;
-            }
-            if (lines.isEmpty() || iterator->IsAtBeginningOf(tesseract::RIL_TEXTLINE)) {
-                lines.append(Line{});
-            }
-            // A word has no spaces; the engine's Japanese data writes some between characters.
-            QString text = ownedText(iterator->GetUTF8Text(tesseract::RIL_WORD)).simplified();
-            text.remove(QLatin1Char(' '));
-            if (text.isEmpty()) {
-                continue;
-            }
-            const QRect box(QPoint(left, top), QPoint(right - 1, bottom - 1));
-            Line& line = lines.last();
-            line.words.append(RecognizedWord{
-                text, box, line.words.isEmpty() && iterator->IsAtBeginningOf(tesseract::RIL_PARA)});
-            line.box |= box;
-            line.weakWords.append(iterator->Confidence(tesseract::RIL_WORD) < weakWordConfidence);
-            line.weak = line.weak || line.weakWords.last();
-        } while (iterator->Next(tesseract::RIL_WORD));
-    }
-    iterator.reset();
+    const bool read = engine->Recognize(nullptr) == 0;
+    QList<Line> lines = read ? linesOf(*engine) : QList<Line>{};
     engine->Clear();
     m_engines.give(languageSet, std::move(engine));
-    lines.removeIf([](const Line& line) { return line.words.isEmpty(); });
+    if (!read) {
+        return OCRError{OCRError::Code::engineFailed, QStringLiteral("the image could not be read")};
+    }
     return lines;
 }
 
-// The poorly read words of `read` that words of the writing system cover in `other`
-// give way to those words.
-void TesseractTextRecognizer::takeWordsOfWritingSystem(Line& read, const Line& other, const QString& system) {
-    QList<RecognizedWord> words;
-    QList<bool> weakWords;
-    QSet<qsizetype> taken; // each word of `other` is taken once
-    for (qsizetype index = 0; index < read.words.size(); ++index) {
-        const RecognizedWord& word = read.words.at(index);
-        QList<RecognizedWord> covering;
-        for (qsizetype candidate = 0; read.weakWords.at(index) && candidate < other.words.size();
-             ++candidate) {
-            const RecognizedWord& otherWord = other.words.at(candidate);
-            if (!taken.contains(candidate) && boxesMostlyOverlap(word.box, otherWord.box) &&
-                writingSystemShare(otherWord.text, system) > 0) {
-                taken.insert(candidate);
-                covering.append(otherWord);
+// The unsure lines read again with another language set, each group of neighbouring
+// lines on its own; its reading replaces theirs where it is surer.
+Expected<void, OCRError> TesseractTextRecognizer::readUnsureLines(const Page& page,
+                                                                  const TesseractLanguages::ScriptSet& set,
+                                                                  QList<Line>& lines) {
+    const QString& languageSet = set.languages;
+    const QRect bounds = page.grey.rect();
+    QList<QRect> regions;
+    const auto addRegion = [&](const QRect& words, int lineHeight) {
+        // Room around the words for the engine to find their line whole.
+        const int margin = std::max(2, lineHeight / 3);
+        const QRect region = words.adjusted(-margin * 3, -margin, margin * 3, margin) & bounds;
+        for (QRect& known : regions) {
+            if (known.intersects(region)) {
+                known |= region;
+                return;
             }
         }
-        if (covering.isEmpty()) {
-            words.append(word);
-            weakWords.append(read.weakWords.at(index));
+        regions.append(region);
+    };
+    for (const Line& line : lines) {
+        // A line read poorly over half its width or more is read again whole.
+        int weakWidth = 0;
+        for (qsizetype index = 0; index < line.words.size(); ++index) {
+            weakWidth +=
+                line.confidences.at(index) < weakWordConfidence ? line.words.at(index).box.width() : 0;
+        }
+        if (weakWidth * 2 >= line.box.width()) {
+            addRegion(line.box, line.box.height());
             continue;
         }
-        covering.first().startsParagraph = word.startsParagraph;
-        words.append(covering);
-        weakWords.append(QList<bool>(covering.size(), false));
+        // Otherwise the line's phrases (words closer than twice the line's height: the first reading's
+        // boxes over another script show gaps that are not there), left to right; those with
+        // a poorly read word are read again.
+        QList<qsizetype> byLeft(line.words.size());
+        std::iota(byLeft.begin(), byLeft.end(), 0);
+        std::sort(byLeft.begin(), byLeft.end(), [&line](qsizetype a, qsizetype b) {
+            return line.words.at(a).box.left() < line.words.at(b).box.left();
+        });
+        QRect phrase;
+        bool weak = false;
+        for (qsizetype index : byLeft) {
+            const QRect& box = line.words.at(index).box;
+            if (!phrase.isNull() && box.left() - phrase.right() > line.box.height() * 2) {
+                if (weak) {
+                    addRegion(phrase, line.box.height());
+                }
+                phrase = QRect();
+                weak = false;
+            }
+            phrase |= box;
+            weak = weak || line.confidences.at(index) < weakWordConfidence;
+        }
+        if (weak) {
+            addRegion(phrase, line.box.height());
+        }
     }
-    read.words = words;
-    read.weakWords = weakWords;
-    read.weak = weakWords.contains(true);
-}
-
-Expected<QList<TesseractTextRecognizer::Line>, OCRError>
-TesseractTextRecognizer::read(const Page& page, const QList<TesseractLanguages::ScriptSet>& sets) {
-    auto lines = readWith(page, sets.first().languages);
-    if (!lines) {
-        return lines.error();
+    if (regions.isEmpty()) {
+        return {};
     }
-    for (qsizetype index = 1; index < sets.size(); ++index) {
-        const bool unsure = lines->isEmpty() || std::any_of(lines->cbegin(), lines->cend(),
-                                                            [](const Line& line) { return line.weak; });
-        if (!unsure) {
+    TesseractEnginePool::Engine engine = m_engines.take(languageSet);
+    if (!engine) {
+        return OCRError{OCRError::Code::engineFailed,
+                        QStringLiteral("the language data \"%1\" could not be loaded").arg(languageSet)};
+    }
+    useOneThreadHere();
+    engine->SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
+    page.setOn(*engine);
+    QList<Line*> unsure;
+    for (Line& line : lines) {
+        if (line.unsure()) {
+            unsure.append(&line);
+        }
+    }
+    bool failed = false;
+    for (const QRect& region : regions) {
+        engine->SetRectangle(region.x(), region.y(), region.width(), region.height());
+        if (engine->Recognize(nullptr) != 0) {
+            failed = true;
             break;
         }
-        const TesseractLanguages::ScriptSet& set = sets.at(index);
-        auto other = readWith(page, set.languages);
-        if (!other) {
-            return other.error();
-        }
-        // Over a line read well nothing is taken.
-        for (const Line& line : *other) {
-            const double share = writingSystemShare(line.text(), set.writingSystem);
-            const bool overWellRead = std::any_of(lines->cbegin(), lines->cend(), [&](const Line& read) {
-                return !read.weak && read.overlaps(line);
-            });
-            if (share == 0 || overWellRead) {
-                continue;
-            }
-            if (share >= wholeLineShare) {
-                lines->removeIf([&](const Line& read) { return read.overlaps(line); });
-                Line taken = line;
-                taken.weak = false;
-                taken.weakWords.fill(false);
-                lines->append(taken);
-                continue;
-            }
-            for (Line& read : *lines) {
-                if (read.overlaps(line)) {
-                    takeWordsOfWritingSystem(read, line, set.writingSystem);
+        for (const Line& other : linesOf(*engine)) {
+            // The unsure line the other reading lies on.
+            Line* best = nullptr;
+            double bestOverlap = 0.5;
+            for (Line* line : unsure) {
+                const double overlap = line->verticalOverlap(other.box);
+                if (overlap > bestOverlap && overlapWidth(line->box, other.box) > 0) {
+                    best = line;
+                    bestOverlap = overlap;
                 }
+            }
+            if (best && takesWholeLine(*best, other, set.writingSystem)) {
+                const bool startsParagraph = best->words.first().startsParagraph;
+                *best = other;
+                best->words.first().startsParagraph = startsParagraph;
+            } else if (best) {
+                takeSurerWords(*best, other, set.writingSystem);
             }
         }
     }
-    return lines;
+    engine->Clear();
+    m_engines.give(languageSet, std::move(engine));
+    if (failed) {
+        return OCRError{OCRError::Code::engineFailed, QStringLiteral("the image could not be read")};
+    }
+    return {};
+}
+
+// A line of the other script read again whole replaces the line whole, in the order and
+// spacing of its reading (the engine's word boxes of Japanese text are too rough to order
+// words by): when the engine is sure of most of its words, surer on the whole than of the
+// line's own reading, and a third of its letters at least, and two, are of that script.
+bool TesseractTextRecognizer::takesWholeLine(const Line& read, const Line& other, const QString& system) {
+    const auto mean = [](const Line& line) {
+        return std::accumulate(line.confidences.cbegin(), line.confidences.cend(), 0.0) /
+               double(std::max<qsizetype>(1, line.confidences.size()));
+    };
+    qsizetype letters = 0;
+    qsizetype inSystem = 0;
+    for (const RecognizedWord& word : other.words) {
+        inSystem += lettersOfWritingSystem(word.text, system);
+        for (uint codePoint : word.text.toUcs4()) {
+            letters += QChar::isLetter(codePoint) ? 1 : 0;
+        }
+    }
+    QList<float> confidences = other.confidences;
+    std::nth_element(confidences.begin(), confidences.begin() + confidences.size() / 2, confidences.end());
+    const bool sure = !confidences.isEmpty() && confidences.at(confidences.size() / 2) >= sureConfidence;
+    const bool coversLine = overlapWidth(read.box, other.box) * 10 >= read.box.width() * 9;
+    return coversLine && inSystem >= 2 && inSystem * 3 >= letters && sure && mean(other) > mean(read);
+}
+
+// Words of both readings whose boxes overlap form one piece of the line; a piece takes
+// the other reading where the engine is sure of it and surer than of the line's own. A
+// word of the other reading that covers none of the line's stays out, unless it stands
+// between two pieces that took the other reading. The line keeps each reading's order and
+// spacing inside its pieces; between pieces the gap decides the space. The line runs right
+// to left when most of it is taken from a right-to-left reading.
+void TesseractTextRecognizer::takeSurerWords(Line& read, const Line& other, const QString& system) {
+    const qsizetype ownCount = read.words.size();
+    QList<qsizetype> parent(ownCount + other.words.size());
+    std::iota(parent.begin(), parent.end(), 0);
+    const auto root = [&parent](qsizetype index) {
+        while (parent.at(index) != index) {
+            index = parent[index] = parent.at(parent.at(index));
+        }
+        return index;
+    };
+    for (qsizetype own = 0; own < ownCount; ++own) {
+        for (qsizetype theirs = 0; theirs < other.words.size(); ++theirs) {
+            if (covers(read.words.at(own).box, other.words.at(theirs).box)) {
+                parent[root(own)] = root(ownCount + theirs);
+            }
+        }
+    }
+    struct Piece {
+        QList<qsizetype> own;
+        QList<qsizetype> theirs;
+        QRect box;
+        bool takesTheirs = false;
+        QString text;
+    };
+    QMap<qsizetype, Piece> byRoot;
+    for (qsizetype index = 0; index < parent.size(); ++index) {
+        Piece& piece = byRoot[root(index)];
+        if (index < ownCount) {
+            piece.own.append(index);
+            piece.box |= read.words.at(index).box;
+        } else {
+            piece.theirs.append(index - ownCount);
+            piece.box |= other.words.at(index - ownCount).box;
+        }
+    }
+    QList<Piece> pieces = byRoot.values();
+    std::sort(pieces.begin(), pieces.end(),
+              [](const Piece& a, const Piece& b) { return a.box.left() < b.box.left(); });
+    // The mean confidence of the words.
+    const auto confidence = [](const Line& line, const QList<qsizetype>& words) {
+        double sum = 0;
+        for (qsizetype index : words) {
+            sum += double(line.confidences.at(index));
+        }
+        return words.isEmpty() ? 0.0 : sum / double(words.size());
+    };
+    // A piece may take the other reading when the engine is sure of it and surer than of
+    // the line's own; it does when that reading shows two letters of the other script at
+    // least, or one beside a piece that shows one too (a lone sign is more often an icon). A word
+    // of the other reading alone in its piece joins when it stands inside or between
+    // pieces that took the other reading (a digit amid Japanese).
+    QList<bool> sure(pieces.size(), false);
+    QList<qsizetype> letters(pieces.size(), 0);
+    for (qsizetype index = 0; index < pieces.size(); ++index) {
+        const Piece& piece = pieces.at(index);
+        const double theirs = confidence(other, piece.theirs);
+        sure[index] = !piece.theirs.isEmpty() && theirs >= sureConfidence &&
+                      (piece.own.isEmpty() || theirs > confidence(read, piece.own));
+        for (qsizetype word : piece.theirs) {
+            letters[index] += lettersOfWritingSystem(other.words.at(word).text, system);
+        }
+    }
+    const auto shows = [&](qsizetype index) {
+        return index >= 0 && index < pieces.size() && sure.at(index) && letters.at(index) > 0;
+    };
+    for (qsizetype index = 0; index < pieces.size(); ++index) {
+        Piece& piece = pieces[index];
+        piece.takesTheirs = !piece.own.isEmpty() && shows(index) &&
+                            (letters.at(index) >= 2 || shows(index - 1) || shows(index + 1));
+    }
+    const auto taken = [&](qsizetype index) {
+        return index >= 0 && index < pieces.size() && pieces.at(index).takesTheirs;
+    };
+    for (qsizetype index = 0; index < pieces.size(); ++index) {
+        Piece& piece = pieces[index];
+        const bool inside = std::any_of(pieces.cbegin(), pieces.cend(), [&piece](const Piece& other) {
+            return other.takesTheirs && overlapWidth(other.box, piece.box) > 0;
+        });
+        if (piece.own.isEmpty()) {
+            piece.takesTheirs = sure.at(index) && (inside || (taken(index - 1) && taken(index + 1)));
+        }
+    }
+    pieces.removeIf([](const Piece& piece) { return piece.own.isEmpty() && !piece.takesTheirs; });
+    if (std::none_of(pieces.cbegin(), pieces.cend(), [](const Piece& piece) { return piece.takesTheirs; })) {
+        return;
+    }
+    qsizetype takenLength = 0;
+    qsizetype keptLength = 0;
+    for (Piece& piece : pieces) {
+        const Line& source = piece.takesTheirs ? other : read;
+        for (qsizetype index : piece.takesTheirs ? piece.theirs : piece.own) {
+            piece.text += source.words.at(index).text;
+        }
+        (piece.takesTheirs ? takenLength : keptLength) += piece.text.size();
+    }
+    const bool rightToLeft = other.rightToLeft && takenLength > keptLength;
+    if (rightToLeft) {
+        // Right to left, but a run of left-to-right pieces (a Latin name) reads left to right.
+        QList<Piece> ordered;
+        for (qsizetype end = pieces.size(); end > 0;) {
+            qsizetype start = end - 1;
+            while (start > 0 && !WordBoxTable::isRightToLeft(pieces.at(start).text) &&
+                   !WordBoxTable::isRightToLeft(pieces.at(start - 1).text)) {
+                --start;
+            }
+            ordered.append(pieces.mid(start, end - start));
+            end = start;
+        }
+        pieces = ordered;
+    }
+    Line merged;
+    merged.rightToLeft = rightToLeft;
+    const bool startsParagraph = read.words.first().startsParagraph;
+    const Line* previousSource = nullptr;
+    qsizetype previousIndex = -1;
+    for (const Piece& piece : pieces) {
+        const Line& source = piece.takesTheirs ? other : read;
+        QList<qsizetype> indices = piece.takesTheirs ? piece.theirs : piece.own;
+        std::sort(indices.begin(), indices.end());
+        for (qsizetype index : indices) {
+            RecognizedWord word = source.words.at(index);
+            word.startsLine = merged.words.isEmpty();
+            word.startsParagraph = word.startsLine && startsParagraph;
+            if (!word.startsLine && !(previousSource == &source && previousIndex + 1 == index)) {
+                word.spaceBefore = WordBoxTable::gapShowsSpace(merged.words.last().box, word.box);
+            }
+            merged.words.append(word);
+            merged.confidences.append(source.confidences.at(index));
+            merged.box |= word.box;
+            previousSource = &source;
+            previousIndex = index;
+        }
+    }
+    read = merged;
 }
 
 Expected<OCRResult, OCRError>
@@ -360,29 +634,19 @@ TesseractTextRecognizer::recognizeWithEngines(const QImage& image, const TextRec
     if (image.isNull() || image.width() < 3 || image.height() < 3) {
         return OCRResult{};
     }
-    const bool capturedAtScaleOne = image.devicePixelRatio() < 1.5;
-    Page page = Page::of(image, capturedAtScaleOne);
-    auto lines = read(page, *sets);
+    Page page = Page::of(image);
+    auto lines = readPage(page, sets->first().languages);
     if (!lines) {
         return lines.error();
     }
-    // Small text at a high scale is read again at twice its size.
-    if (!page.enlarged && !lines->isEmpty() && Page::canEnlarge(image)) {
-        QList<int> heights;
-        for (const Line& line : *lines) {
-            heights.append(line.box.height());
-        }
-        std::sort(heights.begin(), heights.end());
-        if (heights.at(heights.size() / 2) < minimumLineHeight) {
-            page = Page::of(image, true);
-            lines = read(page, *sets);
-            if (!lines) {
-                return lines.error();
-            }
+    for (qsizetype index = 1; index < sets->size(); ++index) {
+        if (auto read = readUnsureLines(page, sets->at(index), *lines); !read) {
+            return read.error();
         }
     }
     QList<RecognizedWord> words;
-    for (const Line& line : *lines) {
+    for (Line& line : *lines) {
+        line.dropGraphics();
         words.append(line.words);
     }
     const WordBoxTable::Page found = WordBoxTable::page(words);

@@ -9,11 +9,13 @@
 namespace corvalo {
 
 // Text recognition over Tesseract 5, reading screenshots row by row (page segmentation
-// mode 4). With several preferred languages each script is read with its own: the page
-// is read first with the Latin-script languages, and the lines they read poorly are read
-// again with the languages of each other script in preference order (Japanese with
-// Japanese plus the Latin ones); a line is taken from that reading when it shows that
-// script. Engines come from a pool that ends them after a short idle time.
+// mode 4). Small text is read at twice its size, whatever the scale it was captured at.
+// With several preferred languages each script is read with its own: the page is read
+// first with the Latin-script languages, and only the phrases they read poorly are read
+// again with the languages of each other script in preference order; that reading
+// replaces words where the engine is sure of it, surer than of the first, and it shows
+// that script. The transcript keeps the engine's reading order and word spacing. Engines
+// come from a pool that ends them after a short idle time.
 class TesseractTextRecognizer final : public TextRecognizing {
 public:
     // The tessdata folder: TESSDATA_PREFIX when set, else Debian's folder.
@@ -30,7 +32,7 @@ public:
     void releaseIdleEngines() override { m_engines.releaseIdle(); }
 
     // The engine language sets for a request, in the order they read the page ("eng",
-    // then "jpn+eng"), or why there are none. The image is only read when the script
+    // then "jpn"), or why there are none. The image is only read when the script
     // must be detected.
     Expected<QList<TesseractLanguages::ScriptSet>, OCRError>
     languageSets(const QImage& page, const TextRecognitionLanguages& languages);
@@ -44,9 +46,12 @@ private:
     Expected<OCRResult, OCRError> recognizeWithEngines(const QImage& image,
                                                        const TextRecognitionLanguages& languages);
     std::optional<QString> detectedScript(const QImage& page);
-    Expected<QList<Line>, OCRError> read(const Page& page, const QList<TesseractLanguages::ScriptSet>& sets);
-    Expected<QList<Line>, OCRError> readWith(const Page& page, const QString& languageSet);
-    static void takeWordsOfWritingSystem(Line& read, const Line& other, const QString& system);
+    Expected<QList<Line>, OCRError> readPage(Page& page, const QString& languageSet);
+    Expected<void, OCRError> readUnsureLines(const Page& page, const TesseractLanguages::ScriptSet& set,
+                                             QList<Line>& lines);
+    static QList<Line> linesOf(tesseract::TessBaseAPI& engine);
+    static bool takesWholeLine(const Line& read, const Line& other, const QString& system);
+    static void takeSurerWords(Line& read, const Line& other, const QString& system);
 
     const QString m_dataPath;
     TesseractEnginePool m_engines;

@@ -8,14 +8,22 @@ namespace corvalo {
 
 namespace {
 
+// A kept word with its place in the engine's reading.
+struct PlacedWord {
+    RecognizedWord word;
+    qsizetype order = 0;        // its index in the engine's reading
+    qsizetype engineLine = 0;   // the engine line it was read on
+    bool followsInLine = false; // the word before it in the reading is kept and on its line
+};
+
 struct Cell {
-    QStringList words;
+    QList<qsizetype> words; // indices into the line's reading
     int left = 0;
     int right = 0;
 };
 
 struct VisualLine {
-    QList<RecognizedWord> words;
+    QList<PlacedWord> words;
     int top = 0;
     int bottom = 0;
 };
@@ -28,38 +36,126 @@ bool isGridNoise(const QString& text) {
 
 // Words grouped into visual lines, top to bottom: a word whose vertical centre lies
 // inside the current line's extent belongs to it.
-QList<VisualLine> visualLines(QList<RecognizedWord> words) {
-    std::stable_sort(words.begin(), words.end(), [](const RecognizedWord& a, const RecognizedWord& b) {
-        return a.box.top() < b.box.top();
+QList<VisualLine> visualLines(QList<PlacedWord> words) {
+    std::stable_sort(words.begin(), words.end(), [](const PlacedWord& a, const PlacedWord& b) {
+        return a.word.box.top() < b.word.box.top();
     });
     QList<VisualLine> lines;
-    for (const RecognizedWord& word : words) {
-        const int centre = word.box.center().y();
+    for (const PlacedWord& placed : words) {
+        const QRect& box = placed.word.box;
+        const int centre = box.center().y();
         if (!lines.isEmpty() && centre >= lines.last().top && centre <= lines.last().bottom) {
             VisualLine& line = lines.last();
-            line.words.append(word);
-            line.top = std::min(line.top, word.box.top());
-            line.bottom = std::max(line.bottom, word.box.bottom());
+            line.words.append(placed);
+            line.top = std::min(line.top, box.top());
+            line.bottom = std::max(line.bottom, box.bottom());
         } else {
-            lines.append(VisualLine{{word}, word.box.top(), word.box.bottom()});
+            lines.append(VisualLine{{placed}, box.top(), box.bottom()});
         }
     }
     return lines;
 }
 
-// The line's words are sorted left to right.
+// The line's words in reading order: each engine line's words as the engine read them;
+// several engine lines side by side stand left to right, or right to left when all of
+// them are right-to-left text.
+void putInReadingOrder(VisualLine& line) {
+    QList<QList<PlacedWord>> engineLines;
+    std::stable_sort(line.words.begin(), line.words.end(),
+                     [](const PlacedWord& a, const PlacedWord& b) { return a.order < b.order; });
+    for (const PlacedWord& placed : line.words) {
+        if (engineLines.isEmpty() || engineLines.last().last().engineLine != placed.engineLine) {
+            engineLines.append(QList<PlacedWord>{});
+        }
+        engineLines.last().append(placed);
+    }
+    if (engineLines.size() < 2) {
+        return;
+    }
+    const auto textOf = [](const QList<PlacedWord>& words) {
+        QString text;
+        for (const PlacedWord& placed : words) {
+            text += placed.word.text;
+        }
+        return text;
+    };
+    const bool rightToLeft = std::all_of(engineLines.cbegin(), engineLines.cend(), [&](const auto& words) {
+        return WordBoxTable::isRightToLeft(textOf(words));
+    });
+    const auto extent = [](const QList<PlacedWord>& words) {
+        QRect box;
+        for (const PlacedWord& placed : words) {
+            box |= placed.word.box;
+        }
+        return box;
+    };
+    std::stable_sort(engineLines.begin(), engineLines.end(), [&](const auto& a, const auto& b) {
+        return rightToLeft ? extent(a).right() > extent(b).right() : extent(a).left() < extent(b).left();
+    });
+    line.words.clear();
+    for (const QList<PlacedWord>& words : engineLines) {
+        line.words.append(words);
+    }
+}
+
+// The words as read: the engine's own spacing between words that follow each other on
+// one of its lines, the gap between the boxes elsewhere.
+QString readingText(const QList<PlacedWord>& words) {
+    QString joined;
+    const PlacedWord* previous = nullptr; // the last word joined
+    bool skipped = false;                 // a blank word stands between it and the next
+    for (const PlacedWord& placed : words) {
+        const QString text = placed.word.text.simplified();
+        if (text.isEmpty()) {
+            skipped = true;
+            continue;
+        }
+        if (previous) {
+            const bool adjacent = !skipped && placed.followsInLine &&
+                                  placed.engineLine == previous->engineLine &&
+                                  placed.order == previous->order + 1;
+            if (adjacent ? placed.word.spaceBefore
+                         : WordBoxTable::gapShowsSpace(previous->word.box, placed.word.box)) {
+                joined.append(QLatin1Char(' '));
+            }
+        }
+        joined.append(text);
+        previous = &placed;
+        skipped = false;
+    }
+    return joined;
+}
+
+// The cells of a line whose words are in reading order, left to right.
 QList<Cell> cells(const VisualLine& line) {
     const int height = std::max(1, line.bottom - line.top + 1);
+    QList<qsizetype> byLeft;
+    for (qsizetype index = 0; index < line.words.size(); ++index) {
+        byLeft.append(index);
+    }
+    std::stable_sort(byLeft.begin(), byLeft.end(), [&](qsizetype a, qsizetype b) {
+        return line.words.at(a).word.box.left() < line.words.at(b).word.box.left();
+    });
     QList<Cell> result;
-    for (const RecognizedWord& word : line.words) {
-        if (result.isEmpty() || word.box.left() - result.last().right > height) {
-            result.append(Cell{{}, word.box.left(), word.box.right()});
+    for (qsizetype index : byLeft) {
+        const QRect& box = line.words.at(index).word.box;
+        if (result.isEmpty() || box.left() - result.last().right > height) {
+            result.append(Cell{{}, box.left(), box.right()});
         }
         Cell& cell = result.last();
-        cell.words.append(word.text.trimmed());
-        cell.right = std::max(cell.right, word.box.right());
+        cell.words.append(index);
+        cell.right = std::max(cell.right, box.right());
     }
     return result;
+}
+
+QString cellText(const VisualLine& line, Cell cell) {
+    std::sort(cell.words.begin(), cell.words.end());
+    QList<PlacedWord> words;
+    for (qsizetype index : cell.words) {
+        words.append(line.words.at(index));
+    }
+    return readingText(words);
 }
 
 struct Column {
@@ -96,24 +192,33 @@ std::optional<QList<qsizetype>> columnsOf(const QList<Cell>& row, const QList<Co
 } // namespace
 
 WordBoxTable::Page WordBoxTable::page(const QList<RecognizedWord>& words) {
-    QList<RecognizedWord> kept;
-    for (const RecognizedWord& word : words) {
-        if (!isGridNoise(word.text) && word.box.isValid()) {
-            kept.append(word);
+    QList<PlacedWord> kept;
+    qsizetype engineLine = 0;
+    bool previousKept = false;
+    for (qsizetype index = 0; index < words.size(); ++index) {
+        const RecognizedWord& word = words.at(index);
+        if (index > 0 && word.startsLine) {
+            ++engineLine;
+            previousKept = false;
         }
+        if (isGridNoise(word.text) || !word.box.isValid()) {
+            previousKept = false;
+            continue;
+        }
+        kept.append(PlacedWord{word, index, engineLine, previousKept});
+        previousKept = true;
     }
     Page page;
+    QList<VisualLine> lines = visualLines(kept);
     QList<QList<Cell>> rows;
-    for (VisualLine& line : visualLines(kept)) {
-        std::stable_sort(
-            line.words.begin(), line.words.end(),
-            [](const RecognizedWord& a, const RecognizedWord& b) { return a.box.left() < b.box.left(); });
+    for (VisualLine& line : lines) {
+        putInReadingOrder(line);
         Line pageLine;
-        for (const RecognizedWord& word : line.words) {
-            pageLine.box |= word.box;
-            pageLine.words.append(word.text.trimmed());
-            pageLine.startsParagraph = pageLine.startsParagraph || word.startsParagraph;
+        for (const PlacedWord& placed : line.words) {
+            pageLine.box |= placed.word.box;
+            pageLine.startsParagraph = pageLine.startsParagraph || placed.word.startsParagraph;
         }
+        pageLine.text = readingText(line.words);
         page.lines.append(pageLine);
         rows.append(cells(line));
     }
@@ -130,7 +235,7 @@ WordBoxTable::Page WordBoxTable::page(const QList<RecognizedWord>& words) {
         }
         QList<QStringList> table{{}};
         for (const Cell& cell : rows.at(start)) {
-            table.last().append(joinedWords(cell.words));
+            table.last().append(cellText(lines.at(start), cell));
         }
         for (qsizetype index = start + 1; index < rows.size(); ++index) {
             const QList<Cell>& row = rows.at(index);
@@ -141,7 +246,7 @@ WordBoxTable::Page WordBoxTable::page(const QList<RecognizedWord>& words) {
             QStringList texts(columns.size());
             for (qsizetype cell = 0; cell < row.size(); ++cell) {
                 Column& column = columns[assigned->at(cell)];
-                texts[assigned->at(cell)] = joinedWords(row.at(cell).words);
+                texts[assigned->at(cell)] = cellText(lines.at(index), row.at(cell));
                 column.left = std::min(column.left, row.at(cell).left);
                 column.right = std::max(column.right, row.at(cell).right);
             }
@@ -174,32 +279,28 @@ std::optional<RecognizedTable> WordBoxTable::firstTable(const QList<RecognizedWo
     return found.tables.first();
 }
 
-bool WordBoxTable::isUnspacedScript(uint codePoint) {
-    return (codePoint >= 0x3000 && codePoint <= 0x30FF) || // CJK punctuation, kana
-           (codePoint >= 0x3400 && codePoint <= 0x4DBF) || // CJK extension A
-           (codePoint >= 0x4E00 && codePoint <= 0x9FFF) || // CJK unified ideographs
-           (codePoint >= 0xF900 && codePoint <= 0xFAFF) || // CJK compatibility ideographs
-           (codePoint >= 0xFF00 && codePoint <= 0xFFEF) || // full-width forms
-           (codePoint >= 0x20000 && codePoint <= 0x2FFFF); // CJK supplementary planes
+bool WordBoxTable::gapShowsSpace(const QRect& one, const QRect& other) {
+    const int gap = std::max(other.left() - one.right(), one.left() - other.right()) - 1;
+    return gap * 4 > std::min(one.height(), other.height());
 }
 
-QString WordBoxTable::joinedWords(const QStringList& words) {
-    QString joined;
-    for (const QString& word : words) {
-        const QString trimmed = word.simplified();
-        if (trimmed.isEmpty()) {
-            continue;
+bool WordBoxTable::isRightToLeft(const QString& text) {
+    qsizetype rightToLeft = 0;
+    qsizetype leftToRight = 0;
+    for (uint codePoint : text.toUcs4()) {
+        switch (QChar::direction(codePoint)) {
+        case QChar::DirR:
+        case QChar::DirAL:
+            ++rightToLeft;
+            break;
+        case QChar::DirL:
+            ++leftToRight;
+            break;
+        default:
+            break;
         }
-        if (!joined.isEmpty()) {
-            const uint before = QStringView(joined).toUcs4().last();
-            const uint after = QStringView(trimmed).toUcs4().first();
-            if (!(isUnspacedScript(before) && isUnspacedScript(after))) {
-                joined.append(QLatin1Char(' '));
-            }
-        }
-        joined.append(trimmed);
     }
-    return joined;
+    return rightToLeft > leftToRight;
 }
 
 } // namespace corvalo

@@ -11,12 +11,17 @@
 
 namespace corvalo {
 
-// One word the recognition engine read, with its box in image pixels; `startsParagraph`
-// when the engine began a new block or paragraph with it.
+// One word the recognition engine read, with its box in image pixels, in the engine's
+// reading order (logical order on right-to-left lines). `startsLine` when the engine began
+// a line with it, `startsParagraph` when it began a new block or paragraph there, and
+// `spaceBefore` when the engine wrote a space between it and the word before it on its
+// line (none between Japanese characters and digits, none inside a Thai phrase).
 struct RecognizedWord {
     QString text;
     QRect box;
     bool startsParagraph = false;
+    bool startsLine = false;
+    bool spaceBefore = true;
 };
 
 // Finds the tables among the words of a page. Words on one visual line form a row;
@@ -24,13 +29,19 @@ struct RecognizedWord {
 // spacing is a fraction of it). A table is two or more consecutive rows of at least two
 // cells whose cells fall into the same columns; its rows list their cells column by
 // column, an empty text where a row has no cell in a column. Words that are blank or only
-// vertical bars (the engine's reading of grid lines) are ignored. Pure.
+// vertical bars (the engine's reading of grid lines) are ignored.
+//
+// A line's text, and a cell's, keep the engine's reading: its word order and its spacing
+// between words that follow each other on one of its lines. Where words of different
+// engine lines meet on one visual line, the gap between their boxes decides the space;
+// those lines stand left to right, or right to left when all of them are right-to-left
+// text. Pure: any list of words, in any order, gives a page.
 class WordBoxTable {
 public:
     // One visual line of the page, top to bottom.
     struct Line {
         QRect box;
-        QStringList words; // left to right
+        QString text; // the words as read
         bool startsParagraph = false;
         int table = -1;    // the index of the table the line is a row of, else -1
         QStringList cells; // a table row's cells, column by column
@@ -46,11 +57,12 @@ public:
     static Page page(const QList<RecognizedWord>& words);
     static std::optional<RecognizedTable> firstTable(const QList<RecognizedWord>& words);
 
-    // Whether a character belongs to a script written without spaces between words.
-    static bool isUnspacedScript(uint codePoint);
-    // Words joined by one space, or by none between two characters of a script written
-    // without spaces (Japanese, Chinese); blank words are left out.
-    static QString joinedWords(const QStringList& words);
+    // Whether the gap between two word boxes on one line shows a space: wider than a
+    // quarter of the lower word's height (glyphs of one word, or of Japanese text, stand
+    // closer).
+    static bool gapShowsSpace(const QRect& one, const QRect& other);
+    // Whether a text is mostly written right to left (Arabic, Hebrew).
+    static bool isRightToLeft(const QString& text);
 };
 
 } // namespace corvalo

@@ -69,10 +69,10 @@ TEST(TesseractLanguages, EachWritingSystemReadsWithItsPreferredLanguagesLatinFir
         }
         return result;
     };
-    EXPECT_EQ(sets({"jpn", "eng"}), (Sets{{"Latin", "eng"}, {"Japanese", "jpn+eng"}}));
-    EXPECT_EQ(sets({"eng", "jpn"}), (Sets{{"Latin", "eng"}, {"Japanese", "jpn+eng"}}));
+    EXPECT_EQ(sets({"jpn", "eng"}), (Sets{{"Latin", "eng"}, {"Japanese", "jpn"}}));
+    EXPECT_EQ(sets({"eng", "jpn"}), (Sets{{"Latin", "eng"}, {"Japanese", "jpn"}}));
     EXPECT_EQ(sets({"deu", "jpn", "eng", "rus"}),
-              (Sets{{"Latin", "deu+eng"}, {"Japanese", "jpn+deu+eng"}, {"Cyrillic", "rus+deu+eng"}}));
+              (Sets{{"Latin", "deu+eng"}, {"Japanese", "jpn"}, {"Cyrillic", "rus"}}));
     EXPECT_EQ(sets({"chi_tra", "jpn", "chi_sim"}),
               (Sets{{"Chinese", "chi_tra+chi_sim"}, {"Japanese", "jpn"}}));
     EXPECT_EQ(sets({}), Sets{});
@@ -125,6 +125,18 @@ TEST(WordBoxTable, MissingCellsAreEmptyAndLoneRowsAreNoTable) {
     EXPECT_FALSE(WordBoxTable::firstTable({}));
 }
 
+// The engine wrote no space before the word.
+RecognizedWord joined(RecognizedWord word) {
+    word.spaceBefore = false;
+    return word;
+}
+
+// The engine began a line with the word.
+RecognizedWord lineStart(RecognizedWord word) {
+    word.startsLine = true;
+    return word;
+}
+
 TEST(PageTranscript, GapsBecomeOneSpaceOrATabAndParagraphsKeepABlankLine) {
     const auto paragraph = [](RecognizedWord word) {
         word.startsParagraph = true;
@@ -138,16 +150,56 @@ TEST(PageTranscript, GapsBecomeOneSpaceOrATabAndParagraphsKeepABlankLine) {
         // a table whose second row the engine puts in a block of its own
         paragraph(word("Region", 10, 150)), word("Sales", 200, 150), paragraph(word("North", 10, 190)),
         word("120", 205, 190, 25),
-        // Japanese words join without spaces, and with Latin ones by one space
-        paragraph(word("東京", 10, 260)), word("駅", 52, 260), word("Tokyo", 100, 260)};
-    EXPECT_EQ(PageTranscript::text(WordBoxTable::page(words)),
+        // Japanese words the engine joins, and a Latin one after a space
+        paragraph(word("東京", 10, 260)), joined(word("駅", 52, 260)), word("Tokyo", 100, 260)};
+    EXPECT_EQ(PageTranscript::text(words),
               QStringLiteral("Quarterly report\nfollows\n\nNext part\n\nRegion\tSales\nNorth\t120\n\n"
                              "東京駅 Tokyo"));
     // Lines evenly spaced stay together even where the engine began a block.
-    EXPECT_EQ(PageTranscript::text(
-                  WordBoxTable::page({paragraph(word("one", 10, 10)), paragraph(word("two", 10, 40)),
-                                      paragraph(word("three", 10, 70))})),
+    EXPECT_EQ(PageTranscript::text({paragraph(word("one", 10, 10)), paragraph(word("two", 10, 40)),
+                                    paragraph(word("three", 10, 70))}),
               QStringLiteral("one\ntwo\nthree"));
+}
+
+TEST(PageTranscript, ALineKeepsTheEnginesOrderAndSpacing) {
+    const QList<std::pair<QList<RecognizedWord>, QString>> cases{
+        // right to left: the engine reads the rightmost word first
+        {{lineStart(word("مرحبا", 300, 10)), word("بكم", 220, 10), word("في", 170, 10),
+          word("المدينة", 60, 10)},
+         "مرحبا بكم في المدينة"},
+        {{lineStart(word("שלום", 200, 10)), word("לכם", 120, 10), word("Corvalo", 10, 10, 90)},
+         "שלום לכם Corvalo"},
+        // no space where the engine put none: Japanese and digits, a Thai phrase
+        {{lineStart(word("合計金額は", 10, 10, 90)), joined(word("1,250", 100, 10)),
+          joined(word("円です。", 140, 10)), joined(word("2024", 200, 10)), joined(word("年", 240, 10, 14)),
+          joined(word("4", 254, 10, 8)), joined(word("月", 262, 10, 14))},
+         "合計金額は1,250円です。2024年4月"},
+        {{lineStart(word("สวัสดี", 10, 10)), joined(word("ครับ", 50, 10))}, "สวัสดีครับ"},
+        // full-width Latin words keep the engine's space
+        {{lineStart(word("ＡＢＣ", 10, 10)), word("ＤＥＦ", 60, 10)}, "ＡＢＣ ＤＥＦ"},
+        // two lines of the engine side by side: left to right, right to left when both are
+        // right-to-left text; the gap between them decides the space
+        {{lineStart(word("Name", 10, 10)), lineStart(word("Value", 300, 10))}, "Name Value"},
+        {{lineStart(word("بكم", 10, 10)), lineStart(word("مرحبا", 300, 10))}, "مرحبا بكم"},
+        {{lineStart(word("東京", 10, 10, 28)), lineStart(word("駅", 40, 10, 14))}, "東京駅"},
+        // a grid bar between two words is left out; the gap decides the space
+        {{lineStart(word("left", 10, 10)), word("|", 55, 8, 2, 18), word("right", 64, 10)}, "left right"},
+    };
+    for (const auto& [words, text] : cases) {
+        EXPECT_EQ(PageTranscript::text(words), text) << text.toStdString();
+    }
+}
+
+TEST(PageTranscript, AnEmptyLastCellKeepsItsTabAtTheEndOfThePage) {
+    const QList<RecognizedWord> words{
+        lineStart(word("Item", 10, 10)),   word("Count", 200, 10), word("Note", 400, 10),
+        lineStart(word("Cables", 10, 40)), word("15", 200, 40),
+    };
+    const WordBoxTable::Page page = WordBoxTable::page(words);
+    ASSERT_EQ(page.tables.size(), 1);
+    EXPECT_EQ(page.tables.first().rows,
+              (QList<QStringList>{{"Item", "Count", "Note"}, {"Cables", "15", ""}}));
+    EXPECT_EQ(PageTranscript::text(page), QStringLiteral("Item\tCount\tNote\nCables\t15\t"));
 }
 
 TEST(TesseractEnginePool, IdleEnginesAreEndedAfterTheWarmTime) {
@@ -192,7 +244,7 @@ TEST(TesseractEnginePool, TheRecognitionServiceReleasesTheEnginesWhenItFallsIdle
 }
 
 // The real engine over the installed language data (tesseract-ocr-eng, -jpn and -osd).
-// The language sets of a request, "eng|jpn+eng".
+// The language sets of a request, "eng|jpn".
 QString setsOf(const Expected<QList<TesseractLanguages::ScriptSet>, OCRError>& sets) {
     QStringList languages;
     for (const auto& set : sets.value()) {
@@ -316,7 +368,7 @@ TEST_F(TesseractRecognition, WithoutAUsablePreferredLanguageTheScriptDecides) {
     EXPECT_EQ(setsOf(engine().languageSets(english, {defaultLanguages, QStringLiteral("ja-JP")})),
               QStringLiteral("jpn"));
     EXPECT_EQ(setsOf(engine().languageSets(english, {defaultLanguages, std::nullopt})),
-              QStringLiteral("eng|jpn+eng"));
+              QStringLiteral("eng|jpn"));
     EXPECT_EQ(read(english, {}).text,
               QStringLiteral("Automatic language detection reads this line\nand this second "
                              "line too"));

@@ -59,4 +59,94 @@ inline QImage tableImage(const QList<QStringList>& rows, const QFont& font, int 
     return image;
 }
 
+// An English application window of 1200×700 pixels at scale 1: a toolbar of icons with
+// labels, a list of folders, a list of messages and a button, in the sizes and greys of a
+// desktop.
+inline QImage applicationWindowImage() {
+    QImage image(1200, 700, QImage::Format_RGB32);
+    image.fill(QColor(246, 246, 246));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    // Toolbar: icons of simple shapes, each with a label below.
+    painter.fillRect(QRect(0, 0, 1200, 76), QColor(232, 232, 236));
+    const QStringList tools{"New", "Reply", "Forward", "Archive", "Delete", "Move", "Search", "Settings"};
+    painter.setFont(screenFont(12));
+    for (qsizetype index = 0; index < tools.size(); ++index) {
+        const int x = 24 + int(index) * 84;
+        painter.setPen(QPen(QColor(60, 60, 70), 2));
+        painter.setBrush(Qt::NoBrush);
+        switch (index % 4) {
+        case 0:
+            painter.drawRoundedRect(QRect(x + 8, 10, 26, 26), 4, 4);
+            painter.drawLine(x + 14, 18, x + 28, 18);
+            painter.drawLine(x + 14, 24, x + 28, 24);
+            break;
+        case 1:
+            painter.drawEllipse(QRect(x + 8, 10, 26, 26));
+            painter.drawLine(x + 21, 14, x + 21, 32);
+            break;
+        case 2:
+            painter.drawRect(QRect(x + 8, 12, 26, 20));
+            painter.drawLine(x + 8, 12, x + 21, 24);
+            painter.drawLine(x + 34, 12, x + 21, 24);
+            break;
+        default:
+            painter.setBrush(QColor(90, 120, 200));
+            painter.drawRoundedRect(QRect(x + 10, 10, 22, 26), 3, 3);
+            painter.setBrush(Qt::NoBrush);
+            break;
+        }
+        painter.setPen(QColor(30, 30, 30));
+        painter.drawText(QRect(x - 10, 42, 62, 20), Qt::AlignCenter, tools.at(index));
+    }
+    // Folder list on the left, each folder with a small icon.
+    painter.fillRect(QRect(0, 76, 220, 624), QColor(238, 238, 242));
+    const QStringList folders{"Inbox (12)", "Drafts", "Sent", "Archive 2024", "Spam", "Trash"};
+    painter.setFont(screenFont(14));
+    for (qsizetype index = 0; index < folders.size(); ++index) {
+        const int y = 100 + int(index) * 34;
+        painter.setPen(QPen(QColor(80, 80, 90), 1.5));
+        painter.drawRect(QRect(18, y - 12, 14, 12));
+        painter.setPen(QColor(25, 25, 25));
+        painter.drawText(QPoint(42, y), folders.at(index));
+    }
+    // Messages: sender, subject and date in three columns.
+    const QList<QStringList> messages{
+        {"Alice Martin", "Quarterly report for review", "Mar 14"},
+        {"Build server", "Nightly build 4711 passed", "Mar 14"},
+        {"Bob Chen", "Lunch on Friday at 12:30?", "Mar 13"},
+        {"Finance", "Invoice 2024-118 is due on April 1", "Mar 12"},
+        {"Carol Diaz", "Slides for the team meeting", "Mar 11"},
+        {"Support", "Ticket #5521 has been closed", "Mar 10"},
+        {"Dan Evans", "Re: travel plans for May", "Mar 9"},
+    };
+    painter.setFont(screenFont(14));
+    for (qsizetype index = 0; index < messages.size(); ++index) {
+        const int y = 110 + int(index) * 40;
+        if (index % 2 == 1) {
+            painter.fillRect(QRect(221, y - 24, 979, 40), QColor(252, 252, 252));
+        }
+        painter.setPen(QPen(QColor(120, 120, 130), 1.5));
+        painter.drawEllipse(QRect(236, y - 14, 16, 16));
+        painter.setPen(QColor(25, 25, 25));
+        painter.drawText(QPoint(266, y), messages.at(index).at(0));
+        painter.drawText(QPoint(450, y), messages.at(index).at(1));
+        painter.drawText(QPoint(1080, y), messages.at(index).at(2));
+    }
+    // A labelled field and a button at the bottom.
+    painter.setPen(QColor(25, 25, 25));
+    painter.drawText(QPoint(250, 440), QStringLiteral("To:"));
+    painter.setPen(QColor(170, 170, 180));
+    painter.setBrush(Qt::white);
+    painter.drawRect(QRect(290, 420, 560, 28));
+    painter.setPen(QColor(25, 25, 25));
+    painter.drawText(QPoint(298, 440), QStringLiteral("team@example.org"));
+    painter.setBrush(QColor(52, 120, 246));
+    painter.setPen(Qt::NoPen);
+    painter.drawRoundedRect(QRect(1040, 640, 120, 34), 6, 6);
+    painter.setPen(Qt::white);
+    painter.drawText(QRect(1040, 640, 120, 34), Qt::AlignCenter, QStringLiteral("Send"));
+    return image;
+}
+
 } // namespace corvalo::testing

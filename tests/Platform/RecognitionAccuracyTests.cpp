@@ -1,0 +1,177 @@
+// The character error rate of the program's recognition, line by line from small to
+// large text at scale 1 and 2, against the Tesseract command line reading the same pixels
+// with the language of the line alone. Needs the `tesseract` command and the English,
+// Japanese and Arabic language data (scripts/install-deps.sh).
+#include "Platform/TesseractTextRecognizer.h"
+
+#include "support/RecognitionImages.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFontMetrics>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace corvalo {
+namespace {
+
+using corvalo::testing::screenFont;
+
+const QList<int> pointSizes{9, 11, 14, 18, 24, 32, 44};
+const QList<int> scales{1, 2};
+
+struct Sample {
+    const char* name;
+    QString text;
+    QString family;
+    QStringList preferred;   // the languages a user reading this text would choose
+    QString language;        // the language alone, for the program
+    QString commandLanguage; // the same for the command line
+    // Whether the preferred languages read it no worse than the command line too. Not yet
+    // for Japanese: where the first (Latin) reading and the Japanese one both stumble, the
+    // Japanese reading of the line is not always taken.
+    bool preferredAsGood = true;
+};
+
+// The line as a screen at the scale shows it: the text at its point size on a white
+// margin, in physical pixels with the scale as the device pixel ratio.
+QImage renderedLine(const Sample& sample, int points, int scale) {
+    QFont font = screenFont(int(std::lround(points * 96.0 / 72)), sample.family);
+    const QFontMetrics metrics(font);
+    const QSize size(metrics.horizontalAdvance(sample.text) + 48, metrics.height() + 32);
+    QImage image(size * scale, QImage::Format_RGB32);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(QColor(20, 20, 20));
+    painter.drawText(QPoint(24, 16 + metrics.ascent()), sample.text);
+    return image;
+}
+
+// Text compared without the engine's direction marks and with its white space as single
+// spaces.
+QList<uint> comparable(QString text) {
+    text.remove(QChar(0x200E));
+    text.remove(QChar(0x200F));
+    return text.simplified().toUcs4();
+}
+
+double characterErrorRate(const QString& read, const QString& truth) {
+    const QList<uint> a = comparable(read);
+    const QList<uint> b = comparable(truth);
+    std::vector<qsizetype> previous(b.size() + 1);
+    std::vector<qsizetype> current(b.size() + 1);
+    for (qsizetype j = 0; j <= b.size(); ++j) {
+        previous[j] = j;
+    }
+    for (qsizetype i = 1; i <= a.size(); ++i) {
+        current[0] = i;
+        for (qsizetype j = 1; j <= b.size(); ++j) {
+            current[j] = std::min({previous[j] + 1, current[j - 1] + 1,
+                                   previous[j - 1] + (a.at(i - 1) == b.at(j - 1) ? 0 : 1)});
+        }
+        std::swap(previous, current);
+    }
+    return double(previous[b.size()]) / double(std::max<qsizetype>(1, b.size()));
+}
+
+// The command line's readings of the images, in order: one run over a list of files, the
+// pages of its text separated by form feeds. The resolution is that of the screen.
+QStringList commandLineReadings(const QStringList& files, const QString& language, int scale,
+                                const QString& folder) {
+    const QString list = QDir(folder).filePath(QStringLiteral("list-%1.txt").arg(scale));
+    QFile listFile(list);
+    EXPECT_TRUE(listFile.open(QIODevice::WriteOnly));
+    listFile.write(files.join(QLatin1Char('\n')).toUtf8() + '\n');
+    listFile.close();
+    QProcess tesseract;
+    // One thread, as the program reads: the engine's threads wait by spinning on a busy machine.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
+    tesseract.setProcessEnvironment(environment);
+    tesseract.start(QStringLiteral("tesseract"),
+                    {list, QStringLiteral("stdout"), QStringLiteral("-l"), language, QStringLiteral("--psm"),
+                     QStringLiteral("4"), QStringLiteral("--dpi"), QString::number(96 * scale)});
+    EXPECT_TRUE(tesseract.waitForFinished(120'000));
+    QStringList pages = QString::fromUtf8(tesseract.readAllStandardOutput()).split(QChar(0x0C));
+    while (pages.size() > files.size()) {
+        pages.removeLast(); // after the last form feed
+    }
+    EXPECT_EQ(pages.size(), files.size()) << tesseract.readAllStandardError().toStdString();
+    return pages;
+}
+
+class RecognitionAccuracy : public ::testing::TestWithParam<Sample> {};
+
+TEST_P(RecognitionAccuracy, EachSizeAndScaleReadsNoWorseThanTheCommandLine) {
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("tesseract")).isEmpty())
+        << "the tesseract command (package tesseract-ocr) is needed";
+    const Sample& sample = GetParam();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    TesseractTextRecognizer engine;
+    std::printf("%-9s scale  pt   default  alone  command line\n", sample.name);
+    QElapsedTimer commandTime;
+    qint64 commandMilliseconds = 0;
+    for (int scale : scales) {
+        QList<QImage> images;
+        QStringList files;
+        for (int points : pointSizes) {
+            images.append(renderedLine(sample, points, scale));
+            files.append(QDir(folder.path()).filePath(QStringLiteral("%1-%2.png").arg(scale).arg(points)));
+            QImage pixels = images.last();
+            pixels.setDevicePixelRatio(1);
+            ASSERT_TRUE(pixels.save(files.last()));
+        }
+        commandTime.start();
+        const QStringList command = commandLineReadings(files, sample.commandLanguage, scale, folder.path());
+        commandMilliseconds += commandTime.elapsed();
+        ASSERT_EQ(command.size(), images.size());
+        for (qsizetype index = 0; index < images.size(); ++index) {
+            const auto preferred = engine.recognize(images.at(index), {sample.preferred, std::nullopt});
+            const auto alone = engine.recognize(images.at(index), {{}, sample.language});
+            ASSERT_TRUE(preferred.ok() && alone.ok());
+            const double baseline = characterErrorRate(command.at(index), sample.text);
+            const double ours = characterErrorRate(preferred->text, sample.text);
+            const double ownLanguage = characterErrorRate(alone->text, sample.text);
+            std::printf("%-9s %5d %3d   %.3f    %.3f  %.3f\n", sample.name, scale, int(pointSizes.at(index)),
+                        ours, ownLanguage, baseline);
+            const std::string row =
+                QStringLiteral("scale %1, %2 pt: read \"%3\" and \"%4\", the command line \"%5\"")
+                    .arg(scale)
+                    .arg(pointSizes.at(index))
+                    .arg(preferred->text, alone->text, command.at(index).trimmed())
+                    .toStdString();
+            if (sample.preferredAsGood) {
+                EXPECT_LE(ours, baseline) << row;
+            }
+            EXPECT_LE(ownLanguage, baseline) << row;
+        }
+    }
+    std::printf("%-9s the command line took %lld ms\n", sample.name, commandMilliseconds);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, RecognitionAccuracy,
+    ::testing::Values(
+        Sample{"English", QStringLiteral("Quarterly invoice 4711 approved on 2024-03-14, total $1,250.75"),
+               QStringLiteral("DejaVu Sans"), QStringList{"ja-JP", "en-US"}, "en-US", "eng"},
+        Sample{"Japanese", QStringLiteral("合計金額は1,250円です。2024年4月1日"), QStringLiteral("VL Gothic"),
+               QStringList{"ja-JP", "en-US"}, "ja-JP", "jpn", false},
+        Sample{"Arabic", QStringLiteral("مرحبا بكم في المدينة الجميلة"), QStringLiteral("DejaVu Sans"),
+               QStringList{"ar-SA", "en-US"}, "ar-SA", "ara"},
+        Sample{"Mixed", QStringLiteral("Send 5 copies to the 東京 office by Friday"),
+               QStringLiteral("VL Gothic"), QStringList{"ja-JP", "en-US"}, "ja-JP", "jpn", false}),
+    [](const ::testing::TestParamInfo<Sample>& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace corvalo
