@@ -5,8 +5,8 @@
 # corpus in tests/Fuzz/corpus/TARGET. New inputs collect in build-fuzz/corpus/TARGET; an
 # input that breaks the target is kept in build-fuzz/findings/TARGET/ (add it to the
 # corpus once it is mended).
-# fuzz.sh TARGET merge: replaces the target's corpus with the smallest set of its files
-# and of build-fuzz/corpus/TARGET that covers as much as all of them.
+# fuzz.sh TARGET merge: adds to the target's corpus the fewest inputs of
+# build-fuzz/corpus/TARGET that reach what its files do not.
 # fuzz.sh list: the targets.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -70,12 +70,10 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 if [ "$seconds" = merge ]; then
-  merged=$(mktemp -d)
-  "$binary" -merge=1 "$merged" "$seeds" "$work" "$@"
-  rm -f "$seeds"/*
-  cp "$merged"/* "$seeds"/
-  rm -rf "$merged"
-  echo "$seeds: $(ls "$seeds" | wc -l) files, $(du -sh "$seeds" | cut -f1)"
+  # The corpus keeps every file it has; of the new inputs, only those that reach what
+  # none of its files reach are added.
+  "$binary" -merge=1 "$seeds" "$work" "$@"
+  echo "$seeds: $(ls "$seeds" | wc -l) files, $(du -sh --apparent-size "$seeds" | cut -f1)"
   exit 0
 fi
 
