@@ -31,21 +31,9 @@ target=$1
 seconds=$2
 shift 2
 
-# The compiler and its sanitizer runtimes, only for fuzzing: the ordinary build needs neither.
-packages=(clang-$clang_version libclang-rt-$clang_version-dev libomp-$clang_version-dev)
-missing=()
-for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q '^install ok installed$'; then
-    missing+=("$p")
-  fi
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo_command=()
-  if [ "$(id -u)" -ne 0 ]; then
-    sudo_command=(sudo)
-  fi
-  "${sudo_command[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+# The compiler and its sanitizer and OpenMP runtimes, only for fuzzing: the ordinary
+# build needs none of them.
+scripts/install-deps.sh clang-$clang_version libclang-rt-$clang_version-dev libomp-$clang_version-dev
 
 if [ ! -f "$fuzz_build/CMakeCache.txt" ]; then
   sanitizers="-fsanitize=address,undefined -fsanitize=fuzzer-no-link -fno-sanitize-recover=undefined"
