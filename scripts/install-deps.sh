@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages Corvalo needs to build, run and test.
+# Installs the Debian 12 packages Corvalo needs to build, run and test; with package
+# names as arguments, those instead (scripts/fuzz.sh installs its compiler so).
 # Idempotent: only packages that are missing are installed. Must run as root
 # (or through sudo when it is available).
 set -euo pipefail
@@ -34,6 +35,9 @@ packages=(
   # Korean and Chinese (Simplified and Traditional) texts of the localisations
   fonts-wqy-microhei
 )
+if [ $# -gt 0 ]; then
+  packages=("$@")
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -141,7 +141,11 @@ QList<QUrl> urlLines(const QStringList& lines) {
             continue;
         }
         const QUrl url(line, QUrl::StrictMode);
-        if (url.isValid() && !url.scheme().isEmpty()) {
+        // A URL that reads back as another one once encoded (Qt decodes the percent form
+        // of a noncharacter such as U+FFFF as replacement characters) could never be
+        // written to the history or offered again as itself.
+        if (url.isValid() && !url.scheme().isEmpty() &&
+            QUrl::fromEncoded(url.toEncoded(), QUrl::StrictMode) == url) {
             urls.append(url);
         }
     }

@@ -124,6 +124,10 @@ TEST(PasteboardTypeMapping, ReadsTheURLListFormats) {
                   "# from a file manager\r\nfile:///a%20b\r\n\r\nhttps://x.org/\r\n"),
               (QList<QUrl>{QUrl("file:///a%20b"), QUrl("https://x.org/")}));
     EXPECT_EQ(PasteboardTypeMapping::parseURIList("not a url\nfile:///c"), QList<QUrl>{QUrl("file:///c")});
+    // A URL whose encoded form reads back as another one (a noncharacter in its path) is
+    // left out: it could not be kept in the history or offered again as itself.
+    EXPECT_EQ(PasteboardTypeMapping::parseURIList("file:///x\xef\xbf\xbfy\nfile:///d"),
+              QList<QUrl>{QUrl("file:///d")});
 
     // Firefox writes UTF-16 with the page title on the second line.
     const QString mozilla = QStringLiteral("https://example.org/ä\nTitle");
