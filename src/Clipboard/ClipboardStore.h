@@ -235,11 +235,11 @@ private:
     PrepareContextSave m_prepareContextSave;
     EncodedRecordList<ClipboardEntry> m_list;
     bool m_opening = false;
-    QFutureWatcher<ReadHistory>* m_openingWatcher = nullptr; // a child, while the file is read
-    ClipboardRecords m_readHead;                             // while opening, once decoded
-    ClipboardRecords m_entriesWhileOpening;                  // the copies made meanwhile, then the head
-    QSet<QUuid> m_deletedWhileOpening;                       // records of the head, removed once read
-    QHash<QUuid, QDateTime> m_promotedWhileOpening;          // records of the head, moved up once read
+    QFutureWatcher<ReadHistory>* m_openingWatcher = nullptr;      // a child, while the file is read
+    ClipboardRecords m_readHead;                                  // while opening, once decoded
+    ClipboardRecords m_entriesWhileOpening;                       // the copies made meanwhile, then the head
+    QSet<QUuid> m_deletedWhileOpening;                            // records of the head, removed once read
+    QHash<QUuid, QDateTime> m_promotedWhileOpening;               // records of the head, moved up once read
     QHash<QUuid, ClipboardRecords::Pointer> m_editedWhileOpening; // records of the head, replaced once read
     std::optional<QString> m_keptUnreadableAt;
     std::optional<QString> m_lastSkippedItemReason;

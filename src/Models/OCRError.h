@@ -44,7 +44,8 @@ struct OCRError {
 
 template <> struct FailedWork<OCRError> {
     static OCRError result() {
-        return OCRError{OCRError::Code::engineFailed, QStringLiteral("the recognition stopped with an error")};
+        return OCRError{OCRError::Code::engineFailed,
+                        QStringLiteral("the recognition stopped with an error")};
     }
 };
 

@@ -28,7 +28,8 @@ struct FileError {
 
 template <> struct FailedWork<FileError> {
     static FileError result() {
-        return FileError{FileError::Kind::WriteUnknown, 0, QStringLiteral("the file work stopped with an error")};
+        return FileError{FileError::Kind::WriteUnknown, 0,
+                         QStringLiteral("the file work stopped with an error")};
     }
 };
 

@@ -1,5 +1,7 @@
 #include "Persistence/HistoryFileRecovery.h"
 
+#include "Persistence/JSONFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,28 +21,11 @@ QString stem(const QString& fileName) {
     return fileName.endsWith(QStringLiteral(".json")) ? fileName.chopped(5) : fileName;
 }
 
-bool writeAll(int fd, QByteArrayView bytes) {
-    const char* data = bytes.data();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, size_t(left));
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        data += written;
-        left -= written;
-    }
-    return true;
-}
-
 } // namespace
 
 QString HistoryFileRecovery::unreadableCopyName(const QString& fileName, const QDateTime& now, int attempt) {
-    QString name = stem(fileName) + QStringLiteral(".unreadable-") +
-                   now.toString(QStringLiteral("yyyy-MM-dd-HHmmss"));
+    QString name =
+        stem(fileName) + QStringLiteral(".unreadable-") + now.toString(QStringLiteral("yyyy-MM-dd-HHmmss"));
     if (attempt > 1) {
         name += QLatin1Char('-') + QString::number(attempt);
     }
@@ -112,7 +97,7 @@ bool HistoryFileRecovery::appendRecords(const QString& path, const QList<QByteAr
     // One record after another, each on lines of its own.
     bool written = true;
     for (const QByteArray& record : records) {
-        written = written && writeAll(fd, record) && writeAll(fd, "\n");
+        written = written && JSONFile::writeAll(fd, record) && JSONFile::writeAll(fd, "\n");
     }
     written = ::fsync(fd) == 0 && written;
     written = ::close(fd) == 0 && written;

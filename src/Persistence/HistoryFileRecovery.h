@@ -32,7 +32,8 @@ public:
     // `readInFull`: the file was one JSON array and every element of it was read.
     // `decodedAny`: at least one record decoded.
     static Outcome keep(const QString& path, bool readInFull, bool decodedAny,
-                        const QList<QByteArray>& undecodable, const QDateTime& now = QDateTime::currentDateTime());
+                        const QList<QByteArray>& undecodable,
+                        const QDateTime& now = QDateTime::currentDateTime());
 
     // The name the whole file is kept under, for the nth copy made at the same second.
     static QString unreadableCopyName(const QString& fileName, const QDateTime& now, int attempt = 1);

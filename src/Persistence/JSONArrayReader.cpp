@@ -42,7 +42,8 @@ std::optional<QJsonValue> parseScalar(std::string_view raw) {
 }
 
 std::optional<QJsonValue> parseRaw(std::string_view raw) {
-    return !raw.empty() && (raw.front() == '{' || raw.front() == '[') ? parseContainer(raw) : parseScalar(raw);
+    return !raw.empty() && (raw.front() == '{' || raw.front() == '[') ? parseContainer(raw)
+                                                                      : parseScalar(raw);
 }
 
 // An element the on-demand parser found, with its JSON.
@@ -188,7 +189,8 @@ private:
         const char first = at(start);
         if (first != '{' && first != '[' && first != '"') {
             qsizetype end = start;
-            while (end < size && !isWhitespace(at(end)) && at(end) != ',' && at(end) != ']' && at(end) != '}') {
+            while (end < size && !isWhitespace(at(end)) && at(end) != ',' && at(end) != ']' &&
+                   at(end) != '}') {
                 ++end;
             }
             return end;

@@ -19,8 +19,10 @@ namespace {
 
 const QString pendingSuffix = QStringLiteral(".pending");
 
-bool writeAll(int fd, const QByteArray& bytes) {
-    const char* data = bytes.constData();
+} // namespace
+
+bool JSONFile::writeAll(int fd, QByteArrayView bytes) {
+    const char* data = bytes.data();
     qsizetype left = bytes.size();
     while (left > 0) {
         const ssize_t written = ::write(fd, data, static_cast<size_t>(left));
@@ -35,8 +37,6 @@ bool writeAll(int fd, const QByteArray& bytes) {
     }
     return true;
 }
-
-} // namespace
 
 Expected<QByteArray, FileError> JSONFile::encode(const QJsonValue& value) {
     QJsonDocument document;

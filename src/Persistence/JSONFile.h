@@ -7,6 +7,7 @@
 #include "Persistence/WrittenListFile.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QJsonArray>
 #include <QJsonValue>
 #include <QList>
@@ -65,6 +66,10 @@ public:
     Expected<void, FileError> commitPreparedSave(const QString& pendingPath) const;
     // Removes pending files of this file left over from an earlier run. Never fails.
     void discardPreparedSaves() const;
+
+    // Writes every byte to the open descriptor, going on after an interruption; false
+    // when the write fails.
+    static bool writeAll(int fd, QByteArrayView bytes);
 
     // The hidden pending name of this file for the given UUID text.
     QString pendingFileName(const QString& uuidText) const;

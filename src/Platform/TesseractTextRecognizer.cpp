@@ -626,7 +626,8 @@ void TesseractTextRecognizer::takeSurerWords(Line& read, const Line& other, cons
 }
 
 Expected<OCRResult, OCRError>
-TesseractTextRecognizer::recognizeWithEngines(const QImage& image, const TextRecognitionLanguages& languages) {
+TesseractTextRecognizer::recognizeWithEngines(const QImage& image,
+                                              const TextRecognitionLanguages& languages) {
     auto sets = languageSets(image, languages);
     if (!sets) {
         return sets.error();
@@ -665,7 +666,8 @@ Expected<OCRResult, OCRError> TesseractTextRecognizer::recognize(const QImage& i
     try {
         return recognizeWithEngines(image, languages);
     } catch (...) {
-        return OCRError{OCRError::Code::engineFailed, QStringLiteral("the recognition engine stopped with an error")};
+        return OCRError{OCRError::Code::engineFailed,
+                        QStringLiteral("the recognition engine stopped with an error")};
     }
 }
 

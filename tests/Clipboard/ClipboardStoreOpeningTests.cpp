@@ -168,7 +168,8 @@ TEST_F(ClipboardStoreOpeningTest, AFileItCannotReadInFullIsKeptAndTheCopiesMadeM
     const QList<ClipboardEntry> history = olderHistory(500);
     writeHistory(history);
     const QByteArray whole = readFile(historyPath());
-    const QByteArray cutShort = whole.left(whole.indexOf(history.at(300).id.toString(QUuid::WithoutBraces).toUpper().toUtf8()));
+    const QByteArray cutShort =
+        whole.left(whole.indexOf(history.at(300).id.toString(QUuid::WithoutBraces).toUpper().toUtf8()));
     ASSERT_TRUE(writeFile(historyPath(), cutShort));
     QUuid copied;
     {
@@ -240,7 +241,8 @@ TEST_F(ClipboardStoreOpeningTest, ChangesToRecordsListedWhileTheHistoryIsReadTak
         EXPECT_GE(entries.at(1).createdAt.toSecsSinceEpoch(), promotedAt.toSecsSinceEpoch());
         EXPECT_EQ(entries.at(2).text, QStringLiteral("copied before"));
         const auto find = [&](const QUuid& id) {
-            return *std::find_if(entries.cbegin(), entries.cend(), [&](const ClipboardEntry& e) { return e.id == id; });
+            return *std::find_if(entries.cbegin(), entries.cend(),
+                                 [&](const ClipboardEntry& e) { return e.id == id; });
         };
         EXPECT_EQ(find(renamed.id).name, QStringLiteral("Renamed"));
         EXPECT_EQ(find(renamed.id).note, QStringLiteral("A note"));

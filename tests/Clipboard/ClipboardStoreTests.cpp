@@ -48,7 +48,9 @@ TEST_F(ClipboardStoreTest, AFileItCannotReadInFullIsKeptWholeAndTheHistoryGoesOn
     };
     const QList<Case> cases{
         {"cut short", good.left(good.indexOf("third")), {first.id, second.id}},
-        {"one byte that is no UTF-8", replaced("second, damaged", "second,\xFF damaged"), {first.id, third.id}},
+        {"one byte that is no UTF-8",
+         replaced("second, damaged", "second,\xFF damaged"),
+         {first.id, third.id}},
         {"NaN for a value", replaced("\"second, damaged\"", "NaN"), {first.id, third.id}},
         {"empty", QByteArray(), {}},
         {"not JSON at all", "not JSON at all", {}},
@@ -91,8 +93,8 @@ TEST_F(ClipboardStoreTest, RecordsItCannotDecodeAreKeptBeforeTheFileIsWrittenWit
     const ClipboardEntry first = textRecord(QStringLiteral("first"), 60);
     ClipboardEntry fractional = textRecord(QStringLiteral("fractional seconds"), 90);
     QJsonObject fractionalJSON = fractional.toJson();
-    fractionalJSON[QStringLiteral("createdAt")] = json::encodeDate(fractional.createdAt).replace(
-        QStringLiteral("Z"), QStringLiteral(".250Z"));
+    fractionalJSON[QStringLiteral("createdAt")] =
+        json::encodeDate(fractional.createdAt).replace(QStringLiteral("Z"), QStringLiteral(".250Z"));
     QJsonObject newerKind = textRecord(QStringLiteral("newer kind"), 120).toJson();
     newerKind[QStringLiteral("kind")] = QStringLiteral("sound");
     QJsonObject noHash = textRecord(QStringLiteral("no hash"), 150).toJson();

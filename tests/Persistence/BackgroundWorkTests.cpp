@@ -38,7 +38,9 @@ public:
     }
 
 private:
-    static void take(QtMsgType, const QMessageLogContext&, const QString& message) { lines().append(message); }
+    static void take(QtMsgType, const QMessageLogContext&, const QString& message) {
+        lines().append(message);
+    }
     QtMessageHandler m_previous = nullptr;
 };
 

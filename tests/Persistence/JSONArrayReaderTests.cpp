@@ -174,7 +174,8 @@ QJsonArray without(QJsonArray records, std::initializer_list<int> indexes) {
 
 // The document with the first occurrence of `from` after `after` replaced. (A record's keys
 // are sorted: its barcodes come before its id, its text after.)
-QByteArray damaged(QByteArray document, const QByteArray& after, const QByteArray& from, const QByteArray& to) {
+QByteArray damaged(QByteArray document, const QByteArray& after, const QByteArray& from,
+                   const QByteArray& to) {
     const qsizetype at = document.indexOf(from, document.indexOf(after));
     EXPECT_GE(at, 0) << from.toStdString();
     return document.replace(at, from.size(), to);
@@ -205,7 +206,8 @@ TEST(JSONArrayReaderTest, ReadsEveryElementADamagedDocumentStillHolds) {
         {"a lost comma between elements", damaged(document, "R3", "},\n    {", "}\n    {"), records},
         {"something after the array", document + "\n{\"not\": \"an element\"}", records},
         {"NUL bytes after the array", document + QByteArray(16, '\0'), records},
-        {"two damaged elements", damaged(damaged(document, "R0", "\"text 0", "NaN, \"x"), "R3", "\"id\"", "\"id\" \"id\""),
+        {"two damaged elements",
+         damaged(damaged(document, "R0", "\"text 0", "NaN, \"x"), "R3", "\"id\"", "\"id\" \"id\""),
          without(records, {0, 4})},
     };
     for (const Case& c : cases) {
@@ -215,7 +217,8 @@ TEST(JSONArrayReaderTest, ReadsEveryElementADamagedDocumentStillHolds) {
         EXPECT_EQ(reading.elements, c.expected);
     }
     // Nothing to salvage.
-    for (const QByteArray& nothing : {QByteArray(), QByteArray("\n"), QByteArray("[\n"), QByteArray("garbage")}) {
+    for (const QByteArray& nothing :
+         {QByteArray(), QByteArray("\n"), QByteArray("[\n"), QByteArray("garbage")}) {
         const Reading reading = readAll(nothing);
         EXPECT_EQ(reading.outcome, JSONArrayReader::Outcome::notJSON);
         EXPECT_TRUE(reading.elements.isEmpty());

@@ -127,11 +127,12 @@ TEST_F(SnippetStoreTest, WhatAFileHoldsAndCannotBeUsedIsKeptAndSnippetsGoOnBeing
     missingDate.remove(QStringLiteral("createdAt"));
     const QByteArray withUndecodable = QJsonDocument(QJsonArray{good, missingDate}).toJson();
     const QByteArray withTab =
-        QJsonDocument(QJsonArray{with(good, QStringLiteral("text"), QStringLiteral("tab"))}).toJson().replace(
-            "\"tab\"", "\"a\tb\"");
+        QJsonDocument(QJsonArray{with(good, QStringLiteral("text"), QStringLiteral("tab"))})
+            .toJson()
+            .replace("\"tab\"", "\"a\tb\"");
     struct Case {
         QByteArray contents;
-        int kept;                   // snippets read from it
+        int kept;                      // snippets read from it
         std::optional<QString> keptAt; // the file name what could not be used is kept under
     };
     const QList<Case> cases{

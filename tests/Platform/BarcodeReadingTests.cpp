@@ -90,8 +90,9 @@ TEST(ZXingBarcodeReader, AnImageOnWhichTheLibraryThrowsHoldsNoCode) {
         EXPECT_TRUE(reader->read(image).isEmpty());
 
         std::optional<Expected<QList<DetectedBarcode>, OCRError>> detected;
-        service.detect(image, TaskCancellation(),
-                       [&](Expected<QList<DetectedBarcode>, OCRError> result) { detected = std::move(result); });
+        service.detect(image, TaskCancellation(), [&](Expected<QList<DetectedBarcode>, OCRError> result) {
+            detected = std::move(result);
+        });
         QDeadlineTimer deadline(30'000);
         while (!detected && !deadline.hasExpired()) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
