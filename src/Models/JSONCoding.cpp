@@ -26,10 +26,15 @@ std::optional<QDateTime> parseDate(const QString& text) {
     if (!parsed.isValid()) {
         return std::nullopt;
     }
-    return parsed.toUTC();
+    // Only whole seconds are kept, as only whole seconds are written: a record read and
+    // saved again keeps its date.
+    parsed = parsed.toUTC();
+    return parsed.addMSecs(-parsed.time().msec());
 }
 
-QString encodeUUID(const QUuid& uuid) { return uuid.toString(QUuid::WithoutBraces).toUpper(); }
+QString encodeUUID(const QUuid& uuid) {
+    return uuid.toString(QUuid::WithoutBraces).toUpper();
+}
 
 std::optional<QUuid> parseUUID(const QString& text) {
     static const QRegularExpression shape(QRegularExpression::anchoredPattern(

@@ -85,13 +85,19 @@ void pageTranscript(QByteArrayView bytes) {
         const int width = input.byte() * 2;
         const int height = input.byte();
         word.box = QRect(x, y, width, height);
-        word.startsParagraph = input.byte() % 4 == 0;
+        const int flags = input.byte();
+        word.startsParagraph = flags % 4 == 0;
+        word.startsLine = (flags & 0x10) != 0;
+        word.spaceBefore = (flags & 0x20) == 0;
         word.text = wordText(input);
         words.append(word);
     }
     const WordBoxTable::Page page = WordBoxTable::page(words);
     const QString transcript = PageTranscript::text(page);
-    require(transcript == transcript.trimmed(), "the transcript is trimmed");
+    // No blank at either end; a table row's leading or trailing tab is an empty cell.
+    const auto isLooseSpace = [](QChar c) { return c.isSpace() && c != QLatin1Char('\t'); };
+    require(transcript.isEmpty() || (!isLooseSpace(transcript.front()) && !isLooseSpace(transcript.back())),
+            "the transcript has no blank at either end");
     for (const RecognizedTable& table : page.tables) {
         require(table.rows.size() >= 2, "a table has two rows or more");
     }

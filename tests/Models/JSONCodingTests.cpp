@@ -13,13 +13,14 @@ TEST(JSONCoding, DatesAreWholeSecondsInUTC) {
     EXPECT_EQ(json::parseDate(text), QDateTime(QDate(2025, 3, 1), QTime(9, 30, 0), Qt::UTC));
     EXPECT_EQ(json::parseDate(QStringLiteral("2025-03-01T18:30:00+09:00")),
               QDateTime(QDate(2025, 3, 1), QTime(9, 30, 0), Qt::UTC));
-    // A fraction of a second, which other writers of ISO 8601 add, is read.
+    // A fraction of a second, which other writers of ISO 8601 add, is read and dropped:
+    // only whole seconds are written, so a record read and saved again keeps its date.
     EXPECT_EQ(json::parseDate(QStringLiteral("2025-03-01T09:30:00.5Z")),
-              QDateTime(QDate(2025, 3, 1), QTime(9, 30, 0, 500), Qt::UTC));
+              QDateTime(QDate(2025, 3, 1), QTime(9, 30, 0), Qt::UTC));
     EXPECT_EQ(json::parseDate(QStringLiteral("2025-03-01T18:30:00.123456+09:00")),
-              QDateTime(QDate(2025, 3, 1), QTime(9, 30, 0, 123), Qt::UTC));
-    for (const char* bad : {"2025-03-01", "2025-03-01T09:30:00.Z", "2025-03-01T09:30:00Z\n", "2025-03-01 09:30:00Z", "2025-13-01T09:30:00Z",
-                            "yesterday", ""}) {
+              QDateTime(QDate(2025, 3, 1), QTime(9, 30, 0), Qt::UTC));
+    for (const char* bad : {"2025-03-01", "2025-03-01T09:30:00.Z", "2025-03-01T09:30:00Z\n",
+                            "2025-03-01 09:30:00Z", "2025-13-01T09:30:00Z", "yesterday", ""}) {
         EXPECT_FALSE(json::parseDate(QString::fromLatin1(bad))) << bad;
     }
 }
@@ -39,9 +40,10 @@ TEST(JSONCoding, UUIDsAreCanonicalUpperCase) {
 }
 
 TEST(JSONCoding, IntegersMustBeWholeAndInRange) {
-    const QJsonObject object = QJsonDocument::fromJson(
-        R"({"big": 9007199254740993, "neg": -5, "frac": 1.5, "text": "3", "u32max": 4294967295, "u32over": 4294967296})")
-        .object();
+    const QJsonObject object =
+        QJsonDocument::fromJson(
+            R"({"big": 9007199254740993, "neg": -5, "frac": 1.5, "text": "3", "u32max": 4294967295, "u32over": 4294967296})")
+            .object();
     EXPECT_EQ(*json::decodeInt64(object.value(QStringLiteral("big"))), 9007199254740993LL);
     EXPECT_EQ(*json::decodeInt64(object.value(QStringLiteral("neg"))), -5);
     EXPECT_FALSE(json::decodeInt64(object.value(QStringLiteral("frac"))));
