@@ -88,7 +88,7 @@ TEST_F(ClipboardStoreTest, AFileItCannotReadInFullIsKeptWholeAndTheHistoryGoesOn
 }
 
 // Records that do not decode are kept, as the file held them, before the file is written
-// without them; a date with a fraction of a second is read.
+// without them; a date with a fraction of a second is read, to the whole second it is saved in.
 TEST_F(ClipboardStoreTest, RecordsItCannotDecodeAreKeptBeforeTheFileIsWrittenWithoutThem) {
     const ClipboardEntry first = textRecord(QStringLiteral("first"), 60);
     ClipboardEntry fractional = textRecord(QStringLiteral("fractional seconds"), 90);
@@ -108,7 +108,7 @@ TEST_F(ClipboardStoreTest, RecordsItCannotDecodeAreKeptBeforeTheFileIsWrittenWit
         const auto store = openStore();
         EXPECT_EQ(store->keptUnreadableAt(), keptPath);
         EXPECT_EQ(ids(store->entries()), (QList<QUuid>{first.id, fractional.id, last.id}));
-        EXPECT_EQ(store->entries().at(1).createdAt, fractional.createdAt.addMSecs(250));
+        EXPECT_EQ(store->entries().at(1).createdAt, fractional.createdAt);
         EXPECT_EQ(savedIDs(), (QList<QUuid>{first.id, fractional.id, last.id}));
     }
     // One record after another, as the file held them.
