@@ -46,10 +46,19 @@ export DISPLAY=":$(head -n1 "$display_file")"
 export QT_QPA_PLATFORM=xcb
 wait_for 30 xdpyinfo
 
-if [ "$kind" != x11 ]; then
+start_window_manager() {
   openbox --sm-disable >/dev/null 2>&1 &
   started+=($!)
   wait_for 30 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
+}
+
+if [ "$kind" != x11 ]; then
+  # A window manager that did not come up (seen once on a machine under heavy load) is
+  # started again, once, before the whole group of tests is given up.
+  if ! start_window_manager; then
+    kill "${started[-1]}" 2>/dev/null || true
+    start_window_manager
+  fi
 fi
 
 if [ "$kind" = tray ]; then
