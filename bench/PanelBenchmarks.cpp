@@ -34,6 +34,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 using namespace corvalo;
 
@@ -280,6 +281,33 @@ void typeKey(QWidget* field, Qt::Key key, const QString& text) {
     QApplication::sendEvent(field, &release);
 }
 
+// Notes when a widget has finished its first paint since it was armed: the paint is
+// delivered here, so that the time taken is the one after the widget drew.
+class FirstPaintClock : public QObject {
+public:
+    explicit FirstPaintClock(QWidget* widget) { widget->installEventFilter(this); }
+
+    void arm(const QElapsedTimer& since) {
+        m_since = &since;
+        m_paintedAfter.reset();
+    }
+    std::optional<double> paintedAfterMilliseconds() const { return m_paintedAfter; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Paint || m_since == nullptr || m_paintedAfter) {
+            return false;
+        }
+        watched->event(event);
+        m_paintedAfter = double(m_since->nsecsElapsed()) / 1e6;
+        return true;
+    }
+
+private:
+    const QElapsedTimer* m_since = nullptr;
+    std::optional<double> m_paintedAfter;
+};
+
 } // namespace
 
 // A key typed in the search field over a long history while the kept selection lies far
@@ -287,7 +315,8 @@ void typeKey(QWidget* field, Qt::Key key, const QString& text) {
 // the list has laid out and painted its page around the selection, all on the main
 // thread. Arguments: the history's size and the selected item's place in it. Targets:
 // under 20 ms at 5,000 items and under 50 ms at 50,000, the first page painted within
-// 100 ms of the key.
+// 100 ms of the key (first_paint_ms: from the key until the list's first paint after it
+// has finished, as the event loop paints it).
 static void BM_SearchKeystrokeWithKeptSelection(benchmark::State& state) {
     const qsizetype count = state.range(0);
     const qsizetype selectedPlace = state.range(1);
@@ -311,10 +340,14 @@ static void BM_SearchKeystrokeWithKeptSelection(benchmark::State& state) {
     QCoreApplication::processEvents();
 
     QElapsedTimer timer;
+    FirstPaintClock firstPaint(view.listView()->viewport());
     double keyHandling = 0;
+    double untilFirstPaint = 0;
+    double slowestFirstPaint = 0;
     bool extend = true;
     for (auto _ : state) {
         timer.start();
+        firstPaint.arm(timer);
         if (extend) {
             typeKey(field, Qt::Key_E, QStringLiteral("e"));
         } else {
@@ -323,6 +356,9 @@ static void BM_SearchKeystrokeWithKeptSelection(benchmark::State& state) {
         keyHandling += double(timer.nsecsElapsed()) / 1e6;
         QCoreApplication::processEvents();
         view.listView()->viewport()->repaint();
+        const double painted = firstPaint.paintedAfterMilliseconds().value_or(0);
+        untilFirstPaint += painted;
+        slowestFirstPaint = std::max(slowestFirstPaint, painted);
         extend = !extend;
     }
     const std::optional<int> selectedRow = view.listModel()->selectedRow();
@@ -333,6 +369,9 @@ static void BM_SearchKeystrokeWithKeptSelection(benchmark::State& state) {
         state.SkipWithError("the kept selection is not on screen");
     }
     state.counters["key_handling_ms"] = benchmark::Counter(keyHandling, benchmark::Counter::kAvgIterations);
+    state.counters["first_paint_ms"] =
+        benchmark::Counter(untilFirstPaint, benchmark::Counter::kAvgIterations);
+    state.counters["slowest_first_paint_ms"] = slowestFirstPaint;
     state.counters["rendered_rows"] = double(view.listModel()->rowCount());
     state.counters["laid_out_rows"] = double(view.listView()->laidOutRowCount());
 }
