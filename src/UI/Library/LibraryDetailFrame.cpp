@@ -47,6 +47,15 @@ void LibraryDetailFrame::showNoteTagStatus() {
 void LibraryDetailFrame::setItem(const std::optional<LibraryItem>& item,
                                  const QSet<SemanticCategoryID>& semanticCategories,
                                  bool semanticShortcutsEnabled) {
+    // A search keystroke that keeps the selection asks again for the pane it shows: built
+    // anew, it would cost the keystroke as much as the list does.
+    const bool sameRecord =
+        item && m_item && item->id() == m_item->id() && item->revision() == m_item->revision();
+    if (sameRecord && semanticCategories == m_semanticCategories &&
+        semanticShortcutsEnabled == m_semanticShortcutsEnabled &&
+        m_shownMode == m_model.historySelectionMode()) {
+        return;
+    }
     m_item = item;
     m_semanticCategories = semanticCategories;
     m_semanticShortcutsEnabled = semanticShortcutsEnabled;
@@ -78,6 +87,7 @@ QList<QWidget*> LibraryDetailFrame::focusableTextWidgets() const {
 
 void LibraryDetailFrame::refresh() {
     const HistorySelectionMode mode = m_model.historySelectionMode();
+    m_shownMode = mode;
     m_formatChoice.detailShown(m_item ? std::optional(m_item->kind()) : std::nullopt);
     if (!m_item) {
         // Nothing listed (an empty search, or the panel put away): what the panes showed

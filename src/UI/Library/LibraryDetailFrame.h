@@ -65,6 +65,8 @@ private:
     std::optional<LibraryItem> m_item;
     QSet<SemanticCategoryID> m_semanticCategories;
     bool m_semanticShortcutsEnabled = true;
+    // The panel's mode the shown pane was built for.
+    std::optional<HistorySelectionMode> m_shownMode;
     QStackedLayout* m_pages;
     EmptyHistoryView* m_empty;
     ClipboardDetailView* m_clipboard;

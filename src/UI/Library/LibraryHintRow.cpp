@@ -46,8 +46,14 @@ LibraryHintRow::LibraryHintRow(QWidget* parent) : LocalizedWidget(parent), m_cou
 }
 
 void LibraryHintRow::setResultCount(qsizetype count) {
+    // Each search keystroke sets it: only the count's text changes.
     m_count = count;
-    retranslate();
+    showCount();
+}
+
+void LibraryHintRow::showCount() {
+    m_countLabel->setText(
+        L10n::count(QStringLiteral("library.result_count"), m_count, QStringLiteral("%d items")));
 }
 
 QString LibraryHintRow::resultCountText() const {
@@ -55,8 +61,7 @@ QString LibraryHintRow::resultCountText() const {
 }
 
 void LibraryHintRow::retranslate() {
-    m_countLabel->setText(
-        L10n::count(QStringLiteral("library.result_count"), m_count, QStringLiteral("%d items")));
+    showCount();
     const QList<std::pair<QString, QString>> texts = hintTexts();
     for (qsizetype index = 0; index < m_hints.size(); ++index) {
         m_hints.at(index)->setLabel(texts.at(index).first);

@@ -30,6 +30,8 @@ protected:
     void applyColors() override;
 
 private:
+    void showCount();
+
     qsizetype m_count = 0;
     QLabel* m_countLabel;
     QList<ShortcutHint*> m_hints;
