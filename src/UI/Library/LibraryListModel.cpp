@@ -103,8 +103,8 @@ void LibraryListModel::selectionChanged() {
 }
 
 std::optional<int> LibraryListModel::currentSelectedRow() const {
-    const std::optional<LibraryItem> selected = m_state.selectedItem();
-    return selected ? rowOf(selected->id()) : std::nullopt;
+    const std::optional<qsizetype> selected = m_state.selectedPosition();
+    return selected && *selected < m_rowCount ? std::optional<int>(int(*selected)) : std::nullopt;
 }
 
 } // namespace corvalo

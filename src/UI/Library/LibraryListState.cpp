@@ -49,7 +49,14 @@ std::optional<LibraryItem> LibraryListState::selectedItem() const {
     if (m_filteredItems.isEmpty()) {
         return std::nullopt;
     }
-    return m_filteredItems.at(positionOf(m_selectedID).value_or(0));
+    return m_filteredItems.at(*selectedPosition());
+}
+
+std::optional<qsizetype> LibraryListState::selectedPosition() const {
+    if (m_filteredItems.isEmpty()) {
+        return std::nullopt;
+    }
+    return positionOf(m_selectedID).value_or(0);
 }
 
 void LibraryListState::setQuery(const QString& text) {
@@ -82,7 +89,7 @@ bool LibraryListState::isPlainState(const LibraryOverlays& overlays) const {
 void LibraryListState::installFilteredItems(QList<LibraryItem> items, bool resetRenderedItems,
                                             const std::function<void()>& updateSelection) {
     ChangeNotice notice(*this);
-    m_filteredItems = std::move(items);
+    setFilteredItems(std::move(items));
     m_installedList = true;
     m_filteredListReleased = false;
     updateSelection();
@@ -109,9 +116,12 @@ void LibraryListState::repairSelection(const std::optional<QList<LibraryItem>>& 
         m_selectedID.reset();
         return;
     }
-    const bool listed = m_selectedID && std::any_of(list.cbegin(), list.cend(), [&](const LibraryItem& item) {
-                            return item.id() == *m_selectedID;
-                        });
+    const bool listed =
+        m_selectedID &&
+        (list.constData() == m_filteredItems.constData() && list.size() == m_filteredItems.size()
+             ? positionOf(m_selectedID).has_value()
+             : std::any_of(list.cbegin(), list.cend(),
+                           [&](const LibraryItem& item) { return item.id() == *m_selectedID; }));
     if (!listed) {
         m_selectedID = list.first().id();
     }
@@ -156,7 +166,7 @@ void LibraryListState::rebuildDefaultItemsAndRefreshSelectingFirst(const Library
 
 void LibraryListState::releaseFilteredItems() {
     ChangeNotice notice(*this);
-    m_filteredItems = QList<LibraryItem>();
+    setFilteredItems(QList<LibraryItem>());
     m_renderedItemCount = 0;
     m_installedList = true;
     m_filteredListReleased = true;
@@ -231,23 +241,32 @@ void LibraryListState::rebuildDefaultItems() {
         // The shown list often is the default list itself: let go of it first, so that the
         // update changes the one list in place instead of copying every item. Every caller
         // installs a new list before the views hear of a change.
-        m_filteredItems = QList<LibraryItem>();
+        setFilteredItems(QList<LibraryItem>());
         m_updateDefaultItems(m_search);
         return;
     }
     m_search.setItems(sortedByDefaultOrder(m_makeAllItems()));
 }
 
+void LibraryListState::setFilteredItems(QList<LibraryItem> items) {
+    m_filteredItems = std::move(items);
+    m_lastLookup.reset();
+}
+
 std::optional<qsizetype> LibraryListState::positionOf(const std::optional<QUuid>& id) const {
     if (!id) {
         return std::nullopt;
     }
+    if (m_lastLookup && m_lastLookup->id == *id) {
+        return m_lastLookup->position;
+    }
     const auto found = std::find_if(m_filteredItems.cbegin(), m_filteredItems.cend(),
                                     [&](const LibraryItem& item) { return item.id() == *id; });
-    if (found == m_filteredItems.cend()) {
-        return std::nullopt;
-    }
-    return found - m_filteredItems.cbegin();
+    const std::optional<qsizetype> position =
+        found == m_filteredItems.cend() ? std::nullopt
+                                        : std::optional<qsizetype>(found - m_filteredItems.cbegin());
+    m_lastLookup = Lookup{*id, position};
+    return position;
 }
 
 void LibraryListState::selectFirstOf(const QList<LibraryItem>& items) {

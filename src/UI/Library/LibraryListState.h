@@ -54,6 +54,8 @@ public:
     // The listed item with the selected identifier, else the first listed item; absent
     // only for an empty list.
     std::optional<LibraryItem> selectedItem() const;
+    // Where selectedItem() is in the filtered list.
+    std::optional<qsizetype> selectedPosition() const;
     // While true, a refresh in the plain state may select the newest item (a copy that
     // arrives after the panel opened). Cleared when the user moves the selection.
     bool delayedCopyMaySelectFirst() const { return m_delayedCopyMaySelectFirst; }
@@ -125,6 +127,7 @@ private:
     class ChangeNotice;
 
     void rebuildDefaultItems();
+    void setFilteredItems(QList<LibraryItem> items);
     std::optional<qsizetype> positionOf(const std::optional<QUuid>& id) const;
     void selectFirstOf(const QList<LibraryItem>& items);
 
@@ -132,6 +135,13 @@ private:
     std::function<void(LibrarySearch&)> m_updateDefaultItems;
     LibrarySearch m_search;
     QList<LibraryItem> m_filteredItems;
+    // The last position looked up in the filtered list: each keystroke asks for the
+    // selection's several times, and a long list takes a while to scan.
+    struct Lookup {
+        QUuid id;
+        std::optional<qsizetype> position;
+    };
+    mutable std::optional<Lookup> m_lastLookup;
     qsizetype m_renderedItemCount = 0;
     std::optional<QUuid> m_selectedID;
     bool m_delayedCopyMaySelectFirst = true;

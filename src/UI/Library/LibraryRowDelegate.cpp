@@ -108,24 +108,40 @@ int LibraryRowDelegate::rowHeightFor(int columnHeight) {
 }
 
 const LibraryRowDelegate::Metrics& LibraryRowDelegate::metricsFor(const QFont& font) const {
-    if (!m_metrics || m_metrics->font != font) {
+    if (!m_metrics || (!m_metrics->font.isCopyOf(font) && m_metrics->font != font)) {
         m_metrics = std::make_shared<const Metrics>(font);
     }
     return *m_metrics;
 }
 
+QStringList LibraryRowDelegate::rememberedTitleLines(const LibraryRowContent& content, const QFont& font,
+                                                     int width) const {
+    // About a few screens of rows; a longer list of titles starts over.
+    constexpr qsizetype limit = 1024;
+    if (font != m_titleLinesFont || m_titleLines.size() >= limit) {
+        m_titleLines.clear();
+        m_titleLinesFont = font;
+    }
+    const TitleLinesKey key{content.title, content.name.has_value(), width};
+    auto found = m_titleLines.constFind(key);
+    if (found == m_titleLines.cend()) {
+        found = m_titleLines.insert(key, titleLines(content, font, width));
+    }
+    return *found;
+}
+
 LibraryRowDelegate::Geometry LibraryRowDelegate::geometry(const LibraryRowContent& content, const QFont& font,
-                                                          const QRect& rect) {
+                                                          const QRect& rect) const {
     Geometry geometry;
     const QRect inner =
         rect.adjusted(horizontalPadding, verticalPadding, -horizontalPadding, -verticalPadding);
     const int columnLeft = inner.left() + thumbnailSize.width() + columnSpacing;
     const int columnWidth = std::max(1, inner.right() + 1 - minimumTrailingSpace - columnLeft);
 
-    const Metrics metrics(font);
+    const Metrics& metrics = metricsFor(font);
     geometry.captionHeight = metrics.captionHeight;
     geometry.titleLineHeight = metrics.titleLineHeight;
-    geometry.titleLines = titleLines(content, font, columnWidth);
+    geometry.titleLines = rememberedTitleLines(content, font, columnWidth);
     if (content.name) {
         geometry.nameHeight = metrics.nameHeight;
     }
@@ -150,15 +166,16 @@ int LibraryRowDelegate::textColumnWidth(const QStyleOptionViewItem& option) {
 }
 
 QSize LibraryRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    // Asked for every rendered row at each layout of the list: its view holds the heights.
+    if (const auto* view = qobject_cast<const LibraryListView*>(option.widget);
+        view != nullptr && view->libraryModel() != nullptr && index.model() == view->libraryModel()) {
+        return QSize(view->viewport()->width(), view->rowHeight(option, index.row()));
+    }
     const LibraryListModel* model = listModel(index);
     if (model == nullptr) {
         return QStyledItemDelegate::sizeHint(option, index);
     }
-    const int width = textColumnWidth(option);
-    if (const auto* view = qobject_cast<const LibraryListView*>(option.widget)) {
-        return QSize(width, view->rowHeight(option, index.row()));
-    }
-    return QSize(width, rowHeight(option, model->contentAt(index.row())));
+    return QSize(textColumnWidth(option), rowHeight(option, model->contentAt(index.row())));
 }
 
 int LibraryRowDelegate::rowHeight(const QStyleOptionViewItem& option,

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QDateTime>
+#include <QFont>
+#include <QHash>
+#include <QStringList>
 #include <QStyledItemDelegate>
 
 #include <functional>
@@ -65,7 +68,10 @@ public:
 private:
     struct Geometry;
     struct Metrics;
-    static Geometry geometry(const LibraryRowContent& content, const QFont& font, const QRect& rect);
+    Geometry geometry(const LibraryRowContent& content, const QFont& font, const QRect& rect) const;
+    // titleLines, remembered for the rows drawn lately: a row is laid out for its height,
+    // then drawn at every paint, and shaping its title is the dearest part of either.
+    QStringList rememberedTitleLines(const LibraryRowContent& content, const QFont& font, int width) const;
     // The text column's height for a row with these lines.
     static int columnHeight(const Metrics& metrics, bool named, qsizetype titleLineCount, bool semanticLine);
     static int rowHeightFor(int columnHeight);
@@ -78,6 +84,17 @@ private:
     Clock m_clock;
     // The line heights of the last font asked for: estimates come for every row of a list.
     mutable std::shared_ptr<const Metrics> m_metrics;
+    struct TitleLinesKey {
+        QString title;
+        bool named = false;
+        int width = 0;
+        friend bool operator==(const TitleLinesKey&, const TitleLinesKey&) = default;
+        friend size_t qHash(const TitleLinesKey& key, size_t seed) {
+            return qHashMulti(seed, key.title, key.named, key.width);
+        }
+    };
+    mutable QFont m_titleLinesFont;
+    mutable QHash<TitleLinesKey, QStringList> m_titleLines;
 };
 
 } // namespace corvalo
