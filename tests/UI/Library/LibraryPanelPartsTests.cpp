@@ -428,6 +428,72 @@ TEST_F(LibraryDetailFrameTest, TheActionButtonsNeverOverlapAtTheSmallestSizeInAn
     AppLocalizedRoot::displayLanguageDidChange();
 }
 
+// Typing that keeps the selection leaves the pane on its item; the pane still follows a
+// change of that item's record, a new selection and the panel's mode.
+TEST_F(LibraryDetailFrameTest, ThePaneFollowsTheSelectedRecordAndTheModeWhileTypingKeepsTheSelection) {
+    ASSERT_TRUE(model().clipboardStore().recordText(QStringLiteral("Quarterly report draft"),
+                                                    QStringLiteral("Editor")));
+    ASSERT_TRUE(
+        model().clipboardStore().recordText(QStringLiteral("Quarterly figures"), QStringLiteral("Editor")));
+    ASSERT_TRUE(model().clipboardStore().recordText(QStringLiteral("Lunch menu"), QStringLiteral("Editor")));
+    showPanel();
+    LibraryDetailFrame* detail = view->detailFrame();
+    const auto idOf = [this](const QString& text) {
+        for (const LibraryItem& item : list().defaultItems()) {
+            if (item.actionText() == text) {
+                return item.id();
+            }
+        }
+        return QUuid();
+    };
+    const QUuid draft = idOf(QStringLiteral("Quarterly report draft"));
+    controller().rowClicked(draft);
+    settle();
+    const auto shown = [detail] {
+        return std::pair(detail->item()->id(), detail->clipboardView()->pane().preview.text);
+    };
+    ASSERT_EQ(shown(), std::pair(draft, QStringLiteral("Quarterly report draft")));
+    const auto actions = [detail] {
+        QStringList titles;
+        for (const QList<ActionButton*>& row : detail->shownView()->actionRows()->buttons()) {
+            for (ActionButton* button : row) {
+                titles.append(button->label().title);
+            }
+        }
+        return titles;
+    };
+
+    QTest::keyClicks(field(), QStringLiteral("quarterly"));
+    settle();
+    ASSERT_EQ(list().filteredItems().size(), 2);
+    EXPECT_EQ(shown(), std::pair(draft, QStringLiteral("Quarterly report draft")));
+    EXPECT_FALSE(detail->clipboardView()->pane().annotations.name.has_value());
+
+    // The record changes under the kept selection: the pane shows the new record.
+    ASSERT_TRUE(model().clipboardStore().setMetadata(QStringLiteral("Draft for Thursday"), std::nullopt,
+                                                     QStringList{QStringLiteral("q3")}, draft));
+    settle();
+    EXPECT_EQ(detail->clipboardView()->pane().annotations.name, QStringLiteral("Draft for Thursday"));
+    EXPECT_EQ(detail->clipboardView()->pane().annotations.tags, QStringList{QStringLiteral("q3")});
+
+    const QUuid figures = idOf(QStringLiteral("Quarterly figures"));
+    controller().rowClicked(figures);
+    settle();
+    EXPECT_EQ(shown(), std::pair(figures, QStringLiteral("Quarterly figures")));
+
+    // A new presentation in the other mode that keeps the newest row selected: the pane's
+    // actions are the mode's.
+    field()->clear();
+    settle();
+    const QUuid newest = list().filteredItems().first().id();
+    ASSERT_EQ(detail->item()->id(), newest);
+    const QStringList copyActions = actions();
+    model().beginHistoryPresentation(HistorySelectionMode::paste, HistoryPresentationScope::all, false);
+    settle();
+    ASSERT_EQ(detail->item()->id(), newest);
+    EXPECT_NE(actions(), copyActions);
+}
+
 TEST_F(LibraryDetailFrameTest, EachKindOfItemShowsItsOwnDetailViewWithItsSections) {
     const SnippetEntry signature =
         model().snippetStore().add(QStringLiteral("Signature"), QStringLiteral("Best regards"), std::nullopt);
