@@ -362,6 +362,17 @@ TEST_F(LibraryContextMenuOnRowsTest, AnEntryActsOnItsRowAndLeavesTheSelectionAlo
 
 using LibraryDetailFrameTest = PanelFixture;
 
+// The titles of the shown pane's action buttons, row by row.
+QStringList actionTitles(const LibraryDetailFrame& detail) {
+    QStringList titles;
+    for (const QList<ActionButton*>& row : detail.shownView()->actionRows()->buttons()) {
+        for (ActionButton* button : row) {
+            titles.append(button->label().title);
+        }
+    }
+    return titles;
+}
+
 // At the library's smallest size and in every language, the action buttons of a
 // screenshot read by OCR, a text and a file list wrap into rows that never overlap, each
 // inside the detail pane and brought into view by its scrolling.
@@ -453,15 +464,6 @@ TEST_F(LibraryDetailFrameTest, ThePaneFollowsTheSelectedRecordAndTheModeWhileTyp
         return std::pair(detail->item()->id(), detail->clipboardView()->pane().preview.text);
     };
     ASSERT_EQ(shown(), std::pair(draft, QStringLiteral("Quarterly report draft")));
-    const auto actions = [detail] {
-        QStringList titles;
-        for (const QList<ActionButton*>& row : detail->shownView()->actionRows()->buttons()) {
-            for (ActionButton* button : row) {
-                titles.append(button->label().title);
-            }
-        }
-        return titles;
-    };
 
     QTest::keyClicks(field(), QStringLiteral("quarterly"));
     settle();
@@ -487,11 +489,11 @@ TEST_F(LibraryDetailFrameTest, ThePaneFollowsTheSelectedRecordAndTheModeWhileTyp
     settle();
     const QUuid newest = list().filteredItems().first().id();
     ASSERT_EQ(detail->item()->id(), newest);
-    const QStringList copyActions = actions();
+    const QStringList copyActions = actionTitles(*detail);
     model().beginHistoryPresentation(HistorySelectionMode::paste, HistoryPresentationScope::all, false);
     settle();
     ASSERT_EQ(detail->item()->id(), newest);
-    EXPECT_NE(actions(), copyActions);
+    EXPECT_NE(actionTitles(*detail), copyActions);
 }
 
 TEST_F(LibraryDetailFrameTest, EachKindOfItemShowsItsOwnDetailViewWithItsSections) {
@@ -501,15 +503,7 @@ TEST_F(LibraryDetailFrameTest, EachKindOfItemShowsItsOwnDetailViewWithItsSection
     ASSERT_TRUE(model().clipboardStore().recordText(QStringLiteral("Read https://example.org/page")));
     showPanel();
     LibraryDetailFrame* detail = view->detailFrame();
-    const auto titles = [detail] {
-        QStringList shown;
-        for (const QList<ActionButton*>& row : detail->shownView()->actionRows()->buttons()) {
-            for (ActionButton* button : row) {
-                shown.append(button->label().title);
-            }
-        }
-        return shown;
-    };
+    const auto titles = [detail] { return actionTitles(*detail); };
 
     ASSERT_EQ(detail->shownView(), detail->clipboardView());
     EXPECT_EQ(detail->clipboardView()->textPreview()->text(),
