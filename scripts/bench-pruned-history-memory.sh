@@ -24,7 +24,12 @@ bench_name=bench-pruned-history-memory
 . scripts/lib/corvalo-session.sh
 require_programs corvalo corvalo_history_fill
 
-mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
+mib() { awk -v k="$1" 'BEGIN { if (k == "-") print "-"; else printf "%.1f", k / 1024 }'; }
+# heap "IN_USE HELD" "PRIVATE FILES"
+heap() {
+  printf 'heap in use %6s MiB, held %6s MiB; private %6s MiB, mapped files %6s MiB' "$(mib "${1% *}")" \
+    "$(mib "${1#* }")" "$(mib "${2% *}")" "$(mib "${2#* }")"
+}
 kept_limit=50
 
 show_and_close_library() {
@@ -73,6 +78,8 @@ wait_for 10 limit_is "$kept_limit"
 xdotool key ctrl+w
 sleep 10
 pruned=$(rss_kib)
+pruned_heap=$(heap_figures)
+pruned_parts="$(rss_part_kib RssAnon) $(rss_part_kib RssFile)"
 stop_corvalo
 records=$(stored_records)
 mv "$home/corvalo.err" "$home/corvalo-pruned.err"
@@ -83,11 +90,15 @@ wait_for_steady_rss
 show_and_close_library
 sleep 10
 fresh=$(rss_kib)
+fresh_heap=$(heap_figures)
+fresh_parts="$(rss_part_kib RssAnon) $(rss_part_kib RssFile)"
 stop_corvalo
 
 printf 'RSS over %d records of %d bytes, library shown and closed %7s MiB\n' "$count" "$text_bytes" "$(mib "$full")"
-printf 'RSS 10 s after lowering the limit to %d (%s records kept) %7s MiB\n' "$kept_limit" "$records" "$(mib "$pruned")"
-printf 'RSS of a fresh start over those records, library shown     %7s MiB\n' "$(mib "$fresh")"
+printf 'RSS 10 s after lowering the limit to %d (%s records kept) %7s MiB   %s\n' "$kept_limit" "$records" \
+  "$(mib "$pruned")" "$(heap "$pruned_heap" "$pruned_parts")"
+printf 'RSS of a fresh start over those records, library shown     %7s MiB   %s\n' "$(mib "$fresh")" \
+  "$(heap "$fresh_heap" "$fresh_parts")"
 awk -v p="$pruned" -v f="$fresh" 'BEGIN {
   printf "pruned beyond a fresh start: %.1f MiB (target: under 10)\n", (p - f) / 1024
 }'
