@@ -690,6 +690,8 @@ bool ClipboardStore::pruneList(const QDateTime& now) {
         for (const ClipboardEntry& entry : std::as_const(dropped)) {
             removeAsset(entry);
         }
+        // A lowered limit may drop most of a long history at once.
+        FreedMemory::giveBackSoon();
     }
     if (changed) {
         renewSemanticAnalysisGeneration();

@@ -13,6 +13,8 @@ namespace corvalo {
 // and the allocator counts them as in use. Blocks freed from a capture's or a
 // recognition's heap thus pin pages that could otherwise go back to the system, and over
 // an hour of use more and more of them stay resident.
+// Linking another allocator in (mimalloc, jemalloc) would need no restart, but both kept
+// clearly more resident at rest over a long history and after captures than this one.
 class AllocatorTunables final {
 public:
     static constexpr char tunablesVariable[] = "GLIBC_TUNABLES";

@@ -3,6 +3,7 @@
 
 #include "Capture/ScreenshotStore.h"
 #include "Persistence/SettingsStore.h"
+#include "Platform/AllocatorTunables.h"
 #include "support/TemporaryHome.h"
 
 #include <QBuffer>
@@ -10,7 +11,9 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStandardPaths>
 
+#include <algorithm>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -184,6 +187,62 @@ TEST_F(CorvaloExecutable, SIGINTQuitsAsCleanlyAsSIGTERM) {
     ASSERT_TRUE(corvalo.waitForFinished(5000));
     EXPECT_EQ(corvalo.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(corvalo.exitCode(), 0);
+}
+
+// Started through the dynamic loader or inside valgrind, the program starts once and runs
+// in what started it, whatever allocator variables the user set; started itself, it runs
+// with its allocator settings.
+TEST_F(CorvaloExecutable, StartsOnceAndRunsThroughTheDynamicLoaderAndUnderValgrind) {
+    const QString loader = QStringLiteral("/lib64/ld-linux-x86-64.so.2");
+    const QString valgrind = QStandardPaths::findExecutable(QStringLiteral("valgrind"));
+    if (!QFileInfo::exists(loader) || valgrind.isEmpty()) {
+        GTEST_SKIP() << "needs the x86-64 dynamic loader and valgrind (scripts/install-deps.sh)";
+    }
+    struct Case {
+        QStringList launcher; // empty: the program itself
+        bool ownSettings;     // runs with the program's allocator settings
+    };
+    const Case cases[] = {
+        {{}, true},
+        {{loader}, false},
+        {{valgrind, QStringLiteral("--tool=none"), QStringLiteral("-q")}, false},
+    };
+    const QString program = QFileInfo(testing::corvaloProgram()).canonicalFilePath();
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.launcher.join(QLatin1Char(' ')).toStdString());
+        QProcessEnvironment environment = launchEnvironment(runtimeFolder());
+        testing::enablePresenceLog(environment);
+        environment.insert(QStringLiteral("GLIBC_TUNABLES"), QStringLiteral("glibc.malloc.check=0"));
+        environment.insert(QString::fromLatin1(AllocatorTunables::restartVariable), QStringLiteral("1"));
+        QProcess corvalo;
+        corvalo.setProcessEnvironment(environment);
+        if (testCase.launcher.isEmpty()) {
+            corvalo.start(program, {});
+        } else {
+            corvalo.start(testCase.launcher.first(), testCase.launcher.mid(1) << program);
+        }
+        QByteArray log;
+        ASSERT_TRUE(testing::waitForErrorOutput(corvalo, log, "visible windows:", 60'000))
+            << log.toStdString();
+        EXPECT_EQ(corvalo.state(), QProcess::Running);
+
+        const QString process = QStringLiteral("/proc/%1/").arg(corvalo.processId());
+        const bool runsItself = QFileInfo(process + QStringLiteral("exe")).canonicalFilePath() == program;
+        EXPECT_EQ(runsItself, testCase.launcher.isEmpty()) << "runs in the launcher that started it";
+        QFile startEnvironment(process + QStringLiteral("environ"));
+        ASSERT_TRUE(startEnvironment.open(QIODevice::ReadOnly));
+        const QList<QByteArray> startVariables = startEnvironment.readAll().split('\0');
+        const QByteArray programTunables = QByteArray("GLIBC_TUNABLES=") + AllocatorTunables::programTunables;
+        EXPECT_EQ(
+            std::any_of(startVariables.cbegin(), startVariables.cend(),
+                        [&](const QByteArray& variable) { return variable.startsWith(programTunables); }),
+            testCase.ownSettings);
+
+        corvalo.terminate();
+        ASSERT_TRUE(corvalo.waitForFinished(60'000));
+        EXPECT_EQ(corvalo.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(corvalo.exitCode(), 0);
+    }
 }
 
 } // namespace

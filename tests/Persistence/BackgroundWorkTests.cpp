@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QMutex>
 #include <QObject>
 
 #include <gtest/gtest.h>
@@ -27,7 +28,8 @@ template <typename Done> bool waitFor(const Done& done) {
     return done();
 }
 
-// What a message handler heard while it was installed.
+// What a message handler heard while it was installed. The tasks log from the workers,
+// several at once.
 class LogLines {
 public:
     LogLines() { m_previous = qInstallMessageHandler(&LogLines::take); }
@@ -39,6 +41,8 @@ public:
 
 private:
     static void take(QtMsgType, const QMessageLogContext&, const QString& message) {
+        static QMutex appending;
+        const QMutexLocker locked(&appending);
         lines().append(message);
     }
     QtMessageHandler m_previous = nullptr;
