@@ -27,8 +27,11 @@ constexpr qint64 maximumUpscaledPixels = 2'600'000;
 // The engine reads text whose lines are lower than this many pixels better at twice its
 // size, and larger text better as it is (enlarged, its strokes blur into one another).
 constexpr int smallLineHeight = 17;
-// A word read with less confidence marks its line as unsure: perhaps of another script.
+// A word read with less confidence is read poorly: perhaps a picture, or of another script.
 constexpr float weakWordConfidence = 60;
+// A word read with less confidence marks its line as unsure: the first reading takes
+// characters of another script for Latin words, with this much confidence at times.
+constexpr float unsureWordConfidence = 65;
 // Another script's reading replaces the first only where the engine is at least this sure
 // of it (and surer than of the first reading).
 constexpr float sureConfidence = 75;
@@ -144,8 +147,16 @@ struct TesseractTextRecognizer::Page {
         enlargement = 2;
     }
 
-    void setOn(tesseract::TessBaseAPI& engine) const {
-        engine.SetImage(grey.constBits(), grey.width(), grey.height(), 1, int(grey.bytesPerLine()));
+    void setOn(tesseract::TessBaseAPI& engine) const { setOn(engine, grey); }
+    // A region of the page as an image of its own: the engine reads the same pixels set
+    // as a rectangle of the whole page far worse at times (Japanese taken for Latin).
+    void setOn(tesseract::TessBaseAPI& engine, const QRect& region) const {
+        setOn(engine, grey.copy(region));
+    }
+
+private:
+    void setOn(tesseract::TessBaseAPI& engine, const QImage& pixels) const {
+        engine.SetImage(pixels.constBits(), pixels.width(), pixels.height(), 1, int(pixels.bytesPerLine()));
         engine.SetSourceResolution(96 * std::max(scale, enlargement));
     }
 };
@@ -159,7 +170,7 @@ struct TesseractTextRecognizer::Line {
 
     bool unsure() const {
         return std::any_of(confidences.cbegin(), confidences.cend(),
-                           [](float confidence) { return confidence < weakWordConfidence; });
+                           [](float confidence) { return confidence < unsureWordConfidence; });
     }
     // Words read poorly whose boxes are more than twice as high as the line's usual word
     // are pictures beside the text (icons, bars), not text.
@@ -183,6 +194,14 @@ struct TesseractTextRecognizer::Line {
                     words.first().startsParagraph = startsParagraph;
                 }
             }
+        }
+    }
+
+    // The line where it lies on the page, from where it lies on a region at the offset.
+    void translate(const QPoint& offset) {
+        box.translate(offset);
+        for (RecognizedWord& word : words) {
+            word.box.translate(offset);
         }
     }
 
@@ -359,9 +378,11 @@ Expected<void, OCRError> TesseractTextRecognizer::readUnsureLines(const Page& pa
     const QRect bounds = page.grey.rect();
     QList<QRect> regions;
     const auto addRegion = [&](const QRect& words, int lineHeight) {
-        // Room around the words for the engine to find their line whole.
-        const int margin = std::max(2, lineHeight / 3);
-        const QRect region = words.adjusted(-margin * 3, -margin, margin * 3, margin) & bounds;
+        // Room around the words for the engine to find their line whole: the glyphs of
+        // another script stand higher and lower than the first reading's boxes, and the
+        // first reading may miss a last glyph altogether.
+        const int margin = std::max(2, lineHeight / 2);
+        const QRect region = words.adjusted(-margin * 4, -margin, margin * 4, margin) & bounds;
         for (QRect& known : regions) {
             if (known.intersects(region)) {
                 known |= region;
@@ -383,7 +404,8 @@ Expected<void, OCRError> TesseractTextRecognizer::readUnsureLines(const Page& pa
         }
         // Otherwise the line's phrases (words closer than twice the line's height: the first reading's
         // boxes over another script show gaps that are not there), left to right; those with
-        // a poorly read word are read again.
+        // a poorly read word are read again. Of a phrase whose words are only not quite sure
+        // (a name, a time; a few characters of another script) those words alone are.
         QList<qsizetype> byLeft(line.words.size());
         std::iota(byLeft.begin(), byLeft.end(), 0);
         std::sort(byLeft.begin(), byLeft.end(), [&line](qsizetype a, qsizetype b) {
@@ -391,21 +413,32 @@ Expected<void, OCRError> TesseractTextRecognizer::readUnsureLines(const Page& pa
         });
         QRect phrase;
         bool weak = false;
+        QList<QRect> unsureWords;
+        const auto endPhrase = [&] {
+            if (weak) {
+                addRegion(phrase, line.box.height());
+            } else {
+                for (const QRect& word : unsureWords) {
+                    addRegion(word, line.box.height());
+                }
+            }
+            phrase = QRect();
+            weak = false;
+            unsureWords.clear();
+        };
         for (qsizetype index : byLeft) {
             const QRect& box = line.words.at(index).box;
             if (!phrase.isNull() && box.left() - phrase.right() > line.box.height() * 2) {
-                if (weak) {
-                    addRegion(phrase, line.box.height());
-                }
-                phrase = QRect();
-                weak = false;
+                endPhrase();
             }
             phrase |= box;
-            weak = weak || line.confidences.at(index) < weakWordConfidence;
+            const float confidence = line.confidences.at(index);
+            weak = weak || confidence < weakWordConfidence;
+            if (confidence < unsureWordConfidence) {
+                unsureWords.append(box);
+            }
         }
-        if (weak) {
-            addRegion(phrase, line.box.height());
-        }
+        endPhrase();
     }
     if (regions.isEmpty()) {
         return {};
@@ -417,7 +450,6 @@ Expected<void, OCRError> TesseractTextRecognizer::readUnsureLines(const Page& pa
     }
     useOneThreadHere();
     engine->SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
-    page.setOn(*engine);
     QList<Line*> unsure;
     for (Line& line : lines) {
         if (line.unsure()) {
@@ -426,12 +458,16 @@ Expected<void, OCRError> TesseractTextRecognizer::readUnsureLines(const Page& pa
     }
     bool failed = false;
     for (const QRect& region : regions) {
-        engine->SetRectangle(region.x(), region.y(), region.width(), region.height());
+        page.setOn(*engine, region);
         if (engine->Recognize(nullptr) != 0) {
             failed = true;
             break;
         }
-        for (const Line& other : linesOf(*engine)) {
+        QList<Line> others = linesOf(*engine);
+        for (Line& other : others) {
+            other.translate(region.topLeft());
+        }
+        for (const Line& other : others) {
             // The unsure line the other reading lies on.
             Line* best = nullptr;
             double bestOverlap = 0.5;

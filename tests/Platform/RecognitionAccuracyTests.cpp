@@ -35,10 +35,6 @@ struct Sample {
     QStringList preferred;   // the languages a user reading this text would choose
     QString language;        // the language alone, for the program
     QString commandLanguage; // the same for the command line
-    // Whether the preferred languages read it no worse than the command line too. Not yet
-    // for Japanese: where the first (Latin) reading and the Japanese one both stumble, the
-    // Japanese reading of the line is not always taken.
-    bool preferredAsGood = true;
 };
 
 // The line as a screen at the scale shows it: the text at its point size on a white
@@ -151,9 +147,7 @@ TEST_P(RecognitionAccuracy, EachSizeAndScaleReadsNoWorseThanTheCommandLine) {
                     .arg(pointSizes.at(index))
                     .arg(preferred->text, alone->text, command.at(index).trimmed())
                     .toStdString();
-            if (sample.preferredAsGood) {
-                EXPECT_LE(ours, baseline) << row;
-            }
+            EXPECT_LE(ours, baseline) << row;
             EXPECT_LE(ownLanguage, baseline) << row;
         }
     }
@@ -162,15 +156,15 @@ TEST_P(RecognitionAccuracy, EachSizeAndScaleReadsNoWorseThanTheCommandLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, RecognitionAccuracy,
-    ::testing::Values(
-        Sample{"English", QStringLiteral("Quarterly invoice 4711 approved on 2024-03-14, total $1,250.75"),
-               QStringLiteral("DejaVu Sans"), QStringList{"ja-JP", "en-US"}, "en-US", "eng"},
-        Sample{"Japanese", QStringLiteral("合計金額は1,250円です。2024年4月1日"), QStringLiteral("VL Gothic"),
-               QStringList{"ja-JP", "en-US"}, "ja-JP", "jpn", false},
-        Sample{"Arabic", QStringLiteral("مرحبا بكم في المدينة الجميلة"), QStringLiteral("DejaVu Sans"),
-               QStringList{"ar-SA", "en-US"}, "ar-SA", "ara"},
-        Sample{"Mixed", QStringLiteral("Send 5 copies to the 東京 office by Friday"),
-               QStringLiteral("VL Gothic"), QStringList{"ja-JP", "en-US"}, "ja-JP", "jpn", false}),
+    ::testing::Values(Sample{"English",
+                             QStringLiteral("Quarterly invoice 4711 approved on 2024-03-14, total $1,250.75"),
+                             QStringLiteral("DejaVu Sans"), QStringList{"ja-JP", "en-US"}, "en-US", "eng"},
+                      Sample{"Japanese", QStringLiteral("合計金額は1,250円です。2024年4月1日"),
+                             QStringLiteral("VL Gothic"), QStringList{"ja-JP", "en-US"}, "ja-JP", "jpn"},
+                      Sample{"Arabic", QStringLiteral("مرحبا بكم في المدينة الجميلة"),
+                             QStringLiteral("DejaVu Sans"), QStringList{"ar-SA", "en-US"}, "ar-SA", "ara"},
+                      Sample{"Mixed", QStringLiteral("Send 5 copies to the 東京 office by Friday"),
+                             QStringLiteral("VL Gothic"), QStringList{"ja-JP", "en-US"}, "ja-JP", "jpn"}),
     [](const ::testing::TestParamInfo<Sample>& info) { return std::string(info.param.name); });
 
 } // namespace
