@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numeric>
 
 namespace corvalo {
@@ -35,6 +36,10 @@ constexpr float unsureWordConfidence = 65;
 // Another script's reading replaces the first only where the engine is at least this sure
 // of it (and surer than of the first reading).
 constexpr float sureConfidence = 75;
+// The white room, in pixels at scale 1, put around glyphs that touch the edge of what the
+// engine reads: it finds no line there (a capture drawn tight around a line, a region cut
+// between two lines).
+constexpr int whiteBorder = 10;
 // A box of another reading covers a word when it overlaps this share of the narrower.
 constexpr double coveringShare = 0.3;
 
@@ -101,6 +106,17 @@ qsizetype lettersOfWritingSystem(const QString& text, const QString& system) {
     });
 }
 
+// Whether a text has letters of a writing system other than Latin: taken from another
+// script's reading, where it read well.
+bool hasLettersBeyondLatin(const QString& text) {
+    const QList<uint> codePoints = text.toUcs4();
+    return std::any_of(codePoints.cbegin(), codePoints.cend(), [](uint codePoint) {
+        const QChar::Script script = QChar::script(codePoint);
+        return QChar::isLetter(codePoint) && script != QChar::Script_Latin &&
+               script != QChar::Script_Common && script != QChar::Script_Inherited;
+    });
+}
+
 int overlapWidth(const QRect& a, const QRect& b) {
     return std::min(a.right(), b.right()) - std::max(a.left(), b.left()) + 1;
 }
@@ -126,17 +142,22 @@ struct TesseractTextRecognizer::Page {
     int enlargement = 1;
     int scale = 1;
 
+    // The image, on a white border where its glyphs touch its edge.
     static Page of(const QImage& image) {
+        const int scale = std::max(1, int(std::lround(image.devicePixelRatio())));
+        QImage pixels = image;
+        pixels.setDevicePixelRatio(1);
         QImage opaque(image.size(), QImage::Format_RGB32);
         opaque.fill(Qt::white);
         {
             QPainter painter(&opaque);
-            QImage pixels = image;
-            pixels.setDevicePixelRatio(1);
             painter.drawImage(0, 0, pixels);
         }
-        return Page{opaque.convertToFormat(QImage::Format_Grayscale8), 1,
-                    std::max(1, int(std::lround(image.devicePixelRatio())))};
+        QImage grey = opaque.convertToFormat(QImage::Format_Grayscale8);
+        if (inkOnEdge(grey)) {
+            grey = withBorder(grey, grey.rect(), whiteBorder * scale);
+        }
+        return Page{std::move(grey), 1, scale};
     }
 
     bool canEnlarge() const {
@@ -148,13 +169,44 @@ struct TesseractTextRecognizer::Page {
     }
 
     void setOn(tesseract::TessBaseAPI& engine) const { setOn(engine, grey); }
-    // A region of the page as an image of its own: the engine reads the same pixels set
-    // as a rectangle of the whole page far worse at times (Japanese taken for Latin).
-    void setOn(tesseract::TessBaseAPI& engine, const QRect& region) const {
-        setOn(engine, grey.copy(region));
+    // A region of the page as an image of its own, on a white border; the result is where
+    // that image lies on the page. The engine reads the same pixels set as a rectangle of
+    // the whole page far worse at times (Japanese taken for Latin).
+    QPoint setOn(tesseract::TessBaseAPI& engine, const QRect& region) const {
+        const int border = whiteBorder * std::max(scale, enlargement);
+        setOn(engine, withBorder(grey, region, border));
+        return region.topLeft() - QPoint(border, border);
     }
 
 private:
+    // The grey pixels of the region on a white border of that many pixels.
+    static QImage withBorder(const QImage& grey, const QRect& region, int border) {
+        QImage pixels(region.size() + QSize(border * 2, border * 2), QImage::Format_Grayscale8);
+        pixels.fill(0xff);
+        for (int row = 0; row < region.height(); ++row) {
+            std::memcpy(pixels.scanLine(row + border) + border,
+                        grey.constScanLine(region.y() + row) + region.x(), size_t(region.width()));
+        }
+        return pixels;
+    }
+
+    // Whether a dark pixel lies on the outermost rows or columns.
+    static bool inkOnEdge(const QImage& grey) {
+        constexpr uchar dark = 128;
+        const int last = grey.width() - 1;
+        for (int row = 0; row < grey.height(); ++row) {
+            const uchar* line = grey.constScanLine(row);
+            if (row == 0 || row == grey.height() - 1) {
+                if (std::any_of(line, line + grey.width(), [](uchar value) { return value < dark; })) {
+                    return true;
+                }
+            } else if (line[0] < dark || line[last] < dark) {
+                return true;
+            }
+        }
+        return false;
+    }
+
     void setOn(tesseract::TessBaseAPI& engine, const QImage& pixels) const {
         engine.SetImage(pixels.constBits(), pixels.width(), pixels.height(), 1, int(pixels.bytesPerLine()));
         engine.SetSourceResolution(96 * std::max(scale, enlargement));
@@ -173,7 +225,9 @@ struct TesseractTextRecognizer::Line {
                            [](float confidence) { return confidence < unsureWordConfidence; });
     }
     // Words read poorly whose boxes are more than twice as high as the line's usual word
-    // are pictures beside the text (icons, bars), not text.
+    // are pictures beside the text (icons, bars), not text. Not so words of another
+    // script's reading: the engine's boxes of Japanese characters stand higher and lower
+    // than their glyphs at times.
     void dropGraphics() {
         if (words.size() < 2) {
             return;
@@ -185,7 +239,9 @@ struct TesseractTextRecognizer::Line {
         std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
         const int usual = heights.at(heights.size() / 2);
         for (qsizetype index = words.size() - 1; index >= 0; --index) {
-            if (confidences.at(index) < weakWordConfidence && words.at(index).box.height() > usual * 2) {
+            const RecognizedWord& word = words.at(index);
+            if (confidences.at(index) < weakWordConfidence && word.box.height() > usual * 2 &&
+                !hasLettersBeyondLatin(word.text)) {
                 const bool startsParagraph = words.first().startsParagraph;
                 words.removeAt(index);
                 confidences.removeAt(index);
@@ -195,6 +251,21 @@ struct TesseractTextRecognizer::Line {
                 }
             }
         }
+    }
+
+    // The rows where most of the line's words stand: the median top and bottom of their
+    // boxes (those of a word read poorly, or of a Japanese character, may reach into the
+    // lines above and below).
+    std::pair<int, int> core() const {
+        QList<int> tops;
+        QList<int> bottoms;
+        for (const RecognizedWord& word : words) {
+            tops.append(word.box.top());
+            bottoms.append(word.box.bottom());
+        }
+        std::sort(tops.begin(), tops.end());
+        std::sort(bottoms.begin(), bottoms.end());
+        return {tops.at(tops.size() / 2), bottoms.at(bottoms.size() / 2)};
     }
 
     // The line where it lies on the page, from where it lies on a region at the offset.
@@ -377,12 +448,25 @@ Expected<void, OCRError> TesseractTextRecognizer::readUnsureLines(const Page& pa
     const QString& languageSet = set.languages;
     const QRect bounds = page.grey.rect();
     QList<QRect> regions;
-    const auto addRegion = [&](const QRect& words, int lineHeight) {
+    const auto addRegion = [&](const QRect& words, const Line& line) {
         // Room around the words for the engine to find their line whole: the glyphs of
         // another script stand higher and lower than the first reading's boxes, and the
-        // first reading may miss a last glyph altogether.
-        const int margin = std::max(2, lineHeight / 2);
-        const QRect region = words.adjusted(-margin * 4, -margin, margin * 4, margin) & bounds;
+        // first reading may miss a last glyph altogether. Not into the lines above and
+        // below, though: their glyphs cut in half read as strokes of this line.
+        const int margin = std::max(2, line.box.height() / 2);
+        QRect region = words.adjusted(-margin * 4, -margin, margin * 4, margin) & bounds;
+        const auto [top, bottom] = line.core();
+        for (const Line& neighbour : lines) {
+            if (&neighbour == &line || overlapWidth(neighbour.box, region) <= 0) {
+                continue;
+            }
+            const auto [neighbourTop, neighbourBottom] = neighbour.core();
+            if (neighbourBottom < top) {
+                region.setTop(std::max(region.top(), neighbourBottom + 1));
+            } else if (neighbourTop > bottom) {
+                region.setBottom(std::min(region.bottom(), neighbourTop - 1));
+            }
+        }
         for (QRect& known : regions) {
             if (known.intersects(region)) {
                 known |= region;
@@ -399,7 +483,7 @@ Expected<void, OCRError> TesseractTextRecognizer::readUnsureLines(const Page& pa
                 line.confidences.at(index) < weakWordConfidence ? line.words.at(index).box.width() : 0;
         }
         if (weakWidth * 2 >= line.box.width()) {
-            addRegion(line.box, line.box.height());
+            addRegion(line.box, line);
             continue;
         }
         // Otherwise the line's phrases (words closer than twice the line's height: the first reading's
@@ -416,10 +500,10 @@ Expected<void, OCRError> TesseractTextRecognizer::readUnsureLines(const Page& pa
         QList<QRect> unsureWords;
         const auto endPhrase = [&] {
             if (weak) {
-                addRegion(phrase, line.box.height());
+                addRegion(phrase, line);
             } else {
                 for (const QRect& word : unsureWords) {
-                    addRegion(word, line.box.height());
+                    addRegion(word, line);
                 }
             }
             phrase = QRect();
@@ -458,14 +542,14 @@ Expected<void, OCRError> TesseractTextRecognizer::readUnsureLines(const Page& pa
     }
     bool failed = false;
     for (const QRect& region : regions) {
-        page.setOn(*engine, region);
+        const QPoint origin = page.setOn(*engine, region);
         if (engine->Recognize(nullptr) != 0) {
             failed = true;
             break;
         }
         QList<Line> others = linesOf(*engine);
         for (Line& other : others) {
-            other.translate(region.topLeft());
+            other.translate(origin);
         }
         for (const Line& other : others) {
             // The unsure line the other reading lies on.

@@ -4,6 +4,7 @@
 // Japanese and Arabic language data (scripts/install-deps.sh).
 #include "Platform/TesseractTextRecognizer.h"
 
+#include "support/CharacterErrorRate.h"
 #include "support/RecognitionImages.h"
 
 #include <QDir>
@@ -23,6 +24,7 @@
 namespace corvalo {
 namespace {
 
+using corvalo::testing::characterErrorRate;
 using corvalo::testing::screenFont;
 
 const QList<int> pointSizes{9, 11, 14, 18, 24, 32, 44};
@@ -51,33 +53,6 @@ QImage renderedLine(const Sample& sample, int points, int scale) {
     painter.setPen(QColor(20, 20, 20));
     painter.drawText(QPoint(24, 16 + metrics.ascent()), sample.text);
     return image;
-}
-
-// Text compared without the engine's direction marks and with its white space as single
-// spaces.
-QList<uint> comparable(QString text) {
-    text.remove(QChar(0x200E));
-    text.remove(QChar(0x200F));
-    return text.simplified().toUcs4();
-}
-
-double characterErrorRate(const QString& read, const QString& truth) {
-    const QList<uint> a = comparable(read);
-    const QList<uint> b = comparable(truth);
-    std::vector<qsizetype> previous(b.size() + 1);
-    std::vector<qsizetype> current(b.size() + 1);
-    for (qsizetype j = 0; j <= b.size(); ++j) {
-        previous[j] = j;
-    }
-    for (qsizetype i = 1; i <= a.size(); ++i) {
-        current[0] = i;
-        for (qsizetype j = 1; j <= b.size(); ++j) {
-            current[j] = std::min({previous[j] + 1, current[j - 1] + 1,
-                                   previous[j - 1] + (a.at(i - 1) == b.at(j - 1) ? 0 : 1)});
-        }
-        std::swap(previous, current);
-    }
-    return double(previous[b.size()]) / double(std::max<qsizetype>(1, b.size()));
 }
 
 // The command line's readings of the images, in order: one run over a list of files, the

@@ -5,12 +5,14 @@
 #include "Platform/WordBoxTable.h"
 
 #include "QtPrinters.h"
+#include "support/CharacterErrorRate.h"
 #include "support/RecognitionImages.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QTemporaryDir>
 
@@ -22,6 +24,7 @@ namespace corvalo {
 namespace {
 
 using corvalo::testing::blankImage;
+using corvalo::testing::characterErrorRate;
 using corvalo::testing::screenFont;
 using corvalo::testing::tableImage;
 using corvalo::testing::textImage;
@@ -315,6 +318,49 @@ TEST_F(TesseractRecognition, WithTheDefaultLanguagesEachScriptIsReadWithItsOwnLa
     const QImage mixedImage =
         textImage(mixed, screenFont(22, QStringLiteral("VL Gothic")), 640, 320, 30, 50, 56);
     EXPECT_EQ(read(mixedImage, defaultLanguages).text, mixed.join(QLatin1Char('\n')));
+}
+
+TEST_F(TesseractRecognition, LinesSetCloseTogetherAreEachReadInTheirOwnScript) {
+    // A terminal's lines as the screen showed them, with no room between them: the
+    // Japanese ones read again without the halves of their neighbours' glyphs, each on its
+    // own line.
+    const QImage terminal(QStringLiteral(CORVALO_TEST_DATA "/recognition/terminal-english-japanese.png"));
+    ASSERT_FALSE(terminal.isNull());
+    const QStringList lines{"Quarterly numbers are ready", "合計金額は1,250円です。2024年4月1日",
+                            "Send 5 copies to the 東京 office by Friday", "東京都千代田区丸の内一丁目"};
+    const QStringList readLines = read(terminal, defaultLanguages).text.split(QLatin1Char('\n'));
+    ASSERT_EQ(readLines.size(), lines.size()) << readLines.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(readLines.at(0), lines.at(0));
+    EXPECT_EQ(readLines.at(2), lines.at(2));
+    for (qsizetype index : {1, 3}) {
+        EXPECT_LE(characterErrorRate(readLines.at(index), lines.at(index)), 0.1)
+            << readLines.at(index).toStdString();
+    }
+}
+
+TEST_F(TesseractRecognition, ALineCapturedTightToItsGlyphsReadsAsWithRoomAroundIt) {
+    struct Case {
+        QString line;
+        QString family;
+    };
+    for (const Case& line : {Case{"Quarterly numbers are ready", "DejaVu Sans"},
+                             Case{"合計金額は1,250円です。2024年4月1日", "VL Gothic"}}) {
+        const QImage roomy = textImage({line.line}, screenFont(16, line.family), 420, 60, 20, 36);
+        // The smallest rectangle holding every dark pixel.
+        QRect ink;
+        for (int y = 0; y < roomy.height(); ++y) {
+            for (int x = 0; x < roomy.width(); ++x) {
+                if (qGray(roomy.pixel(x, y)) < 128) {
+                    ink |= QRect(x, y, 1, 1);
+                }
+            }
+        }
+        const QString withRoom = read(roomy, defaultLanguages).text;
+        const QString tight = read(roomy.copy(ink), defaultLanguages).text;
+        EXPECT_LE(characterErrorRate(tight, line.line), characterErrorRate(withRoom, line.line))
+            << tight.toStdString() << " | " << withRoom.toStdString();
+        EXPECT_LE(characterErrorRate(withRoom, line.line), 0.1) << withRoom.toStdString();
+    }
 }
 
 TEST_F(TesseractRecognition, ABlankLineBetweenParagraphsIsKept) {
