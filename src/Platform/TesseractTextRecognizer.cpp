@@ -1,5 +1,6 @@
 #include "Platform/TesseractTextRecognizer.h"
 
+#include "Platform/PageEdges.h"
 #include "Platform/PageTranscript.h"
 #include "Platform/WordBoxTable.h"
 
@@ -16,7 +17,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <numeric>
 
 namespace corvalo {
@@ -36,10 +36,9 @@ constexpr float unsureWordConfidence = 65;
 // Another script's reading replaces the first only where the engine is at least this sure
 // of it (and surer than of the first reading).
 constexpr float sureConfidence = 75;
-// The white room, in pixels at scale 1, put around glyphs that touch the edge of what the
-// engine reads: it finds no line there (a capture drawn tight around a line, a region cut
-// between two lines).
-constexpr int whiteBorder = 10;
+// The room, in pixels at scale 1, put around glyphs that touch the edge of what the
+// engine reads (a capture drawn tight around a line, a region cut between two lines).
+constexpr int pageBorder = 10;
 // A box of another reading covers a word when it overlaps this share of the narrower.
 constexpr double coveringShare = 0.3;
 
@@ -139,10 +138,12 @@ bool covers(const QRect& a, const QRect& b) {
 // strokes of small text for noise.
 struct TesseractTextRecognizer::Page {
     QImage grey;
+    uchar background = 0xff;
     int enlargement = 1;
     int scale = 1;
 
-    // The image, on a white border where its glyphs touch its edge.
+    // The image without frame lines along its edges, on a border where its glyphs touch
+    // its edge.
     static Page of(const QImage& image) {
         const int scale = std::max(1, int(std::lround(image.devicePixelRatio())));
         QImage pixels = image;
@@ -154,10 +155,12 @@ struct TesseractTextRecognizer::Page {
             painter.drawImage(0, 0, pixels);
         }
         QImage grey = opaque.convertToFormat(QImage::Format_Grayscale8);
-        if (inkOnEdge(grey)) {
-            grey = withBorder(grey, grey.rect(), whiteBorder * scale);
+        const uchar background = PageEdges::background(grey);
+        PageEdges::clearFrameLines(grey, background);
+        if (PageEdges::inkOnEdge(grey, background)) {
+            grey = PageEdges::withBorder(grey, grey.rect(), pageBorder * scale, background);
         }
-        return Page{std::move(grey), 1, scale};
+        return Page{std::move(grey), background, 1, scale};
     }
 
     bool canEnlarge() const {
@@ -169,44 +172,16 @@ struct TesseractTextRecognizer::Page {
     }
 
     void setOn(tesseract::TessBaseAPI& engine) const { setOn(engine, grey); }
-    // A region of the page as an image of its own, on a white border; the result is where
-    // that image lies on the page. The engine reads the same pixels set as a rectangle of
-    // the whole page far worse at times (Japanese taken for Latin).
+    // A region of the page as an image of its own, on a border; the result is where that
+    // image lies on the page. The engine reads the same pixels set as a rectangle of the
+    // whole page far worse at times (Japanese taken for Latin).
     QPoint setOn(tesseract::TessBaseAPI& engine, const QRect& region) const {
-        const int border = whiteBorder * std::max(scale, enlargement);
-        setOn(engine, withBorder(grey, region, border));
+        const int border = pageBorder * std::max(scale, enlargement);
+        setOn(engine, PageEdges::withBorder(grey, region, border, background));
         return region.topLeft() - QPoint(border, border);
     }
 
 private:
-    // The grey pixels of the region on a white border of that many pixels.
-    static QImage withBorder(const QImage& grey, const QRect& region, int border) {
-        QImage pixels(region.size() + QSize(border * 2, border * 2), QImage::Format_Grayscale8);
-        pixels.fill(0xff);
-        for (int row = 0; row < region.height(); ++row) {
-            std::memcpy(pixels.scanLine(row + border) + border,
-                        grey.constScanLine(region.y() + row) + region.x(), size_t(region.width()));
-        }
-        return pixels;
-    }
-
-    // Whether a dark pixel lies on the outermost rows or columns.
-    static bool inkOnEdge(const QImage& grey) {
-        constexpr uchar dark = 128;
-        const int last = grey.width() - 1;
-        for (int row = 0; row < grey.height(); ++row) {
-            const uchar* line = grey.constScanLine(row);
-            if (row == 0 || row == grey.height() - 1) {
-                if (std::any_of(line, line + grey.width(), [](uchar value) { return value < dark; })) {
-                    return true;
-                }
-            } else if (line[0] < dark || line[last] < dark) {
-                return true;
-            }
-        }
-        return false;
-    }
-
     void setOn(tesseract::TessBaseAPI& engine, const QImage& pixels) const {
         engine.SetImage(pixels.constBits(), pixels.width(), pixels.height(), 1, int(pixels.bytesPerLine()));
         engine.SetSourceResolution(96 * std::max(scale, enlargement));

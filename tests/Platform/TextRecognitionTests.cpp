@@ -1,4 +1,5 @@
 #include "Capture/OCRService.h"
+#include "Platform/PageEdges.h"
 #include "Platform/PageTranscript.h"
 #include "Platform/TesseractLanguages.h"
 #include "Platform/TesseractTextRecognizer.h"
@@ -17,6 +18,7 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -205,6 +207,31 @@ TEST(PageTranscript, AnEmptyLastCellKeepsItsTabAtTheEndOfThePage) {
     EXPECT_EQ(PageTranscript::text(page), QStringLiteral("Item\tCount\tNote\nCables\t15\t"));
 }
 
+TEST(PageEdges, FrameLinesGoAndGlyphsOnTheEdgeGetABorderInTheBackground) {
+    for (const uchar background : {uchar(0xff), uchar(0x20)}) {
+        const uchar ink = 0xff - background;
+        QImage grey(40, 12, QImage::Format_Grayscale8);
+        grey.fill(background);
+        for (int y = 0; y < grey.height(); ++y) {
+            grey.scanLine(y)[0] = 0x59 ^ (background == 0xff ? 0 : 0xff); // a frame line
+        }
+        for (int y = 0; y < 6; ++y) {
+            std::memset(grey.scanLine(y) + 10, ink, 4); // a stroke from the top edge down
+        }
+        ASSERT_EQ(PageEdges::background(grey), background);
+        PageEdges::clearFrameLines(grey, background);
+        EXPECT_EQ(grey.constScanLine(5)[0], background) << "the frame line is gone";
+        EXPECT_EQ(grey.constScanLine(5)[10], ink) << "the glyph stays";
+        EXPECT_TRUE(PageEdges::inkOnEdge(grey, background));
+
+        const QImage bordered = PageEdges::withBorder(grey, grey.rect(), 3, background);
+        EXPECT_EQ(bordered.size(), QSize(46, 18));
+        EXPECT_EQ(bordered.constScanLine(0)[13], background);
+        EXPECT_EQ(bordered.constScanLine(3)[13], ink);
+        EXPECT_FALSE(PageEdges::inkOnEdge(bordered, background));
+    }
+}
+
 TEST(TesseractEnginePool, IdleEnginesAreEndedAfterTheWarmTime) {
     auto now = std::chrono::steady_clock::time_point{};
     TesseractEnginePool pool(TesseractTextRecognizer::defaultDataPath(), [&now] { return now; });
@@ -342,23 +369,44 @@ TEST_F(TesseractRecognition, ALineCapturedTightToItsGlyphsReadsAsWithRoomAroundI
     struct Case {
         QString line;
         QString family;
+        QColor background;
+        QColor text;
+        bool frameOnTheLeft; // a window's frame line along the capture's left edge
     };
-    for (const Case& line : {Case{"Quarterly numbers are ready", "DejaVu Sans"},
-                             Case{"合計金額は1,250円です。2024年4月1日", "VL Gothic"}}) {
-        const QImage roomy = textImage({line.line}, screenFont(16, line.family), 420, 60, 20, 36);
-        // The smallest rectangle holding every dark pixel.
+    const QColor white(Qt::white);
+    const QColor dark(20, 20, 20);
+    for (const Case& line :
+         {Case{"Quarterly numbers are ready", "DejaVu Sans", white, dark, false},
+          Case{"合計金額は1,250円です。2024年4月1日", "VL Gothic", white, dark, false},
+          Case{"Quarterly numbers are ready", "DejaVu Sans", QColor(32, 32, 32), QColor(224, 224, 224),
+               false},
+          Case{"Send 5 copies to the 東京 office by Friday", "VL Gothic", white, dark, true}}) {
+        QImage roomy(440, 60, QImage::Format_RGB32);
+        roomy.fill(line.background);
+        {
+            QPainter painter(&roomy);
+            painter.setFont(screenFont(16, line.family));
+            painter.setPen(line.text);
+            painter.drawText(QPoint(20, 36), line.line);
+        }
+        // The smallest rectangle holding every pixel of the text.
         QRect ink;
         for (int y = 0; y < roomy.height(); ++y) {
             for (int x = 0; x < roomy.width(); ++x) {
-                if (qGray(roomy.pixel(x, y)) < 128) {
+                if (std::abs(qGray(roomy.pixel(x, y)) - qGray(line.background.rgb())) > 64) {
                     ink |= QRect(x, y, 1, 1);
                 }
             }
         }
+        QImage tight = roomy.copy(ink);
+        if (line.frameOnTheLeft) {
+            tight = roomy.copy(ink.adjusted(-3, 0, 0, 0));
+            QPainter(&tight).fillRect(0, 0, 1, tight.height(), QColor(89, 89, 89));
+        }
         const QString withRoom = read(roomy, defaultLanguages).text;
-        const QString tight = read(roomy.copy(ink), defaultLanguages).text;
-        EXPECT_LE(characterErrorRate(tight, line.line), characterErrorRate(withRoom, line.line))
-            << tight.toStdString() << " | " << withRoom.toStdString();
+        const QString tightly = read(tight, defaultLanguages).text;
+        EXPECT_LE(characterErrorRate(tightly, line.line), characterErrorRate(withRoom, line.line))
+            << tightly.toStdString() << " | " << withRoom.toStdString();
         EXPECT_LE(characterErrorRate(withRoom, line.line), 0.1) << withRoom.toStdString();
     }
 }
