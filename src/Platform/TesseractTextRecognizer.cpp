@@ -232,6 +232,9 @@ struct TesseractTextRecognizer::Line {
     // boxes (those of a word read poorly, or of a Japanese character, may reach into the
     // lines above and below).
     std::pair<int, int> core() const {
+        if (words.isEmpty()) {
+            return {box.top(), box.bottom()};
+        }
         QList<int> tops;
         QList<int> bottoms;
         for (const RecognizedWord& word : words) {
