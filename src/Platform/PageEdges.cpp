@@ -4,22 +4,15 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <cstring>
 
 namespace corvalo {
 
 namespace {
 
-// Greys this far apart are ink on the background, as anti-aliased text shows it.
-constexpr int inkContrast = 64;
 // A frame line differs from the background along this share of its length at least.
 constexpr double frameShare = 0.9;
 constexpr int deepestFrameLine = 3;
-
-bool standsOut(uchar value, uchar background) {
-    return std::abs(int(value) - int(background)) > inkContrast;
-}
 
 // The greys of one row or column: from (x, y) on, `length` pixels in the direction.
 QList<uchar> greysAlong(const QImage& grey, int x, int y, int dx, int dy, int length) {
@@ -65,7 +58,7 @@ void PageEdges::clearFrameLines(QImage& grey, uchar background) {
             const int y = edge.y + inward * edge.inY;
             const QList<uchar> line = greysAlong(grey, x, y, edge.dx, edge.dy, edge.length);
             const auto differing = std::count_if(line.cbegin(), line.cend(), [background](uchar value) {
-                return standsOut(value, background);
+                return PageEdges::standsOut(value, background);
             });
             if (differing < frameShare * double(edge.length)) {
                 break;
@@ -85,7 +78,7 @@ bool PageEdges::inkOnEdge(const QImage& grey, uchar background) {
     const int bottom = grey.height() - 1;
     const auto any = [background](const QList<uchar>& values) {
         return std::any_of(values.cbegin(), values.cend(),
-                           [background](uchar value) { return standsOut(value, background); });
+                           [background](uchar value) { return PageEdges::standsOut(value, background); });
     };
     return any(greysAlong(grey, 0, 0, 1, 0, grey.width())) ||
            any(greysAlong(grey, 0, bottom, 1, 0, grey.width())) ||

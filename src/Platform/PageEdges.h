@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QRect>
 
+#include <cstdlib>
+
 namespace corvalo {
 
 // The edges of a grey capture as the recognition engine needs them: it finds no line
@@ -13,6 +15,12 @@ namespace corvalo {
 class PageEdges {
 public:
     PageEdges() = delete;
+
+    // Whether a grey is ink on the background: this far from it, as anti-aliased text
+    // shows it.
+    static bool standsOut(uchar value, uchar background) {
+        return std::abs(int(value) - int(background)) > 64;
+    }
 
     // The grey the capture mostly shows.
     static uchar background(const QImage& grey);

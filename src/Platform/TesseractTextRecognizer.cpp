@@ -181,6 +181,27 @@ struct TesseractTextRecognizer::Page {
         return region.topLeft() - QPoint(border, border);
     }
 
+    // The runs of rows with ink inside the box, top to bottom: the engine's boxes of
+    // Japanese characters reach into the lines above and below at times.
+    QList<std::pair<int, int>> inkRows(const QRect& box) const { // first row, last row
+        const QRect inside = box & grey.rect();
+        QList<std::pair<int, int>> runs;
+        bool inRun = false;
+        for (int row = inside.top(); row <= inside.bottom(); ++row) {
+            const uchar* line = grey.constScanLine(row);
+            const bool ink =
+                std::any_of(line + inside.left(), line + inside.right() + 1,
+                            [this](uchar value) { return PageEdges::standsOut(value, background); });
+            if (ink && !inRun) {
+                runs.append({row, row});
+            } else if (ink) {
+                runs.last().second = row;
+            }
+            inRun = ink;
+        }
+        return runs;
+    }
+
 private:
     void setOn(tesseract::TessBaseAPI& engine, const QImage& pixels) const {
         engine.SetImage(pixels.constBits(), pixels.width(), pixels.height(), 1, int(pixels.bytesPerLine()));
@@ -244,6 +265,40 @@ struct TesseractTextRecognizer::Line {
         std::sort(tops.begin(), tops.end());
         std::sort(bottoms.begin(), bottoms.end());
         return {tops.at(tops.size() / 2), bottoms.at(bottoms.size() / 2)};
+    }
+
+    // Each word's box cut down to the rows of its own glyphs: of the runs of rows with ink
+    // in it, the one that shares most with the rows where the line's glyphs mostly stand
+    // (the longest runs' median), else its longest.
+    void fitToInk(const Page& page) {
+        QList<QList<std::pair<int, int>>> runs;
+        Line fitted = *this;
+        for (RecognizedWord& word : fitted.words) {
+            runs.append(page.inkRows(word.box));
+            const auto longest =
+                std::max_element(runs.last().cbegin(), runs.last().cend(),
+                                 [](auto a, auto b) { return a.second - a.first < b.second - b.first; });
+            if (longest != runs.last().cend()) {
+                word.box.setTop(longest->first);
+                word.box.setBottom(longest->second);
+            }
+        }
+        const auto [top, bottom] = fitted.core();
+        box = QRect();
+        for (qsizetype index = 0; index < words.size(); ++index) {
+            QRect& wordBox = words[index].box;
+            wordBox = fitted.words.at(index).box;
+            int bestShare = 0;
+            for (const auto& [first, last] : runs.at(index)) {
+                const int share = std::min(last, bottom) - std::max(first, top) + 1;
+                if (share > bestShare) {
+                    bestShare = share;
+                    wordBox.setTop(first);
+                    wordBox.setBottom(last);
+                }
+            }
+            box |= wordBox;
+        }
     }
 
     // The line where it lies on the page, from where it lies on a region at the offset.
@@ -528,6 +583,7 @@ Expected<void, OCRError> TesseractTextRecognizer::readUnsureLines(const Page& pa
         QList<Line> others = linesOf(*engine);
         for (Line& other : others) {
             other.translate(origin);
+            other.fitToInk(page);
         }
         for (const Line& other : others) {
             // The unsure line the other reading lies on.

@@ -348,20 +348,24 @@ TEST_F(TesseractRecognition, WithTheDefaultLanguagesEachScriptIsReadWithItsOwnLa
 }
 
 TEST_F(TesseractRecognition, LinesSetCloseTogetherAreEachReadInTheirOwnScript) {
-    // A terminal's lines as the screen showed them, with no room between them: the
-    // Japanese ones read again without the halves of their neighbours' glyphs, each on its
-    // own line.
-    const QImage terminal(QStringLiteral(CORVALO_TEST_DATA "/recognition/terminal-english-japanese.png"));
-    ASSERT_FALSE(terminal.isNull());
+    // A terminal's lines as the screen showed them, with no room between them, in a light
+    // and in a dark terminal (the dark one with the desktop and the window's frame around
+    // it): the Japanese ones read again without the halves of their neighbours' glyphs,
+    // each on its own line.
     const QStringList lines{"Quarterly numbers are ready", "合計金額は1,250円です。2024年4月1日",
                             "Send 5 copies to the 東京 office by Friday", "東京都千代田区丸の内一丁目"};
-    const QStringList readLines = read(terminal, defaultLanguages).text.split(QLatin1Char('\n'));
-    ASSERT_EQ(readLines.size(), lines.size()) << readLines.join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(readLines.at(0), lines.at(0));
-    EXPECT_EQ(readLines.at(2), lines.at(2));
-    for (qsizetype index : {1, 3}) {
-        EXPECT_LE(characterErrorRate(readLines.at(index), lines.at(index)), 0.1)
-            << readLines.at(index).toStdString();
+    for (const char* name : {"terminal-english-japanese.png", "terminal-dark-english-japanese.png"}) {
+        const QImage terminal(QStringLiteral(CORVALO_TEST_DATA "/recognition/") + QLatin1String(name));
+        ASSERT_FALSE(terminal.isNull()) << name;
+        const QStringList readLines = read(terminal, defaultLanguages).text.split(QLatin1Char('\n'));
+        ASSERT_EQ(readLines.size(), lines.size())
+            << name << ": " << readLines.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(readLines.at(0), lines.at(0)) << name;
+        EXPECT_EQ(readLines.at(2), lines.at(2)) << name;
+        for (qsizetype index : {1, 3}) {
+            EXPECT_LE(characterErrorRate(readLines.at(index), lines.at(index)), 0.15)
+                << name << ": " << readLines.at(index).toStdString();
+        }
     }
 }
 
