@@ -1,5 +1,6 @@
 #include "Platform/TesseractTextRecognizer.h"
 
+#include "Platform/PageEdges.h"
 #include "Platform/PageTranscript.h"
 #include "Platform/WordBoxTable.h"
 
@@ -27,11 +28,17 @@ constexpr qint64 maximumUpscaledPixels = 2'600'000;
 // The engine reads text whose lines are lower than this many pixels better at twice its
 // size, and larger text better as it is (enlarged, its strokes blur into one another).
 constexpr int smallLineHeight = 17;
-// A word read with less confidence marks its line as unsure: perhaps of another script.
+// A word read with less confidence is read poorly: perhaps a picture, or of another script.
 constexpr float weakWordConfidence = 60;
+// A word read with less confidence marks its line as unsure: the first reading takes
+// characters of another script for Latin words, with this much confidence at times.
+constexpr float unsureWordConfidence = 65;
 // Another script's reading replaces the first only where the engine is at least this sure
 // of it (and surer than of the first reading).
 constexpr float sureConfidence = 75;
+// The room, in pixels at scale 1, put around glyphs that touch the edge of what the
+// engine reads (a capture drawn tight around a line, a region cut between two lines).
+constexpr int pageBorder = 10;
 // A box of another reading covers a word when it overlaps this share of the narrower.
 constexpr double coveringShare = 0.3;
 
@@ -98,6 +105,17 @@ qsizetype lettersOfWritingSystem(const QString& text, const QString& system) {
     });
 }
 
+// Whether a text has letters of a writing system other than Latin: taken from another
+// script's reading, where it read well.
+bool hasLettersBeyondLatin(const QString& text) {
+    const QList<uint> codePoints = text.toUcs4();
+    return std::any_of(codePoints.cbegin(), codePoints.cend(), [](uint codePoint) {
+        const QChar::Script script = QChar::script(codePoint);
+        return QChar::isLetter(codePoint) && script != QChar::Script_Latin &&
+               script != QChar::Script_Common && script != QChar::Script_Inherited;
+    });
+}
+
 int overlapWidth(const QRect& a, const QRect& b) {
     return std::min(a.right(), b.right()) - std::max(a.left(), b.left()) + 1;
 }
@@ -120,20 +138,29 @@ bool covers(const QRect& a, const QRect& b) {
 // strokes of small text for noise.
 struct TesseractTextRecognizer::Page {
     QImage grey;
+    uchar background = 0xff;
     int enlargement = 1;
     int scale = 1;
 
+    // The image without frame lines along its edges, on a border where its glyphs touch
+    // its edge.
     static Page of(const QImage& image) {
+        const int scale = std::max(1, int(std::lround(image.devicePixelRatio())));
+        QImage pixels = image;
+        pixels.setDevicePixelRatio(1);
         QImage opaque(image.size(), QImage::Format_RGB32);
         opaque.fill(Qt::white);
         {
             QPainter painter(&opaque);
-            QImage pixels = image;
-            pixels.setDevicePixelRatio(1);
             painter.drawImage(0, 0, pixels);
         }
-        return Page{opaque.convertToFormat(QImage::Format_Grayscale8), 1,
-                    std::max(1, int(std::lround(image.devicePixelRatio())))};
+        QImage grey = opaque.convertToFormat(QImage::Format_Grayscale8);
+        const uchar background = PageEdges::background(grey);
+        PageEdges::clearFrameLines(grey, background);
+        if (PageEdges::inkOnEdge(grey, background)) {
+            grey = PageEdges::withBorder(grey, grey.rect(), pageBorder * scale, background);
+        }
+        return Page{std::move(grey), background, 1, scale};
     }
 
     bool canEnlarge() const {
@@ -144,8 +171,40 @@ struct TesseractTextRecognizer::Page {
         enlargement = 2;
     }
 
-    void setOn(tesseract::TessBaseAPI& engine) const {
-        engine.SetImage(grey.constBits(), grey.width(), grey.height(), 1, int(grey.bytesPerLine()));
+    void setOn(tesseract::TessBaseAPI& engine) const { setOn(engine, grey); }
+    // A region of the page as an image of its own, on a border; the result is where that
+    // image lies on the page. The engine reads the same pixels set as a rectangle of the
+    // whole page far worse at times (Japanese taken for Latin).
+    QPoint setOn(tesseract::TessBaseAPI& engine, const QRect& region) const {
+        const int border = pageBorder * std::max(scale, enlargement);
+        setOn(engine, PageEdges::withBorder(grey, region, border, background));
+        return region.topLeft() - QPoint(border, border);
+    }
+
+    // The runs of rows with ink inside the box, top to bottom: the engine's boxes of
+    // Japanese characters reach into the lines above and below at times.
+    QList<std::pair<int, int>> inkRows(const QRect& box) const { // first row, last row
+        const QRect inside = box & grey.rect();
+        QList<std::pair<int, int>> runs;
+        bool inRun = false;
+        for (int row = inside.top(); row <= inside.bottom(); ++row) {
+            const uchar* line = grey.constScanLine(row);
+            const bool ink =
+                std::any_of(line + inside.left(), line + inside.right() + 1,
+                            [this](uchar value) { return PageEdges::standsOut(value, background); });
+            if (ink && !inRun) {
+                runs.append({row, row});
+            } else if (ink) {
+                runs.last().second = row;
+            }
+            inRun = ink;
+        }
+        return runs;
+    }
+
+private:
+    void setOn(tesseract::TessBaseAPI& engine, const QImage& pixels) const {
+        engine.SetImage(pixels.constBits(), pixels.width(), pixels.height(), 1, int(pixels.bytesPerLine()));
         engine.SetSourceResolution(96 * std::max(scale, enlargement));
     }
 };
@@ -159,10 +218,12 @@ struct TesseractTextRecognizer::Line {
 
     bool unsure() const {
         return std::any_of(confidences.cbegin(), confidences.cend(),
-                           [](float confidence) { return confidence < weakWordConfidence; });
+                           [](float confidence) { return confidence < unsureWordConfidence; });
     }
     // Words read poorly whose boxes are more than twice as high as the line's usual word
-    // are pictures beside the text (icons, bars), not text.
+    // are pictures beside the text (icons, bars), not text. Not so words of another
+    // script's reading: the engine's boxes of Japanese characters stand higher and lower
+    // than their glyphs at times.
     void dropGraphics() {
         if (words.size() < 2) {
             return;
@@ -174,7 +235,9 @@ struct TesseractTextRecognizer::Line {
         std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
         const int usual = heights.at(heights.size() / 2);
         for (qsizetype index = words.size() - 1; index >= 0; --index) {
-            if (confidences.at(index) < weakWordConfidence && words.at(index).box.height() > usual * 2) {
+            const RecognizedWord& word = words.at(index);
+            if (confidences.at(index) < weakWordConfidence && word.box.height() > usual * 2 &&
+                !hasLettersBeyondLatin(word.text)) {
                 const bool startsParagraph = words.first().startsParagraph;
                 words.removeAt(index);
                 confidences.removeAt(index);
@@ -183,6 +246,66 @@ struct TesseractTextRecognizer::Line {
                     words.first().startsParagraph = startsParagraph;
                 }
             }
+        }
+    }
+
+    // The rows where most of the line's words stand: the median top and bottom of their
+    // boxes (those of a word read poorly, or of a Japanese character, may reach into the
+    // lines above and below).
+    std::pair<int, int> core() const {
+        if (words.isEmpty()) {
+            return {box.top(), box.bottom()};
+        }
+        QList<int> tops;
+        QList<int> bottoms;
+        for (const RecognizedWord& word : words) {
+            tops.append(word.box.top());
+            bottoms.append(word.box.bottom());
+        }
+        std::sort(tops.begin(), tops.end());
+        std::sort(bottoms.begin(), bottoms.end());
+        return {tops.at(tops.size() / 2), bottoms.at(bottoms.size() / 2)};
+    }
+
+    // Each word's box cut down to the rows of its own glyphs: of the runs of rows with ink
+    // in it, the one that shares most with the rows where the line's glyphs mostly stand
+    // (the longest runs' median), else its longest.
+    void fitToInk(const Page& page) {
+        QList<QList<std::pair<int, int>>> runs;
+        Line fitted = *this;
+        for (RecognizedWord& word : fitted.words) {
+            runs.append(page.inkRows(word.box));
+            const auto longest =
+                std::max_element(runs.last().cbegin(), runs.last().cend(),
+                                 [](auto a, auto b) { return a.second - a.first < b.second - b.first; });
+            if (longest != runs.last().cend()) {
+                word.box.setTop(longest->first);
+                word.box.setBottom(longest->second);
+            }
+        }
+        const auto [top, bottom] = fitted.core();
+        box = QRect();
+        for (qsizetype index = 0; index < words.size(); ++index) {
+            QRect& wordBox = words[index].box;
+            wordBox = fitted.words.at(index).box;
+            int bestShare = 0;
+            for (const auto& [first, last] : runs.at(index)) {
+                const int share = std::min(last, bottom) - std::max(first, top) + 1;
+                if (share > bestShare) {
+                    bestShare = share;
+                    wordBox.setTop(first);
+                    wordBox.setBottom(last);
+                }
+            }
+            box |= wordBox;
+        }
+    }
+
+    // The line where it lies on the page, from where it lies on a region at the offset.
+    void translate(const QPoint& offset) {
+        box.translate(offset);
+        for (RecognizedWord& word : words) {
+            word.box.translate(offset);
         }
     }
 
@@ -358,10 +481,25 @@ Expected<void, OCRError> TesseractTextRecognizer::readUnsureLines(const Page& pa
     const QString& languageSet = set.languages;
     const QRect bounds = page.grey.rect();
     QList<QRect> regions;
-    const auto addRegion = [&](const QRect& words, int lineHeight) {
-        // Room around the words for the engine to find their line whole.
-        const int margin = std::max(2, lineHeight / 3);
-        const QRect region = words.adjusted(-margin * 3, -margin, margin * 3, margin) & bounds;
+    const auto addRegion = [&](const QRect& words, const Line& line) {
+        // Room around the words for the engine to find their line whole: the glyphs of
+        // another script stand higher and lower than the first reading's boxes, and the
+        // first reading may miss a last glyph altogether. Not into the lines above and
+        // below, though: their glyphs cut in half read as strokes of this line.
+        const int margin = std::max(2, line.box.height() / 2);
+        QRect region = words.adjusted(-margin * 4, -margin, margin * 4, margin) & bounds;
+        const auto [top, bottom] = line.core();
+        for (const Line& neighbour : lines) {
+            if (&neighbour == &line || overlapWidth(neighbour.box, region) <= 0) {
+                continue;
+            }
+            const auto [neighbourTop, neighbourBottom] = neighbour.core();
+            if (neighbourBottom < top) {
+                region.setTop(std::max(region.top(), neighbourBottom + 1));
+            } else if (neighbourTop > bottom) {
+                region.setBottom(std::min(region.bottom(), neighbourTop - 1));
+            }
+        }
         for (QRect& known : regions) {
             if (known.intersects(region)) {
                 known |= region;
@@ -378,12 +516,13 @@ Expected<void, OCRError> TesseractTextRecognizer::readUnsureLines(const Page& pa
                 line.confidences.at(index) < weakWordConfidence ? line.words.at(index).box.width() : 0;
         }
         if (weakWidth * 2 >= line.box.width()) {
-            addRegion(line.box, line.box.height());
+            addRegion(line.box, line);
             continue;
         }
         // Otherwise the line's phrases (words closer than twice the line's height: the first reading's
         // boxes over another script show gaps that are not there), left to right; those with
-        // a poorly read word are read again.
+        // a poorly read word are read again. Of a phrase whose words are only not quite sure
+        // (a name, a time; a few characters of another script) those words alone are.
         QList<qsizetype> byLeft(line.words.size());
         std::iota(byLeft.begin(), byLeft.end(), 0);
         std::sort(byLeft.begin(), byLeft.end(), [&line](qsizetype a, qsizetype b) {
@@ -391,21 +530,32 @@ Expected<void, OCRError> TesseractTextRecognizer::readUnsureLines(const Page& pa
         });
         QRect phrase;
         bool weak = false;
+        QList<QRect> unsureWords;
+        const auto endPhrase = [&] {
+            if (weak) {
+                addRegion(phrase, line);
+            } else {
+                for (const QRect& word : unsureWords) {
+                    addRegion(word, line);
+                }
+            }
+            phrase = QRect();
+            weak = false;
+            unsureWords.clear();
+        };
         for (qsizetype index : byLeft) {
             const QRect& box = line.words.at(index).box;
             if (!phrase.isNull() && box.left() - phrase.right() > line.box.height() * 2) {
-                if (weak) {
-                    addRegion(phrase, line.box.height());
-                }
-                phrase = QRect();
-                weak = false;
+                endPhrase();
             }
             phrase |= box;
-            weak = weak || line.confidences.at(index) < weakWordConfidence;
+            const float confidence = line.confidences.at(index);
+            weak = weak || confidence < weakWordConfidence;
+            if (confidence < unsureWordConfidence) {
+                unsureWords.append(box);
+            }
         }
-        if (weak) {
-            addRegion(phrase, line.box.height());
-        }
+        endPhrase();
     }
     if (regions.isEmpty()) {
         return {};
@@ -417,7 +567,6 @@ Expected<void, OCRError> TesseractTextRecognizer::readUnsureLines(const Page& pa
     }
     useOneThreadHere();
     engine->SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
-    page.setOn(*engine);
     QList<Line*> unsure;
     for (Line& line : lines) {
         if (line.unsure()) {
@@ -426,12 +575,17 @@ Expected<void, OCRError> TesseractTextRecognizer::readUnsureLines(const Page& pa
     }
     bool failed = false;
     for (const QRect& region : regions) {
-        engine->SetRectangle(region.x(), region.y(), region.width(), region.height());
+        const QPoint origin = page.setOn(*engine, region);
         if (engine->Recognize(nullptr) != 0) {
             failed = true;
             break;
         }
-        for (const Line& other : linesOf(*engine)) {
+        QList<Line> others = linesOf(*engine);
+        for (Line& other : others) {
+            other.translate(origin);
+            other.fitToInk(page);
+        }
+        for (const Line& other : others) {
             // The unsure line the other reading lies on.
             Line* best = nullptr;
             double bestOverlap = 0.5;

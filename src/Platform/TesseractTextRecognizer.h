@@ -14,8 +14,10 @@ namespace corvalo {
 // first with the Latin-script languages, and only the phrases they read poorly are read
 // again with the languages of each other script in preference order; that reading
 // replaces words where the engine is sure of it, surer than of the first, and it shows
-// that script. The transcript keeps the engine's reading order and word spacing. Engines
-// come from a pool that ends them after a short idle time.
+// that script. The transcript keeps the engine's reading order and word spacing. A
+// window's frame line along the capture's edge is not read, and glyphs that touch the
+// edge get room around them. Engines come from a pool that ends them after a short idle
+// time.
 class TesseractTextRecognizer final : public TextRecognizing {
 public:
     // The tessdata folder: TESSDATA_PREFIX when set, else Debian's folder.

@@ -4,6 +4,7 @@
 // Japanese and Arabic language data (scripts/install-deps.sh).
 #include "Platform/TesseractTextRecognizer.h"
 
+#include "support/CharacterErrorRate.h"
 #include "support/RecognitionImages.h"
 
 #include <QDir>
@@ -23,6 +24,7 @@
 namespace corvalo {
 namespace {
 
+using corvalo::testing::characterErrorRate;
 using corvalo::testing::screenFont;
 
 const QList<int> pointSizes{9, 11, 14, 18, 24, 32, 44};
@@ -35,10 +37,6 @@ struct Sample {
     QStringList preferred;   // the languages a user reading this text would choose
     QString language;        // the language alone, for the program
     QString commandLanguage; // the same for the command line
-    // Whether the preferred languages read it no worse than the command line too. Not yet
-    // for Japanese: where the first (Latin) reading and the Japanese one both stumble, the
-    // Japanese reading of the line is not always taken.
-    bool preferredAsGood = true;
 };
 
 // The line as a screen at the scale shows it: the text at its point size on a white
@@ -55,33 +53,6 @@ QImage renderedLine(const Sample& sample, int points, int scale) {
     painter.setPen(QColor(20, 20, 20));
     painter.drawText(QPoint(24, 16 + metrics.ascent()), sample.text);
     return image;
-}
-
-// Text compared without the engine's direction marks and with its white space as single
-// spaces.
-QList<uint> comparable(QString text) {
-    text.remove(QChar(0x200E));
-    text.remove(QChar(0x200F));
-    return text.simplified().toUcs4();
-}
-
-double characterErrorRate(const QString& read, const QString& truth) {
-    const QList<uint> a = comparable(read);
-    const QList<uint> b = comparable(truth);
-    std::vector<qsizetype> previous(b.size() + 1);
-    std::vector<qsizetype> current(b.size() + 1);
-    for (qsizetype j = 0; j <= b.size(); ++j) {
-        previous[j] = j;
-    }
-    for (qsizetype i = 1; i <= a.size(); ++i) {
-        current[0] = i;
-        for (qsizetype j = 1; j <= b.size(); ++j) {
-            current[j] = std::min({previous[j] + 1, current[j - 1] + 1,
-                                   previous[j - 1] + (a.at(i - 1) == b.at(j - 1) ? 0 : 1)});
-        }
-        std::swap(previous, current);
-    }
-    return double(previous[b.size()]) / double(std::max<qsizetype>(1, b.size()));
 }
 
 // The command line's readings of the images, in order: one run over a list of files, the
@@ -151,9 +122,7 @@ TEST_P(RecognitionAccuracy, EachSizeAndScaleReadsNoWorseThanTheCommandLine) {
                     .arg(pointSizes.at(index))
                     .arg(preferred->text, alone->text, command.at(index).trimmed())
                     .toStdString();
-            if (sample.preferredAsGood) {
-                EXPECT_LE(ours, baseline) << row;
-            }
+            EXPECT_LE(ours, baseline) << row;
             EXPECT_LE(ownLanguage, baseline) << row;
         }
     }
@@ -162,15 +131,15 @@ TEST_P(RecognitionAccuracy, EachSizeAndScaleReadsNoWorseThanTheCommandLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, RecognitionAccuracy,
-    ::testing::Values(
-        Sample{"English", QStringLiteral("Quarterly invoice 4711 approved on 2024-03-14, total $1,250.75"),
-               QStringLiteral("DejaVu Sans"), QStringList{"ja-JP", "en-US"}, "en-US", "eng"},
-        Sample{"Japanese", QStringLiteral("合計金額は1,250円です。2024年4月1日"), QStringLiteral("VL Gothic"),
-               QStringList{"ja-JP", "en-US"}, "ja-JP", "jpn", false},
-        Sample{"Arabic", QStringLiteral("مرحبا بكم في المدينة الجميلة"), QStringLiteral("DejaVu Sans"),
-               QStringList{"ar-SA", "en-US"}, "ar-SA", "ara"},
-        Sample{"Mixed", QStringLiteral("Send 5 copies to the 東京 office by Friday"),
-               QStringLiteral("VL Gothic"), QStringList{"ja-JP", "en-US"}, "ja-JP", "jpn", false}),
+    ::testing::Values(Sample{"English",
+                             QStringLiteral("Quarterly invoice 4711 approved on 2024-03-14, total $1,250.75"),
+                             QStringLiteral("DejaVu Sans"), QStringList{"ja-JP", "en-US"}, "en-US", "eng"},
+                      Sample{"Japanese", QStringLiteral("合計金額は1,250円です。2024年4月1日"),
+                             QStringLiteral("VL Gothic"), QStringList{"ja-JP", "en-US"}, "ja-JP", "jpn"},
+                      Sample{"Arabic", QStringLiteral("مرحبا بكم في المدينة الجميلة"),
+                             QStringLiteral("DejaVu Sans"), QStringList{"ar-SA", "en-US"}, "ar-SA", "ara"},
+                      Sample{"Mixed", QStringLiteral("Send 5 copies to the 東京 office by Friday"),
+                             QStringLiteral("VL Gothic"), QStringList{"ja-JP", "en-US"}, "ja-JP", "jpn"}),
     [](const ::testing::TestParamInfo<Sample>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,20 +1,24 @@
 #include "Capture/OCRService.h"
+#include "Platform/PageEdges.h"
 #include "Platform/PageTranscript.h"
 #include "Platform/TesseractLanguages.h"
 #include "Platform/TesseractTextRecognizer.h"
 #include "Platform/WordBoxTable.h"
 
 #include "QtPrinters.h"
+#include "support/CharacterErrorRate.h"
 #include "support/RecognitionImages.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -22,6 +26,7 @@ namespace corvalo {
 namespace {
 
 using corvalo::testing::blankImage;
+using corvalo::testing::characterErrorRate;
 using corvalo::testing::screenFont;
 using corvalo::testing::tableImage;
 using corvalo::testing::textImage;
@@ -202,6 +207,31 @@ TEST(PageTranscript, AnEmptyLastCellKeepsItsTabAtTheEndOfThePage) {
     EXPECT_EQ(PageTranscript::text(page), QStringLiteral("Item\tCount\tNote\nCables\t15\t"));
 }
 
+TEST(PageEdges, FrameLinesGoAndGlyphsOnTheEdgeGetABorderInTheBackground) {
+    for (const uchar background : {uchar(0xff), uchar(0x20)}) {
+        const uchar ink = 0xff - background;
+        QImage grey(40, 12, QImage::Format_Grayscale8);
+        grey.fill(background);
+        for (int y = 0; y < grey.height(); ++y) {
+            grey.scanLine(y)[0] = 0x59 ^ (background == 0xff ? 0 : 0xff); // a frame line
+        }
+        for (int y = 0; y < 6; ++y) {
+            std::memset(grey.scanLine(y) + 10, ink, 4); // a stroke from the top edge down
+        }
+        ASSERT_EQ(PageEdges::background(grey), background);
+        PageEdges::clearFrameLines(grey, background);
+        EXPECT_EQ(grey.constScanLine(5)[0], background) << "the frame line is gone";
+        EXPECT_EQ(grey.constScanLine(5)[10], ink) << "the glyph stays";
+        EXPECT_TRUE(PageEdges::inkOnEdge(grey, background));
+
+        const QImage bordered = PageEdges::withBorder(grey, grey.rect(), 3, background);
+        EXPECT_EQ(bordered.size(), QSize(46, 18));
+        EXPECT_EQ(bordered.constScanLine(0)[13], background);
+        EXPECT_EQ(bordered.constScanLine(3)[13], ink);
+        EXPECT_FALSE(PageEdges::inkOnEdge(bordered, background));
+    }
+}
+
 TEST(TesseractEnginePool, IdleEnginesAreEndedAfterTheWarmTime) {
     auto now = std::chrono::steady_clock::time_point{};
     TesseractEnginePool pool(TesseractTextRecognizer::defaultDataPath(), [&now] { return now; });
@@ -315,6 +345,74 @@ TEST_F(TesseractRecognition, WithTheDefaultLanguagesEachScriptIsReadWithItsOwnLa
     const QImage mixedImage =
         textImage(mixed, screenFont(22, QStringLiteral("VL Gothic")), 640, 320, 30, 50, 56);
     EXPECT_EQ(read(mixedImage, defaultLanguages).text, mixed.join(QLatin1Char('\n')));
+}
+
+TEST_F(TesseractRecognition, LinesSetCloseTogetherAreEachReadInTheirOwnScript) {
+    // A terminal's lines as the screen showed them, with no room between them, in a light
+    // and in a dark terminal (the dark one with the desktop and the window's frame around
+    // it): the Japanese ones read again without the halves of their neighbours' glyphs,
+    // each on its own line.
+    const QStringList lines{"Quarterly numbers are ready", "合計金額は1,250円です。2024年4月1日",
+                            "Send 5 copies to the 東京 office by Friday", "東京都千代田区丸の内一丁目"};
+    for (const char* name : {"terminal-english-japanese.png", "terminal-dark-english-japanese.png"}) {
+        const QImage terminal(QStringLiteral(CORVALO_TEST_DATA "/recognition/") + QLatin1String(name));
+        ASSERT_FALSE(terminal.isNull()) << name;
+        const QStringList readLines = read(terminal, defaultLanguages).text.split(QLatin1Char('\n'));
+        ASSERT_EQ(readLines.size(), lines.size())
+            << name << ": " << readLines.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(readLines.at(0), lines.at(0)) << name;
+        EXPECT_EQ(readLines.at(2), lines.at(2)) << name;
+        for (qsizetype index : {1, 3}) {
+            EXPECT_LE(characterErrorRate(readLines.at(index), lines.at(index)), 0.15)
+                << name << ": " << readLines.at(index).toStdString();
+        }
+    }
+}
+
+TEST_F(TesseractRecognition, ALineCapturedTightToItsGlyphsReadsAsWithRoomAroundIt) {
+    struct Case {
+        QString line;
+        QString family;
+        QColor background;
+        QColor text;
+        bool frameOnTheLeft; // a window's frame line along the capture's left edge
+    };
+    const QColor white(Qt::white);
+    const QColor dark(20, 20, 20);
+    for (const Case& line :
+         {Case{"Quarterly numbers are ready", "DejaVu Sans", white, dark, false},
+          Case{"合計金額は1,250円です。2024年4月1日", "VL Gothic", white, dark, false},
+          Case{"Quarterly numbers are ready", "DejaVu Sans", QColor(32, 32, 32), QColor(224, 224, 224),
+               false},
+          Case{"Send 5 copies to the 東京 office by Friday", "VL Gothic", white, dark, true}}) {
+        QImage roomy(440, 60, QImage::Format_RGB32);
+        roomy.fill(line.background);
+        {
+            QPainter painter(&roomy);
+            painter.setFont(screenFont(16, line.family));
+            painter.setPen(line.text);
+            painter.drawText(QPoint(20, 36), line.line);
+        }
+        // The smallest rectangle holding every pixel of the text.
+        QRect ink;
+        for (int y = 0; y < roomy.height(); ++y) {
+            for (int x = 0; x < roomy.width(); ++x) {
+                if (std::abs(qGray(roomy.pixel(x, y)) - qGray(line.background.rgb())) > 64) {
+                    ink |= QRect(x, y, 1, 1);
+                }
+            }
+        }
+        QImage tight = roomy.copy(ink);
+        if (line.frameOnTheLeft) {
+            tight = roomy.copy(ink.adjusted(-3, 0, 0, 0));
+            QPainter(&tight).fillRect(0, 0, 1, tight.height(), QColor(89, 89, 89));
+        }
+        const QString withRoom = read(roomy, defaultLanguages).text;
+        const QString tightly = read(tight, defaultLanguages).text;
+        EXPECT_LE(characterErrorRate(tightly, line.line), characterErrorRate(withRoom, line.line))
+            << tightly.toStdString() << " | " << withRoom.toStdString();
+        EXPECT_LE(characterErrorRate(withRoom, line.line), 0.1) << withRoom.toStdString();
+    }
 }
 
 TEST_F(TesseractRecognition, ABlankLineBetweenParagraphsIsKept) {

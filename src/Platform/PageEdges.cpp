@@ -1,0 +1,99 @@
+#include "Platform/PageEdges.h"
+
+#include <QList>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace corvalo {
+
+namespace {
+
+// A frame line differs from the background along this share of its length at least.
+constexpr double frameShare = 0.9;
+constexpr int deepestFrameLine = 3;
+
+// The greys of one row or column: from (x, y) on, `length` pixels in the direction.
+QList<uchar> greysAlong(const QImage& grey, int x, int y, int dx, int dy, int length) {
+    QList<uchar> values;
+    values.reserve(length);
+    for (int step = 0; step < length; ++step) {
+        values.append(grey.constScanLine(y + step * dy)[x + step * dx]);
+    }
+    return values;
+}
+
+} // namespace
+
+uchar PageEdges::background(const QImage& grey) {
+    std::array<qint64, 256> counts{};
+    for (int row = 0; row < grey.height(); ++row) {
+        const uchar* line = grey.constScanLine(row);
+        for (int column = 0; column < grey.width(); ++column) {
+            ++counts[line[column]];
+        }
+    }
+    if (grey.isNull()) {
+        return 0xff;
+    }
+    return uchar(std::max_element(counts.cbegin(), counts.cend()) - counts.cbegin());
+}
+
+void PageEdges::clearFrameLines(QImage& grey, uchar background) {
+    const int width = grey.width();
+    const int height = grey.height();
+    // Each edge inwards: its start, the step along it and the step inwards.
+    struct Edge {
+        int x, y, dx, dy, inX, inY, length;
+    };
+    const Edge edges[] = {{0, 0, 1, 0, 0, 1, width},
+                          {0, height - 1, 1, 0, 0, -1, width},
+                          {0, 0, 0, 1, 1, 0, height},
+                          {width - 1, 0, 0, 1, -1, 0, height}};
+    for (const Edge& edge : edges) {
+        const int depth = std::min(deepestFrameLine, edge.inX != 0 ? width / 2 : height / 2);
+        for (int inward = 0; inward < depth; ++inward) {
+            const int x = edge.x + inward * edge.inX;
+            const int y = edge.y + inward * edge.inY;
+            const QList<uchar> line = greysAlong(grey, x, y, edge.dx, edge.dy, edge.length);
+            const auto differing = std::count_if(line.cbegin(), line.cend(), [background](uchar value) {
+                return PageEdges::standsOut(value, background);
+            });
+            if (differing < frameShare * double(edge.length)) {
+                break;
+            }
+            for (int step = 0; step < edge.length; ++step) {
+                grey.scanLine(y + step * edge.dy)[x + step * edge.dx] = background;
+            }
+        }
+    }
+}
+
+bool PageEdges::inkOnEdge(const QImage& grey, uchar background) {
+    if (grey.isNull()) {
+        return false;
+    }
+    const int right = grey.width() - 1;
+    const int bottom = grey.height() - 1;
+    const auto any = [background](const QList<uchar>& values) {
+        return std::any_of(values.cbegin(), values.cend(),
+                           [background](uchar value) { return PageEdges::standsOut(value, background); });
+    };
+    return any(greysAlong(grey, 0, 0, 1, 0, grey.width())) ||
+           any(greysAlong(grey, 0, bottom, 1, 0, grey.width())) ||
+           any(greysAlong(grey, 0, 0, 0, 1, grey.height())) ||
+           any(greysAlong(grey, right, 0, 0, 1, grey.height()));
+}
+
+QImage PageEdges::withBorder(const QImage& grey, const QRect& region, int border, uchar background) {
+    QImage pixels(region.size() + QSize(border * 2, border * 2), QImage::Format_Grayscale8);
+    pixels.fill(background);
+    for (int row = 0; row < region.height(); ++row) {
+        std::memcpy(pixels.scanLine(row + border) + border, grey.constScanLine(region.y() + row) + region.x(),
+                    size_t(region.width()));
+    }
+    return pixels;
+}
+
+} // namespace corvalo

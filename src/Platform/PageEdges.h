@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QImage>
+#include <QRect>
+
+#include <cstdlib>
+
+namespace corvalo {
+
+// The edges of a grey capture as the recognition engine needs them: it finds no line
+// whose glyphs touch the edge of its image (a capture drawn tight around a line), and it
+// reads a window's frame line at the edge as a character once there is room around it.
+// Light text on a dark window works alike: the background is the grey the capture mostly
+// shows. Pure.
+class PageEdges {
+public:
+    PageEdges() = delete;
+
+    // Whether a grey is ink on the background: this far from it, as anti-aliased text
+    // shows it.
+    static bool standsOut(uchar value, uchar background) {
+        return std::abs(int(value) - int(background)) > 64;
+    }
+
+    // The grey the capture mostly shows.
+    static uchar background(const QImage& grey);
+    // Straight lines of another grey along the edges (a window's frame, a separator; up
+    // to three pixels deep) painted over in the background.
+    static void clearFrameLines(QImage& grey, uchar background);
+    // Whether a pixel on the outermost rows or columns stands out from the background.
+    static bool inkOnEdge(const QImage& grey, uchar background);
+    // The pixels of the region on a border of that many pixels in the background.
+    static QImage withBorder(const QImage& grey, const QRect& region, int border, uchar background);
+};
+
+} // namespace corvalo
