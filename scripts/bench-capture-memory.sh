@@ -20,7 +20,6 @@ bench_name=bench-capture-memory
 . scripts/lib/corvalo-session.sh
 require_programs corvalo
 
-mib() { awk -v k="$1" 'BEGIN { if (k == "-") print "-"; else printf "%.1f", k / 1024 }'; }
 report() { # report LABEL
   local heap
   heap=$(heap_figures)

@@ -20,7 +20,6 @@ bench_name=bench-hidden-library-memory
 . scripts/lib/corvalo-session.sh
 require_programs corvalo corvalo_history_fill
 
-mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
 rss_above() { [ "$(rss_kib)" -gt "$1" ]; }
 
 corvalo_user "$bench_scratch/user"

@@ -20,7 +20,6 @@ bench_name=bench-idle-memory
 . scripts/lib/corvalo-session.sh
 require_programs corvalo corvalo_history_fill
 
-mib() { awk -v k="$1" 'BEGIN { if (k == "-") print "-"; else printf "%.1f", k / 1024 }'; }
 
 # measure ITEMS: sets `open` and `prepared` (KiB) for a history of ITEMS copies.
 measure() {

@@ -24,7 +24,6 @@ bench_name=bench-pruned-history-memory
 . scripts/lib/corvalo-session.sh
 require_programs corvalo corvalo_history_fill
 
-mib() { awk -v k="$1" 'BEGIN { if (k == "-") print "-"; else printf "%.1f", k / 1024 }'; }
 # heap "IN_USE HELD" "PRIVATE FILES"
 heap() {
   printf 'heap in use %6s MiB, held %6s MiB; private %6s MiB, mapped files %6s MiB' "$(mib "${1% *}")" \

@@ -55,6 +55,8 @@ stop_corvalo() {
   wait "$corvalo" || true
 }
 
+# KiB as MiB with one decimal; "-" (a figure not read) stays "-".
+mib() { awk -v k="$1" 'BEGIN { if (k == "-") print "-"; else printf "%.1f", k / 1024 }'; }
 rss_kib() { awk '/^VmRSS:/ { print $2 }' "/proc/$corvalo/status"; }
 rss_part_kib() { awk -v part="$1:" '$1 == part { print $2 }' "/proc/$corvalo/status"; }
 
