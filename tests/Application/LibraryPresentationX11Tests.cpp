@@ -94,7 +94,11 @@ TEST_F(LibraryPresentationTest, InCopyModeTheItemIsCopiedAndTheFocusReturnsWitho
     EXPECT_EQ(model().historySelectionMode(), HistorySelectionMode::copy);
 
     type({QStringLiteral("Return")});
-    ASSERT_TRUE(waitUntil([&] { return peerIsFrontmost(); }));
+    // On failure, tells a Return that never reached the library from a focus that was not returned.
+    ASSERT_TRUE(waitUntil([&] { return peerIsFrontmost(); }))
+        << "the library is " << (panel()->isVisible() ? "still" : "no longer")
+        << " on screen, the clipboard holds \"" << clipboard().toStdString() << "\", the frontmost window is "
+        << (workspace.frontmostApplication() ? workspace.frontmostApplication()->window : 0);
     EXPECT_FALSE(panel()->isVisible());
     EXPECT_EQ(nextPeerKey(800ms), std::nullopt);
     EXPECT_EQ(clipboard(), QByteArray("Copied only"));
