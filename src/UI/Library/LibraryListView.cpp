@@ -98,6 +98,11 @@ int LibraryListView::laidOutRowCount() const {
 
 void LibraryListView::forgetRowHeights() {
     m_rowHeights = QList<int>(m_model != nullptr ? m_model->rowCount() : 0, 0);
+    // An empty list is also what a put-away library holds: its row painter keeps no titles.
+    if (auto* delegate = qobject_cast<LibraryRowDelegate*>(itemDelegate());
+        delegate && m_rowHeights.isEmpty()) {
+        delegate->forgetTitleLines();
+    }
 }
 
 bool LibraryListView::layOutRows(int first, int last) {

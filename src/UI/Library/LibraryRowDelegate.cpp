@@ -130,6 +130,10 @@ QStringList LibraryRowDelegate::rememberedTitleLines(const LibraryRowContent& co
     return *found;
 }
 
+void LibraryRowDelegate::forgetTitleLines() {
+    m_titleLines = {};
+}
+
 LibraryRowDelegate::Geometry LibraryRowDelegate::geometry(const LibraryRowContent& content, const QFont& font,
                                                           const QRect& rect) const {
     Geometry geometry;

@@ -59,6 +59,11 @@ public:
     // width, would not fit on one.
     int estimatedRowHeight(const QStyleOptionViewItem& option, const LibraryRowShape& shape) const;
 
+    // Lets go of the titles remembered for drawing: they are user text, and the records
+    // they came from may be gone.
+    void forgetTitleLines();
+    qsizetype rememberedTitleCount() const { return m_titleLines.size(); }
+
     // The title's lines as drawn in a text column of that width.
     static QStringList titleLines(const LibraryRowContent& content, const QFont& font, int width);
     // The meta line's words after the kind label: "·", "OCR" (with recognised text), "·"

@@ -187,6 +187,24 @@ TEST_F(HistoryPanelViewTest, AKeptSelectionFarDownIsShownWithOnlyTheRowsOnScreen
     EXPECT_LT(listView->laidOutRowCount(), 90);
 }
 
+TEST_F(HistoryPanelViewTest, APutAwayPanelKeepsNoTitlesOfItsRows) {
+    recordTexts(20);
+    showPanel();
+    const auto* delegate = qobject_cast<const LibraryRowDelegate*>(view->listView()->itemDelegate());
+    ASSERT_NE(delegate, nullptr);
+    ASSERT_GT(delegate->rememberedTitleCount(), 0);
+
+    view->hide();
+    settle();
+    EXPECT_EQ(view->listModel()->rowCount(), 0);
+    EXPECT_EQ(delegate->rememberedTitleCount(), 0);
+
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    settle();
+    EXPECT_EQ(view->listModel()->contentAt(0).title, QStringLiteral("Copied text 19"));
+}
+
 TEST_F(HistoryPanelViewTest, AStoreChangeKeepsTheSelectionAndTheRenderedRows) {
     recordTexts(200);
     showPanel();
