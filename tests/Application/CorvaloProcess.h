@@ -72,14 +72,33 @@ inline QString activeWindowName() {
     return QString::fromUtf8(xdotool.readAllStandardOutput()).trimmed();
 }
 
+// Waits until the tutorial holds the keyboard. On a loaded machine the window manager
+// can hand the keyboard back to the application behind it a moment after the tutorial
+// took it; the tutorial is then activated again, as a user would click on it.
+inline bool tutorialHoldsTheKeyboard() {
+    const auto tutorialIsActive = [] { return activeWindowName() == QStringLiteral("Corvalo"); };
+    if (waitFor(tutorialIsActive, 3000)) {
+        return true;
+    }
+    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                  QStringLiteral("--name"), QStringLiteral("^Corvalo$"),
+                                                  QStringLiteral("windowactivate"), QStringLiteral("--sync")});
+    return waitFor(tutorialIsActive, 3000);
+}
+
 // Puts the first launch's tutorial away with Later (Escape) once it holds the keyboard,
 // and presses again until `putAway` answers true: on a loaded machine the window manager
-// can make the tutorial active a moment before its keys are live.
+// can make the tutorial active a moment before its keys are live. `putAway` should
+// check that the tutorial has gone, not only where the keyboard is: an Escape that
+// reached the application behind it leaves the tutorial on screen.
 inline bool pressLaterOnTheTutorial(const std::function<bool()>& putAway) {
     if (!waitFor([] { return activeWindowName() == QStringLiteral("Corvalo"); }, 10000)) {
         return false;
     }
     for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!tutorialHoldsTheKeyboard()) {
+            continue;
+        }
         QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
         if (waitFor(putAway, 5000)) {
             return true;

@@ -53,10 +53,20 @@ protected:
         // Once the presence controller reports, the hot keys are held.
         EXPECT_TRUE(testing::waitForErrorOutput(corvalo, log, "visible windows:", 10000));
         // The first launch opens the tutorial; Later (Escape) gives the keyboard back.
-        EXPECT_TRUE(
-            testing::pressLaterOnTheTutorial([] { return activeWindowName() == QStringLiteral("Peer"); }));
+        EXPECT_TRUE(testing::pressLaterOnTheTutorial([&] {
+            corvalo.waitForReadyRead(50);
+            log += corvalo.readAllStandardError();
+            const qsizetype tutorialShown = log.lastIndexOf("corvalo.onboarding");
+            const bool tutorialGone = tutorialShown >= 0 && log.mid(tutorialShown).contains("user-facing: 0");
+            return tutorialGone && activeWindowName() == QStringLiteral("Peer");
+        })) << log.toStdString();
         testing::runToEnd(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+shift+v")});
-        EXPECT_TRUE(testing::waitFor([] { return activeWindowName() == QStringLiteral("Corvalo"); }, 10000));
+        if (!testing::waitFor([] { return activeWindowName() == QStringLiteral("Corvalo"); }, 10000)) {
+            log += corvalo.readAllStandardError();
+            ADD_FAILURE() << "the library never came to the front; the active window is \""
+                          << activeWindowName().toStdString() << "\"; the program wrote:\n"
+                          << log.toStdString();
+        }
         // Long enough for both lines.
         testing::waitForErrorOutput(corvalo, log, "CORVALO_HISTORY_KEY_READY_MS", 2500);
         testing::waitFor([] { return false; }, 300);

@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -89,10 +90,18 @@ protected:
         runToEnd(QStringLiteral("xdotool"), QStringList{QStringLiteral("key")} + keys);
     }
 
-    // The library is on screen, has the keyboard, and its search field has the focus.
+    // The library is on screen, has the keyboard, and its search field has the focus: the
+    // X server's active window is the panel's and Qt has heard so itself (the program may
+    // tell its widgets a moment earlier, and keys typed then could still reach the window
+    // Qt last knew as the focus window).
     bool libraryIsReadyForKeys() {
-        return panel() != nullptr && panel()->isVisible() && panel()->isActiveWindow() &&
-               QApplication::focusWidget() == panel()->view()->searchField()->lineEdit();
+        if (panel() == nullptr || !panel()->isVisible() || !panel()->isActiveWindow() ||
+            QGuiApplication::focusWindow() != panel()->windowHandle() ||
+            QApplication::focusWidget() != panel()->view()->searchField()->lineEdit()) {
+            return false;
+        }
+        const std::optional<RunningApplication> frontmost = workspace.frontmostApplication();
+        return frontmost && frontmost->window == panel()->winId();
     }
 
     // Opens the library from the peer with a hot key and waits until it takes keys.

@@ -98,7 +98,10 @@ TEST_F(LibraryPresentationTest, InCopyModeTheItemIsCopiedAndTheFocusReturnsWitho
     ASSERT_TRUE(waitUntil([&] { return peerIsFrontmost(); }))
         << "the library is " << (panel()->isVisible() ? "still" : "no longer")
         << " on screen, the clipboard holds \"" << clipboard().toStdString() << "\", the frontmost window is "
-        << (workspace.frontmostApplication() ? workspace.frontmostApplication()->window : 0);
+        << (workspace.frontmostApplication() ? workspace.frontmostApplication()->window : 0) << " (the panel is "
+        << panel()->winId() << "), Qt's focus window is "
+        << (QGuiApplication::focusWindow() ? QGuiApplication::focusWindow()->winId() : 0) << ", "
+        << (panel()->view()->controller().selectedItem() ? "a row is" : "no row is") << " selected";
     EXPECT_FALSE(panel()->isVisible());
     EXPECT_EQ(nextPeerKey(800ms), std::nullopt);
     EXPECT_EQ(clipboard(), QByteArray("Copied only"));
