@@ -27,15 +27,15 @@ QList<uchar> greysAlong(const QImage& grey, int x, int y, int dx, int dy, int le
 } // namespace
 
 uchar PageEdges::background(const QImage& grey) {
+    if (grey.isNull()) {
+        return 0xff;
+    }
     std::array<qint64, 256> counts{};
     for (int row = 0; row < grey.height(); ++row) {
         const uchar* line = grey.constScanLine(row);
         for (int column = 0; column < grey.width(); ++column) {
             ++counts[line[column]];
         }
-    }
-    if (grey.isNull()) {
-        return 0xff;
     }
     return uchar(std::max_element(counts.cbegin(), counts.cend()) - counts.cbegin());
 }

@@ -500,6 +500,9 @@ Expected<void, OCRError> TesseractTextRecognizer::readUnsureLines(const Page& pa
                 region.setBottom(std::min(region.bottom(), neighbourTop - 1));
             }
         }
+        if (region.isEmpty()) {
+            return; // squeezed to nothing between its neighbours: no image to read
+        }
         for (QRect& known : regions) {
             if (known.intersects(region)) {
                 known |= region;
