@@ -74,16 +74,36 @@ bool PageEdges::inkOnEdge(const QImage& grey, uchar background) {
     if (grey.isNull()) {
         return false;
     }
-    const int right = grey.width() - 1;
-    const int bottom = grey.height() - 1;
-    const auto any = [background](const QList<uchar>& values) {
-        return std::any_of(values.cbegin(), values.cend(),
-                           [background](uchar value) { return PageEdges::standsOut(value, background); });
+    const int width = grey.width();
+    const int height = grey.height();
+    // A line or band across the whole capture (a window's frame, its title bar or toolbar,
+    // a side bar) is no glyph.
+    QList<int> inkInRow(height, 0);
+    QList<int> inkInColumn(width, 0);
+    for (int y = 0; y < height; ++y) {
+        const uchar* line = grey.constScanLine(y);
+        for (int x = 0; x < width; ++x) {
+            if (standsOut(line[x], background)) {
+                ++inkInRow[y];
+                ++inkInColumn[x];
+            }
+        }
+    }
+    const auto glyphAt = [&](int x, int y) {
+        const bool band = inkInRow.at(y) >= frameShare * width || inkInColumn.at(x) >= frameShare * height;
+        return standsOut(grey.constScanLine(y)[x], background) && !band;
     };
-    return any(greysAlong(grey, 0, 0, 1, 0, grey.width())) ||
-           any(greysAlong(grey, 0, bottom, 1, 0, grey.width())) ||
-           any(greysAlong(grey, 0, 0, 0, 1, grey.height())) ||
-           any(greysAlong(grey, right, 0, 0, 1, grey.height()));
+    for (int x = 0; x < width; ++x) {
+        if (glyphAt(x, 0) || glyphAt(x, height - 1)) {
+            return true;
+        }
+    }
+    for (int y = 0; y < height; ++y) {
+        if (glyphAt(0, y) || glyphAt(width - 1, y)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 QImage PageEdges::withBorder(const QImage& grey, const QRect& region, int border, uchar background) {

@@ -142,8 +142,10 @@ struct TesseractTextRecognizer::Page {
     int enlargement = 1;
     int scale = 1;
 
-    // The image without frame lines along its edges, on a border where its glyphs touch
-    // its edge.
+    // The image as it is, or, where its glyphs touch its edge, on a border without the
+    // frame lines along its edges (with room around, the engine would read those). A
+    // capture with room around its text is left alone: the engine passes over what
+    // touches the edge, such as a strip of a window's frame and title bar.
     static Page of(const QImage& image) {
         const int scale = std::max(1, int(std::lround(image.devicePixelRatio())));
         QImage pixels = image;
@@ -156,8 +158,8 @@ struct TesseractTextRecognizer::Page {
         }
         QImage grey = opaque.convertToFormat(QImage::Format_Grayscale8);
         const uchar background = PageEdges::background(grey);
-        PageEdges::clearFrameLines(grey, background);
         if (PageEdges::inkOnEdge(grey, background)) {
+            PageEdges::clearFrameLines(grey, background);
             grey = PageEdges::withBorder(grey, grey.rect(), pageBorder * scale, background);
         }
         return Page{std::move(grey), background, 1, scale};

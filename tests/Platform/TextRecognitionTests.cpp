@@ -219,6 +219,7 @@ TEST(PageEdges, FrameLinesGoAndGlyphsOnTheEdgeGetABorderInTheBackground) {
             std::memset(grey.scanLine(y) + 10, ink, 4); // a stroke from the top edge down
         }
         ASSERT_EQ(PageEdges::background(grey), background);
+        EXPECT_TRUE(PageEdges::inkOnEdge(grey, background)) << "the stroke, not the frame line";
         PageEdges::clearFrameLines(grey, background);
         EXPECT_EQ(grey.constScanLine(5)[0], background) << "the frame line is gone";
         EXPECT_EQ(grey.constScanLine(5)[10], ink) << "the glyph stays";
@@ -230,6 +231,28 @@ TEST(PageEdges, FrameLinesGoAndGlyphsOnTheEdgeGetABorderInTheBackground) {
         EXPECT_EQ(bordered.constScanLine(3)[13], ink);
         EXPECT_FALSE(PageEdges::inkOnEdge(bordered, background));
     }
+}
+
+TEST(PageEdges, AWindowsFrameAndTitleBarAreNoGlyphsOnTheEdge) {
+    // A capture over a window with room around its text: a frame line on the left and the
+    // top, a light bevel, a title bar with its title in the background's grey.
+    QImage grey(60, 40, QImage::Format_Grayscale8);
+    grey.fill(0xff);
+    for (int y = 2; y < 12; ++y) {
+        std::memset(grey.scanLine(y), 0xb0, size_t(grey.width()));
+        std::memset(grey.scanLine(y) + 28, 0xff, 4); // the title
+    }
+    for (int y = 0; y < grey.height(); ++y) {
+        grey.scanLine(y)[0] = 0x59;
+    }
+    std::memset(grey.scanLine(0), 0x59, size_t(grey.width()));
+    std::memset(grey.scanLine(1), 0xd0, size_t(grey.width()));
+    std::memset(grey.scanLine(25) + 10, 0x20, 20); // text, away from the edges
+    ASSERT_EQ(PageEdges::background(grey), 0xff);
+    EXPECT_FALSE(PageEdges::inkOnEdge(grey, 0xff));
+
+    std::memset(grey.scanLine(grey.height() - 1) + 10, 0x20, 3); // a glyph on the bottom edge
+    EXPECT_TRUE(PageEdges::inkOnEdge(grey, 0xff));
 }
 
 TEST(TesseractEnginePool, IdleEnginesAreEndedAfterTheWarmTime) {
@@ -366,6 +389,18 @@ TEST_F(TesseractRecognition, LinesSetCloseTogetherAreEachReadInTheirOwnScript) {
             EXPECT_LE(characterErrorRate(readLines.at(index), lines.at(index)), 0.15)
                 << name << ": " << readLines.at(index).toStdString();
         }
+    }
+}
+
+TEST_F(TesseractRecognition, ACaptureThatTakesInAWindowsTitleBarReadsOnlyTheWindowsText) {
+    // A drag from a window's top left corner: its frame, its title bar with a short title,
+    // and three lines of text with room around them.
+    const QImage capture(QStringLiteral(CORVALO_TEST_DATA "/recognition/window-title-bar-and-text.png"));
+    ASSERT_FALSE(capture.isNull());
+    const QString expected =
+        QStringLiteral("Quarterly numbers are ready\nThe invoice 4711 ships on Tuesday\nCall the office before noon");
+    for (const QStringList& languages : {defaultLanguages, QStringList{"en-US"}}) {
+        EXPECT_EQ(read(capture, languages).text, expected) << languages.join(u'+').toStdString();
     }
 }
 
