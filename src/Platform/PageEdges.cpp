@@ -76,22 +76,41 @@ bool PageEdges::inkOnEdge(const QImage& grey, uchar background) {
     }
     const int width = grey.width();
     const int height = grey.height();
-    // A line or band across the whole capture (a window's frame, its title bar or toolbar,
-    // a side bar) is no glyph.
-    QList<int> inkInRow(height, 0);
-    QList<int> inkInColumn(width, 0);
+    // A line or band across the capture (a window's frame, its title bar or toolbar) is no
+    // glyph: ink over nearly all of a stretch at least half the capture long. The capture
+    // may reach past the window, so the stretch need not be all of it.
+    struct Stretch {
+        int first = -1;
+        int last = -1;
+        int ink = 0;
+        void add(int at) {
+            first = first < 0 ? at : first;
+            last = at;
+            ++ink;
+        }
+        bool isBand(int length) const {
+            const int span = last - first + 1;
+            return ink > 0 && span * 2 >= length && ink >= frameShare * span;
+        }
+    };
+    QList<Stretch> rows(height);
+    QList<Stretch> columns(width);
     for (int y = 0; y < height; ++y) {
         const uchar* line = grey.constScanLine(y);
         for (int x = 0; x < width; ++x) {
             if (standsOut(line[x], background)) {
-                ++inkInRow[y];
-                ++inkInColumn[x];
+                rows[y].add(x);
+                columns[x].add(y);
             }
         }
     }
+    // Upright, only a window's frame along the capture's sides counts: in a capture cut
+    // tight around a line, a glyph's stroke may run its whole height.
+    const auto frameColumn = [&](int x) {
+        return (x < deepestFrameLine || x >= width - deepestFrameLine) && columns.at(x).isBand(height);
+    };
     const auto glyphAt = [&](int x, int y) {
-        const bool band = inkInRow.at(y) >= frameShare * width || inkInColumn.at(x) >= frameShare * height;
-        return standsOut(grey.constScanLine(y)[x], background) && !band;
+        return standsOut(grey.constScanLine(y)[x], background) && !rows.at(y).isBand(width) && !frameColumn(x);
     };
     for (int x = 0; x < width; ++x) {
         if (glyphAt(x, 0) || glyphAt(x, height - 1)) {

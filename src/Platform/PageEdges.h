@@ -28,8 +28,8 @@ public:
     // to three pixels deep) painted over in the background.
     static void clearFrameLines(QImage& grey, uchar background);
     // Whether a glyph reaches the outermost rows or columns: a pixel there that stands out
-    // from the background, unless its row or column is a line or band across the whole
-    // capture (a window's frame, a title bar or toolbar, a side bar).
+    // from the background, unless it lies on a line or band across the capture (a
+    // window's title bar or toolbar, its frame along the capture's sides).
     static bool inkOnEdge(const QImage& grey, uchar background);
     // The pixels of the region on a border of that many pixels in the background.
     static QImage withBorder(const QImage& grey, const QRect& region, int border, uchar background);

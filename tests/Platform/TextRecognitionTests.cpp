@@ -235,24 +235,31 @@ TEST(PageEdges, FrameLinesGoAndGlyphsOnTheEdgeGetABorderInTheBackground) {
 
 TEST(PageEdges, AWindowsFrameAndTitleBarAreNoGlyphsOnTheEdge) {
     // A capture over a window with room around its text: a frame line on the left and the
-    // top, a light bevel, a title bar with its title in the background's grey.
-    QImage grey(60, 40, QImage::Format_Grayscale8);
-    grey.fill(0xff);
-    for (int y = 2; y < 12; ++y) {
-        std::memset(grey.scanLine(y), 0xb0, size_t(grey.width()));
-        std::memset(grey.scanLine(y) + 28, 0xff, 4); // the title
-    }
-    for (int y = 0; y < grey.height(); ++y) {
-        grey.scanLine(y)[0] = 0x59;
-    }
-    std::memset(grey.scanLine(0), 0x59, size_t(grey.width()));
-    std::memset(grey.scanLine(1), 0xd0, size_t(grey.width()));
-    std::memset(grey.scanLine(25) + 10, 0x20, 20); // text, away from the edges
-    ASSERT_EQ(PageEdges::background(grey), 0xff);
-    EXPECT_FALSE(PageEdges::inkOnEdge(grey, 0xff));
+    // top, a light bevel, a title bar with its title in the background's grey. The window
+    // fills the capture's width, or the drag went past its right side onto a desktop of
+    // the window's own colour; light windows and dark ones.
+    for (const uchar background : {uchar(0xff), uchar(0x00)}) {
+        for (const int windowWidth : {60, 40}) {
+            SCOPED_TRACE(::testing::Message() << "background " << int(background) << ", window " << windowWidth);
+            QImage grey(60, 40, QImage::Format_Grayscale8);
+            grey.fill(background);
+            for (int y = 2; y < 12; ++y) {
+                std::memset(grey.scanLine(y), 0x9b, size_t(windowWidth));
+                std::memset(grey.scanLine(y) + 20, background, 4); // the title
+            }
+            for (int y = 0; y < grey.height(); ++y) {
+                grey.scanLine(y)[0] = 0x59 ^ (background == 0xff ? 0 : 0xff);
+            }
+            std::memset(grey.scanLine(0), 0x59 ^ (background == 0xff ? 0 : 0xff), size_t(windowWidth));
+            std::memset(grey.scanLine(1), background, size_t(windowWidth));
+            std::memset(grey.scanLine(25) + 10, 0xff - background, 20); // text, away from the edges
+            ASSERT_EQ(PageEdges::background(grey), background);
+            EXPECT_FALSE(PageEdges::inkOnEdge(grey, background));
 
-    std::memset(grey.scanLine(grey.height() - 1) + 10, 0x20, 3); // a glyph on the bottom edge
-    EXPECT_TRUE(PageEdges::inkOnEdge(grey, 0xff));
+            std::memset(grey.scanLine(grey.height() - 1) + 10, 0xff - background, 3); // a glyph on the edge
+            EXPECT_TRUE(PageEdges::inkOnEdge(grey, background));
+        }
+    }
 }
 
 TEST(TesseractEnginePool, IdleEnginesAreEndedAfterTheWarmTime) {
@@ -393,14 +400,33 @@ TEST_F(TesseractRecognition, LinesSetCloseTogetherAreEachReadInTheirOwnScript) {
 }
 
 TEST_F(TesseractRecognition, ACaptureThatTakesInAWindowsTitleBarReadsOnlyTheWindowsText) {
-    // A drag from a window's top left corner: its frame, its title bar with a short title,
-    // and three lines of text with room around them.
-    const QImage capture(QStringLiteral(CORVALO_TEST_DATA "/recognition/window-title-bar-and-text.png"));
-    ASSERT_FALSE(capture.isNull());
-    const QString expected =
-        QStringLiteral("Quarterly numbers are ready\nThe invoice 4711 ships on Tuesday\nCall the office before noon");
-    for (const QStringList& languages : {defaultLanguages, QStringList{"en-US"}}) {
-        EXPECT_EQ(read(capture, languages).text, expected) << languages.join(u'+').toStdString();
+    // Drags from a window's top left corner: its frame, its title bar with a short title,
+    // and its lines with room around them; the dark terminal's drag went on past its right
+    // side and below it onto the desktop. No line comes from the title bar. (English alone
+    // reads the Japanese line as garbage, on its own line all the same.)
+    struct Case {
+        const char* file;
+        QStringList lines;
+        bool exactly; // English only: every line as shown
+    };
+    for (const Case& capture :
+         {Case{"window-title-bar-and-text.png",
+               {"Quarterly numbers are ready", "The invoice 4711 ships on Tuesday", "Call the office before noon"},
+               true},
+          Case{"dark-window-past-its-side.png", {"Quarterly numbers are ready", "合計金額は1,250円です。2024年4月1日"},
+               false}}) {
+        const QImage image(QStringLiteral(CORVALO_TEST_DATA "/recognition/") + QLatin1String(capture.file));
+        ASSERT_FALSE(image.isNull()) << capture.file;
+        for (const QStringList& languages : {defaultLanguages, QStringList{"en-US"}}) {
+            const QStringList lines = read(image, languages).text.split(u'\n');
+            const std::string context = std::string(capture.file) + " with " + languages.join(u'+').toStdString() +
+                                        ": " + lines.join(u'|').toStdString();
+            ASSERT_EQ(lines.size(), capture.lines.size()) << context;
+            EXPECT_EQ(lines.first(), capture.lines.first()) << context;
+            if (capture.exactly) {
+                EXPECT_EQ(lines, capture.lines) << context;
+            }
+        }
     }
 }
 
