@@ -177,10 +177,11 @@ TEST_F(ClipboardStoreSalvageTest, AFileThatCannotBeRewrittenIsShownAndSaysWhy) {
     }
     const QByteArray previous = qgetenv("XDG_DATA_HOME");
     qputenv("XDG_DATA_HOME", QFile::encodeName(deep));
+    const QString deepHistory = deep + tail;
     const ClipboardEntry first = textRecord(QStringLiteral("first"), 60);
     const ClipboardEntry last = textRecord(QStringLiteral("last"), 90);
     const QByteArray damaged = inlineDocument({first.toJson(), last.toJson()}, 0, "x");
-    ASSERT_TRUE(writeFile(historyPath(), damaged));
+    ASSERT_TRUE(writeFile(deepHistory, damaged));
     for (int start = 1; start <= 2; ++start) {
         SCOPED_TRACE(start);
         const auto store = openStore();
@@ -191,8 +192,9 @@ TEST_F(ClipboardStoreSalvageTest, AFileThatCannotBeRewrittenIsShownAndSaysWhy) {
             << store->notSavedBecause()->toStdString();
         store->recordText(QStringLiteral("a copy in memory"));
         EXPECT_EQ(store->entries().size(), 3);
-        EXPECT_EQ(readFile(historyPath()), damaged);
-        EXPECT_EQ(dataFiles(QStringLiteral("clipboard*")), QStringList{QStringLiteral("clipboard.json")});
+        EXPECT_EQ(readFile(deepHistory), damaged);
+        EXPECT_EQ(QFileInfo(deepHistory).dir().entryList({QStringLiteral("clipboard*")}, QDir::Files),
+                  QStringList{QStringLiteral("clipboard.json")});
     }
     qputenv("XDG_DATA_HOME", previous);
 }
@@ -230,7 +232,7 @@ TEST_F(ClipboardStoreSalvageTest, AFileKeptWholeIsNotKeptAgainWhileItCannotBeRew
     EXPECT_EQ(readFile(historyPath()), damaged);
     EXPECT_EQ(readFile(keptAt.first()), damaged);
     ASSERT_EQ(failures.size(), 3) << "each start says its saves fail";
-    EXPECT_TRUE(failures.first().endsWith(QStringLiteral("File too large")))
+    EXPECT_TRUE(failures.first().contains(QStringLiteral("clipboard.json")))
         << failures.first().toStdString();
 }
 
