@@ -1,5 +1,6 @@
 #include "Persistence/HistoryFileRecovery.h"
 
+#include "Persistence/AtomicFile.h"
 #include "Persistence/JSONFile.h"
 
 #include <QDir>
@@ -65,23 +66,23 @@ HistoryFileRecovery::Outcome HistoryFileRecovery::keep(const QString& path, bool
 
 std::optional<QString> HistoryFileRecovery::keepWhole(const QString& path, const QDateTime& now) {
     const QFileInfo file(path);
-    const QByteArray source = QFile::encodeName(path);
     for (int attempt = 1; attempt < 100; ++attempt) {
         const QString copyPath = file.dir().filePath(unreadableCopyName(file.fileName(), now, attempt));
-        const QByteArray target = QFile::encodeName(copyPath);
         // A second name for the same bytes: nothing is copied, and the next save, which
         // replaces the file, leaves them under this name untouched.
-        if (::link(source.constData(), target.constData()) == 0) {
+        const auto linked = AtomicFile::link(path, copyPath);
+        if (linked) {
             return copyPath;
         }
-        if (errno == EEXIST) {
+        if (linked.error().posixCode == EEXIST) {
             continue;
         }
         // A file system without hard links: the file itself moves aside.
-        if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0) {
+        const auto moved = AtomicFile::moveToNewName(path, copyPath);
+        if (moved) {
             return copyPath;
         }
-        if (errno != EEXIST) {
+        if (moved.error().posixCode != EEXIST) {
             return std::nullopt;
         }
     }
@@ -101,6 +102,7 @@ bool HistoryFileRecovery::appendRecords(const QString& path, const QList<QByteAr
     }
     written = ::fsync(fd) == 0 && written;
     written = ::close(fd) == 0 && written;
+    AtomicFile::syncFolderOf(path); // the file may be new
     return written;
 }
 
