@@ -193,6 +193,45 @@ static void BM_EncodeRecordWithA100MBText(benchmark::State& state) {
 }
 BENCHMARK(BM_EncodeRecordWithA100MBText)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The peak resident memory of a small copy's save beside a 300 MB ASCII text, against the
+// file's size: the store's own share of bench-huge-item-save.sh's figure.
+static void BM_SaveBesideA300MBTextMemory(benchmark::State& state) {
+    SettingsStore settings;
+    prepareHistory(settings, 2'000);
+    ClipboardStore store(settings);
+    {
+        QString text = largeText(300'000'000, 0);
+        if (!store.recordText(text)) {
+            state.SkipWithError("the large copy was not recorded");
+            return;
+        }
+    }
+    store.waitForSaves();
+    qint64 copy = 0;
+    for (auto _ : state) {
+        residentBytes();
+        QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+        if (clearRefs.open(QIODevice::WriteOnly)) {
+            clearRefs.write("5");
+        }
+        clearRefs.close();
+        const qint64 before = residentBytes();
+        store.recordText(QStringLiteral("A new copy, number %1").arg(++copy));
+        store.waitForSaves();
+        QFile status(QStringLiteral("/proc/self/status"));
+        status.open(QIODevice::ReadOnly);
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("VmHWM:")) {
+                const double peak = line.mid(6).trimmed().split(' ').first().toDouble() * 1024;
+                state.counters["RSS before MB"] = double(before) / 1e6;
+                state.counters["peak RSS MB"] = peak / 1e6;
+                state.counters["peak / file"] = peak / double(QFile(historyPath()).size());
+            }
+        }
+    }
+}
+BENCHMARK(BM_SaveBesideA300MBTextMemory)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 // The main thread's share of one large copy (the text already read), into a history of 5,000.
 static void BM_RecordLargeText(benchmark::State& state) {
     SettingsStore settings;
