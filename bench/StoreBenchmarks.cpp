@@ -8,6 +8,7 @@
 #include "Clipboard/ClipboardStore.h"
 #include "Persistence/AppPaths.h"
 #include "Persistence/JSONFile.h"
+#include "Persistence/RecordListEncoder.h"
 #include "Persistence/RecordListFile.h"
 #include "Persistence/SettingsStore.h"
 #include "UI/Library/LibraryDefaultItems.h"
@@ -166,6 +167,73 @@ static void BM_SmallCopyBesideA20MBItem(benchmark::State& state) {
     state.counters["MB written per copy"] = double(QFile(historyPath()).size()) / 1e6;
 }
 BENCHMARK(BM_SmallCopyBesideA20MBItem)->Arg(5'000)->Arg(50'000)->Unit(benchmark::kMillisecond);
+
+// Encoding one record that holds a 100 MB text, as a save of a record not written yet
+// does: plain ASCII (kept as bytes) and the same with a little non-ASCII text in every line
+// (kept as UTF-16). The JSON string escaping dominates; it should run near a copy's speed.
+static void BM_EncodeRecordWithA100MBText(benchmark::State& state) {
+    QString text = largeText(100'000'000, 0);
+    if (state.range(0) == 1) {
+        text.replace(QStringLiteral("note"), QStringLiteral("n\u00f6te \u20ac"));
+    }
+    ClipboardEntry entry;
+    entry.id = QUuid::createUuid();
+    entry.kind = ClipboardEntryKind::text;
+    entry.contentHash = QString(64, u'a');
+    entry.createdAt = QDateTime::currentDateTimeUtc();
+    entry.text = text;
+    text = QString();
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        bytes = 0;
+        RecordListEncoder<ClipboardEntry>::writeElement(entry, [&](QByteArrayView piece) {
+            bytes += piece.size();
+            return true;
+        });
+    }
+    state.SetBytesProcessed(state.iterations() * bytes);
+    state.SetLabel(state.range(0) == 1 ? "UTF-16 text" : "ASCII text");
+}
+BENCHMARK(BM_EncodeRecordWithA100MBText)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The peak resident memory of a small copy's save beside a 300 MB ASCII text, against the
+// file's size: the store's own share of bench-huge-item-save.sh's figure.
+static void BM_SaveBesideA300MBTextMemory(benchmark::State& state) {
+    SettingsStore settings;
+    prepareHistory(settings, 2'000);
+    ClipboardStore store(settings);
+    {
+        QString text = largeText(300'000'000, 0);
+        if (!store.recordText(text)) {
+            state.SkipWithError("the large copy was not recorded");
+            return;
+        }
+    }
+    store.waitForSaves();
+    qint64 copy = 0;
+    for (auto _ : state) {
+        residentBytes();
+        QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+        if (clearRefs.open(QIODevice::WriteOnly)) {
+            clearRefs.write("5");
+        }
+        clearRefs.close();
+        const qint64 before = residentBytes();
+        store.recordText(QStringLiteral("A new copy, number %1").arg(++copy));
+        store.waitForSaves();
+        QFile status(QStringLiteral("/proc/self/status"));
+        status.open(QIODevice::ReadOnly);
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("VmHWM:")) {
+                const double peak = line.mid(6).trimmed().split(' ').first().toDouble() * 1024;
+                state.counters["RSS before MB"] = double(before) / 1e6;
+                state.counters["peak RSS MB"] = peak / 1e6;
+                state.counters["peak / file"] = peak / double(QFile(historyPath()).size());
+            }
+        }
+    }
+}
+BENCHMARK(BM_SaveBesideA300MBTextMemory)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // The main thread's share of one large copy (the text already read), into a history of 5,000.
 static void BM_RecordLargeText(benchmark::State& state) {

@@ -55,8 +55,8 @@ const QString ClipboardStore::overBudgetMessage =
     QStringLiteral("The copied item is larger than the history storage budget.");
 
 ClipboardStore::PrepareContextSave ClipboardStore::defaultPrepareContextSave() {
-    return [](const QString& jsonFilePath, const QByteArray& document) -> std::optional<QString> {
-        auto pending = RecordListFile<ClipboardEntry>(jsonFilePath).prepareSaveEncoded(document);
+    return [](const QString& jsonFilePath, const AtomicFile::Producer& document) -> std::optional<QString> {
+        auto pending = RecordListFile<ClipboardEntry>(jsonFilePath).prepareSave(document);
         return pending ? std::optional<QString>(*pending) : std::nullopt;
     };
 }

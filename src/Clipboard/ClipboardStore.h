@@ -63,10 +63,11 @@ class ClipboardStore : public QObject {
     Q_OBJECT
 
 public:
-    // Writes a pending file with the whole list beside the JSON file and answers its path,
-    // or absent when it could not. Runs on a worker thread.
-    using PrepareContextSave =
-        std::function<std::optional<QString>(const QString& jsonFilePath, const QByteArray& document)>;
+    // Writes a pending file with the whole list, as `document` produces it piece by piece,
+    // beside the JSON file and answers its path, or absent when it could not. Runs on a
+    // worker thread.
+    using PrepareContextSave = std::function<std::optional<QString>(const QString& jsonFilePath,
+                                                                    const AtomicFile::Producer& document)>;
     static PrepareContextSave defaultPrepareContextSave();
 
     // The store's only message, in English whatever the display language.

@@ -165,24 +165,25 @@ Expected<QString, FileError> HistoryFileRecovery::keepWhole(const QString& path,
         return *existing;
     }
     const QFileInfo file(path);
-    const QByteArray source = QFile::encodeName(path);
     for (int attempt = 1; attempt < 100; ++attempt) {
         const QString copyPath = file.dir().filePath(unreadableCopyName(file.fileName(), now, attempt));
-        const QByteArray target = QFile::encodeName(copyPath);
         // A second name for the same bytes: nothing is copied, and the next save, which
         // replaces the file, leaves them under this name untouched.
-        if (::link(source.constData(), target.constData()) == 0) {
+        const auto linked = AtomicFile::link(path, copyPath);
+        if (linked) {
             return copyPath;
         }
-        if (errno == EEXIST) {
+        if (linked.error().posixCode == EEXIST) {
             continue;
         }
         // A file system without hard links: the file itself moves aside.
-        if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0) {
+        const auto moved = AtomicFile::moveToNewName(path, copyPath);
+        if (moved) {
             return copyPath;
         }
-        if (errno != EEXIST) {
-            return FileError::fromErrno(errno, file.absolutePath()); // the folder refuses a new name
+        if (moved.error().posixCode != EEXIST) {
+            // the folder refuses a new name
+            return FileError::fromErrno(moved.error().posixCode, file.absolutePath());
         }
     }
     return FileError::fromErrno(EEXIST, file.absolutePath());

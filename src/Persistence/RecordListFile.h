@@ -102,8 +102,9 @@ public:
     Expected<QString, FileError> prepareSave(const QList<Record>& records) const {
         return m_file.prepareSave(encode(records));
     }
-    Expected<QString, FileError> prepareSaveEncoded(const QByteArray& document) const {
-        return m_file.prepareSaveEncoded(document);
+    // The same with the document produced piece by piece.
+    Expected<QString, FileError> prepareSave(const AtomicFile::Producer& document) const {
+        return m_file.prepareSave(document);
     }
     Expected<void, FileError> commitPreparedSave(const QString& pendingPath) const {
         return m_file.commitPreparedSave(pendingPath);
