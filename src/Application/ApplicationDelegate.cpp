@@ -296,6 +296,8 @@ void ApplicationDelegate::showSettings() {
         // It opens on the screen the user works on, not on the primary monitor.
         if (const std::optional<ScreenLayout::Screen> screen = PanelPresentation::mainScreen(
                 PanelPresentation::systemScreenLayout(), m_clipboardLayers->workspace())) {
+            // Sized for that screen first (smaller where it is small), then centred on it.
+            WindowScreenFit::fitInto(m_settingsWindow.get(), screen->available);
             m_settingsWindow->move(screen->centredOrigin(m_settingsWindow->size()));
         }
     }

@@ -12,6 +12,7 @@
 #include "UI/Library/LibraryItemActions.h"
 #include "UI/Library/LibraryPalettePresenter.h"
 #include "UI/Library/LibrarySheetPresenter.h"
+#include "UI/WindowScreenFit.h"
 
 #include <QBoxLayout>
 #include <QEvent>
@@ -75,7 +76,7 @@ void LibraryPanelPresenter::prepareWhenIdle() {
 void LibraryPanelPresenter::create() {
     auto* panel = new HistoryPanel(m_model);
     panel->setWindowTitle(QStringLiteral("Corvalo"));
-    panel->setMinimumSize(minimumSize);
+    WindowScreenFit::setUsualSizeLimits(panel, minimumSize, QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
     m_panel = panel;
     restoreFrameIfAvailable();
     panel->installEventFilter(this);

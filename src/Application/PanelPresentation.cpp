@@ -1,5 +1,7 @@
 #include "Application/PanelPresentation.h"
 
+#include "UI/WindowScreenFit.h"
+
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
@@ -80,9 +82,13 @@ bool PanelPresentation::holdsTheXFocus(const QWidget* panel) {
 }
 
 void PanelPresentation::positionCenteredOnActiveScreen(QWidget* panel) {
-    if (const std::optional<QPoint> origin = screenLayout().centredOnPointerScreen(panel->size())) {
-        panel->move(*origin);
+    const std::optional<ScreenLayout::Screen> screen = screenLayout().pointerScreen();
+    if (!screen) {
+        return;
     }
+    // Sized for that screen first (smaller where it is small), then centred on it.
+    WindowScreenFit::fitInto(panel, screen->available);
+    panel->move(screen->centredOrigin(panel->size()));
 }
 
 ScreenLayout PanelPresentation::screenLayout() const {

@@ -41,6 +41,21 @@ QMargins decorationsOf(const QWidget* window) {
     return window->windowHandle() != nullptr ? window->windowHandle()->frameMargins() : QMargins();
 }
 
+// Where a window whose content scrolls keeps its usual limits.
+constexpr char usualMinimumProperty[] = "corvalo.usualMinimumSize";
+constexpr char usualMaximumProperty[] = "corvalo.usualMaximumSize";
+
+void applyLimits(QWidget* window, const WindowScreenFit::SizeLimits& limits) {
+    if (window->minimumSize() == limits.minimum && window->maximumSize() == limits.maximum) {
+        return;
+    }
+    // In this order the minimum never exceeds the maximum on the way; the window ends up
+    // between the two.
+    window->setMinimumSize(0, 0);
+    window->setMaximumSize(limits.maximum);
+    window->setMinimumSize(limits.minimum);
+}
+
 } // namespace
 
 WindowScreenFit::WindowScreenFit(QObject* parent) : QObject(parent) {
@@ -75,6 +90,46 @@ QRect WindowScreenFit::fittedFrame(const QRect& frame, const QMargins& decoratio
     return result;
 }
 
+WindowScreenFit::SizeLimits WindowScreenFit::limitsOn(const SizeLimits& usual, const QMargins& decorations,
+                                                      const QRect& available) {
+    if (available.isEmpty()) {
+        return usual;
+    }
+    const QSize room = available.size() - QSize(decorations.left() + decorations.right(),
+                                                decorations.top() + decorations.bottom());
+    const auto fitted = [](int minimum, int maximum, int room) {
+        const int fittedMinimum = std::max(0, std::min(minimum, room));
+        // A fixed size shrinks with its minimum.
+        return std::pair{fittedMinimum,
+                         maximum == minimum ? fittedMinimum : std::max(maximum, fittedMinimum)};
+    };
+    const auto [minimumWidth, maximumWidth] =
+        fitted(usual.minimum.width(), usual.maximum.width(), room.width());
+    const auto [minimumHeight, maximumHeight] =
+        fitted(usual.minimum.height(), usual.maximum.height(), room.height());
+    return {QSize(minimumWidth, minimumHeight), QSize(maximumWidth, maximumHeight)};
+}
+
+void WindowScreenFit::setUsualSizeLimits(QWidget* window, const SizeLimits& usual) {
+    window->setProperty(usualMinimumProperty, usual.minimum);
+    window->setProperty(usualMaximumProperty, usual.maximum);
+    if (window->isVisible()) {
+        fit(window);
+    } else {
+        // Fitted to its screen when it is shown.
+        applyLimits(window, usual);
+    }
+}
+
+std::optional<WindowScreenFit::SizeLimits> WindowScreenFit::usualSizeLimits(const QWidget* window) {
+    const QVariant minimum = window->property(usualMinimumProperty);
+    const QVariant maximum = window->property(usualMaximumProperty);
+    if (!minimum.isValid() || !maximum.isValid()) {
+        return std::nullopt;
+    }
+    return SizeLimits{minimum.toSize(), maximum.toSize()};
+}
+
 bool WindowScreenFit::isFitted(const QWidget* window) {
     if (window == nullptr || !window->isWindow()) {
         return false;
@@ -90,15 +145,24 @@ void WindowScreenFit::fit(QWidget* window) {
     if (!isFitted(window) || window->isFullScreen() || window->isMaximized()) {
         return;
     }
-    const QMargins decorations = decorationsOf(window);
     // The frame as it will be: before the first show Qt knows no decorations yet.
-    const QRect frame = window->geometry().marginsAdded(decorations);
-    QScreen* screen = screenOf(frame, window->screen());
-    if (screen == nullptr) {
+    const QRect frame = window->geometry().marginsAdded(decorationsOf(window));
+    if (QScreen* screen = screenOf(frame, window->screen())) {
+        fitInto(window, screen->availableGeometry());
+    }
+}
+
+void WindowScreenFit::fitInto(QWidget* window, const QRect& available) {
+    if (!isFitted(window) || window->isFullScreen() || window->isMaximized()) {
         return;
     }
-    const QRect fitted = fittedFrame(frame, decorations, window->minimumSize(), window->maximumSize(),
-                                     screen->availableGeometry());
+    const QMargins decorations = decorationsOf(window);
+    if (const std::optional<SizeLimits> usual = usualSizeLimits(window)) {
+        applyLimits(window, limitsOn(*usual, decorations, available));
+    }
+    const QRect frame = window->geometry().marginsAdded(decorations);
+    const QRect fitted =
+        fittedFrame(frame, decorations, window->minimumSize(), window->maximumSize(), available);
     if (fitted == frame) {
         return;
     }

@@ -5,6 +5,8 @@
 #include <QRect>
 #include <QSize>
 
+#include <optional>
+
 class QWidget;
 
 namespace corvalo {
@@ -16,6 +18,10 @@ namespace corvalo {
 // to fit, down to its minimum size. A window that cannot fit even then keeps its top-left
 // corner, and with it the title bar, on the screen. Menus, tooltips and windows the window
 // manager does not place (the capture overlay covers whole screens) are left alone.
+//
+// A window whose content scrolls where the window is smaller than it gives up its usual
+// size limits on a screen too small for them: its minimum, and the size of a window of
+// fixed size, shrink to the room the screen leaves, and come back on a larger screen.
 class WindowScreenFit : public QObject {
     Q_OBJECT
 
@@ -28,8 +34,31 @@ public:
     // fits `available`: the window between `minimum` and `maximum` in size.
     static QRect fittedFrame(const QRect& frame, const QMargins& decorations, const QSize& minimum,
                              const QSize& maximum, const QRect& available);
+    // A window's minimum and maximum size.
+    struct SizeLimits {
+        QSize minimum;
+        QSize maximum;
+        bool operator==(const SizeLimits&) const = default;
+    };
+    // The limits a window with the usual ones keeps in `available`, its decorations
+    // (which add `decorations` around it) counted: a minimum larger than the room
+    // shrinks to it, and a fixed size with it; a maximum stays.
+    static SizeLimits limitsOn(const SizeLimits& usual, const QMargins& decorations, const QRect& available);
+
+    // Marks the window as one whose content scrolls, with the size limits it keeps where
+    // the screen has room for them. A window on screen is fitted to its screen again now;
+    // a hidden one takes the usual limits until it is fitted.
+    static void setUsualSizeLimits(QWidget* window, const SizeLimits& usual);
+    static void setUsualSizeLimits(QWidget* window, const QSize& minimum, const QSize& maximum) {
+        setUsualSizeLimits(window, SizeLimits{minimum, maximum});
+    }
+    // The usual limits of a window whose content scrolls; absent for any other window.
+    static std::optional<SizeLimits> usualSizeLimits(const QWidget* window);
+
     // Moves and shrinks the window to fit its screen, now.
     static void fit(QWidget* window);
+    // Moves and shrinks the window to fit the area (in the program's coordinates), now.
+    static void fitInto(QWidget* window, const QRect& available);
     // Whether the window is one that is fitted.
     static bool isFitted(const QWidget* window);
 

@@ -46,6 +46,10 @@ protected:
         return coordinator->toastPanel() != nullptr ? coordinator->toastPanel()->message() : QString();
     }
     static QRect visibleScreen() { return QGuiApplication::primaryScreen()->availableGeometry(); }
+    // The default size, held to the test screen (narrower than it).
+    static QSize defaultSize() {
+        return PanelCoordinator::historyPanelDefaultSize.boundedTo(visibleScreen().size());
+    }
 
     const RunningApplication editor = testing::testApplication(0x400001, 4242, QStringLiteral("Editor"));
     testing::AppModelHarness harness;
@@ -57,7 +61,7 @@ TEST_F(HistoryPanelPresentationTest, TheFirstPresentationCentresTheDefaultSizeTh
     HistoryPanel* panel = coordinator->historyPanel();
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->isVisible());
-    EXPECT_EQ(panel->size(), PanelCoordinator::historyPanelDefaultSize);
+    EXPECT_EQ(panel->size(), defaultSize());
     EXPECT_EQ(panel->minimumSize(), PanelCoordinator::historyPanelMinimumSize);
     EXPECT_EQ(panel->geometry().center(), visibleScreen().center());
 
@@ -87,7 +91,7 @@ TEST_F(HistoryPanelPresentationTest, AFrameTooSmallOrOffEveryScreenIsForgottenAn
         coordinator = makeCoordinator();
         showToPaste();
         HistoryPanel* panel = coordinator->historyPanel();
-        EXPECT_EQ(panel->size(), PanelCoordinator::historyPanelDefaultSize);
+        EXPECT_EQ(panel->size(), defaultSize());
         EXPECT_EQ(panel->geometry().center(), screen.center());
         panel->hide();
         EXPECT_NE(UserDefaults::value(frameKey).toRect(), stored) << "the stale frame is gone";
@@ -99,8 +103,8 @@ TEST_F(HistoryPanelPresentationTest, ResettingTheLayoutForgetsTheFrameAndSaysSo)
     coordinator->historyPanel()->setGeometry(QRect(visibleScreen().topLeft(), QSize(800, 500)));
     coordinator->historyPanel()->hide();
     coordinator->resetWindowLayout();
-    EXPECT_EQ(coordinator->historyPanel()->size(), PanelCoordinator::historyPanelDefaultSize);
-    EXPECT_EQ(UserDefaults::value(frameKey).toRect().size(), PanelCoordinator::historyPanelDefaultSize);
+    EXPECT_EQ(coordinator->historyPanel()->size(), defaultSize());
+    EXPECT_EQ(UserDefaults::value(frameKey).toRect().size(), defaultSize());
     EXPECT_EQ(toastMessage(), QStringLiteral("Window layout reset"));
 }
 

@@ -1,10 +1,17 @@
 // Windows open wholly on their screen: the fitting rule on screens of given sizes and
-// scales, and the fit applied to windows as they are shown.
+// scales, the fit applied to windows as they are shown, and the rows that scroll where a
+// window is smaller than usual.
 #include "UI/WindowScreenFit.h"
+
+#include "UI/ScrollingContent.h"
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -102,6 +109,85 @@ TEST(WindowScreenFit, AWindowLargerThanAScaleTwoScreenIsMovedAndShrunkOntoIt) {
             EXPECT_TRUE(c.available.contains(fitted.topLeft())) << "the title bar is on the screen";
         }
     }
+}
+
+TEST(WindowScreenFit, AWindowWhoseContentScrollsGivesUpItsLimitsOnlyOnAScreenTooSmallForThem) {
+    using Limits = WindowScreenFit::SizeLimits;
+    const QSize any(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    const QRect big = logicalArea({0, 0}, {1600, 1000}, 2);
+    const QRect small = logicalArea({0, 0}, {1280, 800}, 2, 12);
+    const QMargins titled(4, 26, 4, 4);
+    const struct {
+        const char* what;
+        Limits usual;
+        QMargins decorations;
+        QRect available;
+        Limits expected;
+    } cases[] = {
+        {"the library's minimum on 640 × 388", {{760, 480}, any}, {}, small, {{640, 388}, any}},
+        {"the library's minimum fits 800 × 500", {{760, 480}, any}, {}, big, {{760, 480}, any}},
+        {"the fixed-size settings window loses the title bar's height on 800 × 500",
+         {{700, 500}, {700, 500}},
+         titled,
+         big,
+         {{700, 470}, {700, 470}}},
+        {"and both sides on 640 × 388", {{700, 500}, {700, 500}}, titled, small, {{632, 358}, {632, 358}}},
+        {"an ordinary screen keeps the usual limits",
+         {{700, 500}, {700, 500}},
+         titled,
+         logicalArea({0, 0}, {1920, 1080}, 1),
+         {{700, 500}, {700, 500}}},
+        {"a maximum of its own stays", {{300, 200}, {900, 700}}, {}, small, {{300, 200}, {900, 700}}},
+        {"no screen: the usual limits", {{760, 480}, any}, {}, QRect(), {{760, 480}, any}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(WindowScreenFit::limitsOn(c.usual, c.decorations, c.available), c.expected);
+    }
+
+    // Shown on a small screen and then on a large one, the window takes each one's limits.
+    QWidget window(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+    WindowScreenFit::setUsualSizeLimits(&window, QSize(700, 500), QSize(700, 500));
+    EXPECT_EQ(window.size(), QSize(700, 500));
+    window.show();
+    WindowScreenFit::fitInto(&window, small);
+    EXPECT_EQ(window.geometry(), small);
+    WindowScreenFit::fitInto(&window, logicalArea({0, 0}, {1920, 1080}, 1));
+    EXPECT_EQ(window.size(), QSize(700, 500));
+    EXPECT_EQ(window.maximumSize(), QSize(700, 500));
+}
+
+// A row of controls keeps its height and scrolls sideways when it is too narrow for them.
+TEST(WindowScreenFit, ARowTooNarrowForItsControlsScrollsAndGrowsByItsBar) {
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* row = new QWidget;
+    auto* buttons = new QHBoxLayout(row);
+    for (int index = 0; index < 6; ++index) {
+        buttons->addWidget(new QPushButton(QStringLiteral("Button %1").arg(index)));
+    }
+    auto* strip = new HorizontalScrollStrip(row);
+    column->addWidget(strip);
+    column->addStretch(1);
+    const int rowHeight = row->minimumSizeHint().height();
+    const int rowWidth = row->minimumSizeHint().width();
+
+    window.resize(rowWidth + 100, 300);
+    window.show();
+    QApplication::processEvents();
+    EXPECT_FALSE(strip->scrolls());
+    EXPECT_FALSE(strip->horizontalScrollBar()->isVisible());
+    EXPECT_EQ(strip->height(), row->sizeHint().height()) << "as the row alone";
+
+    window.resize(rowWidth / 2, 300);
+    for (int pass = 0; pass < 3; ++pass) {
+        QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QApplication::processEvents();
+    }
+    EXPECT_TRUE(strip->scrolls());
+    EXPECT_TRUE(strip->horizontalScrollBar()->isVisible());
+    EXPECT_GE(strip->horizontalScrollBar()->maximum(), rowWidth - strip->viewport()->width());
+    EXPECT_GE(strip->viewport()->height(), rowHeight) << "never cut in height";
 }
 
 TEST(WindowScreenFit, WindowsAreFittedAsTheyAreShownButNotMenusOrTheCaptureOverlay) {

@@ -6,6 +6,7 @@
 #include "UI/ImageEditor/ImageAnnotationInspector.h"
 #include "UI/ImageEditor/ImageAnnotationToolbar.h"
 #include "UI/L10n.h"
+#include "UI/ScrollingContent.h"
 #include "UI/WindowScreenFit.h"
 
 #include <QAction>
@@ -49,7 +50,8 @@ ImageAnnotationWindow::ImageAnnotationWindow(const QString& imagePath, Annotated
       m_editor(store, copier), m_libraryPanel(libraryPanel) {
     setWindowTitle(L10n::string(QStringLiteral("image_editor.title"), QStringLiteral("Edit Image")));
     setAttribute(Qt::WA_DeleteOnClose, false);
-    setFixedSize(contentSize);
+    // Of fixed size, smaller only on a screen too small for it.
+    WindowScreenFit::setUsualSizeLimits(this, contentSize, contentSize);
     AppLocalizedRoot::wrap(this);
 
     // The backdrop lets the mouse through, so the content lies over it, not inside it.
@@ -61,7 +63,8 @@ ImageAnnotationWindow::ImageAnnotationWindow(const QString& imagePath, Annotated
     column->setSpacing(10);
 
     m_toolbar = new ImageAnnotationToolbar(m_editor, [this](bool redo) { return undoInField(redo); });
-    column->addWidget(surface(m_toolbar, 18));
+    // On a screen too narrow for the editor the toolbar and the inspector scroll sideways.
+    column->addWidget(surface(new HorizontalScrollStrip(m_toolbar), 18));
 
     m_canvas = new AnnotationCanvasView;
     m_canvas->setToolTip(
@@ -89,7 +92,7 @@ ImageAnnotationWindow::ImageAnnotationWindow(const QString& imagePath, Annotated
     column->addWidget(surface(canvasBackground, 20, 8), 1);
 
     m_inspector = new ImageAnnotationInspector(m_editor);
-    column->addWidget(m_inspector);
+    column->addWidget(new HorizontalScrollStrip(m_inspector));
 
     m_error = new QLabel;
     m_error->setWordWrap(true);
@@ -171,6 +174,7 @@ void ImageAnnotationWindow::present() {
     const QRect parentFrame = m_libraryPanel ? m_libraryPanel->frameGeometry() : QRect();
     QScreen* screen = m_libraryPanel ? m_libraryPanel->screen() : nullptr;
     if (screen) {
+        WindowScreenFit::fitInto(this, screen->availableGeometry());
         const QSize frame = frameGeometry().size().expandedTo(size());
         move(placement(parentFrame, frame, screen->availableGeometry()));
     }

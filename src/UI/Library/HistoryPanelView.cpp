@@ -18,6 +18,7 @@
 #include "UI/Library/OnboardingRecopyBanner.h"
 #include "UI/Library/RelativeDateText.h"
 #include "UI/Palette/LibraryInstructionComposerView.h"
+#include "UI/ScrollingContent.h"
 
 #include <QApplication>
 
@@ -27,6 +28,8 @@
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace corvalo {
 
@@ -73,7 +76,9 @@ HistoryPanelView::HistoryPanelView(AppModel& model, QWidget* parent)
     column->setSpacing(spacing);
     auto* headerBox = new QVBoxLayout();
     headerBox->setContentsMargins(0, headerTopPadding, 0, 0);
-    headerBox->addWidget(m_header);
+    // On a screen too narrow for the panel the header scrolls sideways, its buttons and
+    // hints within reach.
+    headerBox->addWidget(new HorizontalScrollStrip(m_header, this));
     column->addLayout(headerBox);
     column->addWidget(m_banner);
     column->addWidget(m_content, 1);
@@ -282,9 +287,16 @@ void HistoryPanelView::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
 }
 
+int HistoryPanelView::listLeastWidth(int viewWidth) {
+    // The detail pane keeps its least width; the list gives up what the panel lacks.
+    return std::clamp(viewWidth - 2 * margin - spacing - detailMinimumWidth, 0, listMinimumWidth);
+}
+
 void HistoryPanelView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     m_backdrop->setGeometry(rect());
+    // Narrower than both panes' least widths only on a small screen.
+    m_listView->parentWidget()->setMinimumWidth(listLeastWidth(width()));
 }
 
 } // namespace corvalo

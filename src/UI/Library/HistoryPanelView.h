@@ -71,6 +71,10 @@ public:
     // Gives the search field the keyboard focus now.
     void focusSearch();
 
+    // The list pane's least width in a view of this width: the usual one, less what a
+    // panel narrower than both panes' least widths (on a small screen) lacks.
+    static int listLeastWidth(int viewWidth);
+
 Q_SIGNALS:
     void itemChosen(const corvalo::LibraryItem& item, corvalo::LibraryChooseStyle style);
     void commandRequested(const corvalo::LibraryPanelCommand& command,

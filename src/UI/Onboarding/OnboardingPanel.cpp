@@ -3,6 +3,7 @@
 #include "Application/ForegroundPresence.h"
 #include "Application/PresenceWindows.h"
 #include "UI/AppLocalizedRoot.h"
+#include "UI/WindowScreenFit.h"
 
 #include <QCloseEvent>
 #include <QMouseEvent>
@@ -17,7 +18,7 @@ OnboardingPanel::OnboardingPanel() : QWidget(nullptr, Qt::Tool | Qt::FramelessWi
     setObjectName(QString(ForegroundPresence::onboardingIdentifier));
     setWindowTitle(QStringLiteral("Corvalo"));
     setAttribute(Qt::WA_TranslucentBackground);
-    setMinimumSize(minimumContentSize);
+    WindowScreenFit::setUsualSizeLimits(this, minimumContentSize, QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
     resize(contentSize);
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);

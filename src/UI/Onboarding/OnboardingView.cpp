@@ -8,6 +8,7 @@
 #include "UI/Library/LibraryGlassPane.h"
 #include "UI/Library/TintedSymbol.h"
 #include "UI/Onboarding/OnboardingPage.h"
+#include "UI/ScrollingContent.h"
 #include "UI/SemanticColors.h"
 #include "UI/SymbolIcons.h"
 
@@ -63,18 +64,22 @@ OnboardingView::OnboardingView(AppModel& model, OnboardingSession& session, std:
                                std::function<void()> onOpenLibrary, QWidget* parent)
     : LocalizedWidget(parent), m_model(model), m_session(&session), m_onClose(std::move(onClose)),
       m_onOpenLibrary(std::move(onOpenLibrary)), m_backdrop(new CorvaloGlassBackdrop(this)) {
-    setMinimumSize(560, 430);
     m_backdrop->lower();
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(margin, margin, margin, margin);
     outer->setSpacing(rowSpacing);
     outer->addWidget(makeHeader());
-    m_page = new QWidget(this);
+    m_page = new QWidget;
     m_pageBox = new QVBoxLayout(m_page);
     m_pageBox->setContentsMargins(0, 0, 0, 0);
     m_pageBox->setSpacing(pageSpacing);
-    outer->addWidget(m_page, 1);
+    // On a screen too small for the window the page scrolls; the header and the controls
+    // stay in view.
+    QScrollArea* pageArea = ScrollingContent::vertical(m_page, this);
+    // The panel's keys and buttons keep the focus.
+    pageArea->setFocusPolicy(Qt::NoFocus);
+    outer->addWidget(pageArea, 1);
     m_controls = new QWidget(this);
     m_controlsBox = new QHBoxLayout(m_controls);
     m_controlsBox->setContentsMargins(0, 0, 0, 0);

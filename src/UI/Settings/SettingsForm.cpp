@@ -1,5 +1,6 @@
 #include "UI/Settings/SettingsForm.h"
 
+#include "UI/ScrollingContent.h"
 #include "UI/SemanticColors.h"
 #include "UI/SymbolIcons.h"
 
@@ -108,15 +109,8 @@ QString SettingsStatusLabel::text() const {
 }
 
 QScrollArea* makeSettingsScrollPage(QWidget* content) {
-    auto* scroll = new QScrollArea;
-    scroll->setWidget(content);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The page shows through, so a scrolled page looks like any other.
-    scroll->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
-    return scroll;
+    return ScrollingContent::vertical(content);
 }
 
 QColor settingsWarningColor() {

@@ -13,6 +13,7 @@
 #include "UI/Settings/ShortcutsSettingsTab.h"
 #include "UI/SymbolIcons.h"
 #include "UI/WindowCloseKeys.h"
+#include "UI/WindowScreenFit.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -37,9 +38,12 @@ SettingsWindow::SettingsWindow(SettingsController& controller, QWidget* parent)
       m_history(new HistorySettingsTab(controller)), m_shortcuts(new ShortcutsSettingsTab(controller)),
       m_customActions(new CustomActionsSettingsTab(controller)), m_about(new AboutSettingsTab(controller)) {
     setObjectName(identifier);
-    setFixedSize(windowWidth, windowHeight);
-    // The titles' key hints stay with their titles; the window widens instead.
-    m_tabs->setUsesScrollButtons(false);
+    WindowScreenFit::setUsualSizeLimits(this, QSize(windowWidth, windowHeight),
+                                        QSize(windowWidth, windowHeight));
+    // The titles' key hints stay with their titles; the window widens instead, and only on
+    // a screen too narrow for that do the tabs scroll.
+    m_tabs->setUsesScrollButtons(true);
+    m_tabs->setElideMode(Qt::ElideNone);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(18, 18, 18, 18);
     layout->setSpacing(8);
@@ -55,13 +59,16 @@ SettingsWindow::SettingsWindow(SettingsController& controller, QWidget* parent)
     addTab(SettingsTab::history, historyPage);
     QWidget* shortcutsPage = makeSettingsScrollPage(m_shortcuts);
     addTab(SettingsTab::shortcuts, shortcutsPage);
-    addTab(SettingsTab::customActions, m_customActions);
-    addTab(SettingsTab::about, m_about);
+    // Every page scrolls when the window is smaller than the page (on a small screen).
+    QWidget* customActionsPage = makeSettingsScrollPage(m_customActions);
+    addTab(SettingsTab::customActions, customActionsPage);
+    QWidget* aboutPage = makeSettingsScrollPage(m_about);
+    addTab(SettingsTab::about, aboutPage);
     m_general->bindKeys(*m_keys, generalPage);
     m_history->bindKeys(*m_keys, historyPage);
     m_shortcuts->bindKeys(*m_keys, shortcutsPage);
-    m_customActions->bindKeys(*m_keys, m_customActions);
-    m_about->bindKeys(*m_keys, m_about);
+    m_customActions->bindKeys(*m_keys, customActionsPage);
+    m_about->bindKeys(*m_keys, aboutPage);
 
     for (const SettingsTabInfo& tab : SettingsTabs::all()) {
         m_keys->bindWindow(tab.key, [this, selected = tab.tab] { setCurrentTab(selected); });
@@ -139,7 +146,8 @@ void SettingsWindow::fitWidthToTabs() {
     const QMargins margins = layout()->contentsMargins();
     const int needed = m_tabs->tabBar()->sizeHint().width() + margins.left() + margins.right() +
                        2 * m_tabs->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, m_tabs);
-    setFixedSize(std::max(windowWidth, needed), windowHeight);
+    const QSize usual(std::max(windowWidth, needed), windowHeight);
+    WindowScreenFit::setUsualSizeLimits(this, usual, usual);
 }
 
 void SettingsWindow::showSaveError() {

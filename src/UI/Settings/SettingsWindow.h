@@ -18,7 +18,8 @@ class SettingsKeyBindings;
 class ShortcutsSettingsTab;
 
 // The settings window: five tabs in a window of fixed size (wider only where a
-// language's tab titles need it), the Ctrl keys that switch
+// language's tab titles need it, smaller only on a screen too small for it, where the
+// tabs and their pages scroll), the Ctrl keys that switch
 // tabs and replay the tutorial, and a line that reports a failed save. Every control
 // acts on the stored settings at once; when the window goes away both histories are
 // pruned to their limits and the hot keys are registered again.

@@ -3,7 +3,9 @@
 #include "Application/PresenceWindows.h"
 #include "Persistence/UserDefaults.h"
 #include "UI/AppLocalizedRoot.h"
+#include "UI/ScrollingContent.h"
 #include "UI/Transform/TransformPanelView.h"
+#include "UI/WindowScreenFit.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -15,20 +17,26 @@ const QString TransformPanel::frameName = QStringLiteral("Corvalo.TransformPanel
 
 TransformPanel::TransformPanel() : QWidget(nullptr, Qt::Tool) {
     PresenceWindows::configureTransientPanel(this);
-    setMinimumSize(TransformPanelView::minimumSize);
+    WindowScreenFit::setUsualSizeLimits(this, TransformPanelView::minimumSize,
+                                        QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
+    // On a screen too small for the panel the view scrolls, every control within reach.
+    m_scroll = ScrollingContent::vertical(new QWidget, this);
+    m_scroll->setFocusPolicy(Qt::NoFocus);
+    box->addWidget(m_scroll);
     AppLocalizedRoot::wrap(this);
 }
 
 void TransformPanel::setView(TransformPanelView* view) {
-    if (m_view) {
-        m_view->hide();
-        m_view->deleteLater();
-    }
     m_view = view;
-    view->setParent(this);
-    layout()->addWidget(view);
+    // The view before goes on the next turn, not inside a call that may come from it.
+    if (QWidget* before = m_scroll->takeWidget(); before != nullptr && before != view) {
+        before->hide();
+        before->deleteLater();
+    }
+    m_scroll->setWidget(view);
+    view->setAutoFillBackground(false);
     setFocusProxy(view);
 }
 

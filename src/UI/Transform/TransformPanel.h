@@ -4,6 +4,8 @@
 #include <QSize>
 #include <QWidget>
 
+class QScrollArea;
+
 namespace corvalo {
 
 class TransformPanelView;
@@ -30,6 +32,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    QScrollArea* m_scroll;
     QPointer<TransformPanelView> m_view;
 };
 

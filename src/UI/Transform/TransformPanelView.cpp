@@ -89,7 +89,6 @@ TransformPanelView::TransformPanelView(std::unique_ptr<TransformPanelModel> mode
     : QWidget(parent), m_model(std::move(model)), m_backdrop(new CorvaloGlassBackdrop(this)),
       m_sourceEditor(new LongLineTextEdit(this)), m_resultEditor(new LongLineTextEdit(this)) {
     m_backdrop->lower();
-    setMinimumSize(minimumSize);
 
     m_sourceEditor->showText(m_model->sourceText());
     m_sourceEditor->moveCursor(QTextCursor::Start);

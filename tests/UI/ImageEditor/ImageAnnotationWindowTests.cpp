@@ -6,6 +6,7 @@
 #include "UI/ImageEditor/AnnotationToolIcons.h"
 #include "UI/ImageEditor/ImageAnnotationInspector.h"
 #include "UI/ImageEditor/ImageAnnotationToolbar.h"
+#include "support/ReachableControls.h"
 #include "support/TemporaryHome.h"
 
 #include <QAction>
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -70,7 +72,8 @@ protected:
 TEST_F(ImageAnnotationWindowTest, OpensCentredOnTheLibraryInItsStartState) {
     open();
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Edit Image"));
-    EXPECT_EQ(window->size(), QSize(860, 610));
+    // Its fixed size, held to the test screen.
+    EXPECT_EQ(window->size(), QSize(860, 610).boundedTo(window->screen()->availableGeometry().size()));
     EXPECT_EQ(editor().tool(), ImageAnnotationKind::rectangle);
     EXPECT_FALSE(editor().document().selectedID.has_value());
     EXPECT_EQ(window->inspector()->counter()->text(), QStringLiteral("0 / 0"));
@@ -89,6 +92,31 @@ TEST_F(ImageAnnotationWindowTest, OpensCentredOnTheLibraryInItsStartState) {
     EXPECT_EQ(editor().document().annotations.first().kind, ImageAnnotationKind::rectangle);
     EXPECT_EQ(editor().document().annotations.first().rect, QRectF(120, 120, 160, 60));
     EXPECT_EQ(window->inspector()->counter()->text(), QStringLiteral("1 / 1"));
+}
+
+// On a small HiDPI screen the editor shrinks to the screen and its toolbar, inspector and
+// buttons stay within reach; on an ordinary screen it keeps its fixed size.
+TEST_F(ImageAnnotationWindowTest, EveryControlIsWithinReachOnASmallScreen) {
+    open();
+    const auto everyScreen = [&](const char* state) {
+        for (const QRect& screen :
+             {testing::scaleTwoLargeScreen, testing::scaleTwoSmallScreen, testing::ordinaryScreen}) {
+            SCOPED_TRACE(QStringLiteral("%1 on %2 × %3")
+                             .arg(QLatin1String(state))
+                             .arg(screen.width())
+                             .arg(screen.height())
+                             .toStdString());
+            testing::showOnScreen(window, screen);
+            EXPECT_EQ(testing::unreachableControls(window, screen), QStringList());
+            if (screen == testing::ordinaryScreen) {
+                EXPECT_EQ(window->size(), ImageAnnotationWindow::contentSize);
+            }
+        }
+    };
+    everyScreen("the start");
+    key(Qt::Key_1, Qt::ControlModifier);
+    key(Qt::Key_Return, Qt::ControlModifier);
+    everyScreen("a text box selected");
 }
 
 TEST_F(ImageAnnotationWindowTest, TooltipsNameTheKeysThatWork) {

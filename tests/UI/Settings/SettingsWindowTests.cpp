@@ -29,6 +29,7 @@
 #include "UI/Settings/ShortcutRecorderButton.h"
 #include "UI/Settings/ShortcutsSettingsTab.h"
 #include "support/FakeModelServer.h"
+#include "support/ReachableControls.h"
 #include "support/StoreFiles.h"
 
 #include <QAction>
@@ -513,6 +514,31 @@ TEST_F(SettingsWindowTest, EveryTabTitleShowsInEveryLanguage) {
         EXPECT_EQ(window->height(), SettingsWindow::windowHeight);
         if (language == QStringLiteral("en")) {
             EXPECT_EQ(window->width(), SettingsWindow::windowWidth);
+        }
+    }
+}
+
+// On a small HiDPI screen the window shrinks to the screen; its tabs and every control of
+// every page stay within reach through the tab bar's arrows and the pages' scroll bars.
+// On an ordinary screen it keeps its fixed size.
+TEST_F(SettingsWindowTest, EveryControlOfEveryTabIsWithinReachOnASmallScreen) {
+    showWindow();
+    for (const QRect& screen :
+         {testing::scaleTwoLargeScreen, testing::scaleTwoSmallScreen, testing::ordinaryScreen}) {
+        SCOPED_TRACE(QStringLiteral("%1 × %2").arg(screen.width()).arg(screen.height()).toStdString());
+        for (const SettingsTabInfo& tab : SettingsTabs::all()) {
+            SCOPED_TRACE(tab.englishTitle.toStdString());
+            window->setCurrentTab(tab.tab);
+            testing::showOnScreen(window.get(), screen);
+            EXPECT_EQ(testing::unreachableControls(window.get(), screen), QStringList());
+        }
+        QTabBar* bar = window->tabs()->tabBar();
+        if (screen == testing::ordinaryScreen) {
+            EXPECT_EQ(window->size(), QSize(SettingsWindow::windowWidth, SettingsWindow::windowHeight));
+            EXPECT_GE(bar->width(), bar->sizeHint().width()) << "every tab in view";
+        } else {
+            EXPECT_LE(window->width(), screen.width());
+            EXPECT_LE(window->height(), screen.height());
         }
     }
 }

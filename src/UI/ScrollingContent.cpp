@@ -1,0 +1,86 @@
+#include "UI/ScrollingContent.h"
+
+#include <QEvent>
+#include <QScrollBar>
+
+namespace corvalo {
+
+namespace {
+
+void makeSeeThrough(QScrollArea* area, QWidget* content) {
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setWidget(content);
+    // The window's own background shows through, as it does behind the content alone.
+    area->setAutoFillBackground(false);
+    area->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+}
+
+// The least size the content takes, as the scroll area reckons it.
+QSize leastSizeOf(const QWidget* content) {
+    return content->minimumSizeHint().expandedTo(content->minimumSize());
+}
+
+} // namespace
+
+QScrollArea* ScrollingContent::vertical(QWidget* content, QWidget* parent) {
+    auto* area = new QScrollArea(parent);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    makeSeeThrough(area, content);
+    return area;
+}
+
+HorizontalScrollStrip::HorizontalScrollStrip(QWidget* content, QWidget* parent) : QScrollArea(parent) {
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // The row's controls keep the focus as they would without it.
+    setFocusPolicy(Qt::NoFocus);
+    makeSeeThrough(this, content);
+    content->installEventFilter(this);
+}
+
+bool HorizontalScrollStrip::scrolls() const {
+    return widget() != nullptr && leastSizeOf(widget()).width() > width();
+}
+
+int HorizontalScrollStrip::barHeight() const {
+    return scrolls() ? horizontalScrollBar()->sizeHint().height() : 0;
+}
+
+QSize HorizontalScrollStrip::sizeHint() const {
+    if (widget() == nullptr) {
+        return QScrollArea::sizeHint();
+    }
+    const QSize content = widget()->sizeHint().expandedTo(leastSizeOf(widget()));
+    return {content.width(), content.height() + barHeight()};
+}
+
+QSize HorizontalScrollStrip::minimumSizeHint() const {
+    if (widget() == nullptr) {
+        return QScrollArea::minimumSizeHint();
+    }
+    // Any width: the row scrolls; never less than the row's height.
+    return {0, leastSizeOf(widget()).height() + barHeight()};
+}
+
+void HorizontalScrollStrip::resizeEvent(QResizeEvent* event) {
+    QScrollArea::resizeEvent(event);
+    if (scrolls() != m_scrolled) {
+        m_scrolled = scrolls();
+        // Taller or shorter by the bar.
+        updateGeometry();
+    }
+}
+
+bool HorizontalScrollStrip::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == widget() && event->type() == QEvent::LayoutRequest) {
+        // The controls changed (a chip shown, a longer title): the need for the bar may too.
+        m_scrolled = scrolls();
+        updateGeometry();
+    }
+    return QScrollArea::eventFilter(watched, event);
+}
+
+} // namespace corvalo

@@ -1,0 +1,138 @@
+// The panels on small HiDPI screens (800 × 500 and 640 × 400 points) and on an ordinary
+// one: each opens inside the screen, and every control in it can be reached, where the
+// panel is smaller than usual through the scroll area that holds it.
+#include "AppModelHarness.h"
+
+#include "Application/PanelCoordinator.h"
+#include "Application/PresenceWindows.h"
+#include "Application/ToastPresentation.h"
+#include "Intelligence/TransformDefinition.h"
+#include "Models/OnboardingSession.h"
+#include "UI/Capture/CaptureActionPanel.h"
+#include "UI/Capture/PinnedScreenshotPanel.h"
+#include "UI/Library/HistoryPanel.h"
+#include "UI/Onboarding/OnboardingPanel.h"
+#include "UI/ToastPanel.h"
+#include "UI/Transform/TransformPanel.h"
+#include "UI/Transform/TransformPanelView.h"
+#include "support/ReachableControls.h"
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+namespace corvalo {
+namespace {
+
+using testing::ordinaryScreen;
+using testing::scaleTwoLargeScreen;
+using testing::scaleTwoSmallScreen;
+using testing::showOnScreen;
+using testing::unreachableControls;
+
+const QRect screens[] = {scaleTwoLargeScreen, scaleTwoSmallScreen, ordinaryScreen};
+
+QString screenName(const QRect& screen) {
+    return QStringLiteral("%1 × %2 points").arg(screen.width()).arg(screen.height());
+}
+
+class SmallScreenWindowsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PresenceWindows::setActivationPolicy(ActivationPolicy::accessory);
+        harness.model->setPanelCoordinator(&coordinator);
+    }
+    void TearDown() override { harness.model->setPanelCoordinator(nullptr); }
+
+    // Every control of the window within reach on each screen; on the ordinary one the
+    // window keeps the size it would have without any fitting.
+    static void expectReachableOnEveryScreen(QWidget* window, const char* what) {
+        const QSize usual = window->size();
+        for (const QRect& screen : screens) {
+            SCOPED_TRACE(
+                QStringLiteral("%1 on %2").arg(QLatin1String(what), screenName(screen)).toStdString());
+            window->resize(usual);
+            showOnScreen(window, screen);
+            EXPECT_EQ(unreachableControls(window, screen), QStringList());
+            if (screen == ordinaryScreen) {
+                EXPECT_EQ(window->size(), usual) << "an ordinary screen leaves the window as it is";
+            }
+        }
+    }
+
+    testing::AppModelHarness harness;
+    PanelCoordinator coordinator{
+        *harness.model, PanelCoordinator::Platform{harness.workspace, harness.keystrokes, harness.trust}};
+};
+
+TEST_F(SmallScreenWindowsTest, TheLibraryKeepsEveryButtonAndHintWithinReach) {
+    // A selected item fills the detail pane with its buttons, Delete among them.
+    harness.copyFromAnotherApplication(QStringLiteral("some text"));
+    coordinator.showHistory(HistorySelectionMode::copy, HistoryPresentationScope::all, std::nullopt, false);
+    HistoryPanel* library = coordinator.historyPanel();
+    ASSERT_NE(library, nullptr);
+    library->resize(HistoryPanel::defaultSize);
+    expectReachableOnEveryScreen(library, "the library");
+
+    // In the snippets scope the header holds one more chip.
+    coordinator.showHistory(HistorySelectionMode::paste, HistoryPresentationScope::snippets, std::nullopt,
+                            false);
+    showOnScreen(library, scaleTwoSmallScreen);
+    EXPECT_EQ(unreachableControls(library, scaleTwoSmallScreen), QStringList());
+    EXPECT_EQ(library->size(), scaleTwoSmallScreen.size()) << "as large as the screen, no larger";
+}
+
+TEST_F(SmallScreenWindowsTest, EveryPageOfTheTutorialKeepsItsButtonsWithinReach) {
+    OnboardingSession session(OnboardingProgress(), true, nullptr);
+    coordinator.showOnboarding(true, &session);
+    OnboardingPanel* tutorial = coordinator.onboardingPanel();
+    ASSERT_NE(tutorial, nullptr);
+    const auto everyScreen = [&](const char* page) {
+        tutorial->resize(OnboardingPanel::contentSize);
+        expectReachableOnEveryScreen(tutorial, page);
+    };
+    everyScreen("the welcome page");
+    session.start();
+    everyScreen("the practice copy page");
+    session.receive(OnboardingEvent::practiceCopy);
+    everyScreen("the library page");
+    session.receive(OnboardingEvent::libraryOpened);
+    session.receive(OnboardingEvent::historyItemReactivated);
+    ASSERT_EQ(session.step(), OnboardingStep::done);
+    everyScreen("the last page");
+    coordinator.closeOnboarding(false);
+}
+
+TEST_F(SmallScreenWindowsTest, TheTransformPanelCapturePanelPinsAndToastsFitTheScreen) {
+    coordinator.showTransform(QStringLiteral("A few words to put into other words."),
+                              TransformDefinition::builtIn(BuiltInTransform::translate));
+    TransformPanel* transform = coordinator.transformPanel();
+    ASSERT_NE(transform, nullptr);
+    transform->resize(TransformPanel::defaultSize);
+    expectReachableOnEveryScreen(transform, "the transform panel");
+
+    const ScreenshotCapturePayload captured = testing::whiteScreenshot(QRect(100, 100, 640, 480));
+    coordinator.showCaptureActions(captured,
+                                   *harness.model->screenshotStore().add(captured.pngData(), 640, 480));
+    ASSERT_NE(coordinator.capturePanel(), nullptr);
+    expectReachableOnEveryScreen(coordinator.capturePanel(), "the capture panel");
+
+    QImage large(4000, 3000, QImage::Format_RGB32);
+    large.fill(Qt::darkCyan);
+    coordinator.showPin(large);
+    ASSERT_EQ(coordinator.pinPanels().size(), 1);
+    expectReachableOnEveryScreen(coordinator.pinPanels().constFirst(), "a pin");
+
+    for (ToastPresentationStyle style : {ToastPresentationStyle::standard, ToastPresentationStyle::emphasized,
+                                         ToastPresentationStyle::extended}) {
+        ToastPanel* toast =
+            coordinator.presentToast(QStringLiteral("Copied"), QStringLiteral("checkmark"), style);
+        for (const QRect& screen : screens) {
+            SCOPED_TRACE(screenName(screen).toStdString());
+            EXPECT_TRUE(screen.contains(toastFrame(screen, toast->size())));
+        }
+    }
+}
+
+} // namespace
+} // namespace corvalo
