@@ -44,8 +44,8 @@ static void BM_WatchStepHandingOffALargeText(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         // The same text again: it replaces its one record, so the history holds one large
-        // record throughout. The in-memory pasteboard decodes it in the step, as the X11
-        // one does on its reading thread.
+        // record throughout. The in-memory pasteboard decodes the copy's UTF-8 in the step
+        // (what grows with the size here); the X11 one has done so on its reading thread.
         pasteboard.simulateTextCopy(text);
         state.ResumeTiming();
         controller.poll();
