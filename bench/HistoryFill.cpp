@@ -1,15 +1,16 @@
-// corvalo_history_fill COUNT [TEXT_BYTES | mixed]: gives the user of this environment
-// (XDG_DATA_HOME, XDG_CONFIG_HOME) a clipboard history of COUNT text copies, as if they
-// had been recorded over the past days, and settings that keep them all; with TEXT_BYTES,
-// each text is lengthened to about that many bytes; with "mixed", every tenth text is
-// 10-100 KB long, as in scripts/soak-mixed-use.sh, so that the soak starts at the history
-// it keeps. Used by scripts/bench-history-latency.sh to open the real program's library
-// over a long history, and by scripts/bench-clipboard-load.sh to give it a large
-// clipboard.json.
+// corvalo_history_fill COUNT [TEXT_BYTES | mixed | huge:MB]: gives the user of this
+// environment (XDG_DATA_HOME, XDG_CONFIG_HOME) a clipboard history of COUNT text copies, as
+// if they had been recorded over the past days, and settings that keep them all; with
+// TEXT_BYTES, each text is lengthened to about that many bytes; with "mixed", every tenth
+// text is 10-100 KB long, as in scripts/soak-mixed-use.sh, so that the soak starts at the
+// history it keeps; with "huge:MB", the newest copy is a text of about MB megabytes (ASCII
+// lines with quotes and tabs to escape; it must fit the storage budget), as
+// scripts/bench-huge-item-save.sh needs. Used by scripts/bench-history-latency.sh to open the real program's
+// library over a long history, and by scripts/bench-clipboard-load.sh to give it a large clipboard.json.
 #include "Clipboard/ClipboardContent.h"
 #include "Models/ClipboardEntry.h"
 #include "Persistence/AppPaths.h"
-#include "Persistence/RecordListFile.h"
+#include "Persistence/EncodedRecordList.h"
 #include "Persistence/SettingsStore.h"
 
 #include <QCoreApplication>
@@ -47,9 +48,11 @@ int main(int argc, char** argv) {
     const int count = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 0;
     const QString lengths = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     const bool mixed = lengths == QLatin1String("mixed");
-    const int textBytes = mixed ? 0 : lengths.toInt();
+    const qint64 hugeBytes =
+        lengths.startsWith(QLatin1String("huge:")) ? lengths.mid(5).toLongLong() * 1'000'000 : 0;
+    const int textBytes = mixed || hugeBytes > 0 ? 0 : lengths.toInt();
     if (count <= 0 || textBytes < 0) {
-        std::fprintf(stderr, "usage: corvalo_history_fill COUNT [TEXT_BYTES | mixed]\n");
+        std::fprintf(stderr, "usage: corvalo_history_fill COUNT [TEXT_BYTES | mixed | huge:MB]\n");
         return 2;
     }
 
@@ -78,13 +81,31 @@ int main(int argc, char** argv) {
         entry.storageBytes = text.toUtf8().size();
         entries.append(entry);
     }
+    if (hugeBytes > 0) {
+        const QString line =
+            QStringLiteral("huge copy line of plain ASCII text, with \"quotes\", a tab\there\n");
+        QString text;
+        text.reserve(hugeBytes + line.size());
+        while (text.size() < hugeBytes) {
+            text.append(line);
+        }
+        ClipboardEntry entry;
+        entry.id = QUuid::createUuid();
+        entry.kind = ClipboardEntryKind::text;
+        entry.contentHash = ClipboardContent::hash(text.toUtf8());
+        entry.createdAt = now;
+        entry.storageBytes = text.toUtf8().size();
+        entry.text = std::move(text);
+        entries.prepend(entry);
+    }
     const auto root = AppPaths::root();
     if (!root) {
         std::fprintf(stderr, "corvalo_history_fill: no data folder\n");
         return 1;
     }
-    if (!RecordListFile<ClipboardEntry>(QDir(*root).filePath(QStringLiteral("clipboard.json")))
-             .save(entries)) {
+    // Written as the program writes it (a huge text would take QJsonDocument minutes).
+    if (!EncodedRecordList<ClipboardEntry>::save(QDir(*root).filePath(QStringLiteral("clipboard.json")),
+                                                 EncodedRecordList<ClipboardEntry>(entries).elements())) {
         std::fprintf(stderr, "corvalo_history_fill: clipboard.json could not be written\n");
         return 1;
     }

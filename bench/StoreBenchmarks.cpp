@@ -7,6 +7,8 @@
 #include "Clipboard/ClipboardContent.h"
 #include "Clipboard/ClipboardStore.h"
 #include "Persistence/AppPaths.h"
+#include "Persistence/JSONFile.h"
+#include "Persistence/RecordListEncoder.h"
 #include "Persistence/RecordListFile.h"
 #include "Persistence/SettingsStore.h"
 #include "UI/Library/LibraryDefaultItems.h"
@@ -16,6 +18,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QThreadPool>
 
@@ -163,6 +167,73 @@ static void BM_SmallCopyBesideA20MBItem(benchmark::State& state) {
     state.counters["MB written per copy"] = double(QFile(historyPath()).size()) / 1e6;
 }
 BENCHMARK(BM_SmallCopyBesideA20MBItem)->Arg(5'000)->Arg(50'000)->Unit(benchmark::kMillisecond);
+
+// Encoding one record that holds a 100 MB text, as a save of a record not written yet
+// does: plain ASCII (kept as bytes) and the same with a little non-ASCII text in every line
+// (kept as UTF-16). The JSON string escaping dominates; it should run near a copy's speed.
+static void BM_EncodeRecordWithA100MBText(benchmark::State& state) {
+    QString text = largeText(100'000'000, 0);
+    if (state.range(0) == 1) {
+        text.replace(QStringLiteral("note"), QStringLiteral("n\u00f6te \u20ac"));
+    }
+    ClipboardEntry entry;
+    entry.id = QUuid::createUuid();
+    entry.kind = ClipboardEntryKind::text;
+    entry.contentHash = QString(64, u'a');
+    entry.createdAt = QDateTime::currentDateTimeUtc();
+    entry.text = text;
+    text = QString();
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        bytes = 0;
+        RecordListEncoder<ClipboardEntry>::writeElement(entry, [&](QByteArrayView piece) {
+            bytes += piece.size();
+            return true;
+        });
+    }
+    state.SetBytesProcessed(state.iterations() * bytes);
+    state.SetLabel(state.range(0) == 1 ? "UTF-16 text" : "ASCII text");
+}
+BENCHMARK(BM_EncodeRecordWithA100MBText)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The peak resident memory of a small copy's save beside a 300 MB ASCII text, against the
+// file's size: the store's own share of bench-huge-item-save.sh's figure.
+static void BM_SaveBesideA300MBTextMemory(benchmark::State& state) {
+    SettingsStore settings;
+    prepareHistory(settings, 2'000);
+    ClipboardStore store(settings);
+    {
+        QString text = largeText(300'000'000, 0);
+        if (!store.recordText(text)) {
+            state.SkipWithError("the large copy was not recorded");
+            return;
+        }
+    }
+    store.waitForSaves();
+    qint64 copy = 0;
+    for (auto _ : state) {
+        residentBytes();
+        QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+        if (clearRefs.open(QIODevice::WriteOnly)) {
+            clearRefs.write("5");
+        }
+        clearRefs.close();
+        const qint64 before = residentBytes();
+        store.recordText(QStringLiteral("A new copy, number %1").arg(++copy));
+        store.waitForSaves();
+        QFile status(QStringLiteral("/proc/self/status"));
+        status.open(QIODevice::ReadOnly);
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("VmHWM:")) {
+                const double peak = line.mid(6).trimmed().split(' ').first().toDouble() * 1024;
+                state.counters["RSS before MB"] = double(before) / 1e6;
+                state.counters["peak RSS MB"] = peak / 1e6;
+                state.counters["peak / file"] = peak / double(QFile(historyPath()).size());
+            }
+        }
+    }
+}
+BENCHMARK(BM_SaveBesideA300MBTextMemory)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // The main thread's share of one large copy (the text already read), into a history of 5,000.
 static void BM_RecordLargeText(benchmark::State& state) {
@@ -324,6 +395,66 @@ static void BM_FirstCopyAfterStart(benchmark::State& state) {
     state.counters["second copy ms"] = second / double(state.iterations());
 }
 BENCHMARK(BM_FirstCopyAfterStart)->Arg(5'000)->Arg(50'000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+namespace {
+
+// The shapes a 50,000-record history file is read in: as the program writes it; with the
+// first element starting a line and the others inline after the comma, line breaks inside
+// them; and that with one stray byte after the middle record.
+enum class HistoryShape { asWritten, inline_, inlineWithStrayByte };
+
+QByteArray historyDocument(qsizetype count, HistoryShape shape) {
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    QList<ClipboardEntry> entries;
+    for (qsizetype index = 0; index < count; ++index) {
+        entries.append(bench::storedTextCopy(index, now.addSecs(-index)));
+    }
+    if (shape == HistoryShape::asWritten) {
+        return *JSONFile::encode(RecordListFile<ClipboardEntry>::encode(entries));
+    }
+    QByteArray document = "[\n";
+    for (qsizetype index = 0; index < count; ++index) {
+        document += QJsonDocument(entries.at(index).toJson()).toJson(QJsonDocument::Indented).trimmed();
+        if (shape == HistoryShape::inlineWithStrayByte && index == count / 2) {
+            document += 'x';
+        }
+        document += index + 1 < count ? "," : "\n]\n";
+    }
+    return document;
+}
+
+} // namespace
+
+// Reading the history file as the store does at start, whole or damaged: damage anywhere
+// costs a pass over the rest of the file, never a search per element.
+static void BM_ReadHistoryFile(benchmark::State& state) {
+    const auto shape = HistoryShape(state.range(1));
+    const QTemporaryDir folder;
+    const QString path = QDir(folder.path()).filePath(QStringLiteral("clipboard.json"));
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(historyDocument(state.range(0), shape)) < 0) {
+            state.SkipWithError("the history file could not be written");
+            return;
+        }
+    }
+    const RecordListFile<ClipboardEntry> file(path);
+    for (auto _ : state) {
+        const auto read = file.read();
+        // The stray byte costs no record.
+        if (read.records.size() != state.range(0) ||
+            read.inFull != (shape != HistoryShape::inlineWithStrayByte)) {
+            state.SkipWithError("the history was not read as expected");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_ReadHistoryFile)
+    ->ArgNames({"records", "shape"})
+    ->Args({50'000, int(HistoryShape::asWritten)})
+    ->Args({50'000, int(HistoryShape::inline_)})
+    ->Args({50'000, int(HistoryShape::inlineWithStrayByte)})
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     const QTemporaryDir home;

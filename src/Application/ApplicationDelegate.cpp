@@ -24,6 +24,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QGridLayout>
 #include <QMenu>
 #include <QMessageBox>
 #include <QSystemTrayIcon>
@@ -34,6 +35,22 @@ namespace corvalo {
 namespace {
 
 const QString traySymbol = QStringLiteral("square.on.square.intersection.dashed");
+constexpr int aboutIconSize = 64;
+
+// A message box sizes itself to its texts and leaves 50 pixels beside its title for the
+// window manager's title bar, which holds an icon and three buttons as well (openbox
+// cut "About Corvalo" to "Abo… valo"): the box is made wide enough for the title in a
+// bold face of the program's font beside six bar-high buttons.
+void reserveTitleWidth(QMessageBox& box) {
+    QFont titleFont = box.font();
+    titleFont.setBold(true);
+    const QFontMetrics metrics(titleFont);
+    const int width = metrics.horizontalAdvance(box.windowTitle()) + 6 * (metrics.height() + 8);
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(),
+                      0, 1, grid->columnCount());
+    }
+}
 
 void activateApplication(QWidget* window) {
     window->raise();
@@ -245,7 +262,9 @@ void ApplicationDelegate::showAbout() {
             QStringLiteral("Corvalo"), QMessageBox::Ok);
         m_aboutPanel->setObjectName(QString(ForegroundPresence::aboutIdentifier));
         m_aboutPanel->setInformativeText(version);
-        m_aboutPanel->setIconPixmap(SymbolIcons::icon(traySymbol).pixmap(64, 64));
+        m_aboutPanel->setIconPixmap(SymbolIcons::applicationIcon().pixmap(QSize(aboutIconSize, aboutIconSize),
+                                                                          m_aboutPanel->devicePixelRatioF()));
+        reserveTitleWidth(*m_aboutPanel);
         m_aboutPanel->setWindowModality(Qt::NonModal);
         m_aboutPanel->setAttribute(Qt::WA_DeleteOnClose);
         // Escape closes a message box by itself.

@@ -103,6 +103,8 @@ std::optional<CaptureActionKey> captureActionKey(int key, Qt::KeyboardModifiers 
         return std::nullopt;
     }
     switch (key) {
+    case Qt::Key_W: // the desktop's close key
+        return CaptureActionKey::close;
     case Qt::Key_C:
         return CaptureActionKey::copy;
     case Qt::Key_O:

@@ -1,7 +1,8 @@
 #include "Application/ScreenshotActions.h"
 
+#include "Persistence/AtomicFile.h"
+
 #include <QLocale>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -22,17 +23,9 @@ QString defaultFileName(const QDateTime& localTime) {
 }
 
 std::optional<QString> writeAtomically(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return file.errorString();
-    }
-    if (file.write(bytes) != bytes.size()) {
-        const QString error = file.errorString();
-        file.cancelWriting();
-        return error;
-    }
-    if (!file.commit()) {
-        return file.errorString();
+    const auto written = AtomicFile::write(path, bytes, AtomicFile::Permissions::usual);
+    if (!written) {
+        return written.error().message;
     }
     return std::nullopt;
 }

@@ -18,9 +18,9 @@ namespace ScreenshotActions {
 // "Corvalo-yyyy-MM-dd-HHmmss.png" for the moment in local time.
 QString defaultFileName(const QDateTime& localTime);
 
-// Writes the bytes to the path in one step: the file appears whole or not at all, and an
-// existing file is replaced only once the new one is complete. The failure's description
-// when it could not be written.
+// Writes the bytes to the path in one step and durably (AtomicFile): the file appears whole
+// or not at all, and an existing file is replaced only once the new one is complete. The
+// failure's description when it could not be written.
 std::optional<QString> writeAtomically(const QString& path, const QByteArray& bytes);
 
 // A pinned screenshot's content size for an image of `size` points within `maximum`:

@@ -185,26 +185,38 @@ QFuture<bool> ClipboardStore::updateSourceContext(const QUuid& entryID, const Cl
     if (!allowsChange(stored, updated)) {
         return refused();
     }
-    EncodedRecordList<ClipboardEntry>::Elements snapshot = m_list.elementsWith(index, updated);
+    using List = EncodedRecordList<ClipboardEntry>;
+    List::Elements snapshot = m_list.elementsWith(index, updated);
     const QUuid persistenceBaseline = m_persistenceGeneration;
     const QUuid sourceContextBaseline = m_settingsStore.sourceContextGeneration();
 
-    // Joining and writing the whole list is the slow part: it runs on a worker, and the
-    // main thread stays free meanwhile.
+    // Writing the whole list is the slow part: it runs on a worker, and the main thread
+    // stays free meanwhile. The records written before are copied from their file, and
+    // where each lands is kept, so that once committed the next saves copy them from there.
+    struct Prepared {
+        std::optional<QString> pendingPath;
+        List::Layout layout;
+    };
     SharedPromise<bool> committed;
     runInBackground(
         this,
-        [prepare = m_prepareContextSave, path = m_metadataFile->path(), snapshot = std::move(snapshot)] {
-            const auto document = EncodedRecordList<ClipboardEntry>::document(snapshot);
-            return document ? prepare(path, *document) : std::nullopt;
+        [prepare = m_prepareContextSave, path = m_metadataFile->path(),
+         snapshot]() -> std::optional<Prepared> {
+            Prepared prepared;
+            prepared.pendingPath = prepare(path, [&](const ByteSink& sink) {
+                prepared.layout = {};
+                return List::writeDocument(snapshot, sink, &prepared.layout);
+            });
+            return prepared;
         },
-        [this, committed, index, stored, updated = std::move(updated), persistenceBaseline,
-         sourceContextBaseline, isCurrent = std::move(isCurrent)](const std::optional<QString>& pendingPath) {
-            if (!pendingPath) {
+        [this, committed, index, stored, updated = std::move(updated), snapshot, persistenceBaseline,
+         sourceContextBaseline, isCurrent = std::move(isCurrent)](const std::optional<Prepared>& prepared) {
+            if (!prepared || !prepared->pendingPath) {
                 committed.finish(false);
                 return;
             }
-            auto removal = std::make_shared<PendingFileRemoval>(*pendingPath);
+            const QString pendingPath = *prepared->pendingPath;
+            auto removal = std::make_shared<PendingFileRemoval>(pendingPath);
             // Any save since the snapshot means the file holds something newer that the
             // older snapshot must not replace. The same list also keeps `index` valid.
             if (m_persistenceGeneration != persistenceBaseline ||
@@ -216,17 +228,23 @@ QFuture<bool> ClipboardStore::updateSourceContext(const QUuid& entryID, const Cl
             }
             // The rename waits behind the saves still being written, which hold older lists.
             m_writer->run(
-                [file = *m_metadataFile, pendingPath = *pendingPath] {
-                    return file.commitPreparedSave(pendingPath);
+                [file = *m_metadataFile, pendingPath, snapshot,
+                 layout = prepared->layout]() -> Expected<void, FileError> {
+                    if (auto renamed = file.commitPreparedSave(pendingPath); !renamed) {
+                        return renamed;
+                    }
+                    List::noteWritten(file.path(), snapshot, layout);
+                    return {};
                 },
-                [this, committed, index, updated, persistenceBaseline, removal](const auto& result) {
+                [this, committed, index, updated, snapshot, persistenceBaseline,
+                 removal](const auto& result) {
                     // A save scheduled meanwhile has replaced the file with a list without it.
                     if (!result || m_persistenceGeneration != persistenceBaseline) {
                         committed.finish(false);
                         return;
                     }
                     m_persistenceGeneration = QUuid::createUuid();
-                    m_list.replace(index, updated);
+                    m_list.replace(index, updated, snapshot.at(index));
                     publishEntries();
                     committed.finish(true);
                 });

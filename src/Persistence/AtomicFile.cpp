@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,7 +14,7 @@ namespace corvalo {
 
 namespace {
 
-FileError writeError(const QSaveFile& file, const QString& path) {
+FileError writeError(const QFileDevice& file, const QString& path) {
     const QString message = path + QStringLiteral(": ") + file.errorString();
     if (file.error() == QFileDevice::ResourceError) {
         return FileError{FileError::Kind::WriteOutOfSpace, ENOSPC, message};
@@ -23,20 +25,80 @@ FileError writeError(const QSaveFile& file, const QString& path) {
     return FileError{FileError::Kind::WriteUnknown, 0, message};
 }
 
-} // namespace
-
-Expected<void, FileError> AtomicFile::write(const QString& path, const QByteArray& bytes) {
-    return write(path, [&](const ByteSink& sink) -> Expected<void, FileError> {
-        sink(bytes);
-        return {};
-    });
+// Flushes what the system holds of the file or folder to the disk. A file system that
+// cannot (EINVAL and the like, on some virtual and network ones) counts as flushed: there
+// is nothing more the program could do there.
+bool syncToDisk(int fd) {
+    while (::fsync(fd) != 0) {
+        if (errno == EINTR) {
+            continue;
+        }
+        return errno == EINVAL || errno == ENOTSUP || errno == EROFS;
+    }
+    return true;
 }
 
-Expected<void, FileError> AtomicFile::write(const QString& path, const Producer& produce) {
+// A failure is not reported: it comes after the change is in place, and the callers
+// cannot undo it.
+void syncFolder(const QString& folder) {
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        syncToDisk(fd);
+        ::close(fd);
+    }
+}
+
+QString folderOf(const QString& path) {
+    return QFileInfo(path).absolutePath();
+}
+
+// Hands the producer's pieces to the open file, then empties Qt's buffer and the
+// system's into it. The buffered tail is flushed and checked here: a full disk or a
+// file-size limit met only while flushing would otherwise still give the file its name.
+Expected<void, FileError> produceInto(QFileDevice& file, const QString& path,
+                                      const AtomicFile::Producer& produce) {
+    bool written = true;
+    const auto produced = produce([&](QByteArrayView piece) {
+        written = written && file.write(piece.data(), piece.size()) == piece.size();
+        return written;
+    });
+    if (!produced) {
+        return produced.error();
+    }
+    if (!written || !file.flush() || file.error() != QFileDevice::NoError) {
+        return writeError(file, path);
+    }
+    if (!syncToDisk(file.handle())) {
+        return FileError::fromErrno(errno, path);
+    }
+    return {};
+}
+
+FileError posixError(const QString& path) {
+    return FileError::fromErrno(errno > 0 ? errno : EIO, path);
+}
+
+} // namespace
+
+Expected<void, FileError> AtomicFile::write(const QString& path, const QByteArray& bytes,
+                                            Permissions permissions) {
+    return write(
+        path,
+        [&](const ByteSink& sink) -> Expected<void, FileError> {
+            sink(bytes);
+            return {};
+        },
+        permissions);
+}
+
+Expected<void, FileError> AtomicFile::write(const QString& path, const Producer& produce,
+                                            Permissions permissions) {
+    const bool ownerOnly = permissions == Permissions::ownerOnly;
     // Only a regular file of its own is replaced: QSaveFile would write through a
     // symbolic link to its target.
     struct stat existing {};
-    if (::lstat(QFile::encodeName(path).constData(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+    if (ownerOnly && ::lstat(QFile::encodeName(path).constData(), &existing) == 0 &&
+        !S_ISREG(existing.st_mode)) {
         return FileError{FileError::Kind::WriteUnknown, 0,
                          path + QStringLiteral(": not a regular file, left as it is")};
     }
@@ -44,35 +106,86 @@ Expected<void, FileError> AtomicFile::write(const QString& path, const Producer&
     if (!file.open(QIODevice::WriteOnly)) {
         return writeError(file, path);
     }
-    // Narrowed before the first byte lands, so the content is never readable by others.
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    // The buffered tail is flushed and checked here: a full disk or a file-size limit
-    // met while flushing inside commit() would otherwise still rename a truncated
-    // file over the good one.
-    bool written = true;
-    const auto produced = produce([&](QByteArrayView piece) {
-        written = written && file.write(piece.data(), piece.size()) == piece.size();
-        return written;
-    });
-    if (!produced) {
-        file.cancelWriting();
-        return produced.error();
+    if (ownerOnly) {
+        // Narrowed before the first byte lands, so the content is never readable by others.
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
-    if (!written || !file.flush() || file.error() != QFileDevice::NoError) {
-        const FileError error = writeError(file, path);
+    if (auto written = produceInto(file, path, produce); !written) {
         file.cancelWriting();
-        return error;
+        return written;
     }
     if (!file.commit()) {
         return writeError(file, path);
     }
-    const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fchmod(fd, 0600); // failure ignored
-        ::close(fd);
+    if (ownerOnly) {
+        const int fd =
+            ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) {
+            ::fchmod(fd, 0600); // failure ignored
+            ::close(fd);
+        }
+        syncFolder(folderOf(path));
+    } else {
+        // Written where a symbolic link led, when the path was one.
+        const QString written = QFileInfo(path).canonicalFilePath();
+        syncFolder(folderOf(written.isEmpty() ? path : written));
     }
     return {};
+}
+
+Expected<void, FileError> AtomicFile::create(const QString& path, const Producer& produce) {
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        return posixError(path);
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        ::unlink(native.constData());
+        return writeError(file, path);
+    }
+    auto written = produceInto(file, path, produce);
+    file.close();
+    if (!written) {
+        ::unlink(native.constData());
+    }
+    return written;
+}
+
+Expected<void, FileError> AtomicFile::rename(const QString& from, const QString& to) {
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
+        return posixError(to);
+    }
+    syncFolder(folderOf(to));
+    if (folderOf(from) != folderOf(to)) {
+        syncFolder(folderOf(from));
+    }
+    return {};
+}
+
+Expected<void, FileError> AtomicFile::link(const QString& existing, const QString& newPath) {
+    if (::link(QFile::encodeName(existing).constData(), QFile::encodeName(newPath).constData()) != 0) {
+        return posixError(newPath);
+    }
+    syncFolder(folderOf(newPath));
+    return {};
+}
+
+Expected<void, FileError> AtomicFile::moveToNewName(const QString& from, const QString& to) {
+    if (::renameat2(AT_FDCWD, QFile::encodeName(from).constData(), AT_FDCWD,
+                    QFile::encodeName(to).constData(), RENAME_NOREPLACE) != 0) {
+        return posixError(to);
+    }
+    syncFolder(folderOf(to));
+    if (folderOf(from) != folderOf(to)) {
+        syncFolder(folderOf(from));
+    }
+    return {};
+}
+
+void AtomicFile::syncFolderOf(const QString& path) {
+    syncFolder(folderOf(path));
 }
 
 } // namespace corvalo

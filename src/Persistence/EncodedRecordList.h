@@ -89,19 +89,34 @@ public:
     using Document = RecordListDocument<Record>;
     using Placements = typename Document::Placements;
 
+    // Where the elements of a document landed, and the document's length.
+    struct Layout {
+        Placements placements;
+        qint64 size = 0;
+    };
+
     // Hands the whole file's bytes to the sink in order: records not written yet are
     // encoded (many of them on all cores), the others copied from their file. Fails with
     // `FileError::Kind::CopyChanged` when such a file was changed by someone else since;
     // a sink that refuses a piece ends the work early without an error. On a worker
-    // thread.
+    // thread. With `layout`, where each element landed is kept there.
     static Expected<void, FileError> writeDocument(const Elements& elements, const ByteSink& sink,
-                                                   Placements* placements = nullptr) {
+                                                   Layout* layout = nullptr) {
         typename Document::Sources sources;
         sources.reserve(size_t(elements.size()));
         for (const Element& element : elements) {
             sources.push_back(element->source());
         }
-        return Document::write(sources, sink, placements);
+        if (!layout) {
+            return Document::write(sources, sink);
+        }
+        return Document::write(
+            sources,
+            [&](QByteArrayView piece) {
+                layout->size += piece.size();
+                return sink(piece);
+            },
+            &layout->placements);
     }
 
     // The whole file's bytes (a save prepared by other means).
@@ -120,21 +135,28 @@ public:
     // Replaces the file at `path` with the elements' document, atomically; afterwards
     // every element is copied from the new file. On a worker thread.
     static Expected<void, FileError> save(const QString& path, const Elements& elements) {
-        Placements placements;
-        qint64 size = 0;
-        const auto written = AtomicFile::write(path, [&](const ByteSink& sink) {
-            return writeDocument(
-                elements,
-                [&](QByteArrayView piece) {
-                    size += piece.size();
-                    return sink(piece);
-                },
-                &placements);
-        });
+        Layout layout;
+        const auto written = AtomicFile::write(
+            path, [&](const ByteSink& sink) { return writeDocument(elements, sink, &layout); });
         if (written) {
-            storeAt(elements, WrittenListFile::openWritten(path, size), placements);
+            noteWritten(path, elements, layout);
         }
         return written;
+    }
+
+    // The elements' document, laid out as `layout` says, has just become the file at
+    // `path` (by a save, or a prepared file renamed there): later saves copy them from it.
+    // Nothing changes when the file there is not that document. On the thread that put it
+    // there, before anything else can replace it.
+    static void noteWritten(const QString& path, const Elements& elements, const Layout& layout) {
+        const auto file = WrittenListFile::openWritten(path, layout.size);
+        if (!file || layout.placements.size() != elements.size()) {
+            return;
+        }
+        for (qsizetype index = 0; index < elements.size(); ++index) {
+            const auto& [offset, length] = layout.placements.at(index);
+            elements.at(index)->storedAt(file, offset, length);
+        }
     }
 
     // The list of records just read from the file at `path`, of version `identity`. When
@@ -241,6 +263,11 @@ public:
         count(m_totals.at(index), +1);
         m_records.pointers()[index] = std::move(shared);
     }
+    // The same with the element that was made for it (a prepared save that wrote it).
+    void replace(qsizetype index, Record record, Element element) {
+        replace(index, std::move(record));
+        m_elements[index] = std::move(element);
+    }
     void removeAt(qsizetype index) {
         count(m_totals.at(index), -1);
         m_elements.removeAt(index);
@@ -295,16 +322,6 @@ public:
     }
 
 private:
-    static void storeAt(const Elements& elements, std::shared_ptr<const WrittenListFile> file,
-                        const Placements& placements) {
-        if (!file || placements.size() != elements.size()) {
-            return;
-        }
-        for (qsizetype index = 0; index < elements.size(); ++index) {
-            elements.at(index)->storedAt(file, placements.at(index).first, placements.at(index).second);
-        }
-    }
-
     void countTotals() {
         m_totals.clear();
         m_totals.reserve(m_records.size());

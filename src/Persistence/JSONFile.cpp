@@ -175,17 +175,20 @@ Expected<QString, FileError> JSONFile::prepareSave(const QJsonValue& value) cons
 }
 
 Expected<QString, FileError> JSONFile::prepareSaveEncoded(const QByteArray& bytes) const {
+    return prepareSave([&](const ByteSink& sink) -> Expected<void, FileError> {
+        sink(bytes);
+        return {};
+    });
+}
+
+Expected<QString, FileError> JSONFile::prepareSave(const AtomicFile::Producer& produce) const {
     const QString pendingPath =
         QFileInfo(m_path).dir().filePath(pendingFileName(json::encodeUUID(QUuid::createUuid())));
-    const QByteArray native = QFile::encodeName(pendingPath);
-    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    bool written = fd >= 0 && writeAll(fd, bytes);
-    if (fd >= 0) {
-        written = ::fsync(fd) == 0 && written;
-        written = ::close(fd) == 0 && written;
-    }
-    if (!written) {
-        ::unlink(native.constData());
+    if (auto created = AtomicFile::create(pendingPath, produce); !created) {
+        if (created.error().kind == FileError::Kind::Encoding ||
+            created.error().kind == FileError::Kind::CopyChanged) {
+            return created.error(); // the producer's own
+        }
         return FileError{FileError::Kind::WriteUnknown, 0,
                          pendingPath + QStringLiteral(": could not be written")};
     }
@@ -193,13 +196,13 @@ Expected<QString, FileError> JSONFile::prepareSaveEncoded(const QByteArray& byte
 }
 
 Expected<void, FileError> JSONFile::commitPreparedSave(const QString& pendingPath) const {
-    if (::rename(QFile::encodeName(pendingPath).constData(), QFile::encodeName(m_path).constData()) == 0) {
-        return {};
+    const auto renamed = AtomicFile::rename(pendingPath, m_path);
+    if (!renamed) {
+        FileError error = renamed.error();
+        error.kind = FileError::Kind::Posix;
+        return error;
     }
-    const int code = errno > 0 ? errno : EIO;
-    FileError error = FileError::fromErrno(code, m_path);
-    error.kind = FileError::Kind::Posix;
-    return error;
+    return {};
 }
 
 void JSONFile::discardPreparedSaves() const {

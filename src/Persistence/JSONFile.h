@@ -2,6 +2,7 @@
 
 #include "Models/Decoded.h"
 #include "Models/Expected.h"
+#include "Persistence/AtomicFile.h"
 #include "Persistence/FileBytes.h"
 #include "Persistence/FileError.h"
 #include "Persistence/WrittenListFile.h"
@@ -61,6 +62,8 @@ public:
     Expected<QString, FileError> prepareSave(const QJsonValue& value) const;
     // The same with the document already encoded.
     Expected<QString, FileError> prepareSaveEncoded(const QByteArray& bytes) const;
+    // The same with the document produced piece by piece, so that it is never held whole.
+    Expected<QString, FileError> prepareSave(const AtomicFile::Producer& produce) const;
     // One rename of a prepared file over this file. On failure nothing changes and
     // the pending file stays; removing it is the caller's business.
     Expected<void, FileError> commitPreparedSave(const QString& pendingPath) const;

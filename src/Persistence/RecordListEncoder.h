@@ -1,10 +1,10 @@
 #pragma once
 
 #include "Persistence/AtomicFile.h"
+#include "Persistence/JSONStringWriter.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QList>
 #include <QString>
@@ -22,8 +22,8 @@ namespace corvalo {
 // uses, byte for byte what JSONFile writes for the same array, from the records' array
 // elements: each element is encoded on its own, and a document is then only their
 // concatenation. Records need `toJson()`. A record's `text` and `recognizedText` may be
-// copies of any size: a long one is escaped into the element piece by piece, so its
-// encoding never holds the text a second time. Stateless.
+// copies of any size: a long one is escaped into the element piece by piece, at about
+// the speed of a copy, so its encoding never holds the text a second time. Stateless.
 template <typename Record> class RecordListEncoder {
 public:
     RecordListEncoder() = delete;
@@ -169,27 +169,14 @@ private:
     }
 
     // The text as a JSON string, quotes included, escaped exactly as QJsonDocument
-    // escapes it, one piece at a time. A piece never ends between the two halves of a
-    // surrogate pair. `Text`: QString or RecordText.
+    // escapes it, a piece at a time. `Text`: QString or RecordText.
     template <typename Text> static bool writeString(const Text& text, const ByteSink& sink) {
-        if (!sink("\"")) {
-            return false;
+        if constexpr (requires { text.isASCII(); }) {
+            return text.isASCII() ? JSONStringWriter::write(text.ascii(), sink)
+                                  : JSONStringWriter::write(text.utf16(), sink);
+        } else {
+            return JSONStringWriter::write(QStringView(text), sink);
         }
-        qsizetype from = 0;
-        while (from < text.size()) {
-            qsizetype length = std::min(longTextUnits, text.size() - from);
-            if (from + length < text.size() && text.at(from + length - 1).isHighSurrogate()) {
-                --length;
-            }
-            const QByteArray quoted =
-                QJsonDocument(QJsonArray{text.mid(from, length)}).toJson(QJsonDocument::Compact);
-            // `["…"]`: the escaped piece is inside the brackets and quotes.
-            if (!sink(QByteArrayView(quoted).sliced(2, quoted.size() - 4))) {
-                return false;
-            }
-            from += length;
-        }
-        return sink("\"");
     }
 
     static QList<QByteArray> serialMapped(const QList<Record>& records) {

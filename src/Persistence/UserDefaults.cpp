@@ -1,6 +1,7 @@
 #include "Persistence/UserDefaults.h"
 
 #include "Persistence/AppPaths.h"
+#include "Persistence/AtomicFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -49,6 +50,15 @@ QSettings openStoreForWriting() {
     return QSettings(path, QSettings::IniFormat);
 }
 
+// QSettings replaces its file atomically with its data on disk; the new name is then made
+// durable, as AtomicFile makes every other file of the program.
+template <typename Change> void change(const Change& apply) {
+    QSettings store = openStoreForWriting();
+    apply(store);
+    store.sync();
+    AtomicFile::syncFolderOf(store.fileName());
+}
+
 } // namespace
 
 QVariant UserDefaults::value(const QString& key, const QVariant& fallback) {
@@ -64,11 +74,11 @@ QString UserDefaults::string(const QString& key, const QString& fallback) {
 }
 
 void UserDefaults::setValue(const QString& key, const QVariant& value) {
-    openStoreForWriting().setValue(key, value);
+    change([&](QSettings& store) { store.setValue(key, value); });
 }
 
 void UserDefaults::remove(const QString& key) {
-    openStoreForWriting().remove(key);
+    change([&](QSettings& store) { store.remove(key); });
 }
 
 } // namespace corvalo

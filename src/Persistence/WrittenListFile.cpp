@@ -18,7 +18,7 @@ std::optional<FileIdentity> FileIdentity::ofDescriptor(int fd) {
         return qint64(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
     };
     return FileIdentity{quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size),
-                        nanoseconds(info.st_mtim), nanoseconds(info.st_ctim)};
+                        nanoseconds(info.st_mtim)};
 }
 
 namespace {

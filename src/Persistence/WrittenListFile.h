@@ -9,14 +9,16 @@
 
 namespace corvalo {
 
-// What identifies one version of a file: the same file, of the same size, last changed
-// at the same moment.
+// What identifies one version of a file's content: the same file, of the same size, last
+// written at the same moment. The inode's change time is no part of it: a rename over the
+// file (the next save replacing it) and a second name (a copy kept aside) change that
+// time, never the content, and counting them would make every save after a prepared one
+// encode the whole history again.
 struct FileIdentity {
     quint64 device = 0;
     quint64 inode = 0;
     qint64 size = 0;
     qint64 modifiedNanoseconds = 0;
-    qint64 changedNanoseconds = 0;
 
     friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
     // The identity of an open file; absent when it cannot be read.

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <malloc.h>
+#include <mutex>
 
 namespace corvalo {
 
@@ -13,7 +14,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::atomic<FreedMemory*> instance{nullptr};
+// The instance, and the lock that keeps it alive while a worker posts to it: the main
+// thread clears the pointer under the same lock before the object goes.
+std::mutex instanceLock;
+FreedMemory* instance = nullptr;
 std::atomic<bool> trimming{false};
 
 } // namespace
@@ -33,20 +37,26 @@ FreedMemory::FreedMemory(QObject* parent) : QObject(parent) {
     m_soonLook.setSingleShot(true);
     m_soonLook.setInterval(2s);
     connect(&m_soonLook, &QTimer::timeout, this, &FreedMemory::giveBackIfWorthIt);
+    const std::lock_guard lock(instanceLock);
     instance = this;
 }
 
 FreedMemory::~FreedMemory() {
-    instance = nullptr;
+    // A call posted before this point is dropped with the object's pending events.
+    const std::lock_guard lock(instanceLock);
+    if (instance == this) {
+        instance = nullptr;
+    }
 }
 
 void FreedMemory::giveBackSoon() {
-    FreedMemory* const memory = instance;
-    if (memory == nullptr) {
+    const std::lock_guard lock(instanceLock);
+    if (instance == nullptr) {
         return;
     }
+    // Posting only queues an event: the lock is held for a moment, never across a wait.
     QMetaObject::invokeMethod(
-        memory, [memory] { memory->m_soonLook.start(); }, Qt::QueuedConnection);
+        instance, [memory = instance] { memory->m_soonLook.start(); }, Qt::QueuedConnection);
 }
 
 void FreedMemory::giveBackIfWorthIt() {

@@ -29,7 +29,8 @@ public:
     static constexpr std::size_t keptFreeBytes = 8 * 1024 * 1024;
 
     // After a large piece of work (a capture) has let go of its memory: a look a moment
-    // later, from any thread. A no-op without an instance.
+    // later. Safe from any thread at any time, also while the instance goes away at
+    // quit; a no-op without an instance.
     static void giveBackSoon();
 
 private:

@@ -1,6 +1,7 @@
 #include "Platform/XdgAutostartLaunchAtLoginService.h"
 
 #include "Persistence/AppPaths.h"
+#include "Persistence/AtomicFile.h"
 #include "Platform/DesktopEntryExec.h"
 #include "UI/L10n.h"
 
@@ -10,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -100,9 +100,9 @@ Expected<void, QString> XdgAutostartLaunchAtLoginService::registerLoginItem() {
                              QStringLiteral("\n"
                                             "Terminal=false\n"
                                             "X-GNOME-Autostart-enabled=true\n");
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(contents.toUtf8()) < 0 || !file.commit()) {
-        return failure(path, file.errorString());
+    if (const auto written = AtomicFile::write(path, contents.toUtf8(), AtomicFile::Permissions::usual);
+        !written) {
+        return written.error().message;
     }
     return {};
 }

@@ -14,25 +14,19 @@ QList<QPointer<AppLocalizedRoot>>& liveRoots() {
     return roots;
 }
 
-// The application's own direction, from before the display language first turned it.
-Qt::LayoutDirection systemDirection() {
-    static const Qt::LayoutDirection direction = QGuiApplication::layoutDirection();
-    return direction;
-}
-
-// Only the plain code "ar" turns the layout; "ar-SA" keeps left to right.
+// Only the plain code "ar" turns the layout; "ar-SA" keeps left to right. Qt on Linux
+// does not turn a program whose system language reads right to left, so for "system"
+// the direction follows the localisation the system's preferences picked.
 Qt::LayoutDirection directionFor(const QString& language) {
-    if (language == QStringLiteral("system")) {
-        return systemDirection();
-    }
-    return language == QStringLiteral("ar") ? Qt::RightToLeft : Qt::LeftToRight;
+    const QString shown =
+        language == QStringLiteral("system") ? L10n::systemLocalizationLanguage() : language;
+    return shown == QStringLiteral("ar") ? Qt::RightToLeft : Qt::LeftToRight;
 }
 
 // Painters take the application's direction, not their widget's: text drawn by hand,
 // style-drawn labels (tabs, menu items) and windows no root wraps (tooltips, message
 // boxes) only read right to left when the application does too.
 void applyToApplication() {
-    systemDirection(); // remembered before the first change
     const Qt::LayoutDirection direction = directionFor(L10n::displayLanguage());
     if (QGuiApplication::layoutDirection() != direction) {
         QGuiApplication::setLayoutDirection(direction);

@@ -8,7 +8,8 @@ namespace corvalo {
 
 // Gives a window's root widget the display language's locale and, for Arabic, a
 // right-to-left layout; follows later changes of the display language. With the
-// display language "system", the widget keeps the application's locale and direction.
+// display language "system", the widget takes the system's locale and the direction of
+// the localisation the system's language preferences picked (right to left for Arabic).
 class AppLocalizedRoot : public QObject {
     Q_OBJECT
 public:

@@ -208,6 +208,11 @@ QLocale L10n::displayLocale() {
     return language == systemLanguage ? QLocale::system() : QLocale(language);
 }
 
+QString L10n::systemLocalizationLanguage() {
+    const QString folder = systemLocalization(baseBundlePath());
+    return isLprojFolder(folder) ? QFileInfo(folder).completeBaseName() : QStringLiteral("en");
+}
+
 QString L10n::baseBundlePath() {
     {
         QMutexLocker lock(&stateMutex());

@@ -36,6 +36,9 @@ public:
     static QString displayLanguage();
     // The locale of the display language: the system's for "system".
     static QLocale displayLocale();
+    // The code of the localisation the system's language preferences pick among the
+    // shipped ones ("ar" for LANGUAGE=ar), "en" when none fits: what "system" shows.
+    static QString systemLocalizationLanguage();
 
     // The resource folder: beside the executable unless a test pointed it elsewhere.
     static QString baseBundlePath();

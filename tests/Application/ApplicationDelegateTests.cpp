@@ -9,6 +9,7 @@
 #include "Clipboard/ClipboardController.h"
 #include "UI/Library/HistoryPanel.h"
 #include "UI/Onboarding/OnboardingPanel.h"
+#include "UI/SymbolIcons.h"
 #include "UI/ToastPanel.h"
 #include "support/TemporaryHome.h"
 #include "support/TranslatedStringsBundle.h"
@@ -18,6 +19,7 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
@@ -309,6 +311,18 @@ TEST_F(ApplicationDelegateTest, TheAboutPanelIsUserFacing) {
         }
     }
     ASSERT_NE(about, nullptr);
+    // The program's own icon, and room for the whole title beside the title bar's icon
+    // and buttons (openbox cut a box sized by its texts to "Abo… valo").
+    auto* box = qobject_cast<QMessageBox*>(about);
+    ASSERT_NE(box, nullptr);
+    const QImage icon = box->iconPixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(icon, SymbolIcons::applicationIcon()
+                        .pixmap(icon.deviceIndependentSize().toSize(), icon.devicePixelRatio())
+                        .toImage()
+                        .convertToFormat(QImage::Format_ARGB32));
+    QFont titleFont = box->font();
+    titleFont.setBold(true);
+    EXPECT_GE(box->width(), QFontMetrics(titleFont).horizontalAdvance(box->windowTitle()) + 100);
     EXPECT_TRUE(QTest::qWaitFor(
         [] { return PresenceWindows::activationPolicy() == ActivationPolicy::regular; }, 2000));
     about->close();

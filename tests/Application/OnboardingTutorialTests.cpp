@@ -169,6 +169,12 @@ TEST_F(OnboardingTutorialTest, EscapeLaterAndTheWindowsCloseSkipButACompletedTut
              test.tutorial()->cancelButton()->click();
          },
          OnboardingStatus::skipped},
+        {"Ctrl+W, the desktop's close key, on the practice page", OnboardingStatus::notStarted,
+         [](OnboardingTutorialTest& test) {
+             test.pressInTutorial(Qt::Key_Return);
+             test.pressInTutorial(Qt::Key_W, Qt::ControlModifier);
+         },
+         OnboardingStatus::skipped},
         {"the window manager's close", OnboardingStatus::inProgress,
          [](OnboardingTutorialTest& test) { closeFromTheWindowManager(test.panel()); },
          OnboardingStatus::skipped},

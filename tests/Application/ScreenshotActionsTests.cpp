@@ -254,6 +254,7 @@ TEST(CaptureActionKeys, CtrlLettersReturnAndEscapeActOtherKeysPassOn) {
         {"Ctrl+O", Qt::Key_O, ctrl, CaptureActionKey::extract},
         {"Ctrl+P", Qt::Key_P, ctrl, CaptureActionKey::pin},
         {"Ctrl+S", Qt::Key_S, ctrl, CaptureActionKey::save},
+        {"Ctrl+W, the desktop's close key", Qt::Key_W, ctrl, CaptureActionKey::close},
         {"plain S", Qt::Key_S, Qt::NoModifier, std::nullopt},
         {"Ctrl+X", Qt::Key_X, ctrl, std::nullopt},
     };

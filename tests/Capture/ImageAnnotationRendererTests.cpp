@@ -1,5 +1,6 @@
 #include "Capture/ImageAnnotationRenderer.h"
 
+#include "support/LayoutFont.h"
 #include "support/TemporaryHome.h"
 
 #include <QBuffer>
@@ -223,7 +224,9 @@ TEST(ImageAnnotationRendererTest, StrokesDotsAndSkippedAnnotations) {
     EXPECT_FALSE(isWhite(pixel(*rendered, 30, 45))); // 0.2 is drawn 0.5 wide
 }
 
+// The boxes below are sized for the text's font: the test's own, not the machine's.
 TEST(ImageAnnotationRendererTest, TextWrapsAndIsCutAtItsBox) {
+    const corvalo::testing::ScopedLayoutFont font;
     ImageAnnotation text = box(ImageAnnotationKind::text, QRectF(10, 10, 120, 40));
     text.text = QStringLiteral("word word word word word word word word word word word word word word");
     text.fontSize = 16;
@@ -260,6 +263,7 @@ TEST(ImageAnnotationRendererTest, TextWrapsAndIsCutAtItsBox) {
 }
 
 TEST(ImageAnnotationRendererTest, ABoxLowerThanALineShowsTheTopOfItsFirstLine) {
+    const corvalo::testing::ScopedLayoutFont font;
     const struct {
         const char* name;
         double fontSize;

@@ -195,6 +195,28 @@ TEST_F(ClipboardStoreUpdatesTest, ASourceContextIsCommittedAndPublishedAfterItsF
     EXPECT_TRUE(leftoverPendingFiles().isEmpty());
 }
 
+// The saves after a committed context copy the records from the file the context was
+// committed in (a huge text is not encoded again), and write exactly what a fresh
+// encoding of the list writes.
+TEST_F(ClipboardStoreUpdatesTest, SavesAfterACommittedContextWriteWhatAFreshEncodingWrites) {
+    const auto store = openStore();
+    QString huge;
+    while (huge.size() < 600'000) {
+        huge += QStringLiteral("a long copy \"quoted\"\t caf\u00e9 \u65e5\u672c ") +
+                QString::fromUcs4(U"\U0001F600") + QChar(0xD800) + u'\n';
+    }
+    store->recordText(huge);
+    const QUuid id = store->recordText(QStringLiteral("copied"))->id;
+    ASSERT_TRUE(waitFor(store->updateSourceContext(id, editorContext(), [] { return true; })).result());
+    store->recordText(QStringLiteral("a later copy"));
+    store->promote(store->entries().at(2));
+
+    const QList<ClipboardEntry> entries(store->entries().cbegin(), store->entries().cend());
+    ASSERT_EQ(entries.size(), 3);
+    EXPECT_EQ(entries.at(2).sourceContext, editorContext());
+    EXPECT_EQ(readFile(historyPath()), *JSONFile::encode(RecordListFile<ClipboardEntry>::encode(entries)));
+}
+
 TEST_F(ClipboardStoreUpdatesTest, APreparedContextIsDroppedWhenAnythingChangedMeanwhile) {
     struct Interference {
         const char* description;
@@ -245,7 +267,7 @@ TEST_F(ClipboardStoreUpdatesTest, ACaptureThatIsNoLongerCurrentIsNotCommitted) {
 
 TEST_F(ClipboardStoreUpdatesTest, ASourceContextIsPreparedOnlyForTextWithTheSettingOn) {
     std::atomic<int> prepared = 0;
-    const auto store = openStore([&](const QString& path, const QByteArray& document) {
+    const auto store = openStore([&](const QString& path, const AtomicFile::Producer& document) {
         ++prepared;
         return ClipboardStore::defaultPrepareContextSave()(path, document);
     });
@@ -262,7 +284,7 @@ TEST_F(ClipboardStoreUpdatesTest, ASourceContextIsPreparedOnlyForTextWithTheSett
 }
 
 TEST_F(ClipboardStoreUpdatesTest, AContextWhosePendingFileCouldNotBePreparedIsDropped) {
-    const auto store = openStore([](const QString&, const QByteArray&) { return std::nullopt; });
+    const auto store = openStore([](const QString&, const AtomicFile::Producer&) { return std::nullopt; });
     const QUuid id = store->recordText(QStringLiteral("copied"))->id;
 
     EXPECT_FALSE(waitFor(store->updateSourceContext(id, editorContext(), [] { return true; })).result());

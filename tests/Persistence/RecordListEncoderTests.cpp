@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -239,6 +240,56 @@ TEST(EncodedRecordList, AFileWrittenIntoByAnotherProgramIsNeverCopiedFrom) {
     list.renewElements();
     ASSERT_TRUE(EncodedRecordList<ClipboardEntry>::save(path, list.elements()));
     EXPECT_EQ(fileBytes(path), reference(list.records()));
+}
+
+// A prepared save renamed over the file (a source context committed) and a file replaced
+// by another program's rename both change only the replaced version's inode, never its
+// bytes: the next saves still copy every unchanged record, a long text included, and
+// write exactly what a fresh encoding writes.
+TEST(EncodedRecordList, RecordsAreStillCopiedAfterARenameReplacedTheFile) {
+    const QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("list.json"));
+    QList<ClipboardEntry> entries = variedEntries(60);
+    entries[2].text = demandingText(RecordListEncoder<ClipboardEntry>::longTextUnits * 3 + 5);
+    EncodedRecordList<ClipboardEntry> list(entries);
+    ASSERT_TRUE(EncodedRecordList<ClipboardEntry>::save(path, list.elements()));
+    const auto copiedFromAFile = [&] {
+        return std::all_of(list.elements().cbegin(), list.elements().cend(),
+                           [](const auto& element) { return !element->source().record; });
+    };
+
+    // A prepared save of the list with one record changed, committed over the file.
+    ClipboardEntry changed = list.at(2);
+    changed.sourceContext =
+        ClipboardSourceContext::normalized(QStringLiteral("Editor"), QStringLiteral("https://example.com/b"));
+    const auto snapshot = list.elementsWith(2, changed);
+    EncodedRecordList<ClipboardEntry>::Layout layout;
+    const auto pending = JSONFile(path).prepareSave([&](const ByteSink& sink) {
+        return EncodedRecordList<ClipboardEntry>::writeDocument(snapshot, sink, &layout);
+    });
+    ASSERT_TRUE(pending);
+    ASSERT_TRUE(JSONFile(path).commitPreparedSave(*pending));
+    EncodedRecordList<ClipboardEntry>::noteWritten(path, snapshot, layout);
+    list.replace(2, changed, snapshot.at(2));
+    EXPECT_EQ(fileBytes(path), reference(list.records()));
+    EXPECT_TRUE(copiedFromAFile()) << "the committed file holds every record";
+
+    list.prepend(variedEntries(1).first());
+    ASSERT_TRUE(EncodedRecordList<ClipboardEntry>::save(path, list.elements()));
+    EXPECT_EQ(fileBytes(path), reference(list.records()));
+
+    // Another program puts a file of its own in place by a rename: the version the records
+    // were written to is still readable and unchanged.
+    const QString other = folder.filePath(QStringLiteral("other.json"));
+    QFile otherFile(other);
+    ASSERT_TRUE(otherFile.open(QIODevice::WriteOnly));
+    otherFile.write("[]\n");
+    otherFile.close();
+    ASSERT_TRUE(AtomicFile::rename(other, path));
+    list.removeAt(5);
+    ASSERT_TRUE(EncodedRecordList<ClipboardEntry>::save(path, list.elements()));
+    EXPECT_EQ(fileBytes(path), reference(list.records()));
+    EXPECT_TRUE(copiedFromAFile());
 }
 
 TEST(EncodedRecordList, AFileReadBackIsCopiedFromOnlyWhenItHoldsExactlyTheRecords) {

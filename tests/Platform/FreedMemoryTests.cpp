@@ -4,9 +4,12 @@
 #include <QDeadlineTimer>
 #include <QFile>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <memory>
+#include <thread>
 #include <vector>
 
 using namespace corvalo;
@@ -52,4 +55,41 @@ TEST(FreedMemoryTest, FreedSpaceInTheMiddleOfTheHeapGoesBackSoonAfterALargeFree)
     for (void* block : kept) {
         std::free(block);
     }
+}
+
+// Workers ask for a look at any time, also while the program quits and the instance goes
+// away on the main thread; a call that comes too late is dropped, never sent to a dead
+// object. (A sanitizer build shows what a plain run can only crash on.)
+TEST(FreedMemoryTest, GiveBackSoonFromWorkersIsSafeWhileTheInstanceComesAndGoes) {
+    std::atomic<bool> stop{false};
+    std::atomic<int> calls{0};
+    std::vector<std::thread> workers;
+    for (int index = 0; index < 2; ++index) {
+        workers.emplace_back([&] {
+            while (!stop) {
+                FreedMemory::giveBackSoon();
+                ++calls;
+            }
+        });
+    }
+    for (int round = 0; round < 200; ++round) {
+        auto memory = std::make_unique<FreedMemory>();
+        const int before = calls;
+        while (calls < before + 20) {
+            std::this_thread::yield();
+        }
+        QCoreApplication::processEvents();
+        // Goes while the workers still call: the quit case.
+        memory.reset();
+        const int after = calls;
+        while (calls < after + 20) {
+            std::this_thread::yield();
+        }
+        QCoreApplication::processEvents();
+    }
+    stop = true;
+    for (std::thread& worker : workers) {
+        worker.join();
+    }
+    EXPECT_GT(calls, 8000);
 }

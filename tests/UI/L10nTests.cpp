@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QWidget>
 
@@ -227,6 +228,48 @@ TEST_F(L10nTest, LocalizedRootFollowsTheDisplayLanguage) {
     AppLocalizedRoot::displayLanguageDidChange();
     EXPECT_EQ(window.layoutDirection(), applicationDirection);
     EXPECT_EQ(QGuiApplication::layoutDirection(), applicationDirection);
+}
+
+// Qt on Linux leaves a program left to right whatever the system's language: with the
+// display language "system", the direction follows the localisation that was loaded, as
+// choosing the language in the settings does. The system's language is read once per
+// process, so each case is a program of its own.
+TEST(SystemDisplayLanguage, ArabicLaysOutRightToLeft) {
+    corvalo::testing::TemporaryHome home;
+    const QString englishAbout = QStringLiteral("About Corvalo");
+    const struct {
+        const char* name;
+        const char* language;
+        const char* displayLanguage;
+        const char* directions;
+        bool english;
+    } cases[] = {
+        {"Arabic system", "ar", "system", "rtl rtl", false},
+        {"Arabic of a region first", "ar_EG:en", "system", "rtl rtl", false},
+        {"German system", "de", "system", "ltr ltr", false},
+        // No Hebrew localisation ships: English texts, left to right.
+        {"Hebrew system", "he", "system", "ltr ltr", true},
+        {"Arabic chosen in the settings", "de", "ar", "rtl rtl", false},
+        {"German chosen on an Arabic system", "ar", "de", "ltr ltr", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UserDefaults::setValue(UserDefaults::displayLanguageKey, QString::fromLatin1(c.displayLanguage));
+        QProcess peer;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LANGUAGE"), QString::fromLatin1(c.language));
+        environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+        environment.remove(QStringLiteral("LC_ALL"));
+        environment.remove(QStringLiteral("LC_MESSAGES"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        peer.setProcessEnvironment(environment);
+        peer.start(QStringLiteral(CORVALO_LAYOUT_DIRECTION_PEER), {});
+        ASSERT_TRUE(peer.waitForFinished(30000));
+        const QStringList lines = QString::fromUtf8(peer.readAllStandardOutput()).split(QLatin1Char('\n'));
+        ASSERT_GE(lines.size(), 2) << peer.readAllStandardError().toStdString();
+        EXPECT_EQ(lines.at(0), QString::fromLatin1(c.directions));
+        EXPECT_EQ(lines.at(1) == englishAbout, c.english) << lines.at(1).toStdString();
+    }
 }
 
 // Every key the program looks up has its English text in the shipped English table,

@@ -113,8 +113,9 @@ ImageAnnotationWindow::ImageAnnotationWindow(const QString& imagePath, Annotated
     bottom->addWidget(m_primary);
     column->addLayout(bottom);
 
+    // The desktop's close key cancels as Escape does: what is not saved is dropped.
     auto* cancel = new QAction(this);
-    cancel->setShortcut(QKeySequence(Qt::Key_Escape));
+    cancel->setShortcuts({QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)});
     cancel->setShortcutContext(Qt::WindowShortcut);
     connect(cancel, &QAction::triggered, m_cancel, &QPushButton::click);
     addAction(cancel);

@@ -23,6 +23,10 @@ std::optional<OnboardingKeyboardCommand> onboardingKeyboardCommand(const Library
         if (characters == QLatin1String("p")) {
             return OnboardingKeyboardCommand::previousStep;
         }
+        if (characters == QLatin1String("w")) {
+            // The desktop's close key, as Escape.
+            return OnboardingKeyboardCommand::skipTutorial;
+        }
     }
     return std::nullopt;
 }

@@ -84,13 +84,14 @@ OnboardingView::OnboardingView(AppModel& model, OnboardingSession& session, std:
     connect(&m_model.settingsStore(), &SettingsStore::settingsChanged, this, &OnboardingView::rebuild);
 
     // ⌘Return presses the prominent button; Super+Return is often the desktop's own, so
-    // Ctrl+Return does too. Escape and ⌘. skip and close.
+    // Ctrl+Return does too. Escape, ⌘. and the desktop's close key skip and close.
     for (const QKeySequence& keys :
          {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::META | Qt::Key_Return)}) {
         connect(new QShortcut(keys, this), &QShortcut::activated, this, &OnboardingView::pressPrimary);
     }
-    for (const QKeySequence& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_Period),
-                                     QKeySequence(Qt::META | Qt::Key_Period)}) {
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_Period),
+          QKeySequence(Qt::META | Qt::Key_Period), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
         connect(new QShortcut(keys, this), &QShortcut::activated, this,
                 [this] { perform(OnboardingAction::skipAndClose); });
     }

@@ -410,6 +410,8 @@ void TransformPanelView::installShortcuts() {
         }
         m_model->cancelGeneration(!m_model->isGenerating());
     });
+    // The desktop's close key closes the panel whatever runs, as its close command does.
+    add(QKeySequence(Qt::ControlModifier | Qt::Key_W), [this] { m_model->cancelGeneration(true); });
     add(QKeySequence(Qt::ControlModifier | Qt::Key_R), [this] {
         if (m_model->canRetry()) {
             m_model->restartTranslation();

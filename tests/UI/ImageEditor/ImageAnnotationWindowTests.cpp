@@ -210,6 +210,29 @@ TEST_F(ImageAnnotationWindowTest, ReturnSavesOnceAndModifiedReturnDoesNot) {
     store.release();
 }
 
+TEST_F(ImageAnnotationWindowTest, EscapeAndCtrlWCloseWithoutSaving) {
+    const struct {
+        const char* name;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+    } cases[] = {
+        {"Escape", Qt::Key_Escape, Qt::NoModifier},
+        {"Ctrl+W, the desktop's close key", Qt::Key_W, Qt::ControlModifier},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(64, 48);
+        QSignalSpy dismissed(window.data(), &ImageAnnotationWindow::dismissed);
+        editor().add();
+        key(c.key, c.modifiers);
+        ASSERT_TRUE(waitUntil([&] { return dismissed.count() == 1; }));
+        EXPECT_EQ(store.requests, 0);
+        EXPECT_TRUE(copier.copied.isEmpty());
+        EXPECT_TRUE(window.isNull() || !window->isVisible()) << "the window closed";
+        delete window;
+    }
+}
+
 TEST_F(ImageAnnotationWindowTest, SaveAndCopyStoresCopiesAndCloses) {
     open(64, 48);
     QSignalSpy dismissed(window.data(), &ImageAnnotationWindow::dismissed);

@@ -45,6 +45,8 @@ TEST(OnboardingKeyboard, TakesItsKeysAndLetEverythingElsePass) {
         {"Escape", {Qt::Key_Escape, {}, QStringLiteral("\x1b")}, Command::skipTutorial},
         {"Ctrl+N", letter('n', ctrl), Command::advanceStep},
         {"Ctrl+P", letter('p', ctrl), Command::previousStep},
+        {"Ctrl+W, the desktop's close key", letter('w', ctrl), Command::skipTutorial},
+        {"Ctrl+Shift+W", letter('w', ctrl | shift), std::nullopt},
         {"Ctrl+N with Caps Lock", {Qt::Key_N, ctrl, QStringLiteral("\x0e")}, Command::advanceStep},
         {"Shift+Return", {Qt::Key_Return, shift, QStringLiteral("\r")}, std::nullopt},
         {"Ctrl+Return", {Qt::Key_Return, ctrl, QStringLiteral("\r")}, std::nullopt},

@@ -11,6 +11,7 @@
 #include "UI/Transform/TransformPanel.h"
 #include "UI/Transform/TransformPanelView.h"
 #include "support/FakeModelServer.h"
+#include "support/LayoutFont.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -119,6 +120,16 @@ TEST_F(TransformPanelViewTest, EscapeCancelsARunThenClosesThePanel) {
     QTest::keyClick(view->resultEditor(), Qt::Key_Escape);
     EXPECT_EQ(closes, 1);
     EXPECT_TRUE(copies.isEmpty());
+
+    // The desktop's close key closes the panel at once, also while a run goes.
+    FakeModelServer::Answer secondStall = stall;
+    fake.enqueue(secondStall);
+    view = show(QStringLiteral("Text"), TransformDefinition::oneOff(QStringLiteral("Shorter")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->model().isGenerating(); }, 5000));
+    QTest::keyClick(view->resultEditor(), Qt::Key_W, Qt::ControlModifier);
+    EXPECT_FALSE(view->model().isGenerating());
+    EXPECT_EQ(closes, 2);
+    EXPECT_TRUE(copies.isEmpty());
     // The cancelled request really ends, while the server it talks to is still there.
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }, 10000));
@@ -163,6 +174,8 @@ QRect inView(const QWidget* widget, const QWidget* view) {
 } // namespace
 
 TEST_F(TransformPanelViewTest, HeaderAndFooterStackWhenTheyDoNotFitSideBySide) {
+    // Whether the parts fit side by side depends on the widths of their texts.
+    const corvalo::testing::ScopedLayoutFont font;
     const QString text = QStringLiteral("The committee will meet again next week to review the budget.");
     const auto failedTranslation = [&] {
         TransformPanelView* view = show(text, TransformDefinition::builtIn(BuiltInTransform::translate));
