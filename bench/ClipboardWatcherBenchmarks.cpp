@@ -1,5 +1,6 @@
-// Every copy is read and recorded on the main thread, in the poll that sees it: a very
-// large copy holds the program up for as long as one watch step takes.
+// A large text copy as the watcher records it: the watch step that sees it and hands it to
+// a worker, the worker's preparation (hash, size, the form the record keeps), and the
+// insertion of the prepared text, which is all the main thread does with it afterwards.
 #include "Clipboard/ClipboardController.h"
 #include "Clipboard/ClipboardPasteboardWriting.h"
 #include "Clipboard/ClipboardStore.h"
@@ -16,7 +17,16 @@
 
 using namespace corvalo;
 
-static void BM_WatchStepRecordingALargeText(benchmark::State& state) {
+namespace {
+
+QString largeText(qint64 mebibytes) {
+    QByteArray line("a line of a very long copy, the same again and again\n");
+    return QString::fromUtf8(line.repeated(mebibytes * 1024 * 1024 / line.size()));
+}
+
+} // namespace
+
+static void BM_WatchStepHandingOffALargeText(benchmark::State& state) {
     SettingsStore settings;
     ClipboardStore store(settings);
     testing::InMemoryPasteboard pasteboard;
@@ -30,22 +40,50 @@ static void BM_WatchStepRecordingALargeText(benchmark::State& state) {
             .pasteboard = pasteboard, .writer = writer, .workspace = workspace, .keystrokes = keystrokes},
         {});
 
-    QByteArray line("a line of a very long copy, the same again and again\n");
-    const QString text = QString::fromUtf8(line.repeated(state.range(0) * 1024 * 1024 / line.size()));
+    const QString text = largeText(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
-        // The same text again: each step reads, hashes and saves it, and it replaces its
-        // one record, so the history holds one large record throughout.
+        // The same text again: it replaces its one record, so the history holds one large
+        // record throughout. The in-memory pasteboard decodes the copy's UTF-8 in the step
+        // (what grows with the size here); the X11 one has done so on its reading thread.
         pasteboard.simulateTextCopy(text);
         state.ResumeTiming();
         controller.poll();
+        state.PauseTiming();
+        while (controller.isPreparingCopy()) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        }
+        state.ResumeTiming();
     }
     if (store.entries().isEmpty()) {
         state.SkipWithError("nothing was recorded");
     }
     state.SetLabel(std::to_string(state.range(0)) + " MiB");
 }
-BENCHMARK(BM_WatchStepRecordingALargeText)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WatchStepHandingOffALargeText)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
+
+// On the worker.
+static void BM_PreparingALargeText(benchmark::State& state) {
+    const QString text = largeText(state.range(0));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ClipboardStore::prepareText(text, std::nullopt));
+    }
+    state.SetLabel(std::to_string(state.range(0)) + " MiB");
+}
+BENCHMARK(BM_PreparingALargeText)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
+
+// On the main thread: insertion, prune, publication and the save's hand-off.
+static void BM_RecordingAPreparedLargeText(benchmark::State& state) {
+    SettingsStore settings;
+    ClipboardStore store(settings);
+    const ClipboardStore::PreparedText prepared =
+        ClipboardStore::prepareText(largeText(state.range(0)), std::nullopt);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(store.recordPreparedText(prepared, QStringLiteral("Editor"), std::nullopt));
+    }
+    state.SetLabel(std::to_string(state.range(0)) + " MiB");
+}
+BENCHMARK(BM_RecordingAPreparedLargeText)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     // The store writes into the data folder: give it a home of its own.

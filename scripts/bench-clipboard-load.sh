@@ -11,12 +11,20 @@
 #     (median, min, max; corvalo_hot_key_latency), the program's own measurement from the
 #     key's arrival to the panel ready for keys, and its peak memory. Five rounds with
 #     nothing being copied come first, for comparison.
+#  3. Over a history of 100 and then of 50,000 items, another client copies a 20 MB and
+#     then a 50 MB text (xclip); reports, for each copy, the longest time the program's
+#     main thread kept a request on its single-instance socket waiting while the copy was
+#     read, recorded and saved (scripts/lib/main-thread-probe.py asks it every 2 ms), how
+#     many requests waited 50 ms or more, and whether the saved history holds the copy.
+#     With CORVALO_BENCH_PERF_DIR set, perf records the main thread during each copy there
+#     (main-ITEMS-MB.data, for `perf report -i`). CORVALO_BENCH_LARGE_ITEMS and
+#     CORVALO_BENCH_LARGE_MB choose other history sizes and copies (lists of numbers).
 # Uses the build in $CORVALO_BUILD_DIR (default: build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 rounds=${1:-10}
-parts=${CORVALO_BENCH_PARTS:-12} # which parts run: 1, 2 or 12
+parts=${CORVALO_BENCH_PARTS:-123} # which parts run: any of 1, 2 and 3
 build=${CORVALO_BUILD_DIR:-build}
 
 if [ -z "${CORVALO_BENCH_IN_DESKTOP:-}" ]; then
@@ -166,4 +174,62 @@ summary "nothing copied: the program's own line" "${own[@]:0:$quiet_lines}"
 summary "slow owner / 100 MB copy: hot key to panel focused" "${external[@]}"
 summary "slow owner / 100 MB copy: the program's own line" "${own[@]:$quiet_lines}"
 echo "peak memory with the slow owner and the 100 MB copy: ${memory} MB"
+fi
+
+# --- 3. the main thread while large texts are copied ---------------------------------
+if [[ $parts == *3* ]]; then
+# A text of about `megabytes` MB whose first line names it.
+large_text() {
+  awk -v mb="$2" -v name="$1" 'BEGIN {
+    printf "%s\n", name
+    for (i = 0; length(s) < 1000; i++) s = s "line " i " of a large copy, read while the program is timed\n"
+    for (n = 0; n < mb * 1000000; n += length(s)) printf "%s", s }'
+}
+json_larger_than() { [ "$(stat -c %s "$json")" -gt "$1" ]; }
+for items in ${CORVALO_BENCH_LARGE_ITEMS:-100 50000}; do
+  new_home "large-$items"
+  "$build/bin/corvalo_history_fill" "$items"
+  json=$XDG_DATA_HOME/org.corvalo.Corvalo/clipboard.json
+  start_corvalo
+  python3 scripts/lib/main-thread-probe.py "$XDG_RUNTIME_DIR/.socket" >"$work/probe-$items.out" &
+  probe=$!
+  pids+=("$probe")
+  sleep 2 # the history's own opening work is over
+  owner=
+  for mb in ${CORVALO_BENCH_LARGE_MB:-20 50}; do
+    name="large copy of $mb MB over $items items"
+    large_text "$name" "$mb" >"$work/large.txt"
+    if [ -n "${CORVALO_BENCH_PERF_DIR:-}" ]; then
+      perf record -q --call-graph dwarf -t "$corvalo" -o "$CORVALO_BENCH_PERF_DIR/main-$items-$mb.data" 2>/dev/null &
+      perf_pid=$!
+      sleep 0.5
+    fi
+    from=$(now_ms)
+    xclip -quiet -selection clipboard -t UTF8_STRING -i "$work/large.txt" 2>/dev/null &
+    previous=$owner
+    owner=$!
+    pids+=("$owner")
+    [ -n "$previous" ] && kill "$previous" 2>/dev/null || true
+    # Saved once the file has grown by the copy (looked at by its size: reading it would
+    # take the processor from the program).
+    wait_for 60 json_larger_than $(($(stat -c %s "$json") + mb * 900000)) ||
+      echo "note: the $mb MB copy was not saved in 60 s" >&2
+    sleep 1 # what follows the save
+    to=$(now_ms)
+    if [ -n "${CORVALO_BENCH_PERF_DIR:-}" ]; then
+      kill -INT "$perf_pid"
+      wait "$perf_pid" || true
+    fi
+    awk -v from="$from" -v to="$to" -v label="$mb MB copy, $items items in the history:" '
+      $1 >= from && $1 <= to { n++; if ($2 > max) max = $2; if ($2 >= 50) slow++ }
+      END { printf "%-46s longest main-thread wait %7.1f ms, %d of %d requests waited 50 ms or more\n",
+                   label, max, slow, n }' "$work/probe-$items.out"
+  done
+  kill "$probe" "$owner" 2>/dev/null || true
+  stop_corvalo
+  for mb in ${CORVALO_BENCH_LARGE_MB:-20 50}; do
+    grep -qF "large copy of $mb MB over $items items" "$json" ||
+      echo "note: the saved history lacks the $mb MB copy" >&2
+  done
+done
 fi

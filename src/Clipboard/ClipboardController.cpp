@@ -3,9 +3,9 @@
 
 #include "Clipboard/ClipboardPasteboardWriting.h"
 #include "Clipboard/ClipboardStore.h"
-#include "UI/L10n.h"
 #include "Persistence/AppPaths.h"
 #include "Platform/ApplicationWorkspace.h"
+#include "UI/L10n.h"
 
 namespace corvalo {
 
@@ -48,6 +48,7 @@ void ClipboardController::start() {
 void ClipboardController::stop() {
     m_timer.stop();
     m_pendingSelectionCopy.reset();
+    m_recordings.clear();
     m_sourceContextCapture.renewEpoch();
 }
 
@@ -75,22 +76,38 @@ ClipboardController::capturePasteboardChangeIfNeeded(const std::optional<Clipboa
         return CaptureOutcome::skipped;
     }
     const Attribution from = attribution(types, source);
+    // The selection-copy request this copy answers.
+    const quint64 request = source && m_pendingSelectionCopy ? m_pendingSelectionCopy->serial : 0;
 
     if (const QList<QUrl> files = pasteboard.fileURLs(); !files.isEmpty()) {
-        m_store.recordFiles(files, from.applicationName, from.bundleIdentifier);
-        return CaptureOutcome::recorded;
+        return recordInTurn(
+            [this, files, from] {
+                m_store.recordFiles(files, from.applicationName, from.bundleIdentifier);
+                return true;
+            },
+            request);
     }
     if (const auto png = pasteboard.imagePNG()) {
-        const auto entry = m_store.recordImage(*png, from.applicationName, from.bundleIdentifier);
-        if (!entry) {
-            return CaptureOutcome::skipped;
-        }
-        if (onImageRecorded) {
-            onImageRecorded(*entry);
-        }
-        return CaptureOutcome::recorded;
+        return recordInTurn(
+            [this, png = *png, from] {
+                const auto entry = m_store.recordImage(png, from.applicationName, from.bundleIdentifier);
+                if (entry && onImageRecorded) {
+                    onImageRecorded(*entry);
+                }
+                return entry.has_value();
+            },
+            request);
     }
-    return captureText(from, changeCount);
+    return captureText(from, changeCount, request);
+}
+
+ClipboardController::CaptureOutcome ClipboardController::recordInTurn(std::function<bool()> record,
+                                                                      quint64 request) {
+    if (m_recordings.isEmpty()) {
+        return record() ? CaptureOutcome::recorded : CaptureOutcome::skipped;
+    }
+    m_recordings.enqueue([this, record = std::move(record), request] { finishRecording(request, record()); });
+    return CaptureOutcome::preparing;
 }
 
 ClipboardController::Attribution
@@ -115,7 +132,7 @@ ClipboardController::attribution(const QSet<QString>& types,
 }
 
 ClipboardController::CaptureOutcome ClipboardController::captureText(const Attribution& from,
-                                                                     qint64 changeCount) {
+                                                                     qint64 changeCount, quint64 request) {
     Pasteboard& pasteboard = m_platform.pasteboard;
     std::optional<QString> text;
     for (const QString& type : plainTextTypes) {
@@ -130,18 +147,46 @@ ClipboardController::CaptureOutcome ClipboardController::captureText(const Attri
     if (!text || text->isEmpty()) {
         return CaptureOutcome::skipped;
     }
-    const QMap<QString, QByteArray> representations = preservedTextRepresentations(pasteboard);
-    const auto entry =
-        m_store.recordText(*text, from.applicationName, from.bundleIdentifier, std::nullopt,
-                           representations.isEmpty() ? std::nullopt : std::optional(representations));
-    if (!entry) {
-        return CaptureOutcome::skipped;
+    QMap<QString, QByteArray> representations = preservedTextRepresentations(pasteboard);
+    std::optional<QMap<QString, QByteArray>> kept =
+        representations.isEmpty() ? std::nullopt : std::optional(std::move(representations));
+    // Dated when it was seen: a copy recorded after a later write of the program's own
+    // still goes below it.
+    auto record = [this, from, changeCount,
+                   seenAt = QDateTime::currentDateTimeUtc()](ClipboardStore::PreparedText prepared) {
+        const auto entry = m_store.recordPreparedText(std::move(prepared), from.applicationName,
+                                                      from.bundleIdentifier, std::nullopt, seenAt);
+        if (!entry) {
+            return false;
+        }
+        m_sourceContextCapture.capture(*entry, from.source, changeCount);
+        if (onTextRecorded) {
+            onTextRecorded(*entry);
+        }
+        return true;
+    };
+    if (m_recordings.isEmpty() && text->size() < backgroundTextLength) {
+        return record(ClipboardStore::prepareText(*text, std::move(kept))) ? CaptureOutcome::recorded
+                                                                           : CaptureOutcome::skipped;
     }
-    m_sourceContextCapture.capture(*entry, from.source, changeCount);
-    if (onTextRecorded) {
-        onTextRecorded(*entry);
+    m_recordings.enqueueText(
+        *text, std::move(kept),
+        [this, record = std::move(record), request](ClipboardStore::PreparedText prepared) {
+            finishRecording(request, record(std::move(prepared)));
+        });
+    return CaptureOutcome::preparing;
+}
+
+void ClipboardController::finishRecording(quint64 request, bool recorded) {
+    if (request == 0 || !m_pendingSelectionCopy || m_pendingSelectionCopy->serial != request ||
+        !m_pendingSelectionCopy->awaitingRecording) {
+        return;
     }
-    return CaptureOutcome::recorded;
+    if (recorded) {
+        answerSelectionCopy();
+    } else {
+        endSelectionCopy();
+    }
 }
 
 QMap<QString, QByteArray> ClipboardController::preservedTextRepresentations(Pasteboard& pasteboard) {

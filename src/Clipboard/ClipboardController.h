@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Clipboard/ClipboardRecordingQueue.h"
 #include "Clipboard/ClipboardSourceContextCapture.h"
 #include "Clipboard/ClipboardSourceMetadata.h"
 #include "Clipboard/ClipboardWriteResult.h"
@@ -34,7 +35,9 @@ struct RunningApplication;
 // new copy made by another application into a history entry: file references first, else
 // an image (as PNG), else text with its URL, RTF and HTML representations. It attributes
 // the copy to the application in front, skips copies marked concealed or transient, and
-// after a text copy starts reading the source window's title and address.
+// after a text copy starts reading the source window's title and address. A large text is
+// hashed and measured on a worker thread and recorded when that is done; copies seen
+// meanwhile are recorded after it, in the order they came.
 //
 // As the writer it puts texts, images, files and history entries back on the clipboard,
 // and marks each of its own writes so that the watcher does not record it again.
@@ -69,6 +72,9 @@ public:
 
     static constexpr std::chrono::milliseconds pollInterval{450};
     static constexpr std::chrono::milliseconds selectionCopyTimeout{750};
+    // From this many UTF-16 units on, a copied text is prepared on a worker thread: a
+    // shorter one takes the main thread well under a millisecond.
+    static constexpr qsizetype backgroundTextLength = qsizetype{1} << 16;
     // What the program's own recorded writes are attributed to (with AppPaths::bundleIdentifier).
     static const QString ownApplicationName;
 
@@ -84,8 +90,9 @@ public:
     // Watching. After a stop, the first poll sees everything copied meanwhile as one
     // change (only what is on the clipboard then is recorded).
     void start();
-    // Also drops a pending selection-copy request without its callbacks, and makes a
-    // source-context reading in flight finish without effect.
+    // Also drops a pending selection-copy request without its callbacks and the copies
+    // still being prepared, and makes a source-context reading in flight finish without
+    // effect.
     void stop();
     bool isWatching() const { return m_timer.isActive(); }
     // One watch step, unless a selection-copy request owns the clipboard's changes.
@@ -146,9 +153,12 @@ public:
 
     // Whether the source context of a text copy is being read.
     bool isCapturingSourceContext() const { return m_sourceContextCapture.isRunning(); }
+    // Whether a copy the watcher saw is still waiting to be recorded.
+    bool isPreparingCopy() const { return !m_recordings.isEmpty(); }
 
 private:
-    enum class CaptureOutcome { unchanged, skipped, recorded };
+    // `preparing`: recorded later, once the copies before it are.
+    enum class CaptureOutcome { unchanged, skipped, recorded, preparing };
     struct PendingSelectionCopy {
         qint64 baseline = 0;
         ClipboardSourceMetadata source;
@@ -156,6 +166,8 @@ private:
         std::function<void()> onCapture;
         std::function<void()> onCompletion;
         quint64 serial = 0;
+        // The copy came and is being prepared: the request ends once it is recorded.
+        bool awaitingRecording = false;
     };
     struct Attribution {
         std::optional<QString> applicationName;
@@ -167,8 +179,14 @@ private:
     static bool isConcealed(const QSet<QString>& types);
     CaptureOutcome capturePasteboardChangeIfNeeded(const std::optional<ClipboardSourceMetadata>& source);
     Attribution attribution(const QSet<QString>& types, const std::optional<ClipboardSourceMetadata>& source);
-    CaptureOutcome captureText(const Attribution& attribution, qint64 changeCount);
+    CaptureOutcome captureText(const Attribution& attribution, qint64 changeCount, quint64 request);
+    // Records at once when nothing waits, else after what waits.
+    CaptureOutcome recordInTurn(std::function<bool()> record, quint64 request);
+    // A copy that `request` (a selection-copy serial, 0 for none) waited for was recorded or not.
+    void finishRecording(quint64 request, bool recorded);
     void markOwnWrite();
+    // The request's copy was recorded: it ends with both its callbacks.
+    void answerSelectionCopy();
     void endSelectionCopy();
     // Puts the text a terminal has selected on the clipboard as the terminal's own copy
     // (not as a write of the program's): false when there is none, when PRIMARY belongs
@@ -185,6 +203,8 @@ private:
     std::optional<PendingSelectionCopy> m_pendingSelectionCopy;
     quint64 m_selectionCopySerial = 0;
     ClipboardSourceContextCapture m_sourceContextCapture;
+    // Last: its recordings use everything above.
+    ClipboardRecordingQueue m_recordings;
 };
 
 } // namespace corvalo

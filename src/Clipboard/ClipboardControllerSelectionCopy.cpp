@@ -67,7 +67,7 @@ bool ClipboardController::offerTerminalSelection(const RunningApplication& termi
 }
 
 bool ClipboardController::captureSelectionCopyIfNeeded(Clock::time_point now) {
-    if (!m_pendingSelectionCopy) {
+    if (!m_pendingSelectionCopy || m_pendingSelectionCopy->awaitingRecording) {
         return false;
     }
     const qint64 changeCount = m_platform.pasteboard.changeCount();
@@ -86,18 +86,14 @@ bool ClipboardController::captureSelectionCopyIfNeeded(Clock::time_point now) {
     if (types.contains(pasteboardtype::remoteClipboard)) {
         // Recorded as its own item; the request goes on waiting for the real copy.
         capturePasteboardChangeIfNeeded(std::nullopt);
-    } else if (capturePasteboardChangeIfNeeded(m_pendingSelectionCopy->source) == CaptureOutcome::recorded) {
-        if (m_pendingSelectionCopy) {
-            PendingSelectionCopy request = std::move(*m_pendingSelectionCopy);
-            m_pendingSelectionCopy.reset();
-            if (request.onCapture) {
-                request.onCapture();
-            }
-            if (request.onCompletion) {
-                request.onCompletion();
-            }
-        }
+    } else if (const CaptureOutcome outcome = capturePasteboardChangeIfNeeded(m_pendingSelectionCopy->source);
+               outcome == CaptureOutcome::recorded) {
+        answerSelectionCopy();
         return true;
+    } else if (outcome == CaptureOutcome::preparing && m_pendingSelectionCopy) {
+        // It arrived in time; the request ends once it is recorded (finishRecording).
+        m_pendingSelectionCopy->awaitingRecording = true;
+        return false;
     }
     // A copy that was not recorded (declined, empty) only moves the baseline.
     if (m_pendingSelectionCopy) {
@@ -107,6 +103,20 @@ bool ClipboardController::captureSelectionCopyIfNeeded(Clock::time_point now) {
         }
     }
     return false;
+}
+
+void ClipboardController::answerSelectionCopy() {
+    if (!m_pendingSelectionCopy) {
+        return;
+    }
+    PendingSelectionCopy request = std::move(*m_pendingSelectionCopy);
+    m_pendingSelectionCopy.reset();
+    if (request.onCapture) {
+        request.onCapture();
+    }
+    if (request.onCompletion) {
+        request.onCompletion();
+    }
 }
 
 void ClipboardController::endSelectionCopy() {
@@ -129,7 +139,8 @@ bool ClipboardController::completeAfterSelectionCopy(std::function<void()> compl
 }
 
 bool ClipboardController::selectionCopyHasExpired(Clock::time_point now) const {
-    return m_pendingSelectionCopy && now >= m_pendingSelectionCopy->deadline;
+    return m_pendingSelectionCopy && !m_pendingSelectionCopy->awaitingRecording &&
+           now >= m_pendingSelectionCopy->deadline;
 }
 
 void ClipboardController::cancelSelectionCopy() {

@@ -327,18 +327,36 @@ ClipboardStore::recordText(const QString& text, const std::optional<QString>& so
     if (text.isEmpty()) {
         return std::nullopt;
     }
-    // The main thread's share of a large copy: one pass over the text, in pieces.
+    return recordPreparedText(prepareText(text, richTextRepresentations), sourceApplicationName,
+                              sourceBundleIdentifier, transformName);
+}
+
+ClipboardStore::PreparedText
+ClipboardStore::prepareText(const QString& text,
+                            std::optional<QMap<QString, QByteArray>> richTextRepresentations) {
+    // One pass over the text, in pieces.
     ClipboardContent::TextDigest digest = ClipboardContent::textDigest(text);
-    const qint64 byteCount = textStorageBytes(digest.utf8Bytes, richTextRepresentations);
-    if (!shouldStore(byteCount)) {
+    const qint64 storageBytes = textStorageBytes(digest.utf8Bytes, richTextRepresentations);
+    return {std::move(digest.hash), std::move(digest.text), storageBytes, std::move(richTextRepresentations)};
+}
+
+std::optional<ClipboardEntry>
+ClipboardStore::recordPreparedText(PreparedText text, const std::optional<QString>& sourceApplicationName,
+                                   const std::optional<QString>& sourceBundleIdentifier,
+                                   const std::optional<QString>& transformName,
+                                   const std::optional<QDateTime>& createdAt) {
+    if (text.text.isEmpty() || !shouldStore(text.storageBytes)) {
         return std::nullopt;
     }
-    ClipboardEntry entry = newEntry(ClipboardEntryKind::text, std::move(digest.hash), sourceApplicationName,
-                                    sourceBundleIdentifier);
+    ClipboardEntry entry = newEntry(ClipboardEntryKind::text, std::move(text.contentHash),
+                                    sourceApplicationName, sourceBundleIdentifier);
+    if (createdAt) {
+        entry.createdAt = *createdAt;
+    }
     entry.transformName = transformName;
-    entry.text = std::move(digest.text);
-    entry.richTextRepresentations = richTextRepresentations;
-    entry.storageBytes = byteCount;
+    entry.text = std::move(text.text);
+    entry.richTextRepresentations = std::move(text.richTextRepresentations);
+    entry.storageBytes = text.storageBytes;
     insert(entry);
     return entry;
 }

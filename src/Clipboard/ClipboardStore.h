@@ -123,6 +123,25 @@ public:
                const std::optional<QString>& sourceBundleIdentifier = std::nullopt,
                const std::optional<QString>& transformName = std::nullopt,
                const std::optional<QMap<QString, QByteArray>>& richTextRepresentations = std::nullopt);
+
+    // A text's share of recording that grows with its size: its hash, its size and the form
+    // a record keeps it in. Worked out on any thread, so that a large copy costs the main
+    // thread only its insertion.
+    struct PreparedText {
+        QString contentHash;
+        RecordText text;
+        qint64 storageBytes = 0;
+        std::optional<QMap<QString, QByteArray>> richTextRepresentations;
+    };
+    static PreparedText prepareText(const QString& text,
+                                    std::optional<QMap<QString, QByteArray>> richTextRepresentations);
+    // recordText for a prepared text; `createdAt` (default: now) dates a copy prepared
+    // after it was made.
+    std::optional<ClipboardEntry>
+    recordPreparedText(PreparedText text, const std::optional<QString>& sourceApplicationName,
+                       const std::optional<QString>& sourceBundleIdentifier,
+                       const std::optional<QString>& transformName = std::nullopt,
+                       const std::optional<QDateTime>& createdAt = std::nullopt);
     std::optional<ClipboardEntry>
     recordImage(const QByteArray& pngData, const std::optional<QString>& sourceApplicationName = std::nullopt,
                 const std::optional<QString>& sourceBundleIdentifier = std::nullopt);

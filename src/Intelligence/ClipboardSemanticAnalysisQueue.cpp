@@ -41,12 +41,13 @@ void ClipboardSemanticAnalysisQueue::start(Work work) {
     CancellationToken token;
     m_active = token;
     QPointer<ClipboardSemanticAnalysisQueue> self(this);
-    const std::optional<QString> text = work.entry.text;
     Analyze analyze = m_analyze;
-    QThreadPool::globalInstance()->start([self, token, text, analyze, work = std::move(work)] {
+    QThreadPool::globalInstance()->start([self, token, analyze, work = std::move(work)] {
         std::optional<ClipboardSemanticMetadata> metadata;
-        if (text) {
-            metadata = analyze(*text, QDateTime::currentDateTimeUtc(), token);
+        // Made a QString here: a large copy kept in one byte per character is not widened
+        // on the main thread.
+        if (const std::optional<RecordText>& text = work.entry.text) {
+            metadata = analyze(text->toString(), QDateTime::currentDateTimeUtc(), token);
         }
         runOnMainThread([self, token, metadata = std::move(metadata), work] {
             if (!self) {

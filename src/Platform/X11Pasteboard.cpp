@@ -287,7 +287,7 @@ void X11Pasteboard::noteChange() {
             return;
         }
     }
-    m_content.reset();
+    replaceContent(nullptr);
     ++m_changeCount;
     Q_EMIT changed();
 }
@@ -324,7 +324,7 @@ void X11Pasteboard::readInBackground() {
             return;
         }
         m_changedReads = 0;
-        m_content = std::make_unique<SnapshotSelectionContent>(std::move(read.snapshot));
+        replaceContent(std::make_unique<SnapshotSelectionContent>(std::move(read.snapshot)));
         ++m_changeCount;
         Q_EMIT changed();
     });
@@ -332,6 +332,15 @@ void X11Pasteboard::readInBackground() {
         &m_worker, [reader, selection, limits, knownText = m_knownText, candidates = m_knownTextCandidates] {
             return readSelectionSnapshot(*reader, selection, limits, knownText, candidates);
         }));
+}
+
+void X11Pasteboard::replaceContent(std::unique_ptr<SelectionContent> content) {
+    std::unique_ptr<SelectionContent> previous = std::exchange(m_content, std::move(content));
+    if (dynamic_cast<const SnapshotSelectionContent*>(previous.get()) != nullptr) {
+        // A large copy's text takes milliseconds to give back to the system: the reading
+        // thread lets go of it instead of the main thread.
+        m_worker.start([previous = std::shared_ptr<SelectionContent>(std::move(previous))] {});
+    }
 }
 
 SelectionContent& X11Pasteboard::content() {

@@ -71,6 +71,8 @@ private:
     struct Written;
 
     SelectionContent& content();
+    // The content of the copy now on the selection (absent: read it when asked).
+    void replaceContent(std::unique_ptr<SelectionContent> content);
     std::optional<QString> text();
     std::optional<QUrl> webURL();
     bool publish(const Written& written);

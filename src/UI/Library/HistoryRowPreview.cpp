@@ -1,5 +1,6 @@
 #include "UI/Library/HistoryRowPreview.h"
 
+#include "Models/RecordText.h"
 #include "Models/TextRules.h"
 
 #include <QStringView>
@@ -21,10 +22,8 @@ bool startsWithWhitespace(QStringView character) {
 // units decide it; absent when they do not. A boundary found before the end of the window
 // is exact, since whether characters join depends only on what precedes the boundary and
 // the character right after it; the window's own end is not a boundary of the text.
-std::optional<std::pair<qsizetype, qsizetype>> previewRange(const QString& text, qsizetype limit,
-                                                            qsizetype window) {
-    const bool wholeText = window >= text.size();
-    const QStringView head = QStringView(text).left(window);
+std::optional<std::pair<qsizetype, qsizetype>> previewRange(QStringView head, qsizetype limit,
+                                                            bool wholeText) {
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, head.data(), head.size());
     qsizetype start = -1;
     qsizetype kept = 0;
@@ -46,21 +45,35 @@ std::optional<std::pair<qsizetype, qsizetype>> previewRange(const QString& text,
     return std::pair{start < 0 ? head.size() : start, head.size()};
 }
 
-} // namespace
-
-QString historyRowPreview(const QString& text, qsizetype limit) {
+// `headOf(length)` gives the text's first `length` code units (all of them when it has
+// fewer): only as much of a long text is ever made a QString as its preview needs.
+template <typename HeadOf> QString previewOf(qsizetype textSize, HeadOf headOf, qsizetype limit) {
     if (limit < 1) {
         return {};
     }
     // Look at a growing head of the text so that a long text costs about its preview.
     std::optional<std::pair<qsizetype, qsizetype>> range;
-    for (qsizetype window = std::min<qsizetype>(text.size(), 4 * limit + 64); !range; window *= 2) {
-        range = previewRange(text, limit, std::min(window, text.size()));
+    QString head;
+    for (qsizetype window = std::min<qsizetype>(textSize, 4 * limit + 64); !range; window *= 2) {
+        head = headOf(std::min(window, textSize));
+        range = previewRange(head, limit, head.size() >= textSize);
     }
-    QString preview = text.mid(range->first, range->second - range->first);
+    QString preview = head.mid(range->first, range->second - range->first);
     preview.replace(QLatin1Char('\n'), QLatin1Char(' '));
     preview.replace(QLatin1Char('\r'), QLatin1Char(' '));
     return text::trimmed(preview);
+}
+
+} // namespace
+
+QString historyRowPreview(const QString& text, qsizetype limit) {
+    return previewOf(
+        text.size(), [&](qsizetype length) { return text.left(length); }, limit);
+}
+
+QString historyRowPreview(const RecordText& text, qsizetype limit) {
+    return previewOf(
+        text.size(), [&](qsizetype length) { return text.mid(0, length); }, limit);
 }
 
 } // namespace corvalo

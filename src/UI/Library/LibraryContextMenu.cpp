@@ -18,7 +18,7 @@ QList<LibraryContextMenuEntry> libraryContextMenu(const LibraryItem& item) {
     QList<LibraryContextMenuEntry> menu;
     menu.append(entry(Action::paste, L10n::string(QStringLiteral("action.paste"), QStringLiteral("Paste")),
                       "arrow.right.doc.on.clipboard", std::nullopt));
-    if (item.actionText()) {
+    if (item.hasActionText()) {
         menu.append(
             entry(Action::pastePlainText,
                   L10n::string(QStringLiteral("library.paste_plain"), QStringLiteral("Paste as Plain Text")),

@@ -89,6 +89,16 @@ std::optional<QString> LibraryItem::actionText() const {
     return snippet()->text;
 }
 
+bool LibraryItem::hasActionText() const {
+    if (const ClipboardEntry* entry = clipboardEntry()) {
+        return entry->text.has_value() || entry->recognizedText.has_value();
+    }
+    if (const ScreenshotEntry* screenshot = this->screenshot()) {
+        return screenshot->recognizedText.has_value();
+    }
+    return true;
+}
+
 bool LibraryItem::isImage() const {
     if (const ClipboardEntry* entry = clipboardEntry()) {
         return entry->kind == ClipboardEntryKind::image;

@@ -64,6 +64,8 @@ public:
     // The text an action works on: a clipboard entry's text, else its recognised text; a
     // screenshot's recognised text; a snippet's text. An empty text counts as present.
     std::optional<QString> actionText() const;
+    // Whether actionText() is present, without making a large text a QString.
+    bool hasActionText() const;
     bool isImage() const;
     // Images can be annotated, texts edited before pasting; file references cannot.
     bool canEdit() const;

@@ -409,7 +409,7 @@ void LibraryItemActions::runTransform(const TransformDefinition& definition, con
 }
 
 void LibraryItemActions::runBuiltIn(BuiltInTransform transform, const std::optional<LibraryItem>& item) {
-    if (item && item->actionText()) {
+    if (item && item->hasActionText()) {
         runTransform(TransformDefinition::builtIn(transform), *item);
     }
 }

@@ -252,7 +252,7 @@ void LibraryPanelController::perform(const LibraryPanelCommand& command) {
         return;
     case Action::openInstructionComposer:
         // Only for an item with text to apply an instruction to.
-        if (const std::optional<LibraryItem> item = selectedItem(); !item || !item->actionText()) {
+        if (const std::optional<LibraryItem> item = selectedItem(); !item || !item->hasActionText()) {
             return;
         }
         // Opening clears earlier palette input, so the composer request follows it.

@@ -15,6 +15,10 @@ QString preview(const QString& text) {
     return historyRowPreview(text, LibraryRowContent::previewLimit);
 }
 
+QString preview(const RecordText& text) {
+    return historyRowPreview(text, LibraryRowContent::previewLimit);
+}
+
 QString screenshotLabel() {
     return L10n::string(QStringLiteral("library.screenshot"), QStringLiteral("Screenshot"));
 }
@@ -27,7 +31,7 @@ QString recognizedOr(const std::optional<QString>& recognizedText, const QString
 QString clipboardTitle(const ClipboardEntry& entry) {
     switch (entry.kind) {
     case ClipboardEntryKind::text: {
-        const QString title = preview(entry.text.value_or(QString()));
+        const QString title = entry.text ? preview(*entry.text) : QString();
         // Fixed, as the record's own display title has it.
         return title.isEmpty() ? QStringLiteral("Empty text") : title;
     }

@@ -19,7 +19,7 @@ struct ItemFacts {
 };
 
 ItemFacts factsOf(const LibraryItem& item) {
-    return {item.kind(), item.isImage(), item.hasOCRText(), item.actionText().has_value()};
+    return {item.kind(), item.isImage(), item.hasOCRText(), item.hasActionText()};
 }
 
 bool passesFilters(const ItemFacts& item, const LibraryQuery& query) {

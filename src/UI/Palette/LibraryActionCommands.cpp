@@ -36,7 +36,7 @@ QString builtInKeyHint(BuiltInTransform transform) {
 void appendItemRows(QList<LibraryActionPaletteRow>& rows, const LibraryItem& item,
                     HistorySelectionMode selectionMode) {
     const bool isSnippet = item.kind() == LibraryItemKind::snippet;
-    const bool hasText = item.actionText().has_value();
+    const bool hasText = item.hasActionText();
     rows.append(row(Kind::activate,
                     selectionMode == HistorySelectionMode::paste
                         ? L10n::string(QStringLiteral("action.paste"), QStringLiteral("Paste"))
@@ -139,7 +139,7 @@ QList<LibraryActionPaletteRow> rows(const LibraryItem& item,
                                     HistorySelectionMode selectionMode) {
     QList<LibraryActionPaletteRow> rows;
     appendItemRows(rows, item, selectionMode);
-    if (item.actionText()) {
+    if (item.hasActionText()) {
         rows.append(LibraryActionPaletteRow{});
         appendTransformRows(rows, customActions);
     }
@@ -167,7 +167,7 @@ QList<LibraryActionCommand> availableCommands(const LibraryItem& item,
 }
 
 int dividerCount(const LibraryItem& item) {
-    return item.actionText() ? 3 : 2;
+    return item.hasActionText() ? 3 : 2;
 }
 
 std::optional<TransformDefinition> transformDefinition(const LibraryActionCommand& command,

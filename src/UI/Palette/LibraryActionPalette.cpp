@@ -171,7 +171,7 @@ void LibraryActionPalette::activate(const LibraryActionCommand& command) {
 }
 
 void LibraryActionPalette::showInstructionComposer() {
-    if (!m_context.item.actionText()) {
+    if (!m_context.item.hasActionText()) {
         return;
     }
     if (!m_showsInstructionComposer) {

@@ -190,10 +190,18 @@ TEST(HistoryRowPreviewTest, CutsSkipsAndJoinsLines) {
         {"a combining run across the first window's end",
          QStringLiteral("a") + QString(2000, QChar(0x0301)) + QStringLiteral("bc"), 2,
          QStringLiteral("a") + QString(2000, QChar(0x0301)) + QStringLiteral("b")},
+        {"a copy of megabytes, ASCII",
+         QStringLiteral("\n  head line\n") + QString(3'000'000, QLatin1Char('x')), 12,
+         QStringLiteral("head line xx")},
+        {"a copy of megabytes, other scripts",
+         QStringLiteral("\u3000見出し\n") + QStringLiteral("行😀").repeated(1'000'000), 5,
+         QStringLiteral("見出し 行")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(historyRowPreview(c.text, c.limit), c.expected);
+        // A record's text, kept in either form, previews as its QString does.
+        EXPECT_EQ(historyRowPreview(RecordText(c.text), c.limit), c.expected);
     }
 }
 
