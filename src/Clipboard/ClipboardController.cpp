@@ -1,11 +1,14 @@
 #include "Clipboard/ClipboardController.h"
+#include "Platform/ClipboardImageDecoding.h"
 #include "Platform/PNGEncoding.h"
 
 #include "Clipboard/ClipboardPasteboardWriting.h"
 #include "Clipboard/ClipboardStore.h"
-#include "UI/L10n.h"
 #include "Persistence/AppPaths.h"
 #include "Platform/ApplicationWorkspace.h"
+#include "UI/L10n.h"
+
+#include <QFile>
 
 namespace corvalo {
 
@@ -187,6 +190,25 @@ bool ClipboardController::copyImage(const QImage& image, bool record) {
     return true;
 }
 
+bool ClipboardController::copyImageFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const QByteArray png = file.readAll();
+    if (!ClipboardImageDecoding::hasPNGHeader(png)) {
+        return false;
+    }
+    m_platform.writer.clearContents();
+    PasteboardItem item;
+    item.set(QString(pasteboardtype::png), png);
+    if (!m_platform.writer.writeObjects({item})) {
+        return false;
+    }
+    markOwnWrite();
+    return true;
+}
+
 bool ClipboardController::copyFiles(const QList<QUrl>& fileURLs, bool record) {
     m_platform.writer.clearContents();
     QList<PasteboardObject> objects;
@@ -264,11 +286,7 @@ bool ClipboardController::recopy(const ClipboardEntry& entry, bool asPlainText) 
         if (!url) {
             return false;
         }
-        const QImage image(url->toLocalFile());
-        if (image.isNull()) {
-            return false;
-        }
-        written = copyImage(image);
+        written = copyImageFile(url->toLocalFile());
         break;
     }
     case ClipboardEntryKind::files:
