@@ -87,10 +87,10 @@ TEST(BoundedImageReader, ExtremeShapesAreMeasuredNotDecoded) {
             continue;
         }
         EXPECT_EQ(covering.image.size(), thumbnail);
+        // Never a picture of no pixels: a line stays a pixel high.
+        const bool fits = c.size.width() <= previewBox.width() && c.size.height() <= previewBox.height();
         EXPECT_EQ(inside.image.size(),
-                  c.size.width() <= previewBox.width() && c.size.height() <= previewBox.height()
-                      ? c.size
-                      : c.size.scaled(previewBox, Qt::KeepAspectRatio));
+                  fits ? c.size : c.size.scaled(previewBox, Qt::KeepAspectRatio).expandedTo({1, 1}));
         EXPECT_EQ(whole.image.size(), c.size);
         EXPECT_EQ(qGray(covering.image.pixel(thumbnail.width() / 2, thumbnail.height() / 2)), 128);
     }

@@ -226,9 +226,9 @@ TEST_F(X11PasteboardTest, ExtremeImagesAreTakenAndOfferedByteForByte) {
         QByteArray png;
         bool asCopied;
     } cases[] = {
-        {"a 300000 x 1 line", testing::greyPNG({300000, 1}), true},
-        {"a 1 x 300000 column", testing::greyPNG({1, 300000}), true},
-        {"a 60000 x 60000 page in a tiny file", testing::headerOnlyPNG({60000, 60000}), true},
+        {"a 300000 x 1 line", corvalo::testing::greyPNG({300000, 1}), true},
+        {"a 1 x 300000 column", corvalo::testing::greyPNG({1, 300000}), true},
+        {"a 60000 x 60000 page in a tiny file", corvalo::testing::headerOnlyPNG({60000, 60000}), true},
         {"an ordinary picture", encoded(testImage(), "PNG"), false},
     };
     for (const auto& c : cases) {

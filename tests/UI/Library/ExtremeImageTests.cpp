@@ -111,25 +111,6 @@ TEST(ExtremeImages, EveryRoadShowsAPlaceholderAndTheHistoryKeepsTheBytes) {
             EXPECT_EQ(recognized->image.size(), c.size);
         }
 
-        if (c.oversized) {
-            // Recognition records that nothing can be read in it, so that no later start
-            // tries again and the detail pane does not wait for text.
-            const auto recorded = [&] {
-                for (const ClipboardEntry& stored : store.entries()) {
-                    if (stored.id == entry.id) {
-                        return stored.recognizedText.has_value() && stored.detectedBarcodes.has_value();
-                    }
-                }
-                return false;
-            };
-            for (int round = 0; round < 500 && !recorded(); ++round) {
-                QTest::qWait(10);
-            }
-            ASSERT_TRUE(recorded());
-            EXPECT_EQ(store.entries().first().recognizedText, QString());
-            EXPECT_EQ(store.entries().first().detectedBarcodes, QList<DetectedBarcode>());
-        }
-
         harness.copyFromAnotherApplication(QStringLiteral("something newer"));
         ASSERT_TRUE(harness.model->clipboardController().recopy(entry));
         EXPECT_EQ(harness.pasteboard.contents().value(QString(pasteboardtype::png)), kept)

@@ -189,7 +189,8 @@ TEST(ReducedImages, ThumbnailsAndPreviewsOfEveryPNGLayoutShowThePicture) {
             thumbnail));
         const QImage shown = LibraryImageCache::load(path, thumbnail, LibraryImageCache::Fit::fill).image;
         ASSERT_EQ(shown.size(), thumbnail);
-        EXPECT_LE(largestDifference(shown, expectedThumbnail), 8);
+        // The part shown is cut before scaling, within a source pixel of the old cut.
+        EXPECT_LE(largestDifference(shown, expectedThumbnail), 12);
 
         const QImage expectedPreview =
             png.picture.scaled(previewBox, Qt::KeepAspectRatio, Qt::SmoothTransformation);
