@@ -11,6 +11,7 @@
 #include "Capture/ScreenCaptureService.h"
 #include "Clipboard/ClipboardController.h"
 #include "Models/OnboardingSession.h"
+#include "Persistence/BoundedImageReader.h"
 #include "Platform/FreedMemory.h"
 #include "Platform/TesseractTextRecognizer.h"
 #include "Platform/ZXingBarcodeReader.h"
@@ -506,8 +507,7 @@ void AppModel::replayOnboarding() {
 }
 
 bool AppModel::copyScreenshot(const ScreenshotEntry& screenshot) {
-    const QImage image(m_screenshotStore.imageURL(screenshot).toLocalFile());
-    if (image.isNull() || !m_clipboardController->copyImage(image, false)) {
+    if (!m_clipboardController->copyImageFile(m_screenshotStore.imageURL(screenshot).toLocalFile())) {
         return false;
     }
     if (m_panelCoordinator) {
@@ -586,13 +586,14 @@ void AppModel::saveScreenshotBytes(const std::function<std::optional<QByteArray>
 }
 
 void AppModel::pinScreenshot(const ScreenshotEntry& screenshot) {
-    QImage image(m_screenshotStore.imageURL(screenshot).toLocalFile());
-    if (image.isNull() || !m_panelCoordinator) {
+    BoundedImage read = BoundedImageReader::whole(m_screenshotStore.imageURL(screenshot).toLocalFile());
+    if (!m_panelCoordinator || !(read.isRead() || read.isOversized())) {
         return;
     }
-    // The pin shows the screenshot as large as it was on its screen.
-    image.setDevicePixelRatio(screenshot.pixelsPerPoint);
-    m_panelCoordinator->showPin(image);
+    // The pin shows the screenshot as large as it was on its screen; one too large to
+    // show pins its placeholder.
+    read.image.setDevicePixelRatio(screenshot.pixelsPerPoint);
+    m_panelCoordinator->showPin(read.image);
 }
 
 void AppModel::showTransform(const QString& sourceText, const TransformDefinition& definition) {

@@ -47,6 +47,11 @@ void later(QObject* context, std::function<void()> step) {
     QMetaObject::invokeMethod(context, std::move(step), Qt::QueuedConnection);
 }
 
+// What recognition of a picture too large to decode records: no text, no codes.
+OCRResult nothingReadable() {
+    return OCRResult{QString(), std::nullopt, QList<DetectedBarcode>()};
+}
+
 void call(const std::function<void()>& callback) {
     if (callback) {
         callback();
@@ -142,13 +147,18 @@ void RecognitionWorkflows::indexClipboardImage(const ClipboardEntry& entry, std:
         call(finished);
         return;
     }
-    loadImageInBackground(this, url->toLocalFile(), [this, id = entry.id, finished](const QImage& image) {
-        if (image.isNull()) {
-            call(finished);
-            return;
-        }
-        recognizeLoadedClipboardImage(id, image, finished);
-    });
+    loadImageInBackground(this, url->toLocalFile(),
+                          [this, id = entry.id, finished](const BoundedImage& read) {
+                              if (read.isOversized()) {
+                                  // Too large to work on: nothing can be read in it, now or at a later start.
+                                  m_environment.clipboardStore.updateOCR(id, nothingReadable());
+                              }
+                              if (!read.isRead()) {
+                                  call(finished);
+                                  return;
+                              }
+                              recognizeLoadedClipboardImage(id, read.image, finished);
+                          });
 }
 
 void RecognitionWorkflows::recognizeLoadedClipboardImage(const QUuid& entryID, const QImage& image,
@@ -223,11 +233,15 @@ void RecognitionWorkflows::indexNextScreenshot(std::shared_ptr<QList<QUuid>> pen
     // A capture is read at the scale it was taken at, as it was when it was captured.
     const qreal scale = stored->pixelsPerPoint;
     loadImageInBackground(this, m_environment.screenshotStore.imageURL(*stored).toLocalFile(),
-                          [this, id, next, task, scale](QImage image) {
-                              if (image.isNull()) {
+                          [this, id, next, task, scale](BoundedImage read) {
+                              if (read.isOversized()) {
+                                  m_environment.screenshotStore.updateOCR(id, nothingReadable());
+                              }
+                              if (!read.isRead()) {
                                   next();
                                   return;
                               }
+                              QImage image = std::move(read.image);
                               image.setDevicePixelRatio(scale);
                               recognizeOCR(
                                   image, id, true, [next](const Expected<OCRResult, OCRError>&) { next(); },
@@ -256,11 +270,13 @@ void RecognitionWorkflows::retryOCR(const QUuid& entryID, bool isScreenshot, con
         done(unreadable);
         return;
     }
-    loadImageInBackground(this, *path, [=, this](QImage image) {
-        if (image.isNull()) {
-            done(unreadable);
+    loadImageInBackground(this, *path, [=, this](BoundedImage read) {
+        if (!read.isRead()) {
+            // A picture too large to work on holds nothing a retry could read.
+            done(read.isOversized() ? OCRError{OCRError::Code::noText, {}} : unreadable);
             return;
         }
+        QImage image = std::move(read.image);
         image.setDevicePixelRatio(scale);
         m_ocrRequests.perform<OCRResult>(
             entryID, false,

@@ -98,29 +98,37 @@ private:
         if (!m_service) {
             return;
         }
-        loadImageInBackground(m_service, path, [self = shared_from_this(), id](const QImage& image) {
-            if (image.isNull()) {
+        loadImageInBackground(m_service, path, [self = shared_from_this(), id](const BoundedImage& read) {
+            const bool screenshot = self->m_inScreenshotPass;
+            if (read.isOversized()) {
+                // Too large to scan: it holds no code that could be read, now or later.
+                self->save(id, screenshot, {});
+            }
+            if (!read.isRead()) {
                 self->continueLater();
                 return;
             }
-            const bool screenshot = self->m_inScreenshotPass;
+            const QImage& image = read.image;
             self->m_coordinator.perform<QList<DetectedBarcode>>(
                 id, true,
                 [detect = self->m_detect, image, task = self->m_task](
                     OCRCompletion<QList<DetectedBarcode>> done) { detect(image, task, std::move(done)); },
                 [self, id, screenshot](const QList<DetectedBarcode>& barcodes) -> std::optional<OCRError> {
-                    // Stores only while the item's list is still absent; its answer does
-                    // not matter here.
-                    if (screenshot) {
-                        self->m_screenshotStore.updateBarcodes(id, barcodes);
-                    } else {
-                        self->m_clipboardStore.updateBarcodes(id, barcodes);
-                    }
+                    self->save(id, screenshot, barcodes);
                     return std::nullopt;
                 },
                 [self](const Expected<QList<DetectedBarcode>, OCRError>&) { self->continueLater(); },
                 self->m_task);
         });
+    }
+
+    // Stores only while the item's list is still absent; its answer does not matter here.
+    void save(const QUuid& id, bool screenshot, const QList<DetectedBarcode>& barcodes) {
+        if (screenshot) {
+            m_screenshotStore.updateBarcodes(id, barcodes);
+        } else {
+            m_clipboardStore.updateBarcodes(id, barcodes);
+        }
     }
 
     // The next item starts from the event loop, also after a request refused at once.

@@ -1,8 +1,8 @@
 #include "Capture/ImageAnnotationRenderer.h"
 
-#include "UI/L10n.h"
 #include "Models/ImageAnnotationGeometry.h"
 #include "Platform/PNGEncoding.h"
+#include "UI/L10n.h"
 
 #include <QColorSpace>
 #include <QFontMetricsF>
@@ -80,7 +80,7 @@ Expected<QImage, ImageEditingError> load(const QString& path) {
     if (!stored.isValid() || stored.width() <= 0 || stored.height() <= 0) {
         return ImageEditingError::fileReadCorruptFile;
     }
-    if (!withinPixelBudget(stored.width(), stored.height())) {
+    if (!BoundedImageReader::isWithinLimits(stored)) {
         return ImageEditingError::fileReadTooLarge;
     }
     allowLargestEditableImage();

@@ -3,6 +3,7 @@
 #include "Models/Expected.h"
 #include "Models/FailedWork.h"
 #include "Models/ImageAnnotation.h"
+#include "Persistence/BoundedImageReader.h"
 
 #include <QImage>
 #include <QList>
@@ -15,7 +16,7 @@ namespace corvalo {
 // Why an image of the editor could not be opened, flattened or encoded.
 enum class ImageEditingError {
     fileReadCorruptFile, // not an image, or nothing could be decoded
-    fileReadTooLarge,    // more than 40,000,000 pixels
+    fileReadTooLarge,    // more than 40,000,000 pixels, or one side over 1000 times the other
     coderInvalidValue,   // an image or an annotation list the renderer refuses
     encodingFailed,      // the PNG step failed
 };
@@ -31,11 +32,11 @@ QString localizedDescription(ImageEditingError error);
 // drawing serves the flattened copy and the editor's canvas.
 namespace ImageAnnotationRenderer {
 
-inline constexpr qint64 maximumPixels = 40'000'000;
+inline constexpr qint64 maximumPixels = BoundedImageReader::maximumPixels;
 inline constexpr int maximumAnnotations = 100;
 
-// The image upright (the file's orientation applied), refused before decoding when it
-// has more than 40,000,000 pixels.
+// The image upright (the file's orientation applied), refused before decoding when it is
+// beyond the limits of BoundedImageReader (more than 40,000,000 pixels, or a line).
 Expected<QImage, ImageEditingError> load(const QString& path);
 
 // A new image of the source's pixel size in sRGB with the annotations drawn over it.

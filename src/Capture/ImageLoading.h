@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Persistence/BackgroundWork.h"
+#include "Persistence/BoundedImageReader.h"
 
 #include <QImage>
 #include <QObject>
@@ -10,11 +11,13 @@
 
 namespace corvalo {
 
-// Decodes an image file on a worker thread and hands the image (null when the file is
-// missing or no image) to `done` on the owner's thread; never once the owner is gone.
-inline void loadImageInBackground(QObject* owner, const QString& path, std::function<void(QImage)> done) {
+// Decodes an image file on a worker thread and hands the picture to `done` on the owner's
+// thread; never once the owner is gone. A picture too large to work on is measured, not
+// decoded (see BoundedImageReader).
+inline void loadImageInBackground(QObject* owner, const QString& path,
+                                  std::function<void(BoundedImage)> done) {
     runInBackground(
-        owner, [path] { return QImage(path); }, std::move(done));
+        owner, [path] { return BoundedImageReader::whole(path); }, std::move(done));
 }
 
 } // namespace corvalo

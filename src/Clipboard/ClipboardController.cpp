@@ -1,4 +1,5 @@
 #include "Clipboard/ClipboardController.h"
+#include "Platform/ClipboardImageDecoding.h"
 #include "Platform/PNGEncoding.h"
 
 #include "Clipboard/ClipboardPasteboardWriting.h"
@@ -6,6 +7,8 @@
 #include "Persistence/AppPaths.h"
 #include "Platform/ApplicationWorkspace.h"
 #include "UI/L10n.h"
+
+#include <QFile>
 
 namespace corvalo {
 
@@ -232,6 +235,25 @@ bool ClipboardController::copyImage(const QImage& image, bool record) {
     return true;
 }
 
+bool ClipboardController::copyImageFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const QByteArray png = file.readAll();
+    if (!ClipboardImageDecoding::hasPNGHeader(png)) {
+        return false;
+    }
+    m_platform.writer.clearContents();
+    PasteboardItem item;
+    item.set(QString(pasteboardtype::png), png);
+    if (!m_platform.writer.writeObjects({item})) {
+        return false;
+    }
+    markOwnWrite();
+    return true;
+}
+
 bool ClipboardController::copyFiles(const QList<QUrl>& fileURLs, bool record) {
     m_platform.writer.clearContents();
     QList<PasteboardObject> objects;
@@ -309,11 +331,7 @@ bool ClipboardController::recopy(const ClipboardEntry& entry, bool asPlainText) 
         if (!url) {
             return false;
         }
-        const QImage image(url->toLocalFile());
-        if (image.isNull()) {
-            return false;
-        }
-        written = copyImage(image);
+        written = copyImageFile(url->toLocalFile());
         break;
     }
     case ClipboardEntryKind::files:

@@ -101,6 +101,10 @@ public:
     // Writing. Each clears the clipboard first, and marks a successful write as the
     // program's own. A recorded write is attributed to the program itself.
     bool copyImage(const QImage& image, bool record = false);
+    // Clears the pasteboard and writes the stored PNG file at `path` as it is, so that the
+    // copy holds the very bytes the history keeps (also of a picture too large to decode);
+    // never recorded. False when the file is missing, holds no PNG, or the write is refused.
+    bool copyImageFile(const QString& path);
     bool copyFiles(const QList<QUrl>& fileURLs, bool record = false);
     ClipboardWriteResult copyText(const QString& text, bool record = false,
                                   const std::optional<QString>& transformName = std::nullopt);

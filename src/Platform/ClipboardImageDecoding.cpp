@@ -1,5 +1,7 @@
 #include "Platform/ClipboardImageDecoding.h"
 
+#include "Platform/PNGEncoding.h"
+
 #include <QBuffer>
 #include <QImageReader>
 #include <QSet>
@@ -23,20 +25,57 @@ bool ClipboardImageDecoding::isSelfContainedMimeType(const QByteArray& mimeType)
     return !formats.isEmpty() && std::all_of(formats.begin(), formats.end(), isSelfContainedFormat);
 }
 
-QImage ClipboardImageDecoding::decoded(const QByteArray& bytes) {
+BoundedImage ClipboardImageDecoding::read(const QByteArray& bytes, QByteArray* format) {
     QBuffer buffer;
     buffer.setData(bytes);
     if (!buffer.open(QIODevice::ReadOnly)) {
         return {};
     }
     // The content decides, not the target's name: SVG offered as image/png is still SVG.
-    const QByteArray format = QImageReader::imageFormat(&buffer);
-    if (!isSelfContainedFormat(format) || !buffer.seek(0)) {
+    const QByteArray content = QImageReader::imageFormat(&buffer);
+    if (format != nullptr) {
+        *format = content;
+    }
+    if (!isSelfContainedFormat(content) || !buffer.seek(0)) {
         return {};
     }
-    QImageReader reader(&buffer, format);
+    QImageReader reader(&buffer, content);
     reader.setAutoDetectImageFormat(false);
-    return reader.read();
+    return BoundedImageReader::whole(reader);
+}
+
+QImage ClipboardImageDecoding::decoded(const QByteArray& bytes) {
+    return read(bytes).image;
+}
+
+bool ClipboardImageDecoding::hasPNGHeader(const QByteArray& bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    QImageReader reader(&buffer, "png");
+    reader.setAutoDetectImageFormat(false);
+    const QSize size = reader.size();
+    return reader.canRead() && size.isValid() && !size.isEmpty();
+}
+
+std::optional<QByteArray> ClipboardImageDecoding::historyPNG(const QByteArray& bytes) {
+    QByteArray format;
+    const BoundedImage picture = read(bytes, &format);
+    if (picture.isOversized()) {
+        return format == "png" ? std::optional(bytes) : std::nullopt;
+    }
+    return encodedPNG(picture.image);
+}
+
+std::optional<QByteArray> ClipboardImageDecoding::offeredPNG(const QByteArray& bytes) {
+    QByteArray format;
+    const BoundedImage picture = read(bytes, &format);
+    if (format == "png" && (picture.isRead() || picture.isOversized())) {
+        return bytes;
+    }
+    return encodedPNG(picture.image);
 }
 
 } // namespace corvalo

@@ -61,7 +61,7 @@ public:
         if (!data) {
             return std::nullopt;
         }
-        return encodedPNG(ClipboardImageDecoding::decoded(data->bytes));
+        return ClipboardImageDecoding::historyPNG(data->bytes);
     }
 };
 
@@ -205,7 +205,7 @@ struct X11Pasteboard::Written {
         }
         if (type == pasteboardtype::png) {
             // Whatever image format came in, what is offered is PNG.
-            const auto converted = encodedPNG(ClipboardImageDecoding::decoded(bytes));
+            const auto converted = ClipboardImageDecoding::offeredPNG(bytes);
             if (!converted) {
                 return false;
             }

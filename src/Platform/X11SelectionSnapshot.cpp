@@ -1,7 +1,6 @@
 #include "Platform/X11SelectionSnapshot.h"
 
 #include "Platform/ClipboardImageDecoding.h"
-#include "Platform/PNGEncoding.h"
 #include "Platform/PasteboardTypeMapping.h"
 
 #include <QImage>
@@ -151,7 +150,7 @@ void readContent(SelectionSnapshot& snapshot, CopyReading& reading, const KnownT
     }
     if (const auto image = PasteboardTypeMapping::preferredImageTarget(targets)) {
         if (const auto data = reading.read(*image)) {
-            snapshot.png = encodedPNG(ClipboardImageDecoding::decoded(data->bytes));
+            snapshot.png = ClipboardImageDecoding::historyPNG(data->bytes);
             if (snapshot.png) {
                 return;
             }

@@ -76,9 +76,15 @@ void takeText(const QByteArray& bytes, const OfferedTarget& offered) {
 void clipboardImage(QByteArrayView bytes) {
     const QByteArray offered = bytes.toByteArray();
     const QImage image = ClipboardImageDecoding::decoded(offered);
+    const auto history = ClipboardImageDecoding::historyPNG(offered);
     if (image.isNull()) {
+        // A PNG too large to decode is kept as it came.
+        require(!history || (*history == offered && ClipboardImageDecoding::hasPNGHeader(offered)),
+                "a picture not decoded is kept only as the very PNG offered");
         return;
     }
+    require(history && ClipboardImageDecoding::decoded(*history).size() == image.size(),
+            "the history keeps the whole picture as PNG");
     QBuffer buffer;
     buffer.setData(offered);
     buffer.open(QIODevice::ReadOnly);

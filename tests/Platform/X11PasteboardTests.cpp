@@ -3,6 +3,7 @@
 #include "Platform/X11Pasteboard.h"
 
 #include "PeerProcess.h"
+#include "support/ExtremeImages.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -214,6 +215,42 @@ TEST_F(X11PasteboardTest, ReadsAnImageInAnyFormatAsPNG) {
         const auto png = pasteboard.imagePNG();
         ASSERT_TRUE(png);
         EXPECT_EQ(QImage::fromData(*png).convertToFormat(QImage::Format_RGB32), image);
+    }
+}
+
+// Pictures too large to decode are taken and offered again as the very bytes copied;
+// ordinary ones as PNG of the same picture.
+TEST_F(X11PasteboardTest, ExtremeImagesAreTakenAndOfferedByteForByte) {
+    const struct {
+        const char* name;
+        QByteArray png;
+        bool asCopied;
+    } cases[] = {
+        {"a 300000 x 1 line", corvalo::testing::greyPNG({300000, 1}), true},
+        {"a 1 x 300000 column", corvalo::testing::greyPNG({1, 300000}), true},
+        {"a 60000 x 60000 page in a tiny file", corvalo::testing::headerOnlyPNG({60000, 60000}), true},
+        {"an ordinary picture", encoded(testImage(), "PNG"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 before = pasteboard.changeCount();
+        auto owner = copyWithXclip(QStringLiteral("image/png"), c.png);
+        ASSERT_TRUE(waitForChange(before, pasteboard));
+        const auto taken = pasteboard.imagePNG();
+        ASSERT_TRUE(taken);
+        if (c.asCopied) {
+            EXPECT_TRUE(*taken == c.png);
+        } else {
+            EXPECT_EQ(QImage::fromData(*taken).convertToFormat(QImage::Format_RGB32), testImage());
+        }
+
+        pasteboard.clearContents();
+        PasteboardItem item;
+        item.set(QString(pasteboardtype::png), *taken);
+        ASSERT_TRUE(pasteboard.writeObjects({item}));
+        const auto offered = pasteWithXclip(QStringLiteral("image/png"));
+        ASSERT_TRUE(offered);
+        EXPECT_TRUE(*offered == *taken) << "offered as kept";
     }
 }
 

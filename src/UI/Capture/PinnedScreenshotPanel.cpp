@@ -4,6 +4,7 @@
 #include "Application/ScreenshotActions.h"
 #include "UI/AppLocalizedRoot.h"
 #include "UI/L10n.h"
+#include "UI/SymbolTile.h"
 #include "UI/WindowCloseKeys.h"
 
 #include <QPainter>
@@ -17,7 +18,8 @@ PinnedScreenshotPanel::PinnedScreenshotPanel(const QImage& image)
     setWindowTitle(
         L10n::string(QStringLiteral("window.pinned_screenshot"), QStringLiteral("Pinned Screenshot")));
     setMinimumSize(minimumContentSize);
-    resize(ScreenshotActions::pinnedSize(image.deviceIndependentSize(), maximumContentSize));
+    resize(image.isNull() ? minimumContentSize
+                          : ScreenshotActions::pinnedSize(image.deviceIndependentSize(), maximumContentSize));
     WindowCloseKeys::install(this, WindowCloseKeys::Escape::closes);
     AppLocalizedRoot::wrap(this);
 }
@@ -26,6 +28,11 @@ void PinnedScreenshotPanel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
     painter.fillRect(rect(), QColor(0, 0, 0, qRound(0.08 * 255)));
+    if (m_image.isNull()) {
+        const SymbolTile tile{QStringLiteral("photo"), palette().color(QPalette::Highlight), 0};
+        tile.paint(painter, rect());
+        return;
+    }
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(ScreenshotActions::pinnedImageRect(m_image.deviceIndependentSize(), QSizeF(size())),
                       m_image);

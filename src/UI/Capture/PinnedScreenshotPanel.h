@@ -15,7 +15,8 @@ public:
     static constexpr QSize minimumContentSize{240, 160};
 
     // Sized to the image in points (its pixels divided by its device pixel ratio, the
-    // scale of the screen it was taken on), fitted within 720 × 540.
+    // scale of the screen it was taken on), fitted within 720 × 540. A null image (a
+    // picture too large to show) pins a placeholder of the smallest size.
     explicit PinnedScreenshotPanel(const QImage& image);
 
     const QImage& image() const { return m_image; }

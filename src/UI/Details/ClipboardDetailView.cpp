@@ -46,7 +46,7 @@ ClipboardDetailView::ClipboardDetailView(QWidget* parent)
     imageColumn->addStretch(0);
     m_image->hide();
     connect(m_image, &DetailImageView::imageChanged, this,
-            [this] { m_image->setVisible(m_image->hasImage()); });
+            [this] { m_image->setVisible(m_image->hasPreview()); });
 
     m_files->setFrameShape(QFrame::NoFrame);
     m_files->setFocusPolicy(Qt::NoFocus);
@@ -109,7 +109,7 @@ void ClipboardDetailView::showPreview() {
     case ClipboardEntryKind::image:
         if (preview.imageURL) {
             m_image->setImage(*preview.imageURL);
-            m_image->setVisible(m_image->hasImage());
+            m_image->setVisible(m_image->hasPreview());
         } else {
             m_image->setImage(QUrl());
             m_image->hide();

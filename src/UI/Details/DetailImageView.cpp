@@ -1,10 +1,10 @@
 #include "UI/Details/DetailImageView.h"
 
-#include "UI/ReducedImage.h"
+#include "Persistence/BoundedImageReader.h"
+#include "UI/SymbolTile.h"
 
 #include <QFileInfo>
 #include <QFutureWatcher>
-#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
 #include <QtConcurrent/QtConcurrentRun>
@@ -44,7 +44,7 @@ void DetailImageView::setImage(const QUrl& url, std::optional<int> maximumHeight
         updateGeometry();
     }
     const QDateTime stamp = url.isLocalFile() ? QFileInfo(url.toLocalFile()).lastModified() : QDateTime();
-    if (url == m_url && stamp == m_fileStamp && (m_loading || hasImage())) {
+    if (url == m_url && stamp == m_fileStamp && (m_loading || hasPreview())) {
         return;
     }
     m_url = url;
@@ -52,34 +52,15 @@ void DetailImageView::setImage(const QUrl& url, std::optional<int> maximumHeight
     m_image = QImage();
     m_pixmap = QPixmap();
     m_sourceSize = QSize();
+    m_oversized = false;
     updateGeometry();
     update();
     load();
 }
 
 DetailImageView::Decoded DetailImageView::decode(const QString& path, const QSize& box) {
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    Decoded decoded;
-    decoded.sourceSize = reader.size();
-    if (decoded.sourceSize.isValid() && box.isValid()) {
-        QSize scaled = decoded.sourceSize.scaled(box, Qt::KeepAspectRatio);
-        if (scaled.width() < decoded.sourceSize.width() && ReducedImage::readerMayReduce(reader)) {
-            reader.setScaledSize(scaled.expandedTo(QSize(1, 1)));
-        }
-    }
-    decoded.image = reader.read();
-    if (decoded.image.isNull()) {
-        return decoded;
-    }
-    if (!decoded.sourceSize.isValid()) {
-        decoded.sourceSize = decoded.image.size();
-    }
-    // A format that cannot decode at a smaller size still leaves the worker with a shown-size image.
-    if (box.isValid() && (decoded.image.width() > box.width() || decoded.image.height() > box.height())) {
-        decoded.image = ReducedImage::scaled(decoded.image, box, Qt::KeepAspectRatio);
-    }
-    return decoded;
+    BoundedImage read = BoundedImageReader::reduced(path, box, BoundedImageReader::Fit::inside);
+    return {std::move(read.image), read.sourceSize, read.isOversized()};
 }
 
 QSize DetailImageView::displayBox() const {
@@ -114,6 +95,7 @@ void DetailImageView::load() {
         const Decoded decoded = watcher->result();
         m_image = decoded.image;
         m_sourceSize = decoded.image.isNull() ? QSize() : decoded.sourceSize;
+        m_oversized = decoded.oversized;
         m_pixmap = decoded.image.isNull() ? QPixmap() : QPixmap::fromImage(decoded.image);
         m_pixmap.setDevicePixelRatio(1);
         updateGeometry();
@@ -144,6 +126,10 @@ int DetailImageView::heightForWidth(int width) const {
 }
 
 QSize DetailImageView::sizeHint() const {
+    if (m_oversized) {
+        // The placeholder has no proportions of its own to ask room for.
+        return {defaultSide, defaultSide / 2};
+    }
     return {defaultSide, heightForWidth(defaultSide)};
 }
 
@@ -166,6 +152,10 @@ void DetailImageView::paintEvent(QPaintEvent*) {
     if (!m_pixmap.isNull()) {
         painter.setClipPath(clip);
         painter.drawPixmap(target, m_pixmap);
+    } else if (m_oversized) {
+        const SymbolTile tile{QStringLiteral("photo"), palette().color(QPalette::Highlight),
+                              m_look.cornerRadius};
+        tile.paint(painter, rect());
     }
 }
 

@@ -15,6 +15,7 @@ namespace corvalo {
 // The file is read and decoded on a worker thread straight at the size it is shown at
 // (never the full image on the main thread), and decoded again when the view grows well
 // past it. A result is applied only while the file it was read for is still the one shown.
+// A picture too large to preview (see BoundedImageReader) shows as a symbol tile.
 class DetailImageView : public QWidget {
     Q_OBJECT
 
@@ -29,6 +30,7 @@ public:
     struct Decoded {
         QImage image; // null when the file is missing or unreadable
         QSize sourceSize;
+        bool oversized = false; // beyond the limits: nothing decoded
     };
 
     explicit DetailImageView(const Look& look, QWidget* parent = nullptr);
@@ -44,6 +46,9 @@ public:
     QSize sourceSize() const { return m_sourceSize; }
     bool isLoading() const { return m_loading; }
     bool hasImage() const { return !m_image.isNull(); }
+    bool isOversized() const { return m_oversized; }
+    // Whether the view shows anything: the image, or the tile of one too large to show.
+    bool hasPreview() const { return hasImage() || m_oversized; }
 
     // Reads the file at `path` scaled to fit `box` (device pixels), never enlarged.
     static Decoded decode(const QString& path, const QSize& box);
@@ -74,6 +79,7 @@ private:
     QPixmap m_pixmap;
     QSize m_sourceSize;
     bool m_loading = false;
+    bool m_oversized = false;
     quint64 m_generation = 0;
     QTimer m_reloadTimer;
 };

@@ -37,7 +37,7 @@ void ScreenshotDetailView::setPane(const ScreenshotDetailPane& pane) {
 
 bool ScreenshotDetailView::isSectionReady(DetailSection section) const {
     if (section == DetailSection::image) {
-        return m_image->hasImage();
+        return m_image->hasPreview();
     }
     return DetailPaneView::isSectionReady(section);
 }

@@ -1,9 +1,6 @@
 #include "UI/Library/LibraryImageCache.h"
 
-#include "UI/ReducedImage.h"
-
 #include <QFutureWatcher>
-#include <QImageReader>
 #include <QtConcurrent>
 
 #include <algorithm>
@@ -43,14 +40,20 @@ LibraryImageCache::Lookup LibraryImageCache::image(const QString& path, const QS
     if (m_unreadable.contains(key)) {
         return {State::unreadable, {}};
     }
+    if (m_oversizedPictures.contains(key)) {
+        return {State::oversized, {}};
+    }
     if (!m_loading.contains(key) && !pixelSize.isEmpty()) {
         m_loading.insert(key);
-        auto* watcher = new QFutureWatcher<QImage>(this);
-        connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, key] {
-            const QImage loaded = watcher->result();
+        auto* watcher = new QFutureWatcher<BoundedImage>(this);
+        connect(watcher, &QFutureWatcher<BoundedImage>::finished, this, [this, watcher, key] {
+            const BoundedImage read = watcher->result();
+            const QImage& loaded = read.image;
             watcher->deleteLater();
             m_loading.remove(key);
-            if (loaded.isNull()) {
+            if (read.isOversized()) {
+                m_oversizedPictures.insert(key);
+            } else if (loaded.isNull()) {
                 m_unreadable.insert(key);
             } else if (!m_images.insert(key, new QImage(loaded), costOf(loaded))) {
                 // Larger than the whole budget: kept on its own until the next such image.
@@ -63,24 +66,9 @@ LibraryImageCache::Lookup LibraryImageCache::image(const QString& path, const QS
     return {pixelSize.isEmpty() ? State::unreadable : State::loading, {}};
 }
 
-QImage LibraryImageCache::load(const QString& path, const QSize& pixelSize, Fit fit) {
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    QImage image = reader.read();
-    if (image.isNull() || pixelSize.isEmpty()) {
-        return {};
-    }
-    if (fit == Fit::fit) {
-        if (image.width() > pixelSize.width() || image.height() > pixelSize.height()) {
-            image = ReducedImage::scaled(image, pixelSize, Qt::KeepAspectRatio);
-        }
-        return image;
-    }
-    const QImage covering = ReducedImage::scaled(image, pixelSize, Qt::KeepAspectRatioByExpanding);
-    const QRect centred(
-        QPoint((covering.width() - pixelSize.width()) / 2, (covering.height() - pixelSize.height()) / 2),
-        pixelSize);
-    return covering.copy(centred);
+BoundedImage LibraryImageCache::load(const QString& path, const QSize& pixelSize, Fit fit) {
+    return BoundedImageReader::reduced(
+        path, pixelSize, fit == Fit::fill ? BoundedImageReader::Fit::cover : BoundedImageReader::Fit::inside);
 }
 
 } // namespace corvalo

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Persistence/BoundedImageReader.h"
+
 #include <QCache>
 #include <QHash>
 #include <QImage>
@@ -17,7 +19,8 @@ namespace corvalo {
 // Reduced copies of the library's images (a row's thumbnail, the detail pane's picture),
 // read and scaled on worker threads so that neither scrolling nor moving the selection
 // waits for a decoder. Copies are kept by file name and size until the cache's budget is
-// spent; a file that cannot be read is remembered as such and not tried again.
+// spent; a file that cannot be read, or whose picture is too large to show (see
+// BoundedImageReader), is remembered as such and not tried again.
 // Main thread only; loading runs on the cache's own threads.
 class LibraryImageCache : public QObject {
     Q_OBJECT
@@ -27,7 +30,12 @@ public:
         fill, // covers the size, centred, the overflow cut off (thumbnails)
         fit,  // inside the size, never enlarged (the detail pane)
     };
-    enum class State { loading, ready, unreadable };
+    enum class State {
+        loading,
+        ready,
+        unreadable,
+        oversized, // a picture beyond the limits: shown as a placeholder, never decoded
+    };
     struct Lookup {
         State state = State::loading;
         QImage image; // when ready
@@ -43,8 +51,8 @@ public:
     // (once, however often it is asked for) and answers `loading`.
     Lookup image(const QString& path, const QSize& pixelSize, Fit fit);
 
-    // The image reduced as a copy for that size would be; a null image for an unreadable file.
-    static QImage load(const QString& path, const QSize& pixelSize, Fit fit);
+    // The image reduced as a copy for that size would be.
+    static BoundedImage load(const QString& path, const QSize& pixelSize, Fit fit);
 
 Q_SIGNALS:
     // A copy of the file is ready, or the file turned out to be unreadable.
@@ -64,6 +72,7 @@ private:
     QThreadPool m_pool;
     QCache<Key, QImage> m_images;
     QSet<Key> m_unreadable;
+    QSet<Key> m_oversizedPictures;
     QSet<Key> m_loading;
     std::optional<std::pair<Key, QImage>> m_oversized;
 };

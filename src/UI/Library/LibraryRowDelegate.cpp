@@ -8,6 +8,7 @@
 #include "UI/Library/RelativeDateText.h"
 #include "UI/Library/TintedSymbol.h"
 #include "UI/SemanticColors.h"
+#include "UI/SymbolTile.h"
 #include "UI/TextLineLimit.h"
 
 #include <QAbstractItemView>
@@ -317,13 +318,11 @@ void LibraryRowDelegate::paintThumbnail(QPainter* painter, const QRect& frame,
             return;
         }
     }
-    // The symbol tile: also while the image is being read, and for an unreadable one.
-    const QColor tint = option.palette.color(QPalette::Highlight);
-    painter->fillPath(clip, SemanticColors::withAlpha(tint, 0.10));
-    const QPixmap symbol = tintedSymbol(content.symbol, tileSymbolSize, tint, ratio);
-    painter->drawPixmap(
-        QPoint(frame.center().x() - tileSymbolSize / 2 + 1, frame.center().y() - tileSymbolSize / 2 + 1),
-        symbol);
+    // The symbol tile: also while the image is being read, for an unreadable one and for
+    // one too large to show.
+    const SymbolTile tile{content.symbol, option.palette.color(QPalette::Highlight), thumbnailRadius,
+                          tileSymbolSize};
+    tile.paint(*painter, frame);
 }
 
 } // namespace corvalo

@@ -1,4 +1,5 @@
 #include "InMemoryPasteboard.h"
+#include "Platform/ClipboardImageDecoding.h"
 #include "Platform/PNGEncoding.h"
 
 namespace corvalo::testing {
@@ -58,7 +59,7 @@ std::optional<QByteArray> InMemoryPasteboard::imagePNG() {
     if (!m_contents.contains(QString(pasteboardtype::png))) {
         return std::nullopt;
     }
-    return encodedPNG(QImage::fromData(m_contents.value(QString(pasteboardtype::png))));
+    return ClipboardImageDecoding::historyPNG(m_contents.value(QString(pasteboardtype::png)));
 }
 
 void InMemoryPasteboard::clearContents() {

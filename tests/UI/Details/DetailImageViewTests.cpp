@@ -56,7 +56,7 @@ TEST(DetailImageViewTest, DecodesAtTheShownSizeAndNeverEnlarges) {
 
 TEST(DetailImageViewTest, AHugeScreenshotIsScaledOffTheMainThread) {
     const corvalo::testing::TemporaryHome home;
-    const QSize huge(8000, 6000);
+    const QSize huge(8000, 5000); // the most pixels read
     const QString path = writeImage(home.path(), QStringLiteral("huge.png"), huge);
 
     ScreenshotTableFormatChoice choice;

@@ -187,13 +187,14 @@ TEST(ReducedImages, ThumbnailsAndPreviewsOfEveryPNGLayoutShowThePicture) {
         const QImage expectedThumbnail = covering.copy(QRect(
             QPoint((covering.width() - thumbnail.width()) / 2, (covering.height() - thumbnail.height()) / 2),
             thumbnail));
-        const QImage shown = LibraryImageCache::load(path, thumbnail, LibraryImageCache::Fit::fill);
+        const QImage shown = LibraryImageCache::load(path, thumbnail, LibraryImageCache::Fit::fill).image;
         ASSERT_EQ(shown.size(), thumbnail);
-        EXPECT_LE(largestDifference(shown, expectedThumbnail), 8);
+        // The part shown is cut before scaling, within a source pixel of the old cut.
+        EXPECT_LE(largestDifference(shown, expectedThumbnail), 12);
 
         const QImage expectedPreview =
             png.picture.scaled(previewBox, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        const QImage fitted = LibraryImageCache::load(path, previewBox, LibraryImageCache::Fit::fit);
+        const QImage fitted = LibraryImageCache::load(path, previewBox, LibraryImageCache::Fit::fit).image;
         ASSERT_EQ(fitted.size(), expectedPreview.size());
         EXPECT_LE(largestDifference(fitted, expectedPreview), 8);
         const QImage detail = DetailImageView::decode(path, previewBox).image;
