@@ -217,6 +217,33 @@ TEST_F(TransformPanelModelTest, AFailingServerIsAFailureWhateverItsAnswerSays) {
     EXPECT_TRUE(copies.isEmpty());
 }
 
+TEST_F(TransformPanelModelTest, AFailedStreamShowsEveryPieceReceivedBeforeTheFailure) {
+    // Pieces come faster than the panel is updated, then the stream stops without its end.
+    const QStringList pieces{QStringLiteral("Zorblat"), QStringLiteral(" Industries"),
+                             QStringLiteral(" signed")};
+    FakeModelServer::Answer cut = FakeModelServer::stream(pieces, 0, "\n", false);
+    FakeModelServer::Answer gzipCut = cut;
+    QList<QByteArray> events;
+    for (const FakeModelServer::Piece& piece : cut.pieces) {
+        events.append(piece.bytes);
+    }
+    gzipCut.headers = "Content-Encoding: gzip\r\n";
+    gzipCut.pieces.clear();
+    for (const QByteArray& coded : FakeModelServer::gzipped(events)) {
+        gzipCut.pieces.append({coded, 0});
+    }
+    for (const FakeModelServer::Answer& answer : {cut, gzipCut}) {
+        fake.enqueue(answer);
+        auto model = panel(QStringLiteral("Text"), TransformDefinition::builtIn(BuiltInTransform::summarize));
+        model->start();
+        ASSERT_TRUE(waitUntil([&] { return !model->isGenerating(); }));
+        EXPECT_EQ(model->result(), QStringLiteral("Zorblat Industries signed"));
+        ASSERT_TRUE(model->errorMessage());
+        EXPECT_EQ(*model->errorMessage(), QStringLiteral("The model server stopped answering."));
+        EXPECT_TRUE(copies.isEmpty());
+    }
+}
+
 TEST_F(TransformPanelModelTest, CancelEndsARunWaitingOnADrippingModelList) {
     FakeModelServer dripping;
     dripping.setModelListAnswer(FakeModelServer::dripped(
