@@ -7,6 +7,9 @@
 #include <QJsonDocument>
 #include <QList>
 
+#include <unicode/uchar.h>
+
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -60,23 +63,44 @@ const std::vector<std::unique_ptr<icu::RegexPattern>>& compiledPatterns() {
     return compiled;
 }
 
+// Shows nothing where it stands: a format character, any other default-ignorable code point
+// (variation selectors, the combining grapheme joiner, the Hangul fillers, ...) or NUL.
+bool showsNothing(char32_t scalar) {
+    return scalar == 0 || QChar::category(scalar) == QChar::Other_Format ||
+           u_hasBinaryProperty(static_cast<UChar32>(scalar), UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
+}
+
+bool flagsInAnyForm(const QString& text) {
+    if (SensitiveTextScreen::containsSensitiveData(text)) {
+        return true;
+    }
+    for (const auto invisibles :
+         {SensitiveTextScreen::Invisibles::removed, SensitiveTextScreen::Invisibles::spaced}) {
+        const QString revealed = SensitiveTextScreen::revealedForm(text, invisibles);
+        if (revealed != text && SensitiveTextScreen::containsSensitiveData(revealed)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 bool SensitiveTextScreen::flags(const QString& text) {
     const QString composed = text.normalized(QString::NormalizationForm_KC);
-    if (containsSensitiveData(composed)) {
+    if (flagsInAnyForm(composed)) {
         return true;
     }
-    const QString revealed = revealedForm(composed);
-    if (revealed != composed && containsSensitiveData(revealed)) {
-        return true;
+    if (!composed.contains(QChar(0))) {
+        return false;
     }
-    // NUL separates records in some copies (environment blocks, lists of file names): a
-    // line after it is a line of its own.
-    return composed.contains(QChar(0)) && containsSensitiveData(revealedForm(composed, true));
+    // A record after a NUL starts a line of its own, but never continues the record before
+    // it: a list item "token" is no key whose value is the next file name.
+    const QStringList records = composed.split(QChar(0), Qt::SkipEmptyParts);
+    return std::any_of(records.cbegin(), records.cend(), flagsInAnyForm);
 }
 
-QString SensitiveTextScreen::revealedForm(const QString& text, bool nulBreaksLines) {
+QString SensitiveTextScreen::revealedForm(const QString& text, Invisibles invisibles) {
     QString revealed;
     revealed.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -85,14 +109,13 @@ QString SensitiveTextScreen::revealedForm(const QString& text, bool nulBreaksLin
         const char32_t scalar =
             pair ? QChar::surrogateToUcs4(text.at(i), text.at(i + 1)) : text.at(i).unicode();
         const qsizetype units = pair ? 2 : 1;
-        const QChar::Category category = QChar::category(scalar);
-        if (scalar == 0) {
-            if (nulBreaksLines) {
-                revealed += QLatin1Char('\n');
+        if (showsNothing(scalar)) {
+            if (invisibles == Invisibles::spaced) {
+                revealed += QLatin1Char(' ');
             }
-        } else if (category == QChar::Number_DecimalDigit && QChar::digitValue(scalar) >= 0) {
+        } else if (QChar::category(scalar) == QChar::Number_DecimalDigit && QChar::digitValue(scalar) >= 0) {
             revealed += QLatin1Char(static_cast<char>('0' + QChar::digitValue(scalar)));
-        } else if (category != QChar::Other_Format) {
+        } else {
             revealed += QStringView(text).mid(i, units);
         }
         i += units - 1;

@@ -13,14 +13,10 @@ namespace corvalo::fuzz {
 void sensitiveTextScreen(QByteArrayView bytes) {
     const QString text = QString::fromUtf8(bytes);
     // As the semantic analysis screens a copy before tagging it.
-    const bool flagged =
-        SensitiveTextScreen::containsSensitiveData(text.normalized(QString::NormalizationForm_KC));
-    if (flagged) {
+    if (SensitiveTextScreen::flags(text)) {
         // A secret stays a secret among other lines of a longer copy.
-        const QString amongOthers = QStringLiteral("Notes\n") + text + QStringLiteral("\nThanks");
-        require(
-            SensitiveTextScreen::containsSensitiveData(amongOthers.normalized(QString::NormalizationForm_KC)),
-            "a sensitive text is screened among other lines");
+        require(SensitiveTextScreen::flags(QStringLiteral("Notes\n") + text + QStringLiteral("\nThanks")),
+                "a sensitive text is screened among other lines");
     }
 }
 

@@ -108,6 +108,20 @@ TEST_F(SemanticTaggingTest, SecretsNeverReachTheModel) {
         QString::fromUtf8("card ۴۱۱۱۱۱۱۱۱۱۱۱۱۱۱۱"),
         QString::fromUtf8("Your OTP is ١٢٣٤٥٦"),
         QString::fromUtf8("PIN: ०९८७"),
+        // Every other character that shows nothing: default-ignorable code points and the
+        // Hangul fillers, removed or standing for a space.
+        QStringLiteral("pass\u034Fword: hunter2hunter2"),
+        QStringLiteral("pass\uFE0Fword: hunter2hunter2"),
+        QString::fromUtf8("pass\U000E0100word: hunter2hunter2"),
+        QStringLiteral("pass\u3164word: hunter2hunter2"),
+        QStringLiteral("pass\uFFA0word: hunter2hunter2"),
+        QStringLiteral("pass\u180Bword: hunter2hunter2"),
+        QStringLiteral("key sk-abcd\u034Fefgh12345678"),
+        QStringLiteral("Bearer\u2060abcdefgh12"),
+        QStringLiteral("Authorization:\u3164Bearer\uFE0Fabcdefgh12"),
+        QStringLiteral("export API\u115F_KEY=abcdef123456"),
+        // After a NUL a record starts a line of its own.
+        QStringLiteral("PATH=/usr/bin").append(QChar(0)).append(QStringLiteral("API_KEY=abcdef123456")),
     };
     for (const QString& secret : secrets) {
         EXPECT_FALSE(analyze(secret).has_value()) << secret.toStdString();
@@ -125,6 +139,19 @@ TEST_F(SemanticTaggingTest, SecretsNeverReachTheModel) {
         QString::fromUtf8("رقم الطلب ١٢٣٤ جاهز"),
         QStringLiteral("mi\u200Cnute pass\u00ADing by"),
         QString::fromUtf8("Your OTP is ١٢٣"),
+        QString::fromUtf8("I \u2764\uFE0F my new keyboard"),
+        // A NUL separates list items; it never joins a key to the next item as its value.
+        QStringLiteral("notes.txt")
+            .append(QChar(0))
+            .append(QStringLiteral("token"))
+            .append(QChar(0))
+            .append(QStringLiteral("readme.md")),
+        QStringLiteral("secret").append(QChar(0)).append(QStringLiteral("passwords.kdbx")).append(QChar(0)),
+        QStringLiteral("a.txt")
+            .append(QChar(0))
+            .append(QStringLiteral("api_key"))
+            .append(QChar(0))
+            .append(QStringLiteral("b.txt")),
     };
     for (const QString& text : harmless) {
         fake.enqueue(FakeModelServer::guided(answer({})));
@@ -260,13 +287,19 @@ TEST(SensitiveTextScreen, RevealedFormDropsWhatShowsNothingAndFoldsDigits) {
         // Outside the basic plane: tag characters go, digits fold, other letters stay.
         {QString::fromUtf8("x\U000E0041\U000E007F𝟘𝟡𐒠😀"), QString::fromUtf8("x090😀")},
         {QStringLiteral("No digits, no marks: ok?"), QStringLiteral("No digits, no marks: ok?")},
+        // Default-ignorable code points that are no format characters, and the Hangul fillers.
+        {QString::fromUtf8("a\u034Fb\uFE0Fc\U000E0100d\u180Be\u3164f\uFFA0g\u115Fh\u1160i"),
+         QStringLiteral("abcdefghi")},
+        {QStringLiteral("a").append(QChar(0)).append(QStringLiteral("b")), QStringLiteral("ab")},
     };
     for (const auto& [text, revealed] : cases) {
         EXPECT_EQ(SensitiveTextScreen::revealedForm(text), revealed) << text.toStdString();
     }
-    const QString nul = QStringLiteral("a").append(QChar(0)).append(QStringLiteral("b"));
-    EXPECT_EQ(SensitiveTextScreen::revealedForm(nul), QStringLiteral("ab"));
-    EXPECT_EQ(SensitiveTextScreen::revealedForm(nul, true), QStringLiteral("a\nb"));
+    // Spaced, each character that shows nothing stands for a space; digits fold the same.
+    EXPECT_EQ(SensitiveTextScreen::revealedForm(
+                  QStringLiteral("Bearer\u2060x\u200B\u034F").append(QChar(0)).append(QString::fromUtf8("٤")),
+                  SensitiveTextScreen::Invisibles::spaced),
+              QStringLiteral("Bearer x   4"));
 }
 
 TEST(SensitiveTextScreen, LuhnAndCandidates) {
