@@ -151,19 +151,8 @@ TEST(ModelServer, StreamArrivesAsGrowingCleanedSnapshots) {
 TEST(ModelServer, AGzipStreamArrivesPieceByPiece) {
     FakeModelServer fake;
     auto server = readyClient(fake);
-    FakeModelServer::Answer plain =
-        FakeModelServer::stream({QStringLiteral("Hel"), QStringLiteral("lo"), QStringLiteral(" world")}, 100);
-    FakeModelServer::Answer gzip = plain;
-    gzip.headers = "Content-Encoding: gzip\r\n";
-    QList<QByteArray> events;
-    for (const FakeModelServer::Piece& piece : plain.pieces) {
-        events.append(piece.bytes);
-    }
-    const QList<QByteArray> coded = FakeModelServer::gzipped(events);
-    for (qsizetype i = 0; i < coded.size(); ++i) {
-        gzip.pieces[i].bytes = coded[i];
-    }
-    fake.enqueue(gzip);
+    fake.enqueue(FakeModelServer::gzipCoded(FakeModelServer::stream(
+        {QStringLiteral("Hel"), QStringLiteral("lo"), QStringLiteral(" world")}, 100)));
     const StreamRun run = streamSummary(*server);
     ASSERT_TRUE(run.result.ok()) << run.result.error().localizedDescription().toStdString();
     EXPECT_EQ(*run.result, QStringLiteral("Hello world"));

@@ -221,18 +221,8 @@ TEST_F(TransformPanelModelTest, AFailedStreamShowsEveryPieceReceivedBeforeTheFai
     // Pieces come faster than the panel is updated, then the stream stops without its end.
     const QStringList pieces{QStringLiteral("Zorblat"), QStringLiteral(" Industries"),
                              QStringLiteral(" signed")};
-    FakeModelServer::Answer cut = FakeModelServer::stream(pieces, 0, "\n", false);
-    FakeModelServer::Answer gzipCut = cut;
-    QList<QByteArray> events;
-    for (const FakeModelServer::Piece& piece : cut.pieces) {
-        events.append(piece.bytes);
-    }
-    gzipCut.headers = "Content-Encoding: gzip\r\n";
-    gzipCut.pieces.clear();
-    for (const QByteArray& coded : FakeModelServer::gzipped(events)) {
-        gzipCut.pieces.append({coded, 0});
-    }
-    for (const FakeModelServer::Answer& answer : {cut, gzipCut}) {
+    const FakeModelServer::Answer cut = FakeModelServer::stream(pieces, 0, "\n", false);
+    for (const FakeModelServer::Answer& answer : {cut, FakeModelServer::gzipCoded(cut)}) {
         fake.enqueue(answer);
         auto model = panel(QStringLiteral("Text"), TransformDefinition::builtIn(BuiltInTransform::summarize));
         model->start();

@@ -94,6 +94,19 @@ QList<QByteArray> FakeModelServer::gzipped(const QList<QByteArray>& pieces) {
     return compressed;
 }
 
+FakeModelServer::Answer FakeModelServer::gzipCoded(Answer answer) {
+    QList<QByteArray> plain;
+    for (const Piece& piece : answer.pieces) {
+        plain.append(piece.bytes);
+    }
+    const QList<QByteArray> coded = gzipped(plain);
+    for (qsizetype i = 0; i < coded.size(); ++i) {
+        answer.pieces[i].bytes = coded[i];
+    }
+    answer.headers += "Content-Encoding: gzip\r\n";
+    return answer;
+}
+
 FakeModelServer::Answer FakeModelServer::dripped(const QByteArray& bytes, int intervalMs,
                                                  const QByteArray& contentType) {
     Answer answer;

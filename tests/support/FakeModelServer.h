@@ -73,6 +73,8 @@ public:
     // to the piece given as soon as it arrives (a sync flush after each), the last one ends
     // the stream.
     static QList<QByteArray> gzipped(const QList<QByteArray>& pieces);
+    // The answer with its body sent in gzip coding, each piece at its time.
+    static Answer gzipCoded(Answer answer);
     // One server-sent event holding the given data.
     static QByteArray event(const QByteArray& data, const QByteArray& lineEnd = "\n");
     static QByteArray chunk(const QString& text);
