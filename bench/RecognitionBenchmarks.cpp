@@ -7,8 +7,9 @@
 
 #include "support/BarcodeImages.h"
 #include "support/RecognitionImages.h"
+#include "support/WidgetWindowImages.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QPainter>
 
 #include <benchmark/benchmark.h>
@@ -29,6 +30,7 @@ QImage twoLineCapture() {
 
 const TextRecognitionLanguages defaultLanguages{{QStringLiteral("ja-JP"), QStringLiteral("en-US")},
                                                 std::nullopt};
+const TextRecognitionLanguages englishOnly{{QStringLiteral("en-US")}, std::nullopt};
 
 } // namespace
 
@@ -58,19 +60,19 @@ static void BM_OCRWarmEngine(benchmark::State& state) {
 BENCHMARK(BM_OCRWarmEngine)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 static void BM_OCRWarmEngineEnglishOnly(benchmark::State& state) {
-    warmRecognition(state, TextRecognitionLanguages{{QStringLiteral("en-US")}, std::nullopt});
+    warmRecognition(state, englishOnly);
 }
 BENCHMARK(BM_OCRWarmEngineEnglishOnly)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// An English application window (icons, a list, labels; 1200×700). The default languages
-// read it at most 30 % slower than English alone, and without Japanese characters: the
-// counter "cjk" is the number of them in the text.
-static void windowRecognition(benchmark::State& state, const TextRecognitionLanguages& languages) {
-    const QImage window = applicationWindowImage();
+// English screens: the default languages read each at most 30 % slower than English
+// alone, and without Japanese characters: the counter "cjk" is the number of them in the
+// text.
+static void screenRecognition(benchmark::State& state, const QImage& screen,
+                              const TextRecognitionLanguages& languages) {
     TesseractTextRecognizer engine;
-    auto result = engine.recognize(window, languages);
+    auto result = engine.recognize(screen, languages);
     for (auto _ : state) {
-        result = engine.recognize(window, languages);
+        result = engine.recognize(screen, languages);
         benchmark::DoNotOptimize(result);
     }
     const QList<uint> text = result.ok() ? result->text.toUcs4() : QList<uint>{};
@@ -80,15 +82,40 @@ static void windowRecognition(benchmark::State& state, const TextRecognitionLang
                script == QChar::Script_Katakana;
     }));
 }
+
+// A drawn application window (icons, a list, labels; 1200×700).
 static void BM_OCRApplicationWindow(benchmark::State& state) {
-    windowRecognition(state, defaultLanguages);
+    screenRecognition(state, applicationWindowImage(), defaultLanguages);
 }
 BENCHMARK(BM_OCRApplicationWindow)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 static void BM_OCRApplicationWindowEnglishOnly(benchmark::State& state) {
-    windowRecognition(state, TextRecognitionLanguages{{QStringLiteral("en-US")}, std::nullopt});
+    screenRecognition(state, applicationWindowImage(), englishOnly);
 }
 BENCHMARK(BM_OCRApplicationWindowEnglishOnly)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A file browser of real widgets (menu bar, toolbar of icons, list of places with icons,
+// table of files with icons, status bar; 1200×700).
+static void BM_OCRFileBrowserWindow(benchmark::State& state) {
+    screenRecognition(state, fileBrowserWindowImage(), defaultLanguages);
+}
+BENCHMARK(BM_OCRFileBrowserWindow)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+static void BM_OCRFileBrowserWindowEnglishOnly(benchmark::State& state) {
+    screenRecognition(state, fileBrowserWindowImage(), englishOnly);
+}
+BENCHMARK(BM_OCRFileBrowserWindowEnglishOnly)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A table widget of 30 rows and 10 columns (1600×900).
+static void BM_OCRInvoiceTable(benchmark::State& state) {
+    screenRecognition(state, invoiceTableImage(), defaultLanguages);
+}
+BENCHMARK(BM_OCRInvoiceTable)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+static void BM_OCRInvoiceTableEnglishOnly(benchmark::State& state) {
+    screenRecognition(state, invoiceTableImage(), englishOnly);
+}
+BENCHMARK(BM_OCRInvoiceTableEnglishOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // A 1920×1080 screenshot of text with one QR code.
 static void BM_BarcodeDetectionFullHD(benchmark::State& state) {
@@ -112,7 +139,7 @@ int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
-    QGuiApplication app(argc, argv); // drawing the text of the test images
+    QApplication app(argc, argv); // drawing the text and the widgets of the test images
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -7,6 +7,7 @@
 #include "Clipboard/ClipboardContent.h"
 #include "Clipboard/ClipboardStore.h"
 #include "Persistence/AppPaths.h"
+#include "Persistence/JSONFile.h"
 #include "Persistence/RecordListFile.h"
 #include "Persistence/SettingsStore.h"
 #include "UI/Library/LibraryDefaultItems.h"
@@ -16,6 +17,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QThreadPool>
 
@@ -324,6 +327,66 @@ static void BM_FirstCopyAfterStart(benchmark::State& state) {
     state.counters["second copy ms"] = second / double(state.iterations());
 }
 BENCHMARK(BM_FirstCopyAfterStart)->Arg(5'000)->Arg(50'000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+namespace {
+
+// The shapes a 50,000-record history file is read in: as the program writes it; with the
+// first element starting a line and the others inline after the comma, line breaks inside
+// them; and that with one stray byte after the middle record.
+enum class HistoryShape { asWritten, inline_, inlineWithStrayByte };
+
+QByteArray historyDocument(qsizetype count, HistoryShape shape) {
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    QList<ClipboardEntry> entries;
+    for (qsizetype index = 0; index < count; ++index) {
+        entries.append(bench::storedTextCopy(index, now.addSecs(-index)));
+    }
+    if (shape == HistoryShape::asWritten) {
+        return *JSONFile::encode(RecordListFile<ClipboardEntry>::encode(entries));
+    }
+    QByteArray document = "[\n";
+    for (qsizetype index = 0; index < count; ++index) {
+        document += QJsonDocument(entries.at(index).toJson()).toJson(QJsonDocument::Indented).trimmed();
+        if (shape == HistoryShape::inlineWithStrayByte && index == count / 2) {
+            document += 'x';
+        }
+        document += index + 1 < count ? "," : "\n]\n";
+    }
+    return document;
+}
+
+} // namespace
+
+// Reading the history file as the store does at start, whole or damaged: damage anywhere
+// costs a pass over the rest of the file, never a search per element.
+static void BM_ReadHistoryFile(benchmark::State& state) {
+    const auto shape = HistoryShape(state.range(1));
+    const QTemporaryDir folder;
+    const QString path = QDir(folder.path()).filePath(QStringLiteral("clipboard.json"));
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(historyDocument(state.range(0), shape)) < 0) {
+            state.SkipWithError("the history file could not be written");
+            return;
+        }
+    }
+    const RecordListFile<ClipboardEntry> file(path);
+    for (auto _ : state) {
+        const auto read = file.read();
+        // The stray byte costs no record.
+        if (read.records.size() != state.range(0) ||
+            read.inFull != (shape != HistoryShape::inlineWithStrayByte)) {
+            state.SkipWithError("the history was not read as expected");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_ReadHistoryFile)
+    ->ArgNames({"records", "shape"})
+    ->Args({50'000, int(HistoryShape::asWritten)})
+    ->Args({50'000, int(HistoryShape::inline_)})
+    ->Args({50'000, int(HistoryShape::inlineWithStrayByte)})
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     const QTemporaryDir home;

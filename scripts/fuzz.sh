@@ -65,5 +65,12 @@ if [ "$seconds" = merge ]; then
   exit 0
 fi
 
-exec "$binary" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
+# The history files are read in one pass over their bytes: on inputs up to 1 MB, a step
+# that grows faster than the file shows as a slow input (reported from 2 s) or a timeout.
+limits=(-timeout=20)
+case $target in
+  *_history) limits=(-max_len=1048576 -timeout=10 -report_slow_units=2) ;;
+esac
+
+exec "$binary" -max_total_time="$seconds" "${limits[@]}" -rss_limit_mb=2048 -print_final_stats=1 \
   -artifact_prefix="$findings/" "$@" "$work" "$seeds"

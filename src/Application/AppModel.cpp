@@ -10,11 +10,11 @@
 #include "Application/SettingsReadNotice.h"
 #include "Capture/ScreenCaptureService.h"
 #include "Clipboard/ClipboardController.h"
-#include "UI/L10n.h"
 #include "Models/OnboardingSession.h"
 #include "Platform/FreedMemory.h"
 #include "Platform/TesseractTextRecognizer.h"
 #include "Platform/ZXingBarcodeReader.h"
+#include "UI/L10n.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -59,14 +59,14 @@ AppModel::AppModel(HotKeyGrabbing& hotKeyGrabber, const ClipboardControllerFacto
     connect(&m_hotKeyRegistration, &HotKeyRegistration::hotKeyStatusesChanged, this,
             &AppModel::hotKeyStatusesChanged);
     // Once per run of failed saves (a full disk, a folder that became read-only).
-    connect(&m_clipboardStore, &ClipboardStore::saveFailed, this, [this] {
+    connect(&m_clipboardStore, &ClipboardStore::saveFailed, this, [this](const QString& reason) {
         if (m_panelCoordinator) {
             m_panelCoordinator->showToast(
-                L10n::string(
-                    QStringLiteral("history.save_failed"),
-                    QStringLiteral(
-                        "The clipboard history could not be saved. It is kept until Corvalo quits.")),
-                QStringLiteral("exclamationmark.triangle"), ToastPresentationStyle::standard);
+                L10n::string(QStringLiteral("history.save_failed"),
+                             QStringLiteral("The clipboard history could not be saved (%@). It is kept until "
+                                            "Corvalo quits."))
+                    .replace(QStringLiteral("%@"), withHomeAsTilde(reason)),
+                QStringLiteral("exclamationmark.triangle"), ToastPresentationStyle::extended);
         }
     });
 }
@@ -153,15 +153,22 @@ void AppModel::presentHistoryReadNotice() {
     if (m_historyReadNoticeShown || !m_panelCoordinator || !m_clipboardStore.isOpen()) {
         return;
     }
-    QStringList keptAt;
-    for (const std::optional<QString>& kept :
-         {m_clipboardStore.keptUnreadableAt(), m_screenshotStore.keptUnreadableAt(),
-          m_snippetStore.keptUnreadableAt()}) {
-        if (kept) {
-            keptAt.append(*kept);
+    const auto given = [](std::initializer_list<std::optional<QString>> texts) {
+        QStringList present;
+        for (const std::optional<QString>& text : texts) {
+            if (text) {
+                present.append(*text);
+            }
         }
-    }
-    if (const std::optional<QString> notice = historyReadNotice(keptAt)) {
+        return present;
+    };
+    const QStringList keptAt =
+        given({m_clipboardStore.keptUnreadableAt(), m_screenshotStore.keptUnreadableAt(),
+               m_snippetStore.keptUnreadableAt()});
+    const QStringList notSavedBecause =
+        given({m_clipboardStore.notSavedBecause(), m_screenshotStore.notSavedBecause(),
+               m_snippetStore.notSavedBecause()});
+    if (const std::optional<QString> notice = historyReadNotice(keptAt, notSavedBecause)) {
         m_historyReadNoticeShown = true;
         // Long enough to read where the copy is.
         m_panelCoordinator->showToast(*notice, QStringLiteral("exclamationmark.triangle"),

@@ -6,19 +6,37 @@
 
 namespace corvalo {
 
-std::optional<QString> historyReadNotice(const QStringList& keptAt) {
-    if (keptAt.isEmpty()) {
+QString withHomeAsTilde(const QString& path) {
+    const QString home = QDir::homePath() + QLatin1Char('/');
+    return path.startsWith(home) ? QStringLiteral("~/") + path.mid(home.size()) : path;
+}
+
+std::optional<QString> historyReadNotice(const QStringList& keptAt, const QStringList& notSavedBecause) {
+    const auto joined = [](const QStringList& paths) {
+        QStringList shown;
+        for (const QString& path : paths) {
+            shown.append(withHomeAsTilde(path));
+        }
+        return shown.join(QStringLiteral(", "));
+    };
+    QStringList sentences;
+    if (!keptAt.isEmpty()) {
+        sentences.append(L10n::string(QStringLiteral("history.read_incomplete"),
+                                      QStringLiteral("A history file could not be read in full. Nothing was "
+                                                     "removed: what could not be read is kept in %@."))
+                             .replace(QStringLiteral("%@"), joined(keptAt)));
+    }
+    if (!notSavedBecause.isEmpty()) {
+        sentences.append(
+            L10n::string(QStringLiteral("history.not_saved"),
+                         QStringLiteral("Copies are not saved in this run: %@. The history that "
+                                        "could be read is shown, and its file is left as it is."))
+                .replace(QStringLiteral("%@"), joined(notSavedBecause)));
+    }
+    if (sentences.isEmpty()) {
         return std::nullopt;
     }
-    const QString home = QDir::homePath() + QLatin1Char('/');
-    QStringList paths;
-    for (const QString& path : keptAt) {
-        paths.append(path.startsWith(home) ? QStringLiteral("~/") + path.mid(home.size()) : path);
-    }
-    return L10n::string(QStringLiteral("history.read_incomplete"),
-                        QStringLiteral("A history file could not be read in full. Nothing was removed: what "
-                                       "could not be read is kept in %@."))
-        .replace(QStringLiteral("%@"), paths.join(QStringLiteral(", ")));
+    return sentences.join(QLatin1Char(' '));
 }
 
 } // namespace corvalo

@@ -47,8 +47,9 @@ void ScreenshotStore::open() {
     // when even that fails, the file is left as it is for the whole run.
     auto read = m_metadataFile->readKeepingUnusable();
     if (!read.mayRewrite) {
+        // The records read are shown; the file, which names their images, stays as it is.
         m_metadataFile.reset();
-        return;
+        m_notSavedBecause = read.notSavedBecause;
     }
     m_keptUnreadableAt = read.keptAt;
     setEntries(std::move(read.records));
@@ -183,7 +184,8 @@ QUrl ScreenshotStore::imageURL(const ScreenshotEntry& entry) const {
 }
 
 void ScreenshotStore::removeImages(const QList<ScreenshotEntry>& entries) const {
-    if (!m_assets) {
+    // A file that is not written this run still names them.
+    if (!m_assets || !m_metadataFile) {
         return;
     }
     for (const ScreenshotEntry& entry : entries) {

@@ -67,6 +67,8 @@ public:
     bool hasMetadataFile() const { return m_metadataFile.has_value(); }
     // Where what "screenshots.json" held and could not be used was kept, when there was any.
     const std::optional<QString>& keptUnreadableAt() const { return m_keptUnreadableAt; }
+    // When "screenshots.json" may not be written in this run, which file and why.
+    const std::optional<QString>& notSavedBecause() const { return m_notSavedBecause; }
 
     // Writes the PNG and puts the new record first, then prunes. The record is answered
     // even when the prune removed it again. No budget check: the newest record is kept
@@ -136,6 +138,7 @@ private:
     QUuid m_persistenceGeneration;
     std::optional<RecordListFile<ScreenshotEntry>> m_metadataFile;
     std::optional<QString> m_keptUnreadableAt;
+    std::optional<QString> m_notSavedBecause;
     std::optional<ImageFolder> m_assets;
 };
 

@@ -137,8 +137,17 @@ ClipboardStore::readHistory(const RecordListFile<ClipboardEntry>& file,
                          : file.readKeepingUnusable(&identity);
     history.keptAt = read.keptAt;
     history.readInFull = read.inFull;
-    if (!read.mayRewrite) {
-        return history;
+    history.notSavedBecause = read.notSavedBecause;
+    if (read.mayRewrite) {
+        if (const auto keptAside = HistoryFileRecovery::recordsKeptAside(file.path())) {
+            history.imagesKeptAside.emplace();
+            for (const QJsonValue& record : *keptAside) {
+                const QJsonValue name = record[QStringLiteral("imageFilename")];
+                if (name.isString()) {
+                    history.imagesKeptAside->insert(name.toString());
+                }
+            }
+        }
     }
     // A barcode list without a JSON form could never be saved: the record goes on without it.
     const auto encodeBarcodes = DetectedBarcode::defaultListEncoder();
@@ -158,7 +167,7 @@ ClipboardStore::readHistory(const RecordListFile<ClipboardEntry>& file,
     ClipboardRecords records(std::move(shared));
     // A file exactly as the program writes it is where the next saves copy these records
     // from: none is encoded again, nor held twice meanwhile.
-    if (identity && read.inFull && !history.keptAt && !history.strippedBarcodes) {
+    if (identity && read.inFull && !history.keptAt && !history.strippedBarcodes && read.mayRewrite) {
         history.list.emplace(
             EncodedRecordList<ClipboardEntry>::fromReadFile(std::move(records), file.path(), *identity));
     } else {
@@ -202,7 +211,9 @@ void ClipboardStore::finishOpening(ReadHistory history) {
         fileNeedsSave = true;
     } else if (history.list) {
         m_list = std::move(*history.list);
-        m_allowsMetadataPersistence = true;
+        // What could neither be used nor kept aside stays in the file, untouched this run.
+        m_allowsMetadataPersistence = !history.notSavedBecause;
+        m_notSavedBecause = history.notSavedBecause;
         m_keptUnreadableAt = history.keptAt;
         // What could not be read is kept elsewhere: the file is written without it at once.
         const bool changedMeanwhile = applyChangesMadeWhileOpening();
@@ -228,9 +239,9 @@ void ClipboardStore::finishOpening(ReadHistory history) {
     m_promotedWhileOpening.clear();
     m_editedWhileOpening.clear();
     if (m_allowsMetadataPersistence) {
-        // Images named only by a file that could not be read in full stay with its copy.
-        if (history.readInFull) {
-            removeImagesNobodyNames();
+        // Images named only by what is kept aside stay with it.
+        if (history.readInFull && history.imagesKeptAside) {
+            removeImagesNobodyNames(*history.imagesKeptAside);
         }
     } else {
         // No image is kept with a history that is never written: those copied meanwhile go.
@@ -293,10 +304,9 @@ ClipboardRecords::Pointer ClipboardStore::readHeadRecord(const QUuid& entryID) c
     return found == head.cend() || m_deletedWhileOpening.contains(entryID) ? nullptr : *found;
 }
 
-void ClipboardStore::removeImagesNobodyNames() {
+void ClipboardStore::removeImagesNobodyNames(QSet<QString> named) {
     // What a run that ended before its save left behind: images of the store's own
-    // name form (a content hash) that the history does not name.
-    QSet<QString> named;
+    // name form (a content hash) that neither the history nor what is kept aside names.
     for (const ClipboardEntry& entry : m_list.records()) {
         if (entry.imageFilename) {
             named.insert(*entry.imageFilename);
@@ -540,12 +550,11 @@ void ClipboardStore::removeAsset(const ClipboardEntry& entry) {
         namesImage(*entry.imageFilename)) {
         return;
     }
+    // The file on disk still names it until the next save is in place (and while it is
+    // read, what it names is not known yet). A file that is not written this run names it
+    // all the run: it stays.
     if ((m_allowsMetadataPersistence || m_opening) && m_writer) {
-        // The file on disk still names it until the next save is in place (and while it
-        // is read, what it names is not known yet).
         m_releasedImages.insert(*entry.imageFilename);
-    } else {
-        m_assets->remove(*entry.imageFilename);
     }
 }
 

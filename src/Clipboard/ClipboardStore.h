@@ -54,9 +54,11 @@ using ClipboardRecords = SharedRecordList<ClipboardEntry>;
 // unreadable) is kept whole beside it before anything is written, and the records that
 // could be salvaged from it are the history; records that do not decode are kept in a
 // file of their own before the file is written without them (`keptUnreadableAt` says
-// where, to tell the user). Only when that keeping fails is the file left as it is for
-// the run: the history then lives in memory, and images, names, notes, tags and semantic
-// analysis are refused.
+// where, to tell the user). Only when that keeping fails, or the file is no regular file,
+// is the file left as it is for the run: the records read are shown, the history lives in
+// memory (`notSavedBecause` says why), and images, names, notes, tags and semantic
+// analysis are refused. No image file goes while a record on disk names it: unnamed
+// images are swept only while nothing is kept aside but records that can be read.
 class ClipboardStore : public QObject {
     Q_OBJECT
 
@@ -104,6 +106,8 @@ public:
     // Once open: where what the history file held and could not be used was kept, when
     // there was any.
     const std::optional<QString>& keptUnreadableAt() const { return m_keptUnreadableAt; }
+    // Once open: when the history file may not be written in this run, which file and why.
+    const std::optional<QString>& notSavedBecause() const { return m_notSavedBecause; }
 
     // Renewed by every change of the list that can make a pending semantic result stale.
     QUuid semanticAnalysisGeneration() const { return m_semanticAnalysisGeneration; }
@@ -176,14 +180,18 @@ Q_SIGNALS:
     void opened();
 
 private:
-    // What the worker read; `list` absent when the file exists but can neither be used
-    // nor kept.
+    // What the worker read.
     struct ReadHistory {
         bool existed = false;
         std::optional<EncodedRecordList<ClipboardEntry>> list;
         bool readInFull = true;
         bool strippedBarcodes = false;
         std::optional<QString> keptAt;
+        // When the file may not be written in this run, why.
+        std::optional<QString> notSavedBecause;
+        // The images named by the records kept aside; absent when what is kept aside
+        // cannot be read record by record (no image is swept then).
+        std::optional<QSet<QString>> imagesKeptAside;
     };
     // `headRead`, when given, hears of the newest records as soon as they are decoded,
     // on the worker.
@@ -228,7 +236,7 @@ private:
                         const QSet<QString>& releasedImages);
     bool namesImage(const QString& fileName) const;
     void removeUnnamedImages(const QSet<QString>& fileNames);
-    void removeImagesNobodyNames();
+    void removeImagesNobodyNames(QSet<QString> named);
     qsizetype indexOf(const QUuid& entryID) const;
 
     const SettingsStore& m_settingsStore;
@@ -242,6 +250,7 @@ private:
     QHash<QUuid, QDateTime> m_promotedWhileOpening;               // records of the head, moved up once read
     QHash<QUuid, ClipboardRecords::Pointer> m_editedWhileOpening; // records of the head, replaced once read
     std::optional<QString> m_keptUnreadableAt;
+    std::optional<QString> m_notSavedBecause;
     std::optional<QString> m_lastSkippedItemReason;
     std::optional<RecordListFile<ClipboardEntry>> m_metadataFile;
     std::unique_ptr<RecordListWriter<ClipboardEntry>> m_writer; // with the file

@@ -19,17 +19,20 @@ std::optional<QDateTime> parseDate(const QString& text) {
     // written), "Z" or a numeric offset.
     static const QRegularExpression shape(QRegularExpression::anchoredPattern(
         QStringLiteral(R"(\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}(\.\d+)?(Z|[+-]\d{2}:\d{2}))")));
-    if (!shape.match(text).hasMatch()) {
-        return std::nullopt;
-    }
-    QDateTime parsed = QDateTime::fromString(text, Qt::ISODate);
-    if (!parsed.isValid()) {
+    const QRegularExpressionMatch match = shape.match(text);
+    if (!match.hasMatch()) {
         return std::nullopt;
     }
     // Only whole seconds are kept, as only whole seconds are written: a record read and
-    // saved again keeps its date.
-    parsed = parsed.toUTC();
-    return parsed.addMSecs(-parsed.time().msec());
+    // saved again keeps its date. The fraction is dropped before parsing, which would round
+    // it (".9995" to the next second, even into the next year).
+    QString wholeSeconds = text;
+    wholeSeconds.remove(match.capturedStart(1), match.capturedLength(1));
+    const QDateTime parsed = QDateTime::fromString(wholeSeconds, Qt::ISODate);
+    if (!parsed.isValid()) {
+        return std::nullopt;
+    }
+    return parsed.toUTC();
 }
 
 QString encodeUUID(const QUuid& uuid) {

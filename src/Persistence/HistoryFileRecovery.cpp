@@ -1,13 +1,17 @@
 #include "Persistence/HistoryFileRecovery.h"
 
+#include "Persistence/AtomicFile.h"
+#include "Persistence/JSONArrayReader.h"
 #include "Persistence/JSONFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +23,63 @@ namespace {
 // "clipboard" for "clipboard.json".
 QString stem(const QString& fileName) {
     return fileName.endsWith(QStringLiteral(".json")) ? fileName.chopped(5) : fileName;
+}
+
+// Everything in the folder named as a whole copy of the file, whatever it is.
+QStringList wholeCopies(const QString& path) {
+    const QFileInfo file(path);
+    return file.dir().entryList({stem(file.fileName()) + QStringLiteral(".unreadable-*.json")},
+                                QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+bool isWhitespace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// The records of an undecodable file: one JSON array, or, as earlier versions wrote it,
+// records one after another. Absent when it cannot be read, or when anything in it is not
+// a whole record (a record cut short by a failed write, say); empty when there is none.
+struct KeptRecords {
+    QList<QByteArray> json;
+    QList<QJsonValue> values;
+};
+std::optional<KeptRecords> readKeptRecords(const QString& path) {
+    const auto text = JSONFile(path).read();
+    if (!text) {
+        return text.error().kind == FileError::Kind::NoSuchFile ? std::optional(KeptRecords{}) : std::nullopt;
+    }
+    FileBytes bytes;
+    if (!bytes.resize(text->size())) {
+        return std::nullopt;
+    }
+    std::memcpy(bytes.data(), text->constData(), size_t(text->size()));
+    KeptRecords kept;
+    // Where each record lies in the text, to see that nothing but whitespace is between.
+    qsizetype covered = 0;
+    bool onlyRecords = true;
+    const auto outcome = JSONArrayReader::read(bytes, [&](QJsonValue value, QByteArrayView json) {
+        const qsizetype start = json.data() - bytes.data();
+        for (qsizetype index = covered; index < start; ++index) {
+            onlyRecords = onlyRecords && isWhitespace(text->at(index));
+        }
+        covered = start + json.size();
+        kept.json.append(json.toByteArray());
+        kept.values.append(std::move(value));
+        return true;
+    });
+    if (outcome == JSONArrayReader::Outcome::read) {
+        return kept;
+    }
+    for (qsizetype index = covered; index < text->size(); ++index) {
+        onlyRecords = onlyRecords && isWhitespace(text->at(index));
+    }
+    const qsizetype first = text->indexOf(QByteArrayView("["));
+    const bool startsAsArray =
+        first >= 0 && std::all_of(text->cbegin(), text->cbegin() + first, isWhitespace);
+    if (onlyRecords && !startsAsArray) {
+        return kept;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -43,27 +104,66 @@ HistoryFileRecovery::Outcome HistoryFileRecovery::keep(const QString& path, bool
     // someone else's: it is neither moved nor written for the whole run.
     struct stat info {};
     if (::lstat(QFile::encodeName(path).constData(), &info) == 0 && !S_ISREG(info.st_mode)) {
-        return Outcome{false, std::nullopt};
+        return Outcome{false, std::nullopt, path + QStringLiteral(": not a regular file")};
     }
+    const auto keptWhole = [&]() -> Outcome {
+        const auto kept = keepWhole(path, now);
+        if (!kept) {
+            return Outcome{false, std::nullopt, kept.error().message};
+        }
+        return Outcome{true, *kept, std::nullopt};
+    };
     // A file of which not one record could be used is more likely a file of another
     // version than a history: it is kept whole, as it is.
     if (!readInFull || (!decodedAny && !undecodable.isEmpty())) {
-        const auto kept = keepWhole(path, now);
-        return Outcome{kept.has_value(), kept};
+        return keptWhole();
     }
     if (undecodable.isEmpty()) {
         return {};
     }
     const QFileInfo file(path);
     const QString recordsPath = file.dir().filePath(undecodableRecordsName(file.fileName()));
-    if (appendRecords(recordsPath, undecodable)) {
-        return Outcome{true, recordsPath};
+    if (addRecords(recordsPath, undecodable)) {
+        return Outcome{true, recordsPath, std::nullopt};
     }
-    const auto kept = keepWhole(path, now);
-    return Outcome{kept.has_value(), kept};
+    return keptWhole();
 }
 
-std::optional<QString> HistoryFileRecovery::keepWhole(const QString& path, const QDateTime& now) {
+std::optional<QList<QJsonValue>> HistoryFileRecovery::recordsKeptAside(const QString& path) {
+    if (!wholeCopies(path).isEmpty()) {
+        return std::nullopt;
+    }
+    const QFileInfo file(path);
+    auto kept = readKeptRecords(file.dir().filePath(undecodableRecordsName(file.fileName())));
+    if (!kept) {
+        return std::nullopt;
+    }
+    return std::move(kept->values);
+}
+
+std::optional<QString> HistoryFileRecovery::existingWholeCopy(const QString& path) {
+    struct stat file {};
+    if (::lstat(QFile::encodeName(path).constData(), &file) != 0) {
+        return std::nullopt;
+    }
+    const QDir folder = QFileInfo(path).dir();
+    for (const QString& name : wholeCopies(path)) {
+        const QString copyPath = folder.filePath(name);
+        struct stat copy {};
+        if (::lstat(QFile::encodeName(copyPath).constData(), &copy) == 0 && S_ISREG(copy.st_mode) &&
+            copy.st_dev == file.st_dev && copy.st_ino == file.st_ino) {
+            return copyPath;
+        }
+    }
+    return std::nullopt;
+}
+
+Expected<QString, FileError> HistoryFileRecovery::keepWhole(const QString& path, const QDateTime& now) {
+    // The file kept at an earlier start and never written since (a full disk, say): it is
+    // kept already, under that name.
+    if (auto existing = existingWholeCopy(path)) {
+        return *existing;
+    }
     const QFileInfo file(path);
     const QByteArray source = QFile::encodeName(path);
     for (int attempt = 1; attempt < 100; ++attempt) {
@@ -82,26 +182,27 @@ std::optional<QString> HistoryFileRecovery::keepWhole(const QString& path, const
             return copyPath;
         }
         if (errno != EEXIST) {
-            return std::nullopt;
+            return FileError::fromErrno(errno, file.absolutePath()); // the folder refuses a new name
         }
     }
-    return std::nullopt;
+    return FileError::fromErrno(EEXIST, file.absolutePath());
 }
 
-bool HistoryFileRecovery::appendRecords(const QString& path, const QList<QByteArray>& records) {
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
+bool HistoryFileRecovery::addRecords(const QString& path, const QList<QByteArray>& records) {
+    // The records kept before stay as they are, whichever form they were written in; a file
+    // that is not all whole records is left alone (the caller keeps the history file whole).
+    const auto kept = readKeptRecords(path);
+    if (!kept) {
         return false;
     }
-    // One record after another, each on lines of its own.
-    bool written = true;
-    for (const QByteArray& record : records) {
-        written = written && JSONFile::writeAll(fd, record) && JSONFile::writeAll(fd, "\n");
+    QByteArray document = "[\n";
+    const QList<QByteArray> all = kept->json + records;
+    for (qsizetype index = 0; index < all.size(); ++index) {
+        document += all.at(index);
+        document += index + 1 < all.size() ? ",\n" : "\n";
     }
-    written = ::fsync(fd) == 0 && written;
-    written = ::close(fd) == 0 && written;
-    return written;
+    document += "]\n";
+    return AtomicFile::write(path, document).ok();
 }
 
 } // namespace corvalo

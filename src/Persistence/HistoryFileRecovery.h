@@ -1,7 +1,11 @@
 #pragma once
 
+#include "Models/Expected.h"
+#include "Persistence/FileError.h"
+
 #include <QByteArray>
 #include <QDateTime>
+#include <QJsonValue>
 #include <QList>
 #include <QString>
 
@@ -12,11 +16,12 @@ namespace corvalo {
 // Keeps, before a history file is written again, what it holds that the program could not
 // use. A file that could not be read in full (cut short, damaged, not a JSON array, not
 // readable at all, or not one record in it readable) is kept whole and byte for byte
-// beside it, as "<name>.unreadable-<local date and time>.json"; the records of an
-// otherwise good file that could not be decoded (a newer version's, say) are appended,
-// as the file held them, to "<name>.undecodable.json". What stands in the file's place and
-// is no regular file (a symbolic link, a FIFO) is someone else's: it is never moved, and
-// the file is then not written in that run. Stateless.
+// beside it, as "<name>.unreadable-<local date and time>.json" (once: a copy of the same
+// file is not made again); the records of an otherwise good file that could not be decoded
+// (a newer version's, say) join those kept before in "<name>.undecodable.json", one JSON
+// array replaced whole. What stands in the file's place and is no regular file (a symbolic
+// link, a FIFO, a folder) is someone else's: it is never moved, and the file is then not
+// written in that run. Stateless.
 class HistoryFileRecovery {
 public:
     HistoryFileRecovery() = delete;
@@ -27,6 +32,8 @@ public:
         bool mayRewrite = true;
         // Where it was kept, to tell the user; absent when there was nothing to keep.
         std::optional<QString> keptAt;
+        // When the file may not be written: which file and why, to tell the user.
+        std::optional<QString> notSavedBecause;
     };
 
     // `readInFull`: the file was one JSON array and every element of it was read.
@@ -35,13 +42,19 @@ public:
                         const QList<QByteArray>& undecodable,
                         const QDateTime& now = QDateTime::currentDateTime());
 
+    // The records kept aside for the history file at `path` (those of its undecodable
+    // file), or absent when something kept aside cannot be read record by record: a whole
+    // copy of the file, or an undecodable file that is damaged or cannot be read.
+    static std::optional<QList<QJsonValue>> recordsKeptAside(const QString& path);
+
     // The name the whole file is kept under, for the nth copy made at the same second.
     static QString unreadableCopyName(const QString& fileName, const QDateTime& now, int attempt = 1);
     static QString undecodableRecordsName(const QString& fileName);
 
 private:
-    static std::optional<QString> keepWhole(const QString& path, const QDateTime& now);
-    static bool appendRecords(const QString& path, const QList<QByteArray>& records);
+    static Expected<QString, FileError> keepWhole(const QString& path, const QDateTime& now);
+    static std::optional<QString> existingWholeCopy(const QString& path);
+    static bool addRecords(const QString& path, const QList<QByteArray>& records);
 };
 
 } // namespace corvalo

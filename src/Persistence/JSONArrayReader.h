@@ -16,14 +16,16 @@ namespace corvalo {
 // whitespace, raw control characters and NUL inside strings, lenient escapes and numbers),
 // and parses each element with it.
 //
-// A damaged document (cut short, a byte that is no UTF-8, a value that is no JSON, a
-// missing bracket) is read as far as the damage allows: every element before and after
-// the damaged stretch that still parses is handed on.
+// A damaged document (cut short, a byte that is no UTF-8, a value that is no JSON, a lost
+// quote, comma or bracket, stray bytes between elements, no opening bracket) costs only
+// the element the damage is in: every element before and after it that still parses is
+// handed on, whatever the layout, in time linear in the document's size
+// (LenientArrayScan). A nested value is never handed on as an element.
 class JSONArrayReader {
 public:
     enum class Outcome {
         read,     // one JSON array: every element was handed on
-        notJSON,  // not one JSON document: the elements that could be read were handed on
+        notJSON,  // not one JSON array: the elements that could be read were handed on
         notArray, // a JSON object or a single value, not an array
         stopped,  // `take` asked to stop
     };

@@ -41,6 +41,8 @@ public:
         // the file may be written again (false when it could not be kept).
         std::optional<QString> keptAt;
         bool mayRewrite = true;
+        // When the file may not be written: which file and why.
+        std::optional<QString> notSavedBecause;
     };
 
     // `read`, after which whatever could not be used (the whole file when it could not be
@@ -53,6 +55,7 @@ public:
             path(), whole.inFull, !whole.records.isEmpty(), std::exchange(whole.undecodable, {}));
         whole.keptAt = kept.keptAt;
         whole.mayRewrite = kept.mayRewrite;
+        whole.notSavedBecause = kept.notSavedBecause;
         return whole;
     }
 

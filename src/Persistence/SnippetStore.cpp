@@ -64,6 +64,9 @@ SnippetStore::SnippetStore(QObject* parent) : QObject(parent) {
     // the whole run.
     auto read = file.readKeepingUnusable();
     if (!read.mayRewrite) {
+        // The snippets read are shown; the file stays as it is.
+        m_entries = std::move(read.records);
+        m_notSavedBecause = read.notSavedBecause;
         return;
     }
     m_entries = std::move(read.records);

@@ -27,6 +27,8 @@ public:
     bool hasFile() const { return m_metadataFile.has_value(); }
     // Where what "snippets.json" held and could not be used was kept, when there was any.
     const std::optional<QString>& keptUnreadableAt() const { return m_keptUnreadableAt; }
+    // When "snippets.json" may not be written in this run, which file and why.
+    const std::optional<QString>& notSavedBecause() const { return m_notSavedBecause; }
 
     // Without a usable name the snippet is named after its text's first line.
     SnippetEntry add(const std::optional<QString>& name, const QString& text,
@@ -57,6 +59,7 @@ private:
     QList<SnippetEntry> m_entries;
     std::optional<RecordListFile<SnippetEntry>> m_metadataFile;
     std::optional<QString> m_keptUnreadableAt;
+    std::optional<QString> m_notSavedBecause;
 };
 
 } // namespace corvalo

@@ -1,5 +1,6 @@
 #include "Platform/TesseractTextRecognizer.h"
 
+#include "Platform/GlyphStrokes.h"
 #include "Platform/PageEdges.h"
 #include "Platform/PageTranscript.h"
 #include "Platform/WordBoxTable.h"
@@ -513,21 +514,36 @@ Expected<void, OCRError> TesseractTextRecognizer::readUnsureLines(const Page& pa
         }
         regions.append(region);
     };
+    // A script that stacks its strokes (Han, kana, Hangul) is read again only where the
+    // first reading's weak words show such glyphs: on a screen of Latin text its pass
+    // would mostly read icons and numbers again, and cost more than the first.
+    static const QStringList stackingSystems{QStringLiteral("Japanese"), QStringLiteral("Chinese"),
+                                             QStringLiteral("Hangul")};
+    const bool stackingScript = stackingSystems.contains(set.writingSystem);
+    const auto mayShowScript = [&](const QRect& word) {
+        return !stackingScript || GlyphStrokes::mayBeStacked(page.grey, page.background, word);
+    };
     for (const Line& line : lines) {
         // A line read poorly over half its width or more is read again whole.
         int weakWidth = 0;
+        bool showsScript = false;
         for (qsizetype index = 0; index < line.words.size(); ++index) {
-            weakWidth +=
-                line.confidences.at(index) < weakWordConfidence ? line.words.at(index).box.width() : 0;
+            if (line.confidences.at(index) < weakWordConfidence) {
+                weakWidth += line.words.at(index).box.width();
+                showsScript = showsScript || mayShowScript(line.words.at(index).box);
+            }
         }
         if (weakWidth * 2 >= line.box.width()) {
-            addRegion(line.box, line);
+            if (showsScript) {
+                addRegion(line.box, line);
+            }
             continue;
         }
         // Otherwise the line's phrases (words closer than twice the line's height: the first reading's
         // boxes over another script show gaps that are not there), left to right; those with
         // a poorly read word are read again. Of a phrase whose words are only not quite sure
-        // (a name, a time; a few characters of another script) those words alone are.
+        // (a name, a time; a few characters of another script) those words alone are. Only
+        // words that may show the script count.
         QList<qsizetype> byLeft(line.words.size());
         std::iota(byLeft.begin(), byLeft.end(), 0);
         std::sort(byLeft.begin(), byLeft.end(), [&line](qsizetype a, qsizetype b) {
@@ -555,8 +571,8 @@ Expected<void, OCRError> TesseractTextRecognizer::readUnsureLines(const Page& pa
             }
             phrase |= box;
             const float confidence = line.confidences.at(index);
-            weak = weak || confidence < weakWordConfidence;
-            if (confidence < unsureWordConfidence) {
+            if (confidence < unsureWordConfidence && mayShowScript(box)) {
+                weak = weak || confidence < weakWordConfidence;
                 unsureWords.append(box);
             }
         }

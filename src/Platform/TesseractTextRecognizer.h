@@ -12,7 +12,8 @@ namespace corvalo {
 // mode 4). Small text is read at twice its size, whatever the scale it was captured at.
 // With several preferred languages each script is read with its own: the page is read
 // first with the Latin-script languages, and only the phrases they read poorly are read
-// again with the languages of each other script in preference order; that reading
+// again with the languages of each other script in preference order (of Han, kana and
+// Hangul only where their glyphs' strokes show, not over icons and numbers); that reading
 // replaces words where the engine is sure of it, surer than of the first, and it shows
 // that script. The transcript keeps the engine's reading order and word spacing. A
 // window's frame line along the capture's edge is not read, and glyphs that touch the

@@ -111,11 +111,9 @@ TEST_F(ClipboardStoreTest, RecordsItCannotDecodeAreKeptBeforeTheFileIsWrittenWit
         EXPECT_EQ(store->entries().at(1).createdAt, fractional.createdAt);
         EXPECT_EQ(savedIDs(), (QList<QUuid>{first.id, fractional.id, last.id}));
     }
-    // One record after another, as the file held them.
+    // One JSON array of the records, as the file held them.
     const QByteArray kept = readFile(keptPath);
-    const QJsonDocument keptRecords =
-        QJsonDocument::fromJson('[' + kept.trimmed().replace("}\n{", "},\n{") + ']');
-    EXPECT_EQ(keptRecords.array(), (QJsonArray{newerKind, noHash}));
+    EXPECT_EQ(QJsonDocument::fromJson(kept).array(), (QJsonArray{newerKind, noHash}));
     EXPECT_EQ(permissions(keptPath), 0600);
 
     // Kept once: the file no longer holds them.

@@ -2,13 +2,18 @@
 // whatever another version, a crash or a hand edit left in them: the reader never
 // crashes, reads whatever QJsonDocument reads (the reader before it) to the same records,
 // salvages what it can from a damaged file, and every record it takes is saved and read
-// back as the same record.
+// back as the same record. The input also makes a damaged file of its own: its pieces
+// between record separators (0x1E) are elements where QJsonDocument reads them alone as
+// objects, and stray bytes between elements where they are brackets, commas or words; in
+// any layout, the reader must hand on exactly those elements, in order. Run with large
+// inputs and a timeout, a step that grows faster than the file is a finding.
 #include "FuzzCheck.h"
 #include "FuzzTargets.h"
 
 #include "Models/ClipboardEntry.h"
 #include "Models/ScreenshotEntry.h"
 #include "Models/SnippetEntry.h"
+#include "Persistence/JSONArrayReader.h"
 #include "Persistence/JSONFile.h"
 #include "Persistence/RecordListEncoder.h"
 #include "Persistence/RecordListFile.h"
@@ -18,6 +23,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstring>
 
 namespace corvalo::fuzz {
 
@@ -77,18 +85,65 @@ template <typename Record> void readSaveAndReadAgain(const QString& name, QByteA
     require(*reread == read.records, "a record saved and read again is the record that was read");
 }
 
+// Stray bytes the reader must step over whatever follows them: closing brackets, commas,
+// and words that are no JSON value. (A NUL is found by strchr too.)
+bool isStray(QByteArrayView piece) {
+    return std::all_of(piece.begin(), piece.end(),
+                       [](char c) { return std::strchr("}],/ \t\r\nxyzXYZ", c) != nullptr; });
+}
+
+void damagedFileKeepsEveryUndamagedElement(QByteArrayView bytes) {
+    if (bytes.isEmpty()) {
+        return;
+    }
+    // The layout: the separator between elements, with or without the opening bracket.
+    static const char* const separators[] = {",", ",\n    ", ",\r\n\t", ",\n", ",  \t "};
+    const auto layout = static_cast<unsigned char>(bytes.front());
+    const QByteArray separator = separators[layout % std::size(separators)];
+    const bool opened = (layout / std::size(separators)) % 4 != 0;
+    QByteArray document = opened ? "[\n" : "\n";
+    QJsonArray expected;
+    bool first = true;
+    for (const QByteArrayView piece : QByteArray(bytes.sliced(1).data(), bytes.size() - 1).split('\x1e')) {
+        QJsonParseError error{};
+        const QJsonDocument alone = QJsonDocument::fromJson(piece.toByteArray(), &error);
+        const bool element = error.error == QJsonParseError::NoError && alone.isObject();
+        if (!element && !isStray(piece)) {
+            continue;
+        }
+        if (element) {
+            expected.append(alone.object());
+        }
+        document += (first ? QByteArray() : separator) + piece.toByteArray();
+        first = false;
+    }
+    document += "\n]\n";
+    FileBytes file;
+    require(file.resize(document.size()), "memory for the document");
+    std::memcpy(file.data(), document.constData(), size_t(document.size()));
+    QJsonArray read;
+    JSONArrayReader::read(file, [&](QJsonValue element, QByteArrayView) {
+        read.append(element);
+        return true;
+    });
+    require(read == expected, "a damaged file keeps every undamaged element, in order, and nothing else");
+}
+
 } // namespace
 
 void clipboardHistory(QByteArrayView bytes) {
     readSaveAndReadAgain<ClipboardEntry>(QStringLiteral("clipboard.json"), bytes);
+    damagedFileKeepsEveryUndamagedElement(bytes);
 }
 
 void screenshotHistory(QByteArrayView bytes) {
     readSaveAndReadAgain<ScreenshotEntry>(QStringLiteral("screenshots.json"), bytes);
+    damagedFileKeepsEveryUndamagedElement(bytes);
 }
 
 void snippetHistory(QByteArrayView bytes) {
     readSaveAndReadAgain<SnippetEntry>(QStringLiteral("snippets.json"), bytes);
+    damagedFileKeepsEveryUndamagedElement(bytes);
 }
 
 } // namespace corvalo::fuzz

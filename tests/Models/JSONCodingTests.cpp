@@ -19,6 +19,13 @@ TEST(JSONCoding, DatesAreWholeSecondsInUTC) {
               QDateTime(QDate(2025, 3, 1), QTime(9, 30, 0), Qt::UTC));
     EXPECT_EQ(json::parseDate(QStringLiteral("2025-03-01T18:30:00.123456+09:00")),
               QDateTime(QDate(2025, 3, 1), QTime(9, 30, 0), Qt::UTC));
+    // Dropped, never rounded up into the next second, day or year.
+    EXPECT_EQ(json::parseDate(QStringLiteral("2025-03-01T10:00:00.9995Z")),
+              QDateTime(QDate(2025, 3, 1), QTime(10, 0, 0), Qt::UTC));
+    EXPECT_EQ(json::parseDate(QStringLiteral("2024-12-31T23:59:59.9999999Z")),
+              QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59), Qt::UTC));
+    EXPECT_EQ(json::parseDate(QStringLiteral("2025-01-01T08:59:59.999+09:00")),
+              QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59), Qt::UTC));
     for (const char* bad : {"2025-03-01", "2025-03-01T09:30:00.Z", "2025-03-01T09:30:00Z\n",
                             "2025-03-01 09:30:00Z", "2025-13-01T09:30:00Z", "yesterday", ""}) {
         EXPECT_FALSE(json::parseDate(QString::fromLatin1(bad))) << bad;

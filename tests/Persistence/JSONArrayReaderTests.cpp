@@ -204,7 +204,9 @@ TEST(JSONArrayReaderTest, ReadsEveryElementADamagedDocumentStillHolds) {
         {"a damaged nested object", damaged(document, "R2", "\"payload\": \"q3\"", "\"payload\" \"q3\""),
          without(records, {3})},
         {"a lost comma between elements", damaged(document, "R3", "},\n    {", "}\n    {"), records},
-        {"something after the array", document + "\n{\"not\": \"an element\"}", records},
+        // A stray closing bracket cannot be told from the array's end: what follows is read on.
+        {"an object after the array", document + "\n{\"after\": \"the end\"}",
+         QJsonArray(records) << QJsonObject{{QStringLiteral("after"), QStringLiteral("the end")}}},
         {"NUL bytes after the array", document + QByteArray(16, '\0'), records},
         {"two damaged elements",
          damaged(damaged(document, "R0", "\"text 0", "NaN, \"x"), "R3", "\"id\"", "\"id\" \"id\""),
@@ -258,4 +260,196 @@ TEST(JSONArrayReaderTest, ReadsLongDocumentsWithAFaultAnywhere) {
         EXPECT_EQ(nanReading.outcome, JSONArrayReader::Outcome::notJSON);
         EXPECT_EQ(nanReading.elements, without(records, {index}));
     }
+}
+
+namespace {
+
+// Records with nested objects and arrays, and strings that hold brackets, quotes and commas.
+QList<QByteArray> hostileRecords(int count, QJsonDocument::JsonFormat format) {
+    QList<QByteArray> records;
+    for (int index = 0; index < count; ++index) {
+        const QJsonObject record{
+            {QStringLiteral("id"), QStringLiteral("R%1").arg(index)},
+            {QStringLiteral("note"), QStringLiteral("a {b} [c] \"d\", e: \\ f %1").arg(index)},
+            {QStringLiteral("storageBytes"), 100 + index},
+            {QStringLiteral("text"), QStringLiteral("text %1, \u00e9").arg(index)},
+            {QStringLiteral("detectedBarcodes"),
+             QJsonArray{QJsonObject{{QStringLiteral("payload"), QStringLiteral("p%1").arg(index)}},
+                        QJsonObject{{QStringLiteral("payload"), QStringLiteral("q%1").arg(index)}}}}};
+        records.append(QJsonDocument(record).toJson(format).trimmed());
+    }
+    return records;
+}
+
+// The layouts a history file may have: as the program writes it, on one line, with CRLF
+// line ends, indented with tabs, and each element after the first inline after the comma.
+struct Layout {
+    const char* name;
+    QJsonDocument::JsonFormat format;
+    QByteArray beforeElement; // before every element
+    QByteArray beforeLater;   // before every element but the first, instead
+    QByteArray beforeEnd;
+
+    QByteArray document(const QList<QByteArray>& elements) const {
+        QByteArray text = "[";
+        for (qsizetype index = 0; index < elements.size(); ++index) {
+            text += (index == 0 ? beforeElement : beforeLater) + indented(elements.at(index)) +
+                    (index + 1 < elements.size() ? "," : "");
+        }
+        return adapted(text + beforeEnd + "]\n");
+    }
+    QByteArray indented(QByteArray element) const {
+        return format == QJsonDocument::Indented && beforeLater == beforeElement
+                   ? element.replace("\n", "\n    ")
+                   : element;
+    }
+    QByteArray adapted(QByteArray text) const {
+        if (QByteArray(name) == "CRLF") {
+            text.replace("\n", "\r\n");
+        } else if (QByteArray(name) == "tabs") {
+            text.replace("    ", "\t");
+        }
+        return text;
+    }
+};
+
+const Layout layouts[] = {
+    {"indented", QJsonDocument::Indented, "\n    ", "\n    ", "\n"},
+    {"one line", QJsonDocument::Compact, "", "", ""},
+    {"CRLF", QJsonDocument::Indented, "\n    ", "\n    ", "\n"},
+    {"tabs", QJsonDocument::Indented, "\n    ", "\n    ", "\n"},
+    {"first on a line, the others inline", QJsonDocument::Indented, "\n", "", "\n"},
+};
+
+// The elements that would decode as records (they have an id): what is left of a damaged
+// element, its own nested objects included, never does.
+QJsonArray records(const QJsonArray& elements) {
+    QJsonArray found;
+    for (const QJsonValue& element : elements) {
+        if (element[QStringLiteral("id")].isString()) {
+            found.append(element);
+        }
+    }
+    return found;
+}
+
+// A change at the first occurrence of `from` in the element.
+QByteArray replacedIn(QByteArray element, const QByteArray& from, const QByteArray& to) {
+    const qsizetype at = element.indexOf(from);
+    EXPECT_GE(at, 0) << from.toStdString();
+    return element.replace(at, from.size(), to);
+}
+
+} // namespace
+
+// Whatever the layout and wherever the damage, the elements the damage did not touch are read,
+// in order, as QJsonDocument reads each of them alone; the damaged element alone is lost.
+// Stray bytes between elements cost nothing and add nothing.
+TEST(JSONArrayReaderTest, ADamagedDocumentCostsOnlyTheDamagedElementInEveryLayout) {
+    constexpr int count = 7;
+    // What breaks one element: a change at the first occurrence of a text in it.
+    struct ElementDamage {
+        const char* name;
+        QByteArray from;
+        QByteArray to;
+        bool last = false; // the last occurrence instead
+    };
+    const ElementDamage elementDamages[] = {
+        {"a byte that is no UTF-8", "text ", "te\xFFxt "},
+        {"NaN for a value", "\"text ", "NaN, \"x"},
+        {"a lost opening quote of a value", "\"text ", "text "},
+        {"a lost closing quote of a value", "R%1\"", "R%1"},
+        {"a lost closing quote of the last value", "\u00e9\"", "\u00e9"},
+        {"a lost opening quote of a key", "\"note\"", "note\""},
+        {"a lost closing quote of a key", "\"storageBytes\"", "\"storageBytes"},
+        {"a quote unescaped inside a string of brackets", "[c] \\\"d", "[c] \"d"},
+        {"a stray closing bracket inside", "\"id\"", "]\"id\""},
+        {"a stray closing brace inside", "\"note\"", "}\"note\""},
+        {"a stray closing brace before a nested array", "\"detectedBarcodes\"", "}\"detectedBarcodes\""},
+        {"a lost colon in a nested object", "\"payload\":", "\"payload\""},
+        {"a lost colon before a number", "\"storageBytes\":", "\"storageBytes\""},
+        {"a lost closing bracket of a nested array", "}\n    ]", "}\n    "},
+        {"a lost closing brace", "}", "", true},
+        {"a lost opening brace", "{", ""},
+    };
+    // What lies between two elements.
+    const QByteArray strays[] = {"}", "]", "x", " // c", "}}", ",", QByteArray("\0\0", 2), "{", "]]", ",]"};
+
+    for (const Layout& layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        const QList<QByteArray> elements = hostileRecords(count, layout.format);
+        QJsonArray parsed;
+        for (const QByteArray& element : elements) {
+            parsed.append(QJsonDocument::fromJson(layout.adapted(element)).object());
+        }
+        ASSERT_EQ(readAll(layout.document(elements)).elements, parsed);
+
+        for (const int damagedIndex : {0, count / 2, count - 1}) {
+            SCOPED_TRACE(damagedIndex);
+            for (const ElementDamage& damage : elementDamages) {
+                SCOPED_TRACE(damage.name);
+                QList<QByteArray> changed = elements;
+                const QByteArray index = QByteArray::number(damagedIndex);
+                QByteArray from = QByteArray(damage.from).replace("%1", index);
+                QByteArray to = QByteArray(damage.to).replace("%1", index);
+                if (layout.format == QJsonDocument::Compact) {
+                    from.replace("\n    ", "");
+                    to.replace("\n    ", "");
+                    from.replace("\n", "");
+                }
+                QByteArray& element = changed[damagedIndex];
+                if (damage.last) {
+                    element.replace(element.lastIndexOf(from), from.size(), to);
+                } else {
+                    element = replacedIn(element, from, to);
+                }
+                const Reading reading = readAll(layout.document(changed));
+                EXPECT_EQ(reading.outcome, JSONArrayReader::Outcome::notJSON);
+                EXPECT_EQ(records(reading.elements), without(parsed, {damagedIndex}));
+            }
+            for (const QByteArray& stray : strays) {
+                SCOPED_TRACE(stray.toStdString());
+                // Before the comma after the element, and after the comma before it.
+                QList<QByteArray> after = elements;
+                after[damagedIndex] += stray;
+                QList<QByteArray> before = elements;
+                before[damagedIndex].prepend(stray);
+                for (const QList<QByteArray>& changed : {after, before}) {
+                    const Reading reading = readAll(layout.document(changed));
+                    EXPECT_EQ(reading.outcome, JSONArrayReader::Outcome::notJSON);
+                    EXPECT_EQ(reading.elements, parsed);
+                }
+            }
+            // Cut short inside the element: those before it are read.
+            const QByteArray whole = layout.document(elements);
+            const QByteArray cut = whole.left(whole.indexOf("\"R" + QByteArray::number(damagedIndex) + "\""));
+            const Reading cutReading = readAll(cut);
+            EXPECT_EQ(cutReading.outcome, JSONArrayReader::Outcome::notJSON);
+            QJsonArray before = parsed;
+            while (before.size() > damagedIndex) {
+                before.removeLast();
+            }
+            EXPECT_EQ(cutReading.elements, before);
+        }
+        // No opening bracket; no closing bracket; neither, with elements one after another.
+        const QByteArray whole = layout.document(elements);
+        for (const QByteArray& text :
+             {whole.mid(1), whole.left(whole.lastIndexOf(']')), layout.adapted(elements.join("\n"))}) {
+            const Reading reading = readAll(text);
+            EXPECT_EQ(reading.outcome, JSONArrayReader::Outcome::notJSON);
+            EXPECT_EQ(reading.elements, parsed);
+        }
+    }
+}
+
+// A damaged document on one line: nested objects stay inside their element.
+TEST(JSONArrayReaderTest, NeverHandsOnANestedValueAsAnElement) {
+    const Reading reading =
+        readAll(R"([{"id":"a"} {"id":"b"},{"id":"c","files":[{"p":1},{"p":2}]},{"id":"d"}])");
+    EXPECT_EQ(reading.outcome, JSONArrayReader::Outcome::notJSON);
+    QStringList ids;
+    for (const QJsonValue& element : reading.elements) {
+        ids.append(element[QStringLiteral("id")].toString());
+    }
+    EXPECT_EQ(ids, (QStringList{"a", "b", "c", "d"}));
 }

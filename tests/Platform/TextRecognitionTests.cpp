@@ -1,4 +1,5 @@
 #include "Capture/OCRService.h"
+#include "Platform/GlyphStrokes.h"
 #include "Platform/PageEdges.h"
 #include "Platform/PageTranscript.h"
 #include "Platform/TesseractLanguages.h"
@@ -8,6 +9,7 @@
 #include "QtPrinters.h"
 #include "support/CharacterErrorRate.h"
 #include "support/RecognitionImages.h"
+#include "support/WidgetWindowImages.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -233,6 +235,66 @@ TEST(PageEdges, FrameLinesGoAndGlyphsOnTheEdgeGetABorderInTheBackground) {
     }
 }
 
+TEST(GlyphStrokes, IdeographsStackTheirStrokesLatinWordsAndIconsDoNot) {
+    // Each word drawn alone at screen sizes, measured over the smallest box of its ink, as
+    // the first reading's word boxes hold it; light and dark. (Letters such as B, E and S
+    // stack three strokes too, so a short word of them may count: that costs a reading of
+    // it, never a word.)
+    struct Case {
+        QString word;
+        QString family;
+        bool stacked;
+    };
+    const QString gothic = QStringLiteral("VL Gothic");
+    const QString sans = QStringLiteral("DejaVu Sans");
+    const QList<Case> cases{
+        {"合計金額", gothic, true},     {"東京", gothic, true},        {"会議は午後", gothic, true},
+        {"電車", gothic, true},         {"Quarterly", sans, false},    {"Downloads", sans, false},
+        {"forecast.xlsx", sans, false}, {"Presentation", sans, false}, {"Modified", sans, false},
+        {"Folder", gothic, false},      {"office", gothic, false}};
+    for (const bool dark : {false, true}) {
+        const QColor background = dark ? QColor(30, 30, 30) : QColor(Qt::white);
+        for (int pixels : {13, 16, 22, 32}) {
+            for (const Case& sample : cases) {
+                QImage image(400, 80, QImage::Format_RGB32);
+                image.fill(background);
+                {
+                    QPainter painter(&image);
+                    painter.setFont(screenFont(pixels, sample.family));
+                    painter.setPen(dark ? QColor(220, 220, 220) : QColor(20, 20, 20));
+                    painter.drawText(QPoint(10, 50), sample.word);
+                }
+                const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+                const uchar backgroundGrey = PageEdges::background(grey);
+                QRect ink;
+                for (int y = 0; y < grey.height(); ++y) {
+                    for (int x = 0; x < grey.width(); ++x) {
+                        if (PageEdges::standsOut(grey.constScanLine(y)[x], backgroundGrey)) {
+                            ink |= QRect(x, y, 1, 1);
+                        }
+                    }
+                }
+                EXPECT_EQ(GlyphStrokes::mayBeStacked(grey, backgroundGrey, ink), sample.stacked)
+                    << sample.word.toStdString() << " at " << pixels << " px, dark " << dark << ": "
+                    << GlyphStrokes::stackedColumnShare(grey, backgroundGrey, ink);
+            }
+        }
+    }
+    // Icons: an outline, a filled blob, a ring.
+    QImage icons(120, 40, QImage::Format_Grayscale8);
+    icons.fill(0xff);
+    {
+        QPainter painter(&icons);
+        painter.setPen(QPen(Qt::black, 2));
+        painter.drawRect(QRect(4, 8, 24, 20));
+        painter.fillRect(QRect(44, 8, 22, 24), Qt::darkGray);
+        painter.drawEllipse(QRect(84, 8, 24, 24));
+    }
+    for (const QRect& icon : {QRect(3, 7, 27, 23), QRect(44, 8, 22, 24), QRect(83, 7, 27, 27)}) {
+        EXPECT_FALSE(GlyphStrokes::mayBeStacked(icons, 0xff, icon)) << icon.x();
+    }
+}
+
 TEST(PageEdges, AWindowsFrameAndTitleBarAreNoGlyphsOnTheEdge) {
     // A capture over a window with room around its text: a frame line on the left and the
     // top, a light bevel, a title bar with its title in the background's grey. The window
@@ -240,7 +302,8 @@ TEST(PageEdges, AWindowsFrameAndTitleBarAreNoGlyphsOnTheEdge) {
     // the window's own colour; light windows and dark ones.
     for (const uchar background : {uchar(0xff), uchar(0x00)}) {
         for (const int windowWidth : {60, 40}) {
-            SCOPED_TRACE(::testing::Message() << "background " << int(background) << ", window " << windowWidth);
+            SCOPED_TRACE(::testing::Message()
+                         << "background " << int(background) << ", window " << windowWidth);
             QImage grey(60, 40, QImage::Format_Grayscale8);
             grey.fill(background);
             for (int y = 2; y < 12; ++y) {
@@ -377,6 +440,14 @@ TEST_F(TesseractRecognition, WithTheDefaultLanguagesEachScriptIsReadWithItsOwnLa
     EXPECT_EQ(read(mixedImage, defaultLanguages).text, mixed.join(QLatin1Char('\n')));
 }
 
+TEST_F(TesseractRecognition, AnEnglishWindowOfWidgetsReadsWithTheDefaultLanguagesAsWithEnglishAlone) {
+    // Icons, a toolbar, a list and a table: no Japanese reading of icons or numbers.
+    const QImage window = testing::fileBrowserWindowImage();
+    const OCRResult english = read(window, {"en-US"});
+    EXPECT_TRUE(english.text.contains(QStringLiteral("Contract signed.pdf"))) << english.text.toStdString();
+    EXPECT_EQ(read(window, defaultLanguages).text, english.text);
+}
+
 TEST_F(TesseractRecognition, LinesSetCloseTogetherAreEachReadInTheirOwnScript) {
     // A terminal's lines as the screen showed them, with no room between them, in a light
     // and in a dark terminal (the dark one with the desktop and the window's frame around
@@ -409,18 +480,20 @@ TEST_F(TesseractRecognition, ACaptureThatTakesInAWindowsTitleBarReadsOnlyTheWind
         QStringList lines;
         bool exactly; // English only: every line as shown
     };
-    for (const Case& capture :
-         {Case{"window-title-bar-and-text.png",
-               {"Quarterly numbers are ready", "The invoice 4711 ships on Tuesday", "Call the office before noon"},
-               true},
-          Case{"dark-window-past-its-side.png", {"Quarterly numbers are ready", "合計金額は1,250円です。2024年4月1日"},
-               false}}) {
+    for (const Case& capture : {Case{"window-title-bar-and-text.png",
+                                     {"Quarterly numbers are ready", "The invoice 4711 ships on Tuesday",
+                                      "Call the office before noon"},
+                                     true},
+                                Case{"dark-window-past-its-side.png",
+                                     {"Quarterly numbers are ready", "合計金額は1,250円です。2024年4月1日"},
+                                     false}}) {
         const QImage image(QStringLiteral(CORVALO_TEST_DATA "/recognition/") + QLatin1String(capture.file));
         ASSERT_FALSE(image.isNull()) << capture.file;
         for (const QStringList& languages : {defaultLanguages, QStringList{"en-US"}}) {
             const QStringList lines = read(image, languages).text.split(u'\n');
-            const std::string context = std::string(capture.file) + " with " + languages.join(u'+').toStdString() +
-                                        ": " + lines.join(u'|').toStdString();
+            const std::string context = std::string(capture.file) + " with " +
+                                        languages.join(u'+').toStdString() + ": " +
+                                        lines.join(u'|').toStdString();
             ASSERT_EQ(lines.size(), capture.lines.size()) << context;
             EXPECT_EQ(lines.first(), capture.lines.first()) << context;
             if (capture.exactly) {

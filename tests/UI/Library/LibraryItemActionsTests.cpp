@@ -293,8 +293,12 @@ TEST_F(LibraryItemActionsTest, ADeletionThatCouldNotBeSavedIsReported) {
     model().clipboardStore().waitForSaves();
     EXPECT_EQ(model().clipboardStore().entries().size(), 1) << "gone from the list";
     ASSERT_EQ(panels.toasts.size(), 1);
-    EXPECT_EQ(panels.toasts.first().message,
-              QStringLiteral("The clipboard history could not be saved. It is kept until Corvalo quits."));
+    // Why, too: the file in the data folder and the system's reason.
+    const QString message = panels.toasts.first().message;
+    EXPECT_TRUE(message.startsWith(QStringLiteral("The clipboard history could not be saved (~/")) &&
+                message.contains(QStringLiteral("clipboard.json")) &&
+                message.endsWith(QStringLiteral("). It is kept until Corvalo quits.")))
+        << message.toStdString();
 
     {
         NoFreeFileDescriptors noFiles;

@@ -1,0 +1,240 @@
+// A damaged history file costs only its damaged records, and never an image that a record
+// on disk names: in the history, in the whole copy kept of a damaged file, or among the
+// records kept aside because they could not be decoded. A file that cannot be rewritten
+// is shown as read and says why, without a new copy at every start.
+#include "ClipboardStoreFixture.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace corvalo {
+namespace {
+
+using corvalo::testing::writeFile;
+
+class ClipboardStoreSalvageTest : public ClipboardStoreTest {
+protected:
+    // The records as the history file holds them, the first element starting a line and
+    // the others inline after it, with `between` after the record at `strayAfter`.
+    static QByteArray inlineDocument(const QList<QJsonObject>& records, qsizetype strayAfter = -1,
+                                     const QByteArray& between = {}) {
+        QByteArray document = "[\n";
+        for (qsizetype index = 0; index < records.size(); ++index) {
+            document += QJsonDocument(records.at(index)).toJson(QJsonDocument::Indented).trimmed();
+            if (index == strayAfter) {
+                document += between;
+            }
+            document += index + 1 < records.size() ? "," : "\n]\n";
+        }
+        return document;
+    }
+
+    QStringList dataFiles(const QString& pattern) {
+        waitForSaves();
+        return QDir(home.dataFolder()).entryList({pattern}, QDir::AllEntries | QDir::Hidden | QDir::System);
+    }
+
+    QString imageName(char fill) const { return pngName(png(fill)); }
+    ClipboardEntry storedImage(char fill, qint64 ageSeconds) {
+        EXPECT_TRUE(writeFile(imagePath(imageName(fill)), png(fill)));
+        return imageRecord(imageName(fill), ageSeconds, png(fill).size());
+    }
+};
+
+// Stray bytes between two records cost no record, whatever they are and wherever they lie.
+TEST_F(ClipboardStoreSalvageTest, StrayBytesBetweenRecordsCostNoRecord) {
+    QList<ClipboardEntry> records;
+    QList<QJsonObject> json;
+    for (int index = 0; index < 9; ++index) {
+        records.append(index % 3 == 0 ? storedImage(char('a' + index), 60 + index)
+                                      : textRecord(QStringLiteral("copy %1").arg(index), 60 + index));
+        json.append(records.last().toJson());
+    }
+    for (const QByteArray stray : {"}", "]", "x", " // c", "}}"}) {
+        for (const qsizetype after : {0, 4, 8}) {
+            SCOPED_TRACE(stray.toStdString() + " after record " + std::to_string(after));
+            for (const QString& name : dataFiles(QStringLiteral("clipboard*"))) {
+                QFile::remove(dataPath(name));
+            }
+            ASSERT_TRUE(writeFile(historyPath(), inlineDocument(json, after, stray)));
+            const auto store = openStore();
+            EXPECT_EQ(ids(store->entries()), ids(records));
+            EXPECT_TRUE(store->keptUnreadableAt());
+            EXPECT_EQ(savedIDs(), ids(records));
+        }
+    }
+}
+
+// The images of every record on disk are there after two starts: those of the records the
+// damage cost (named by the whole copy kept), those of records that cannot be decoded
+// (named by the records kept aside), and, while a whole copy is kept, any other image too.
+TEST_F(ClipboardStoreSalvageTest, TheImagesOfEveryRecordOnDiskSurviveTwoStarts) {
+    const ClipboardEntry shown = storedImage('a', 60);
+    const ClipboardEntry damaged = storedImage('b', 70);
+    QJsonObject undecodable = storedImage('c', 80).toJson();
+    undecodable[QStringLiteral("kind")] = QStringLiteral("animatedImage");
+    const ClipboardEntry text = textRecord(QStringLiteral("text"), 90);
+    const QString orphan = QString(64, u'd') + QStringLiteral(".png");
+    ASSERT_TRUE(writeFile(imagePath(orphan), png('d')));
+    const QStringList allImages = [&] {
+        QStringList names{imageName('a'), imageName('b'), imageName('c'), orphan};
+        names.sort();
+        return names;
+    }();
+
+    QJsonObject damagedJSON = damaged.toJson();
+    damagedJSON[QStringLiteral("sourceApplicationName")] = QStringLiteral("DAMAGE");
+    QByteArray document = inlineDocument({shown.toJson(), damagedJSON, undecodable, text.toJson()}, 0, "}");
+    document.replace("DAMAGE", "\xFF");
+    ASSERT_TRUE(writeFile(historyPath(), document));
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        const auto store = openStore();
+        EXPECT_EQ(ids(store->entries()), (QList<QUuid>{shown.id, text.id}));
+        EXPECT_EQ(imageFiles(), allImages);
+    }
+
+    // A file read in full: only the image nobody names goes, not that of the record kept
+    // aside because it could not be decoded.
+    for (const QString& name : dataFiles(QStringLiteral("clipboard.unreadable-*"))) {
+        QFile::remove(dataPath(name));
+    }
+    ASSERT_TRUE(
+        corvalo::testing::writeJSONArray(historyPath(), {shown.toJson(), undecodable, text.toJson()}));
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        const auto store = openStore();
+        EXPECT_EQ(ids(store->entries()), (QList<QUuid>{shown.id, text.id}));
+        QStringList expected{imageName('a'), imageName('c')};
+        expected.sort();
+        EXPECT_EQ(imageFiles(), expected);
+    }
+}
+
+// The records kept aside are one JSON array, written whole; one written by an earlier
+// version (records one after another) is taken into it, unless it is not all whole records:
+// the history file is then kept whole instead, and that file left as it was.
+TEST_F(ClipboardStoreSalvageTest, TheRecordsKeptAsideAreOneDocument) {
+    const QString keptPath = dataPath(QStringLiteral("clipboard.undecodable.json"));
+    const auto undecodableRecord = [&](const QString& text) {
+        QJsonObject record = textRecord(text).toJson();
+        record[QStringLiteral("kind")] = QStringLiteral("sound");
+        return record;
+    };
+    const QJsonObject earlier1 = undecodableRecord(QStringLiteral("earlier one"));
+    const QJsonObject earlier2 = undecodableRecord(QStringLiteral("earlier two"));
+    const QJsonObject now1 = undecodableRecord(QStringLiteral("now"));
+    const ClipboardEntry kept = textRecord(QStringLiteral("kept"));
+    const QByteArray earlierForm =
+        QJsonDocument(earlier1).toJson() + "\n" + QJsonDocument(earlier2).toJson() + "\n";
+
+    ASSERT_TRUE(writeFile(keptPath, earlierForm));
+    ASSERT_TRUE(corvalo::testing::writeJSONArray(historyPath(), {kept.toJson(), now1}));
+    {
+        const auto store = openStore();
+        EXPECT_EQ(store->keptUnreadableAt(), keptPath);
+    }
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(readFile(keptPath), &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError);
+    EXPECT_EQ(document.array(), (QJsonArray{earlier1, earlier2, now1}));
+    EXPECT_EQ(permissions(keptPath), 0600);
+
+    // Half a record at its end, as a write cut short left it.
+    const QByteArray cutShort = earlierForm + QJsonDocument(earlier1).toJson().left(30);
+    ASSERT_TRUE(writeFile(keptPath, cutShort));
+    ASSERT_TRUE(corvalo::testing::writeJSONArray(historyPath(), {kept.toJson(), now1}));
+    const QByteArray history = readFile(historyPath());
+    const auto store = openStore();
+    ASSERT_TRUE(store->keptUnreadableAt());
+    EXPECT_TRUE(QFileInfo(*store->keptUnreadableAt()).fileName().startsWith("clipboard.unreadable-"));
+    EXPECT_EQ(readFile(*store->keptUnreadableAt()), history);
+    EXPECT_EQ(readFile(keptPath), cutShort);
+    EXPECT_EQ(ids(store->entries()), QList<QUuid>{kept.id});
+}
+
+// A history file the program may not replace (it is no regular file, or no copy can be
+// made beside it) is shown as far as it reads, is left as it is, and says why.
+TEST_F(ClipboardStoreSalvageTest, AFileThatCannotBeRewrittenIsShownAndSaysWhy) {
+    ASSERT_TRUE(QDir().mkpath(historyPath()));
+    {
+        const auto store = openStore();
+        EXPECT_FALSE(store->allowsMetadataPersistence());
+        ASSERT_TRUE(store->notSavedBecause());
+        EXPECT_EQ(*store->notSavedBecause(), historyPath() + QStringLiteral(": not a regular file"));
+        EXPECT_TRUE(dataFiles(QStringLiteral("clipboard.unreadable-*")).isEmpty());
+    }
+    ASSERT_TRUE(QDir(historyPath()).removeRecursively());
+
+    // A data folder so deep that no name longer than the file's fits in it.
+    QString deep = QDir(home.path()).filePath(QStringLiteral("deep"));
+    const QString tail = QStringLiteral("/org.corvalo.Corvalo/clipboard.json");
+    while (deep.size() + tail.size() < 4070) {
+        deep += QLatin1Char('/') + QString(std::min<qsizetype>(200, 4070 - deep.size() - tail.size()), u'f');
+    }
+    const QByteArray previous = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(deep));
+    const QString deepHistory = deep + tail;
+    const ClipboardEntry first = textRecord(QStringLiteral("first"), 60);
+    const ClipboardEntry last = textRecord(QStringLiteral("last"), 90);
+    const QByteArray damaged = inlineDocument({first.toJson(), last.toJson()}, 0, "x");
+    ASSERT_TRUE(writeFile(deepHistory, damaged));
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        const auto store = openStore();
+        EXPECT_EQ(ids(store->entries()), (QList<QUuid>{first.id, last.id}));
+        EXPECT_FALSE(store->allowsMetadataPersistence());
+        ASSERT_TRUE(store->notSavedBecause());
+        EXPECT_TRUE(store->notSavedBecause()->endsWith(QStringLiteral(": File name too long")))
+            << store->notSavedBecause()->toStdString();
+        store->recordText(QStringLiteral("a copy in memory"));
+        EXPECT_EQ(store->entries().size(), 3);
+        EXPECT_EQ(readFile(deepHistory), damaged);
+        EXPECT_EQ(QFileInfo(deepHistory).dir().entryList({QStringLiteral("clipboard*")}, QDir::Files),
+                  QStringList{QStringLiteral("clipboard.json")});
+    }
+    qputenv("XDG_DATA_HOME", previous);
+}
+
+// A disk that takes no more bytes: the damaged file is kept once, and not again at every
+// start while it cannot be rewritten.
+TEST_F(ClipboardStoreSalvageTest, AFileKeptWholeIsNotKeptAgainWhileItCannotBeRewritten) {
+    const ClipboardEntry first = textRecord(QStringLiteral("first"), 60);
+    const ClipboardEntry last = textRecord(QStringLiteral("last"), 90);
+    const QByteArray damaged = inlineDocument({first.toJson(), last.toJson()}, 0, "x");
+    ASSERT_TRUE(writeFile(historyPath(), damaged));
+
+    rlimit previous{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit full = previous;
+    full.rlim_cur = 16;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+    QStringList keptAt;
+    QStringList failures;
+    for (int start = 1; start <= 3; ++start) {
+        const auto store = openStore();
+        QObject::connect(store.get(), &ClipboardStore::saveFailed,
+                         [&](const QString& reason) { failures.append(reason); });
+        EXPECT_EQ(ids(store->entries()), (QList<QUuid>{first.id, last.id}));
+        ASSERT_TRUE(store->keptUnreadableAt());
+        keptAt.append(*store->keptUnreadableAt());
+        waitForSaves();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_EQ(keptAt, QStringList(3, keptAt.first()));
+    EXPECT_EQ(dataFiles(QStringLiteral("clipboard.unreadable-*")).size(), 1);
+    EXPECT_EQ(readFile(historyPath()), damaged);
+    EXPECT_EQ(readFile(keptAt.first()), damaged);
+    ASSERT_EQ(failures.size(), 3) << "each start says its saves fail";
+    EXPECT_TRUE(failures.first().contains(QStringLiteral("clipboard.json")))
+        << failures.first().toStdString();
+}
+
+} // namespace
+} // namespace corvalo
