@@ -6,13 +6,21 @@
 #                answer passes its size limit: the peak RSS (target: under 400 MB);
 #   fail500      a whole event stream under status 500: nothing reaches the clipboard or
 #                the history (the panel says "The model server failed (500).");
-#   drip-models  the model list one byte a second, SIGTERM while Summarize waits on it:
-#                the seconds until the program has ended (target: a few).
+#   drip-models  the model list one byte a second, SIGTERM while Summarize waits on it;
+#   drip-chat    the answer one byte a second, SIGTERM while Summarize reads it;
+#   endless-header, endless-chunk-size
+#                an answer whose header line, or whose first chunk-size line, never ends,
+#                sent as fast as the program takes it for $ENDLESS_SECONDS (default 20),
+#                then SIGTERM: the peak RSS, the CPU seconds the program used meanwhile,
+#                and whether the server was still being read once the program had ended.
+# For every case that ends in SIGTERM: the milliseconds until the program has ended
+# (target: under 5000).
 # Uses the build in $CORVALO_BUILD_DIR (default: build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=${CORVALO_BUILD_DIR:-build}
+endless_seconds=${ENDLESS_SECONDS:-20}
 
 if [ -z "${CORVALO_BENCH_IN_DESKTOP:-}" ]; then
   CORVALO_BENCH_IN_DESKTOP=1 exec scripts/test-desktop.sh x11-wm "$0" "$@"
@@ -23,8 +31,9 @@ bench_name=bench-model-server
 . scripts/lib/corvalo-session.sh
 require_programs corvalo
 
-chat_answers() { [ -f "$bench_scratch/$1.log" ] && wc -l <"$bench_scratch/$1.log" || echo 0; }
-has_chat_answers() { [ "$(chat_answers "$1")" -ge "$2" ]; }
+chat_lines() { [ -f "$bench_scratch/$1.log" ] && grep -c "$2" "$bench_scratch/$1.log" || echo 0; }
+has_chat_answers() { [ "$(chat_lines "$1" bytes=)" -ge "$2" ]; }
+has_chat_starts() { [ "$(chat_lines "$1" started)" -ge "$2" ]; }
 
 # Starts the stub server in MODE and the program on it, copies a text and runs Summarize.
 start_case() {
@@ -49,13 +58,36 @@ end_case() {
   kill "$stub" 2>/dev/null || true
 }
 
+cpu_seconds() { awk '{ printf "%.1f", ($14 + $15) / 100 }' "/proc/$corvalo/stat"; }
+
+# SIGTERM to the program: sets quit_ms to the milliseconds until it has ended, and
+# still_running to whether it was still running 30 s later.
+quit_program() {
+  local started ended
+  started=$(date +%s%N)
+  kill -TERM "$corvalo"
+  for _ in $(seq 1 600); do
+    kill -0 "$corvalo" 2>/dev/null || break
+    sleep 0.05
+  done
+  ended=$(date +%s%N)
+  quit_ms=$(((ended - started) / 1000000))
+  still_running=no
+  if kill -0 "$corvalo" 2>/dev/null; then
+    still_running=yes
+  fi
+  wait "$corvalo" || true
+}
+
 # The copied text's semantic tagging asks the server first; Summarize is the second answer.
 start_case flood
 wait_for 300 has_chat_answers flood 2
 sleep 1
 flood_peak=$(peak_rss_kib)
-flood_bytes=$(awk -F= 'END { print $2 }' "$bench_scratch/flood.log")
-end_case
+flood_bytes=$(awk -F= '/bytes=/ { last = $2 } END { print last }' "$bench_scratch/flood.log")
+quit_program
+flood_quit=$quit_ms
+kill "$stub" 2>/dev/null || true
 
 start_case fail500
 wait_for 30 has_chat_answers fail500 2
@@ -66,20 +98,38 @@ end_case
 
 start_case drip-models
 sleep 3
-started=$(date +%s%N)
-kill -TERM "$corvalo"
-for _ in $(seq 1 600); do
-  kill -0 "$corvalo" 2>/dev/null || break
-  sleep 0.05
-done
-ended=$(date +%s%N)
-still_running=no
-if kill -0 "$corvalo" 2>/dev/null; then
-  still_running=yes
-fi
-wait "$corvalo" || true
+quit_program
+drip_models="ended $quit_ms ms after SIGTERM; still running after 30 s: $still_running"
 kill "$stub" 2>/dev/null || true
 
-echo "flood: peak RSS $((flood_peak / 1024)) MiB; the server wrote $((flood_bytes / 1048576)) MiB of events to Summarize"
+start_case drip-chat
+wait_for 30 has_chat_starts drip-chat 2
+sleep 3
+quit_program
+drip_chat="ended $quit_ms ms after SIGTERM; still running after 30 s: $still_running"
+kill "$stub" 2>/dev/null || true
+
+endless_results=()
+for mode in endless-header endless-chunk-size; do
+  start_case "$mode"
+  wait_for 30 has_chat_starts "$mode" 2
+  cpu_before=$(cpu_seconds)
+  sleep "$endless_seconds"
+  peak=$(peak_rss_kib)
+  cpu_after=$(cpu_seconds)
+  quit_program
+  # The stub logs an answer once its client has gone; an answer still being read after the
+  # program ended would be a reader left behind.
+  sleep 1
+  unread=$(($(chat_lines "$mode" started) - $(chat_lines "$mode" bytes=)))
+  endless_results+=("$mode: peak RSS $((peak / 1024)) MiB, $(awk -v a="$cpu_before" -v b="$cpu_after" \
+    'BEGIN { printf "%.1f", b - a }') CPU seconds in ${endless_seconds} s; ended $quit_ms ms after SIGTERM; \
+still running after 30 s: $still_running; answers still being sent: $unread")
+  kill "$stub" 2>/dev/null || true
+done
+
+echo "flood: peak RSS $((flood_peak / 1024)) MiB; the server wrote $((flood_bytes / 1048576)) MiB of events to Summarize; ended $flood_quit ms after SIGTERM"
 echo "fail500: clipboard \"$clipboard\"; history records naming FROM-500: $stored"
-echo "drip-models: ended $(((ended - started) / 1000000)) ms after SIGTERM; still running after 30 s: $still_running"
+echo "drip-models: $drip_models"
+echo "drip-chat: $drip_chat"
+printf '%s\n' "${endless_results[@]}"

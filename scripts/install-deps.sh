@@ -14,6 +14,8 @@ packages=(
   libssl-dev
   # reading the history files an element at a time
   libsimdjson-dev
+  # model answers sent compressed
+  zlib1g-dev
   # X11 layers
   libxcb1-dev libxcb-keysyms1-dev libxcb-xfixes0-dev libxtst-dev libx11-dev
   # recognition and detectors

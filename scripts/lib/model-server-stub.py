@@ -5,8 +5,11 @@ model-server-stub.py MODE PORT_FILE LOG_FILE
   flood       chat answers: valid 64-character events, as fast as the client takes them
   fail500     chat answers: a whole event stream, end marker included, under status 500
   drip-models the model list: one byte a second
-Writes the port it listens on to PORT_FILE, and one line per finished chat answer
-("chat bytes=N") to LOG_FILE.
+  drip-chat   chat answers: valid events, one byte a second
+  endless-header     chat answers: a header line that never ends, as fast as the client takes it
+  endless-chunk-size chat answers: chunked, with a chunk-size line that never ends
+Writes the port it listens on to PORT_FILE, and to LOG_FILE a line when a chat answer
+starts ("chat started") and one when it ends ("chat bytes=N").
 """
 import json
 import socket
@@ -50,10 +53,22 @@ class Handler(socketserver.BaseRequestHandler):
             body += more
         return lines[0].split(" ")[1], body
 
-    def send_head(self, status, content_type):
+    def send_head(self, status, content_type, rest=b"\r\n"):
+        """The status line and the usual fields, then REST (by default the header's end)."""
         reason = {200: "OK", 500: "Internal Server Error"}.get(status, "Status")
         self.request.sendall(f"HTTP/1.1 {status} {reason}\r\nContent-Type: {content_type}\r\n"
-                             f"Connection: close\r\n\r\n".encode())
+                             f"Connection: close\r\n".encode() + rest)
+
+    def send_endlessly(self, block):
+        """Sends the block again and again until the client goes; returns the bytes sent."""
+        sent = 0
+        try:
+            while True:
+                self.request.sendall(block)
+                sent += len(block)
+        except OSError:
+            pass
+        return sent
 
     def handle(self):
         path, _ = self.read_request()
@@ -69,17 +84,25 @@ class Handler(socketserver.BaseRequestHandler):
                 else:
                     self.request.sendall(MODEL_LIST)
             elif mode == "flood":
+                log("chat started")
                 self.send_head(200, "text/event-stream")
-                block = event("a" * 64) * 1024
-                sent = 0
-                try:
-                    while True:
-                        self.request.sendall(block)
-                        sent += len(block)
-                except OSError:
-                    pass
-                log(f"chat bytes={sent}")
+                log(f"chat bytes={self.send_endlessly(event('a' * 64) * 1024)}")
+            elif mode == "drip-chat":
+                log("chat started")
+                self.send_head(200, "text/event-stream")
+                for byte in event("drip") * 1000:
+                    self.request.sendall(bytes([byte]))
+                    time.sleep(1)
+            elif mode == "endless-header":
+                log("chat started")
+                self.send_head(200, "text/event-stream", b"X-Flood: ")
+                log(f"chat bytes={self.send_endlessly(b'a' * 65536)}")
+            elif mode == "endless-chunk-size":
+                log("chat started")
+                self.send_head(200, "text/event-stream", b"Transfer-Encoding: chunked\r\n\r\n")
+                log(f"chat bytes={self.send_endlessly(b'0' * 65536)}")
             elif mode == "fail500":
+                log("chat started")
                 self.send_head(500, "text/event-stream")
                 self.request.sendall(event("FROM-500 answer") + b"data: [DONE]\n\n")
                 log("chat bytes=0")

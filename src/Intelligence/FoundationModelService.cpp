@@ -182,7 +182,8 @@ FoundationModelService::streamTransform(ModelServer& server, const QString& sour
     // The answer reaches the main thread at most every few frames, however fast or finely
     // the server sends it: each hand-over costs the main thread the text's length, and a
     // flood of one-character pieces would otherwise keep it busy for minutes. A piece held
-    // back shows once the interval is over, or with the final text.
+    // back shows once the interval is over, or when the stream ends: with the final text,
+    // or before its failure, so that a failed stream shows every piece that came.
     constexpr qint64 updateIntervalMs = 50;
     StreamedAnswerCleaner cleaner;
     QElapsedTimer sinceUpdate;
@@ -202,22 +203,28 @@ FoundationModelService::streamTransform(ModelServer& server, const QString& sour
     QTimer heldBack;
     heldBack.setSingleShot(true);
     QObject::connect(&heldBack, &QTimer::timeout, handOver);
-    const auto answer =
-        server.streamChat({sessionInstructions(outputLanguage), prompt(instructions, sourceText)}, token,
-                          [&](const QString& snapshot) {
-                              if (!onUpdate) {
-                                  return;
-                              }
-                              growingAnswer = &snapshot;
-                              const qint64 waited =
-                                  sinceUpdate.isValid() ? sinceUpdate.elapsed() : updateIntervalMs;
-                              if (waited >= updateIntervalMs) {
-                                  heldBack.stop();
-                                  handOver();
-                              } else if (!heldBack.isActive()) {
-                                  heldBack.start(static_cast<int>(updateIntervalMs - waited));
-                              }
-                          });
+    const auto answer = server.streamChat(
+        {sessionInstructions(outputLanguage), prompt(instructions, sourceText)}, token,
+        [&](const QString& snapshot) {
+            if (!onUpdate) {
+                return;
+            }
+            growingAnswer = &snapshot;
+            const qint64 waited = sinceUpdate.isValid() ? sinceUpdate.elapsed() : updateIntervalMs;
+            if (waited >= updateIntervalMs) {
+                heldBack.stop();
+                handOver();
+            } else if (!heldBack.isActive()) {
+                heldBack.start(static_cast<int>(updateIntervalMs - waited));
+            }
+        },
+        [&](const QString& received) {
+            if (heldBack.isActive()) {
+                heldBack.stop();
+                growingAnswer = &received;
+                handOver();
+            }
+        });
     heldBack.stop();
     growingAnswer = nullptr;
     if (cancelled || token.isCancelled()) {

@@ -8,7 +8,9 @@ namespace corvalo {
 namespace {
 
 constexpr qsizetype longestChunkLine = 4096;
-constexpr int longestChunkSizeDigits = 15; // below 2^60: no overflow
+// Digits after any leading zeros: below 2^60, so the size never overflows.
+constexpr int longestChunkSizeDigits = 15;
+constexpr qsizetype longestContentLengthDigits = 18;
 
 bool isDigit(char character) {
     return character >= '0' && character <= '9';
@@ -47,6 +49,31 @@ QByteArray HttpResponseReader::header(QByteArrayView name) const {
         }
     }
     return {};
+}
+
+QList<QByteArray> HttpResponseReader::listElements(QByteArrayView name) const {
+    QList<QByteArray> elements;
+    for (const auto& [field, value] : m_headers) {
+        if (field.compare(name, Qt::CaseInsensitive) != 0) {
+            continue;
+        }
+        for (const QByteArray& element : value.split(',')) {
+            if (const QByteArray trimmed = element.trimmed(); !trimmed.isEmpty()) {
+                elements.append(trimmed);
+            }
+        }
+    }
+    return elements;
+}
+
+QList<QByteArray> HttpResponseReader::codings() const {
+    QList<QByteArray> codings;
+    for (const QByteArray& coding : listElements("content-encoding")) {
+        codings.append(coding.toLower());
+    }
+    codings += m_transferCodings;
+    codings.removeAll("identity");
+    return codings;
 }
 
 bool HttpResponseReader::readsLines() const {
@@ -178,50 +205,93 @@ void HttpResponseReader::beginBody() {
         m_state = State::complete;
         return;
     }
-    const QByteArray transferEncoding = header("transfer-encoding").toLower();
-    if (!transferEncoding.isEmpty()) {
-        // Chunked as the last coding frames the body; any other coding runs to the close.
-        const bool chunked = transferEncoding.split(',').constLast().trimmed() == "chunked";
-        m_framing = chunked ? Framing::chunked : Framing::toClose;
-        m_chunkPart = ChunkPart::size;
-        m_state = State::body;
+    if (!takeTransferEncoding() && !takeContentLength()) {
+        m_framing = Framing::toClose;
+    }
+    if (m_state == State::malformed) {
         return;
     }
+    if (m_framing == Framing::length && m_remaining == 0) {
+        m_state = State::complete;
+        return;
+    }
+    m_chunkPart = ChunkPart::size;
+    m_state = State::body;
+}
+
+bool HttpResponseReader::takeTransferEncoding() {
+    // Every Transfer-Encoding field adds to one list. Chunked as the last coding frames the
+    // body; without it the body runs to the close. Chunked never comes twice or before
+    // another coding.
+    QList<QByteArray> codings;
+    for (const QByteArray& coding : listElements("transfer-encoding")) {
+        codings.append(coding.toLower());
+    }
+    if (codings.isEmpty()) {
+        return false;
+    }
+    const bool chunked = codings.constLast() == "chunked";
+    if (chunked) {
+        codings.removeLast();
+    }
+    if (codings.contains("chunked")) {
+        m_state = State::malformed;
+        return true;
+    }
+    m_transferCodings = codings;
+    m_framing = chunked ? Framing::chunked : Framing::toClose;
+    return true;
+}
+
+bool HttpResponseReader::takeContentLength() {
+    // Several fields, or a list in one, are allowed when every value is the same.
     std::optional<qint64> length;
+    bool seen = false;
     for (const auto& [field, value] : m_headers) {
         if (field.compare("content-length", Qt::CaseInsensitive) != 0) {
             continue;
         }
-        bool ok = !value.isEmpty() && value.size() <= 18 && std::all_of(value.begin(), value.end(), isDigit);
-        const qint64 parsed = ok ? value.toLongLong(&ok) : -1;
-        if (!ok || (length && *length != parsed)) {
-            m_state = State::malformed;
-            return;
+        seen = true;
+        for (const QByteArray& element : value.split(',')) {
+            const QByteArray digits = element.trimmed();
+            bool ok = !digits.isEmpty() && digits.size() <= longestContentLengthDigits &&
+                      std::all_of(digits.begin(), digits.end(), isDigit);
+            const qint64 parsed = ok ? digits.toLongLong(&ok) : -1;
+            if (!ok || (length && *length != parsed)) {
+                m_state = State::malformed;
+                return true;
+            }
+            length = parsed;
         }
-        length = parsed;
     }
-    if (!length) {
-        m_framing = Framing::toClose;
-        m_state = State::body;
-        return;
+    if (!seen) {
+        return false;
     }
     m_framing = Framing::length;
     m_remaining = *length;
-    m_state = *length == 0 ? State::complete : State::body;
+    return true;
 }
 
 void HttpResponseReader::takeChunkLine(QByteArrayView line) {
     switch (m_chunkPart) {
     case ChunkPart::size: {
-        // Hexadecimal digits, then optional extensions after ";", which are ignored.
+        // Hexadecimal digits, leading zeros allowed, then optional extensions after ";",
+        // which are ignored.
         qsizetype digits = 0;
+        qsizetype significant = 0;
         qint64 size = 0;
-        while (digits < line.size() && hexValue(line.at(digits)) >= 0) {
+        for (; digits < line.size() && hexValue(line.at(digits)) >= 0; ++digits) {
+            if (size == 0 && line.at(digits) == '0') {
+                continue;
+            }
+            if (++significant > longestChunkSizeDigits) {
+                m_state = State::malformed;
+                return;
+            }
             size = size * 16 + hexValue(line.at(digits));
-            ++digits;
         }
         const QByteArrayView rest = line.sliced(digits).trimmed();
-        if (digits == 0 || digits > longestChunkSizeDigits || (!rest.isEmpty() && !rest.startsWith(';'))) {
+        if (digits == 0 || (!rest.isEmpty() && !rest.startsWith(';'))) {
             m_state = State::malformed;
             return;
         }

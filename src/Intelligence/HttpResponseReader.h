@@ -12,7 +12,7 @@ namespace corvalo {
 // the body, framed by Content-Length, by chunks or by the end of the connection. Interim
 // answers (1xx) are skipped. Only the line being read is kept: body bytes are handed back
 // as soon as they are read, so what the reader holds stays small whatever the server
-// sends.
+// sends. Codings other than chunked are left in the body and named by codings().
 class HttpResponseReader {
 public:
     enum class State { statusLine, headers, body, complete, malformed };
@@ -35,6 +35,10 @@ public:
     int status() const { return hasHeaders() ? m_status : 0; }
     // The first header field of that name (any letter case), trimmed; empty when absent.
     QByteArray header(QByteArrayView name) const;
+    // The codings the body still carries, in the order the server applied them: those of
+    // every Content-Encoding field, then those of Transfer-Encoding other than chunked;
+    // in lower case, "identity" left out.
+    QList<QByteArray> codings() const;
 
 private:
     enum class Framing { length, chunked, toClose };
@@ -46,7 +50,11 @@ private:
     void takeHeaderLine(QByteArrayView line);
     void takeChunkLine(QByteArrayView line);
     void beginBody();
+    bool takeTransferEncoding();
+    bool takeContentLength();
     bool readsLines() const;
+    // Every element of the comma-separated lists of all fields of that name, trimmed.
+    QList<QByteArray> listElements(QByteArrayView name) const;
 
     qsizetype m_maxHeaderBytes;
     qsizetype m_headerBytes = 0;
@@ -55,6 +63,7 @@ private:
     bool m_headersRead = false;
     QList<std::pair<QByteArray, QByteArray>> m_headers;
     QByteArray m_line;
+    QList<QByteArray> m_transferCodings; // other than chunked
     Framing m_framing = Framing::toClose;
     ChunkPart m_chunkPart = ChunkPart::size;
     qint64 m_remaining = 0; // body bytes still to come: of the whole body, or of this chunk

@@ -300,7 +300,19 @@ ModelServer::post(const QByteArray& body, bool streamed, qint64 maxBytes, int de
 
 Expected<QString, IntelligenceError>
 ModelServer::streamChat(const ChatMessages& messages, const CancellationToken& token,
-                        const std::function<void(const QString&)>& onText) {
+                        const std::function<void(const QString&)>& onText,
+                        const std::function<void(const QString&)>& onEnd) {
+    QString answer;
+    auto result = readStream(messages, token, onText, answer);
+    if (onEnd) {
+        onEnd(answer);
+    }
+    return result;
+}
+
+Expected<QString, IntelligenceError>
+ModelServer::readStream(const ChatMessages& messages, const CancellationToken& token,
+                        const std::function<void(const QString&)>& onText, QString& answer) {
     if (auto usable = checkUsable(token); !usable) {
         return usable.error();
     }
@@ -310,7 +322,6 @@ ModelServer::streamChat(const ChatMessages& messages, const CancellationToken& t
         {QStringLiteral("stream"), true},
     };
     ServerSentEventParser parser(m_limits.eventBytes);
-    QString answer;
     bool done = false;
     // A server that leaves out the end marker still says why its answer ended; a stream
     // cut off with neither is a server that went away in the middle of its answer.

@@ -98,10 +98,14 @@ public:
     };
 
     // A streamed chat answer. onText receives the whole answer so far after each piece,
-    // on the calling thread. Blocks until the stream ends, fails or is cancelled.
+    // on the calling thread. Blocks until the stream ends, fails or is cancelled; onEnd
+    // then receives the whole text received (that of the last onText, or none), before
+    // streamChat returns, whatever the outcome: a caller that holds pieces back can show
+    // them all, a failed stream included.
     Expected<QString, IntelligenceError> streamChat(const ChatMessages& messages,
                                                     const CancellationToken& token,
-                                                    const std::function<void(const QString&)>& onText);
+                                                    const std::function<void(const QString&)>& onText,
+                                                    const std::function<void(const QString&)>& onEnd = {});
     // A guided answer: the model must answer with a JSON object of the schema.
     Expected<QJsonObject, IntelligenceError> guidedChat(const ChatMessages& messages,
                                                         const QString& schemaName, const QJsonObject& schema,
@@ -112,6 +116,10 @@ Q_SIGNALS:
 
 private:
     Expected<void, IntelligenceError> checkUsable(const CancellationToken& token);
+    Expected<QString, IntelligenceError> readStream(const ChatMessages& messages,
+                                                    const CancellationToken& token,
+                                                    const std::function<void(const QString&)>& onText,
+                                                    QString& answer);
     Expected<QByteArray, IntelligenceError> post(const QByteArray& body, bool streamed, qint64 maxBytes,
                                                  int deadlineMs, const CancellationToken& token,
                                                  const std::function<bool(const QByteArray&)>& onBytes);

@@ -1,5 +1,7 @@
 #include "Intelligence/ModelServerExchange.h"
 
+#include "Intelligence/HttpBodyDecoder.h"
+
 #include <QEventLoop>
 #include <QNetworkProxy>
 #include <QTcpSocket>
@@ -148,15 +150,56 @@ void ModelServerExchange::readAvailable() {
             finish(Outcome::tooLong);
             return;
         }
-        if (!body.isEmpty() && m_bodyReader && !m_bodyReader(body)) {
-            finish(Outcome::stoppedByReader);
+        if (!takeBody(body)) {
             return;
         }
         if (m_reader.state() == HttpResponseReader::State::complete) {
-            finish(Outcome::complete);
+            finishWholeAnswer();
             return;
         }
     }
+}
+
+bool ModelServerExchange::takeBody(const QByteArray& body) {
+    if (!m_reader.hasHeaders()) {
+        return true;
+    }
+    if (!m_decoder) {
+        m_decoder = std::make_unique<HttpBodyDecoder>(m_reader.codings());
+        if (!m_decoder->isSupported()) {
+            finish(Outcome::broken);
+            return false;
+        }
+    }
+    if (body.isEmpty()) {
+        return true;
+    }
+    if (!m_decoder->hasCodings()) {
+        if (m_bodyReader && !m_bodyReader(body)) {
+            finish(Outcome::stoppedByReader);
+            return false;
+        }
+        return true;
+    }
+    const bool decoded = m_decoder->feed(body, [this](QByteArrayView piece) {
+        // What a compressed body decodes to counts as well: a small one may decode to a
+        // great deal.
+        m_bodyBytesDecoded += piece.size();
+        if (m_bodyBytesDecoded > m_limits.maxBytes) {
+            finish(Outcome::tooLong);
+            return false;
+        }
+        return !m_bodyReader || m_bodyReader(piece.toByteArray());
+    });
+    if (!decoded && m_outcome == Outcome::running) {
+        finish(m_decoder->sinkStopped() ? Outcome::stoppedByReader : Outcome::broken);
+    }
+    return m_outcome == Outcome::running;
+}
+
+void ModelServerExchange::finishWholeAnswer() {
+    // A body whose coding was cut off is cut off too, however it was framed.
+    finish(!m_decoder || m_decoder->isComplete() ? Outcome::complete : Outcome::broken);
 }
 
 void ModelServerExchange::connectionEnded() {
@@ -167,7 +210,7 @@ void ModelServerExchange::connectionEnded() {
     const bool answered = m_reader.hasHeaders();
     m_reader.connectionClosed();
     if (m_reader.state() == HttpResponseReader::State::complete) {
-        finish(Outcome::complete);
+        finishWholeAnswer();
     } else {
         finish(answered ? Outcome::broken : Outcome::unreachable);
     }

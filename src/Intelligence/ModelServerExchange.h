@@ -15,15 +15,18 @@ class QTcpSocket;
 
 namespace corvalo {
 
+class HttpBodyDecoder;
+
 // One request to the model server and its answer, over a connection of its own, on the
 // thread that makes it. What the server sends is read as it arrives and never ahead of
 // the answer's reader: the socket holds at most one small buffer while the reader is busy,
 // so a server that sends faster than the answer is used waits for it. Every byte read
-// (header and framing included) counts against the exchange's limit, and past the limit
-// the connection is dropped at once. Only a 2xx answer is read past its header: any other
-// status, a redirect among them, ends the exchange at once. The exchange has a deadline
-// for the whole of it, a stall timeout, and a stop check polled a few times a second
-// (the request's cancellation, the program quitting).
+// (header and framing included) counts against the exchange's limit, and so does every
+// byte a compressed body decodes to; past the limit the connection is dropped at once.
+// Only a 2xx answer is read past its header: any other status, a redirect among them,
+// ends the exchange at once. The exchange has a deadline for the whole of it, a stall
+// timeout, and a stop check polled a few times a second (the request's cancellation, the
+// program quitting).
 class ModelServerExchange : public QObject {
     Q_OBJECT
 
@@ -51,7 +54,7 @@ public:
         broken,      // the answer was malformed or cut off
         stopped,     // the stop check said so
     };
-    // Body bytes as they arrive; false reads no further.
+    // Body bytes as they arrive, gzip or deflate coding undone; false reads no further.
     using BodyReader = std::function<bool(const QByteArray&)>;
     using StopCheck = std::function<bool()>;
 
@@ -76,6 +79,8 @@ Q_SIGNALS:
 private:
     QByteArray requestBytes() const;
     void readAvailable();
+    bool takeBody(const QByteArray& body);
+    void finishWholeAnswer();
     void connectionEnded();
     void poll();
     void finish(Outcome outcome);
@@ -86,10 +91,12 @@ private:
     StopCheck m_shouldStop;
     std::unique_ptr<QTcpSocket> m_socket;
     HttpResponseReader m_reader;
+    std::unique_ptr<HttpBodyDecoder> m_decoder; // once the header has been read
     QTimer m_poll;
     QElapsedTimer m_sinceStart;
     QElapsedTimer m_sinceByte;
     qint64 m_bytesRead = 0;
+    qint64 m_bodyBytesDecoded = 0;
     Outcome m_outcome = Outcome::running;
 };
 

@@ -8,6 +8,7 @@ const QList<NamedTarget>& targets() {
         {QStringLiteral("screenshot_history"), screenshotHistory},
         {QStringLiteral("snippet_history"), snippetHistory},
         {QStringLiteral("settings_file"), settingsFile},
+        {QStringLiteral("http_answer"), httpAnswer},
         {QStringLiteral("event_stream"), eventStream},
         {QStringLiteral("model_answer"), modelAnswer},
         {QStringLiteral("clipboard_image"), clipboardImage},

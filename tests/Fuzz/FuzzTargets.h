@@ -26,8 +26,10 @@ void screenshotHistory(QByteArrayView bytes);
 void snippetHistory(QByteArrayView bytes);
 // settings.json, read key by key and brought to the current schema.
 void settingsFile(QByteArrayView bytes);
-// The model server's answers: the event-stream parser fed in pieces, and whole answers
-// through the program's client over loopback.
+// The model server's answers: raw HTTP answers read and decoded whole, in pieces and byte
+// by byte; the event-stream parser fed in pieces; whole answers through the program's
+// client over loopback.
+void httpAnswer(QByteArrayView bytes);
 void eventStream(QByteArrayView bytes);
 void modelAnswer(QByteArrayView bytes);
 // Clipboard content as the watcher receives it from another program.

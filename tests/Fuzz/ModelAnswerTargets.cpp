@@ -1,11 +1,14 @@
-// What the local model server sends back. The event-stream parser gives the same events
-// however the stream is cut into pieces on its way; the client turns any answer (any
-// status, any body, cut anywhere) into a result or an error, never a crash, and the
-// answer it shows grows only by appending.
+// What the local model server sends back. The HTTP answer reader and the body decoder,
+// and the event-stream parser, give the same answer however the bytes are cut into pieces
+// on their way; the client turns any answer (any status line, header, framing or body,
+// cut anywhere) into a result or an error, never a crash, and the answer it shows grows
+// only by appending.
 #include "FuzzCheck.h"
 #include "FuzzInput.h"
 #include "FuzzTargets.h"
 
+#include "Intelligence/HttpBodyDecoder.h"
+#include "Intelligence/HttpResponseReader.h"
 #include "Intelligence/ModelServer.h"
 #include "Intelligence/ServerSentEvents.h"
 #include "support/FakeModelServer.h"
@@ -59,6 +62,70 @@ ParsedStream parsed(const QList<QByteArray>& pieces, qsizetype maxEventBytes) {
     return stream;
 }
 
+// Each piece on its own, one byte at a time.
+QList<QByteArray> bytewise(const QByteArray& bytes) {
+    QList<QByteArray> pieces;
+    for (const char byte : bytes) {
+        pieces.append(QByteArray(1, byte));
+    }
+    return pieces;
+}
+
+struct ReadAnswer {
+    HttpResponseReader::State state = HttpResponseReader::State::statusLine;
+    int status = 0;
+    QList<QByteArray> codings;
+    QByteArray body;
+    QByteArray decoded; // at most decodedLimit bytes
+    bool decodingFailed = false;
+    bool decodedInFull = false;
+    friend bool operator==(const ReadAnswer&, const ReadAnswer&) = default;
+};
+
+constexpr qsizetype decodedLimit = 1024 * 1024;
+
+// The answer read from the pieces as they come, its body decoded as it comes out.
+ReadAnswer readAnswer(const QList<QByteArray>& pieces, bool closed) {
+    HttpResponseReader reader;
+    std::unique_ptr<HttpBodyDecoder> decoder;
+    ReadAnswer read;
+    bool decodedToTheLimit = false;
+    const auto sink = [&](QByteArrayView piece) {
+        read.decoded += piece.first(std::min(piece.size(), decodedLimit - read.decoded.size()));
+        decodedToTheLimit = read.decoded.size() == decodedLimit;
+        return !decodedToTheLimit;
+    };
+    auto take = [&](const QByteArray& body) {
+        read.body += body;
+        if (!reader.hasHeaders() || read.decodingFailed || decodedToTheLimit) {
+            return;
+        }
+        if (!decoder) {
+            decoder = std::make_unique<HttpBodyDecoder>(reader.codings());
+        }
+        if (!decoder->feed(body, sink) && !decodedToTheLimit) {
+            read.decodingFailed = true;
+        }
+    };
+    for (const QByteArray& piece : pieces) {
+        take(reader.feed(piece));
+    }
+    if (closed) {
+        reader.connectionClosed();
+    }
+    take({});
+    read.state = reader.state();
+    read.status = reader.status();
+    read.codings = reader.hasHeaders() ? reader.codings() : QList<QByteArray>();
+    read.decodedInFull = decoder && !read.decodingFailed && decoder->isComplete();
+    if (decodedToTheLimit) {
+        // Where a decoder stops after the limit depends on the pieces it was given.
+        read.decodingFailed = false;
+        read.decodedInFull = false;
+    }
+    return read;
+}
+
 // Runs work on a thread of its own while this thread serves the loopback server.
 template <typename Work> void offMainThread(Work work) {
     std::unique_ptr<QThread> thread(QThread::create(std::move(work)));
@@ -107,13 +174,27 @@ void eventStream(QByteArrayView bytes) {
     const QList<QByteArray> pieces = cutIntoPieces(input);
     const ParsedStream whole = parsed({pieces.join()}, maxEventBytes);
     require(parsed(pieces, maxEventBytes) == whole, "the stream cut into pieces gives the same events");
-    QList<QByteArray> bytewise;
-    for (const char byte : pieces.join()) {
-        bytewise.append(QByteArray(1, byte));
-    }
-    require(parsed(bytewise, maxEventBytes) == whole, "the stream fed byte by byte gives the same events");
+    require(parsed(bytewise(pieces.join()), maxEventBytes) == whole,
+            "the stream fed byte by byte gives the same events");
     for (const QByteArray& event : whole.events) {
         require(event.size() <= maxEventBytes, "no event is longer than the limit");
+    }
+}
+
+void httpAnswer(QByteArrayView bytes) {
+    FuzzInput input(bytes);
+    const bool closed = input.byte() & 1;
+    const QList<QByteArray> pieces = cutIntoPieces(input);
+    const QByteArray answer = pieces.join();
+    const ReadAnswer whole = readAnswer({answer}, closed);
+    require(readAnswer(pieces, closed) == whole, "the answer cut into pieces reads the same");
+    require(readAnswer(bytewise(answer), closed) == whole, "the answer fed byte by byte reads the same");
+    require(whole.body.size() <= answer.size(), "the body is no longer than the answer");
+    require(whole.status == 0 || (whole.status >= 200 && whole.status <= 999),
+            "a final status has three digits");
+    if (whole.codings.isEmpty() && !whole.decodingFailed) {
+        require(whole.decoded == whole.body.first(std::min(whole.body.size(), decodedLimit)),
+                "a body without codings is passed on as it is");
     }
 }
 
@@ -123,7 +204,9 @@ void modelAnswer(QByteArrayView bytes) {
     const uint8_t choice = input.byte();
     const bool guided = choice & 0x80;
     testing::FakeModelServer::Answer answer;
-    answer.status = statuses[(choice & 0x7f) % std::size(statuses)];
+    // The input writes the whole answer, status line and header included.
+    answer.silent = choice & 0x40;
+    answer.status = statuses[(choice & 0x3f) % std::size(statuses)];
     answer.contentType = guided ? "application/json" : "text/event-stream";
     for (const QByteArray& piece : cutIntoPieces(input)) {
         answer.pieces.append({piece, 0});

@@ -131,6 +131,53 @@ write('model_answer', 'guided.json', b'\x80' + cuts([7]) + guided.encode())
 write('model_answer', 'guided-not-object.json', b'\x80' + cuts([]) + b'{"choices":[{"message":{"content":"[1,2]"}}]}')
 write('model_answer', 'guided-500.json', b'\x89' + cuts([]) + b'{"error":{"message":"boom"}}')
 
+# http_answer: a byte whose low bit says the connection closed after the answer, cuts,
+# then the raw answer, status line and header included.
+OK = b'HTTP/1.1 200 OK\r\n'
+def chunked(pieces, size=lambda n: b'%x' % n):
+    return b''.join(size(len(p)) + b'\r\n' + p + b'\r\n' for p in pieces) + b'0\r\n\r\n'
+def gzipped(pieces):
+    coder = zlib.compressobj(wbits=31)
+    out = [coder.compress(p) + coder.flush(zlib.Z_SYNC_FLUSH) for p in pieces[:-1]]
+    return out + [coder.compress(pieces[-1]) + coder.flush()]
+events = [event(chunk('Hello')).encode(), event(chunk(', world')).encode(), event('[DONE]').encode()]
+gzip_events = gzipped(events)
+write('http_answer', 'counted.txt', b'\x00' + cuts([5, 20]) + OK + b'Content-Length: 5\r\n\r\nhello')
+write('http_answer', 'chunked-trailers.txt', b'\x00' + cuts([40]) + OK + b'Transfer-Encoding: chunked\r\n\r\n'
+      b'5;x=y\r\nhello\r\n3\r\nabc\r\n0\r\nX-Trailer: 1\r\n\r\n')
+write('http_answer', 'leading-zeros.txt', b'\x00' + cuts([]) + OK + b'Transfer-Encoding: chunked\r\n\r\n' +
+      chunked([b'0123456789'], lambda n: b'00000000000000000000%x' % n))
+write('http_answer', 'equal-lengths.txt', b'\x00' + cuts([]) + OK + b'Content-Length: 35, 35\r\n\r\n' + b'x' * 35)
+write('http_answer', 'gzip-stream.txt', b'\x00' + cuts([60]) + OK +
+      b'Content-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n\r\n' + chunked(gzip_events))
+write('http_answer', 'two-transfer-encodings.txt', b'\x00' + cuts([]) + OK +
+      b'Transfer-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n\r\n' + chunked(gzip_events))
+write('http_answer', 'deflate.txt', b'\x01' + cuts([]) + OK + b'Content-Encoding: deflate\r\n\r\n' +
+      zlib.compress(b''.join(events)))
+write('http_answer', 'gzip-cut.txt', b'\x01' + cuts([]) + OK + b'Content-Encoding: gzip\r\n\r\n' +
+      b''.join(gzip_events[:2]))
+write('http_answer', 'interim.txt', b'\x00' + cuts([3]) +
+      b'HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 201 Created\r\nContent-Length: 2\r\n\r\nok')
+write('http_answer', 'to-close.txt', b'\x01' + cuts([]) + b'HTTP/1.0 200 OK\nContent-Type: text/event-stream\n\n' +
+      b''.join(events))
+write('http_answer', 'sixteen-digit-chunk.txt', b'\x00' + cuts([]) + OK +
+      b'Transfer-Encoding: chunked\r\n\r\nffffffffffffffff\r\nab')
+write('http_answer', 'chunks-cut.txt', b'\x01' + cuts([]) + OK + b'Transfer-Encoding: chunked\r\n\r\n5\r\nhel')
+write('http_answer', 'folded-header.txt', b'\x00' + cuts([]) + OK + b'X-A: 1\r\n  continued\r\n\r\n')
+write('http_answer', 'lengths-differ.txt', b'\x00' + cuts([]) + OK + b'Content-Length: 2, 3\r\n\r\nab')
+write('http_answer', 'no-content-gzip.txt', b'\x00' + cuts([]) +
+      b'HTTP/1.1 204 No Content\r\nContent-Encoding: gzip\r\n\r\n')
+# model_answer with bit 0x40: the input writes the whole answer, status line and header.
+write('model_answer', 'raw-gzip-stream.txt', b'\x40' + cuts([30, 90]) + OK +
+      b'Content-Type: text/event-stream\r\nContent-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n\r\n' +
+      chunked(gzip_events))
+write('model_answer', 'raw-leading-zeros.txt', b'\x40' + cuts([]) + OK + b'Transfer-Encoding: chunked\r\n\r\n' +
+      chunked(events, lambda n: b'0000000000%x' % n))
+write('model_answer', 'raw-interim-then-500.txt', b'\x40' + cuts([]) +
+      b'HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 500 Error\r\nContent-Length: 4\r\n\r\noops')
+write('model_answer', 'raw-guided-equal-lengths.txt', b'\xc0' + cuts([]) + OK + b'Content-Length: %d, %d\r\n\r\n'
+      % (len(guided), len(guided)) + guided.encode())
+
 def png(width, height, rows, color_type=2):
     raw = b''.join(b'\x00' + row for row in rows)
     def chunk_(kind, data):

@@ -148,6 +148,19 @@ TEST(ModelServer, StreamArrivesAsGrowingCleanedSnapshots) {
                              "transform:\nsource text"));
 }
 
+TEST(ModelServer, AGzipStreamArrivesPieceByPiece) {
+    FakeModelServer fake;
+    auto server = readyClient(fake);
+    fake.enqueue(FakeModelServer::gzipCoded(FakeModelServer::stream(
+        {QStringLiteral("Hel"), QStringLiteral("lo"), QStringLiteral(" world")}, 100)));
+    const StreamRun run = streamSummary(*server);
+    ASSERT_TRUE(run.result.ok()) << run.result.error().localizedDescription().toStdString();
+    EXPECT_EQ(*run.result, QStringLiteral("Hello world"));
+    // Each piece shows as it arrives, not once the compressed stream has ended.
+    EXPECT_EQ(run.updates,
+              (QStringList{QStringLiteral("Hel"), QStringLiteral("Hello"), QStringLiteral("Hello world")}));
+}
+
 TEST(ModelServer, CrlfStreamsAndStreamsWithoutEndMarker) {
     FakeModelServer fake;
     auto server = readyClient(fake);
@@ -513,6 +526,26 @@ TEST(HttpResponseReader, AnswersReadWholeOrAByteAtATime) {
          State::malformed, 200, "ab"},
         {"endless header", "HTTP/1.1 200 OK\r\nX-Long: " + QByteArray(70 * 1024, 'a'), false,
          State::malformed, 0, ""},
+        {"chunk sizes with leading zeros",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: "
+         "chunked\r\n\r\n00000000000000000000a\r\n0123456789\r\n00\r\n\r\n",
+         false, State::complete, 200, "0123456789"},
+        {"fifteen digits after the zeros",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n0000fffffffffffffff\r\nab", false, State::body,
+         200, "ab"},
+        {"sixteen digits", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nffffffffffffffff\r\n", false,
+         State::malformed, 200, ""},
+        {"a list of equal lengths", "HTTP/1.1 200 OK\r\nContent-Length: 2, 2\r\nContent-Length: 2\r\n\r\nab",
+         false, State::complete, 200, "ab"},
+        {"a list of lengths that differ", "HTTP/1.1 200 OK\r\nContent-Length: 2, 3\r\n\r\nab", false,
+         State::malformed, 0, ""},
+        {"chunked in the second Transfer-Encoding field",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip\r\nTransfer-Encoding: "
+         "chunked\r\n\r\n2\r\nab\r\n0\r\n\r\n",
+         false, State::complete, 200, "ab"},
+        {"chunked before another coding",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nTransfer-Encoding: gzip\r\n\r\n2\r\nab", false,
+         State::malformed, 0, ""},
     };
     for (const Case& c : cases) {
         for (const bool byteByByte : {false, true}) {
@@ -534,9 +567,11 @@ TEST(HttpResponseReader, AnswersReadWholeOrAByteAtATime) {
         }
     }
     HttpResponseReader reader;
-    reader.feed("HTTP/1.1 200 OK\r\ncontent-TYPE:  text/event-stream \r\n\r\n");
+    reader.feed("HTTP/1.1 200 OK\r\ncontent-TYPE:  text/event-stream \r\nContent-Encoding: identity, GZIP\r\n"
+                "Transfer-Encoding: deflate\r\nTransfer-Encoding: chunked\r\n\r\n");
     EXPECT_EQ(reader.header("Content-Type"), QByteArray("text/event-stream"));
     EXPECT_TRUE(reader.header("Location").isEmpty());
+    EXPECT_EQ(reader.codings(), (QList<QByteArray>{"gzip", "deflate"}));
 }
 
 TEST(ModelServer, OnlyA2xxAnswerIsAResult) {

@@ -217,6 +217,23 @@ TEST_F(TransformPanelModelTest, AFailingServerIsAFailureWhateverItsAnswerSays) {
     EXPECT_TRUE(copies.isEmpty());
 }
 
+TEST_F(TransformPanelModelTest, AFailedStreamShowsEveryPieceReceivedBeforeTheFailure) {
+    // Pieces come faster than the panel is updated, then the stream stops without its end.
+    const QStringList pieces{QStringLiteral("Zorblat"), QStringLiteral(" Industries"),
+                             QStringLiteral(" signed")};
+    const FakeModelServer::Answer cut = FakeModelServer::stream(pieces, 0, "\n", false);
+    for (const FakeModelServer::Answer& answer : {cut, FakeModelServer::gzipCoded(cut)}) {
+        fake.enqueue(answer);
+        auto model = panel(QStringLiteral("Text"), TransformDefinition::builtIn(BuiltInTransform::summarize));
+        model->start();
+        ASSERT_TRUE(waitUntil([&] { return !model->isGenerating(); }));
+        EXPECT_EQ(model->result(), QStringLiteral("Zorblat Industries signed"));
+        ASSERT_TRUE(model->errorMessage());
+        EXPECT_EQ(*model->errorMessage(), QStringLiteral("The model server stopped answering."));
+        EXPECT_TRUE(copies.isEmpty());
+    }
+}
+
 TEST_F(TransformPanelModelTest, CancelEndsARunWaitingOnADrippingModelList) {
     FakeModelServer dripping;
     dripping.setModelListAnswer(FakeModelServer::dripped(

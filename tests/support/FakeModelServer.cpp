@@ -8,6 +8,8 @@
 #include <QTimer>
 
 #include <sys/socket.h>
+#define ZLIB_CONST
+#include <zlib.h>
 
 namespace corvalo::testing {
 
@@ -66,6 +68,42 @@ FakeModelServer::Answer FakeModelServer::stream(const QStringList& pieces, int d
     if (done) {
         answer.pieces.append({event("[DONE]", lineEnd), delayMs});
     }
+    return answer;
+}
+
+QList<QByteArray> FakeModelServer::gzipped(const QList<QByteArray>& pieces) {
+    z_stream stream{};
+    deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    QList<QByteArray> compressed;
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        const QByteArray& piece = pieces[i];
+        stream.next_in = reinterpret_cast<const Bytef*>(piece.constData());
+        stream.avail_in = static_cast<uInt>(piece.size());
+        QByteArray out;
+        int result = Z_OK;
+        do {
+            QByteArray block(64 * 1024, Qt::Uninitialized);
+            stream.next_out = reinterpret_cast<Bytef*>(block.data());
+            stream.avail_out = static_cast<uInt>(block.size());
+            result = deflate(&stream, i + 1 == pieces.size() ? Z_FINISH : Z_SYNC_FLUSH);
+            out += block.first(block.size() - stream.avail_out);
+        } while (stream.avail_out == 0 && result != Z_STREAM_END);
+        compressed.append(out);
+    }
+    deflateEnd(&stream);
+    return compressed;
+}
+
+FakeModelServer::Answer FakeModelServer::gzipCoded(Answer answer) {
+    QList<QByteArray> plain;
+    for (const Piece& piece : answer.pieces) {
+        plain.append(piece.bytes);
+    }
+    const QList<QByteArray> coded = gzipped(plain);
+    for (qsizetype i = 0; i < coded.size(); ++i) {
+        answer.pieces[i].bytes = coded[i];
+    }
+    answer.headers += "Content-Encoding: gzip\r\n";
     return answer;
 }
 

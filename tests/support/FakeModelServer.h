@@ -69,6 +69,12 @@ public:
     static Answer dripped(const QByteArray& bytes, int intervalMs, const QByteArray& contentType);
     // A guided answer: a chat completion whose message content is the JSON object.
     static Answer guided(const QJsonObject& content);
+    // The pieces as one gzip stream, cut where they were: each piece of the result decodes
+    // to the piece given as soon as it arrives (a sync flush after each), the last one ends
+    // the stream.
+    static QList<QByteArray> gzipped(const QList<QByteArray>& pieces);
+    // The answer with its body sent in gzip coding, each piece at its time.
+    static Answer gzipCoded(Answer answer);
     // One server-sent event holding the given data.
     static QByteArray event(const QByteArray& data, const QByteArray& lineEnd = "\n");
     static QByteArray chunk(const QString& text);
