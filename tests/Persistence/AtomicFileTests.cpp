@@ -1,5 +1,6 @@
 #include "Persistence/AtomicFile.h"
 
+#include "support/FileSizeLimit.h"
 #include "support/TemporaryHome.h"
 
 #include <QDir>
@@ -7,11 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstring>
 #include <functional>
 #include <optional>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -197,29 +196,6 @@ TEST_F(AtomicFileTest, AFolderThatCannotBeWrittenRefusesTheSave) {
     EXPECT_EQ(names(), QStringList{QStringLiteral("data.json")});
 }
 
-// Lowers the file-size limit for as long as it lives; a write past it then fails with
-// EFBIG instead of ending the process.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &m_previous);
-        m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lowered = m_previous;
-        lowered.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &m_previous);
-        std::signal(SIGXFSZ, m_previousHandler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit m_previous{};
-    void (*m_previousHandler)(int) = SIG_DFL;
-};
-
 // Every way a save can fail carries the system's reason up to what the user is shown:
 // never Qt's placeholder, always the code the system gave.
 TEST_F(AtomicFileTest, AFailedWriteCarriesTheSystemsReason) {
@@ -260,7 +236,7 @@ TEST_F(AtomicFileTest, AFailedWriteCarriesTheSystemsReason) {
                 continue; // a new name is never an existing folder: EEXIST, covered elsewhere
             }
             SCOPED_TRACE(std::string(failure.name) + ", " + how);
-            std::optional<FileSizeLimit> limit;
+            std::optional<corvalo::testing::FileSizeLimit> limit;
             if (failure.limitFileSize) {
                 limit.emplace(4096);
             }
