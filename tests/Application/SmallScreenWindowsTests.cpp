@@ -25,7 +25,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QBuffer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -154,13 +153,8 @@ TEST_F(SmallScreenWindowsTest, TheNoteSheetFitsThePanelWithItsButtonsInView) {
 }
 
 TEST_F(SmallScreenWindowsTest, TheLanguageSheetFitsThePanelWithItsButtonsInView) {
-    QImage image(200, 60, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    ASSERT_TRUE(harness.model->screenshotStore().add(png, image.width(), image.height()).ok());
+    const ScreenshotCapturePayload captured = testing::whiteScreenshot(QRect(0, 0, 640, 480));
+    ASSERT_TRUE(harness.model->screenshotStore().add(captured.pngData(), 640, 480).ok());
     // A preferred language whose data is missing adds its line to the sheet.
     AppSettings settings = harness.model->settingsStore().settings();
     settings.preferredOCRLanguages = {"de-DE", "en-US"};
