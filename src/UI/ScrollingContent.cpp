@@ -1,7 +1,10 @@
 #include "UI/ScrollingContent.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QScrollBar>
+
+#include <algorithm>
 
 namespace corvalo {
 
@@ -78,6 +81,60 @@ bool HorizontalScrollStrip::eventFilter(QObject* watched, QEvent* event) {
     if (watched == widget() && event->type() == QEvent::LayoutRequest) {
         // The controls changed (a chip shown, a longer title): the need for the bar may too.
         m_scrolled = scrolls();
+        updateGeometry();
+    }
+    return QScrollArea::eventFilter(watched, event);
+}
+
+VerticalScrollBody::VerticalScrollBody(QWidget* content, QWidget* parent) : QScrollArea(parent) {
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Tab goes from control to control of the content, never to the area.
+    setFocusPolicy(Qt::NoFocus);
+    makeSeeThrough(this, content);
+    content->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now != nullptr && widget() != nullptr && widget()->isAncestorOf(now)) {
+            ensureWidgetVisible(now, 0, 0);
+        }
+    });
+}
+
+bool VerticalScrollBody::hasHeightForWidth() const {
+    return true;
+}
+
+int VerticalScrollBody::heightForWidth(int width) const {
+    if (widget() == nullptr) {
+        return QScrollArea::sizeHint().height();
+    }
+    const int frame = 2 * frameWidth();
+    const int contentWidth = width - frame;
+    const int content = widget()->hasHeightForWidth() ? widget()->heightForWidth(contentWidth)
+                                                      : widget()->sizeHint().height();
+    return std::max(content, leastSizeOf(widget()).height()) + frame;
+}
+
+QSize VerticalScrollBody::sizeHint() const {
+    if (widget() == nullptr) {
+        return QScrollArea::sizeHint();
+    }
+    const int frame = 2 * frameWidth();
+    const QSize content = widget()->sizeHint().expandedTo(leastSizeOf(widget()));
+    return {content.width() + frame, content.height() + frame};
+}
+
+QSize VerticalScrollBody::minimumSizeHint() const {
+    if (widget() == nullptr) {
+        return QScrollArea::minimumSizeHint();
+    }
+    // As narrow as the content allows, beside the bar that may show; any height: it scrolls.
+    return {leastSizeOf(widget()).width() + verticalScrollBar()->sizeHint().width() + 2 * frameWidth(), 0};
+}
+
+bool VerticalScrollBody::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == widget() && event->type() == QEvent::LayoutRequest) {
+        // A control shown or hidden in the content: the body asks for its new height.
         updateGeometry();
     }
     return QScrollArea::eventFilter(watched, event);

@@ -38,4 +38,23 @@ private:
     bool m_scrolled = false;
 };
 
+// The body of a box whose other parts (its buttons) must stay in view: asks for the whole
+// height of its content at its width, so that it looks as the content alone where the box
+// has room, and takes any less height where the box has not, the content then scrolling up
+// and down. A control of the content that takes the focus is scrolled into view.
+class VerticalScrollBody : public QScrollArea {
+    Q_OBJECT
+
+public:
+    explicit VerticalScrollBody(QWidget* content, QWidget* parent = nullptr);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
 } // namespace corvalo

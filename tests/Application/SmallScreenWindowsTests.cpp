@@ -10,16 +10,29 @@
 #include "Models/OnboardingSession.h"
 #include "UI/Capture/CaptureActionPanel.h"
 #include "UI/Capture/PinnedScreenshotPanel.h"
+#include "UI/CorvaloGlassSearchField.h"
 #include "UI/Library/HistoryPanel.h"
+#include "UI/Library/HistoryPanelView.h"
+#include "UI/Library/LibrarySheetPresenter.h"
 #include "UI/Onboarding/OnboardingPanel.h"
+#include "UI/ScrollingContent.h"
+#include "UI/Sheets/LibraryNoteEditorSheet.h"
+#include "UI/Sheets/OCRLanguageRetrySheet.h"
 #include "UI/ToastPanel.h"
 #include "UI/Transform/TransformPanel.h"
 #include "UI/Transform/TransformPanelView.h"
 #include "support/ReachableControls.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace corvalo {
 namespace {
@@ -80,6 +93,78 @@ TEST_F(SmallScreenWindowsTest, TheLibraryKeepsEveryButtonAndHintWithinReach) {
     showOnScreen(library, scaleTwoSmallScreen);
     EXPECT_EQ(unreachableControls(library, scaleTwoSmallScreen), QStringList());
     EXPECT_EQ(library->size(), scaleTwoSmallScreen.size()) << "as large as the screen, no larger";
+}
+
+// The library on each screen with a sheet over it, opened by its key in the search field:
+// the sheet's card lies within the panel and every control of it can be reached, its
+// buttons without scrolling; on the ordinary screen its body shows whole, with no bar.
+template <typename Sheet>
+void expectSheetFitsOnEveryScreen(HistoryPanel* library, Sheet* (LibrarySheetPresenter::*shown)() const,
+                                  LibrarySheetPresenter* presenter, int key,
+                                  const std::function<void(Sheet*)>& fill) {
+    QLineEdit* search = library->view()->searchField()->lineEdit();
+    for (const QRect& screen : screens) {
+        SCOPED_TRACE(screenName(screen).toStdString());
+        library->resize(HistoryPanel::defaultSize);
+        showOnScreen(library, screen);
+        QTest::keyClick(search, Qt::Key(key), Qt::ControlModifier | Qt::ShiftModifier);
+        QCoreApplication::processEvents();
+        Sheet* sheet = (presenter->*shown)();
+        ASSERT_NE(sheet, nullptr);
+        fill(sheet);
+        showOnScreen(library, screen);
+
+        EXPECT_EQ(unreachableControls(library, screen), QStringList());
+        EXPECT_LE(sheet->card()->geometry().bottom(), library->rect().bottom());
+        auto* body = sheet->card()->template findChild<VerticalScrollBody*>();
+        ASSERT_NE(body, nullptr);
+        // The buttons below the body, never scrolled away with it.
+        int buttonsBelow = 0;
+        for (const QAbstractButton* button : sheet->card()->template findChildren<QAbstractButton*>()) {
+            if (button->isVisibleTo(sheet->card()) && !body->isAncestorOf(button)) {
+                ++buttonsBelow;
+                EXPECT_GE(button->mapTo(sheet->card(), QPoint(0, 0)).y(), body->geometry().bottom());
+            }
+        }
+        EXPECT_GE(buttonsBelow, 2);
+        if (screen == ordinaryScreen) {
+            EXPECT_FALSE(body->verticalScrollBar()->isVisible()) << "the whole body shows";
+            EXPECT_EQ(body->height(), body->widget()->height());
+        } else if (screen == scaleTwoSmallScreen) {
+            EXPECT_TRUE(body->verticalScrollBar()->isVisible()) << "the sheet is taller than the panel";
+        }
+        sheet->dismiss();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST_F(SmallScreenWindowsTest, TheNoteSheetFitsThePanelWithItsButtonsInView) {
+    harness.copyFromAnotherApplication(QStringLiteral("some text"));
+    coordinator.showHistory(HistorySelectionMode::paste, HistoryPresentationScope::all, std::nullopt, false);
+    HistoryPanel* library = coordinator.historyPanel();
+    ASSERT_NE(library, nullptr);
+    expectSheetFitsOnEveryScreen<LibraryNoteEditorSheet>(
+        library, &LibrarySheetPresenter::noteEditorSheet, coordinator.sheetPresenter(), Qt::Key_N,
+        [](LibraryNoteEditorSheet* sheet) {
+            sheet->titleField()->setText(QStringLiteral("A title"));
+            sheet->noteField()->setPlainText(QStringLiteral("A long note.\n").repeated(40));
+        });
+}
+
+TEST_F(SmallScreenWindowsTest, TheLanguageSheetFitsThePanelWithItsButtonsInView) {
+    const ScreenshotCapturePayload captured = testing::whiteScreenshot(QRect(0, 0, 640, 480));
+    ASSERT_TRUE(harness.model->screenshotStore().add(captured.pngData(), 640, 480).ok());
+    // A preferred language whose data is missing adds its line to the sheet.
+    AppSettings settings = harness.model->settingsStore().settings();
+    settings.preferredOCRLanguages = {"de-DE", "en-US"};
+    harness.model->settingsStore().setSettings(settings);
+    coordinator.showHistory(HistorySelectionMode::copy, HistoryPresentationScope::all, std::nullopt, false);
+    HistoryPanel* library = coordinator.historyPanel();
+    ASSERT_NE(library, nullptr);
+    expectSheetFitsOnEveryScreen<OCRLanguageRetrySheet>(library, &LibrarySheetPresenter::ocrRetrySheet,
+                                                        coordinator.sheetPresenter(), Qt::Key_L,
+                                                        [](OCRLanguageRetrySheet*) {});
 }
 
 TEST_F(SmallScreenWindowsTest, EveryPageOfTheTutorialKeepsItsButtonsWithinReach) {

@@ -6,6 +6,7 @@
 #include "UI/Library/ActionButton.h"
 #include "UI/Palette/RoundedTextWell.h"
 #include "UI/Palette/SymbolTextLabel.h"
+#include "UI/ScrollingContent.h"
 #include "UI/SemanticColors.h"
 #include "UI/SymbolIcons.h"
 
@@ -62,21 +63,29 @@ void LibraryNoteEditorSheet::buildCard() {
     QWidget* card = this->card();
     card->setFixedWidth(int(LibraryNoteEditor::width));
     const int inset = int(LibraryNoteEditor::inset);
-    auto* layout = new QVBoxLayout(card);
-    layout->setContentsMargins(inset, inset, inset, inset);
-    layout->setSpacing(int(LibraryNoteEditor::spacing));
+    const int spacing = int(LibraryNoteEditor::spacing);
+    auto* cardLayout = new QVBoxLayout(card);
+    cardLayout->setContentsMargins(inset, inset, inset, inset);
+    cardLayout->setSpacing(spacing);
+
+    // The fields scroll where the panel is too low for the whole card; the save message and
+    // the buttons stay in view below them.
+    auto* body = new QWidget;
+    auto* layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
 
     layout->addWidget(new SymbolTextLabel(LibraryNoteEditor::titleSymbol(), LibraryNoteEditor::title(),
-                                          DetailFonts::headline(font()), card));
+                                          DetailFonts::headline(font()), body));
 
-    layout->addWidget(label(LibraryNoteEditor::nameLabel(), DetailFonts::callout(font()), card));
-    m_title = new QLineEdit(m_editor->name(), card);
+    layout->addWidget(label(LibraryNoteEditor::nameLabel(), DetailFonts::callout(font()), body));
+    m_title = new QLineEdit(m_editor->name(), body);
     m_title->setPlaceholderText(LibraryNoteEditor::nameLabel());
     m_title->setAccessibleName(LibraryNoteEditor::nameLabel());
     layout->addWidget(m_title);
 
-    layout->addWidget(label(LibraryNoteEditor::noteLabel(), DetailFonts::callout(font()), card));
-    auto* well = new RoundedTextWell(noteInset, noteCornerRadius, card);
+    layout->addWidget(label(LibraryNoteEditor::noteLabel(), DetailFonts::callout(font()), body));
+    auto* well = new RoundedTextWell(noteInset, noteCornerRadius, body);
     well->setFixedHeight(int(LibraryNoteEditor::noteEditorHeight));
     m_note = well->editor();
     m_note->setPlainText(m_editor->note());
@@ -84,13 +93,14 @@ void LibraryNoteEditorSheet::buildCard() {
     layout->addWidget(well);
     layout->addWidget(makeNoteFooter());
     layout->addWidget(makeTagSection());
+    cardLayout->addWidget(new VerticalScrollBody(body, card), 1);
 
     m_saveFailed = new QLabel(LibraryNoteEditor::saveFailedMessage(), card);
     m_saveFailed->setFont(DetailFonts::callout(font()));
     m_saveFailed->setWordWrap(true);
     setTextColor(m_saveFailed, destructiveColor(palette()));
-    layout->addWidget(m_saveFailed);
-    layout->addWidget(makeButtonRow());
+    cardLayout->addWidget(m_saveFailed);
+    cardLayout->addWidget(makeButtonRow());
 
     for (QWidget* field :
          {static_cast<QWidget*>(m_title), static_cast<QWidget*>(m_note), static_cast<QWidget*>(m_tags)}) {
@@ -167,6 +177,7 @@ QWidget* LibraryNoteEditorSheet::makeTagSection() {
 
 QWidget* LibraryNoteEditorSheet::makeButtonRow() {
     auto* buttons = new QWidget(card());
+    buttons->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(buttons);
     row->setContentsMargins(0, 0, 0, 0);
     row->addStretch(1);

@@ -48,8 +48,11 @@ void ModalChildSheet::layOut() {
         std::clamp(m_card->sizeHint().width(), m_card->minimumWidth(), m_card->maximumWidth());
     const int width = std::min(preferred, std::max(0, this->width() - 2 * cardMargin));
     QLayout* layout = m_card->layout();
-    const int height = layout != nullptr && layout->hasHeightForWidth() ? layout->totalHeightForWidth(width)
+    const int wanted = layout != nullptr && layout->hasHeightForWidth() ? layout->totalHeightForWidth(width)
                                                                         : m_card->sizeHint().height();
+    // Never past the panel's bottom: a card taller than the panel gives the height up in its
+    // scrolling body.
+    const int height = std::min(wanted, std::max(0, this->height() - 2 * cardMargin));
     m_card->setGeometry((this->width() - width) / 2, cardMargin, width, height);
     update();
 }

@@ -6,7 +6,8 @@
 namespace corvalo {
 
 // A sheet inside a panel rather than in a window of its own: it covers the panel with a
-// dimming layer and shows its card at the top, centred. While it is open it holds the
+// dimming layer and shows its card at the top, centred, never taller than the panel (a card
+// that may not fit holds its body in a VerticalScrollBody, its buttons outside it). While it is open it holds the
 // keyboard and the pointer: key presses that its controls leave alone stop at the sheet,
 // the panel's window shortcuts do not fire, Tab cycles through the card's controls, and
 // clicks and wheel turns never reach the panel behind it.

@@ -4,6 +4,7 @@
 #include "UI/Details/DetailFonts.h"
 #include "UI/L10n.h"
 #include "UI/Library/ActionButton.h"
+#include "UI/ScrollingContent.h"
 #include "UI/Sheets/OCRLanguageRowDelegate.h"
 
 #include <QEvent>
@@ -33,8 +34,15 @@ OCRLanguageRetrySheet::OCRLanguageRetrySheet(QStringList languages, OCRLanguageR
       m_retry(new OCRLanguageRetry(std::move(languages), std::move(recognize), this)) {
     QWidget* card = this->card();
     card->setFixedWidth(width);
-    auto* layout = new QVBoxLayout(card);
-    layout->setContentsMargins(20, 20, 20, 20);
+    auto* cardLayout = new QVBoxLayout(card);
+    cardLayout->setContentsMargins(20, 20, 20, 20);
+    cardLayout->setSpacing(12);
+
+    // The text and the list scroll where the panel is too low for the whole card; the error
+    // and the buttons stay in view below them.
+    auto* body = new QWidget;
+    auto* layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
 
     layout->addWidget(
@@ -89,12 +97,13 @@ OCRLanguageRetrySheet::OCRLanguageRetrySheet(QStringList languages, OCRLanguageR
     keys->setForegroundRole(QPalette::PlaceholderText);
     keys->setLayoutDirection(Qt::LeftToRight);
     layout->addWidget(keys);
+    cardLayout->addWidget(new VerticalScrollBody(body, card), 1);
 
     m_error = wrappingLabel(QString(), font(), card);
     QPalette red = m_error->palette();
     red.setColor(QPalette::WindowText, destructiveColor(palette()));
     m_error->setPalette(red);
-    layout->addWidget(m_error);
+    cardLayout->addWidget(m_error);
 
     auto* buttons = new QHBoxLayout;
     m_reading = new QLabel(
@@ -111,7 +120,7 @@ OCRLanguageRetrySheet::OCRLanguageRetrySheet(QStringList languages, OCRLanguageR
         DetailButtonStyle::prominent, card);
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_recognize);
-    layout->addLayout(buttons);
+    cardLayout->addLayout(buttons);
 
     connect(m_list, &QListWidget::currentRowChanged, m_retry, [this](int row) { m_retry->select(row); });
     connect(m_cancel, &QAbstractButton::clicked, m_retry, &OCRLanguageRetry::cancel);
