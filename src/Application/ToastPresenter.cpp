@@ -4,12 +4,10 @@
 #include "UI/RoundedWindowShape.h"
 #include "UI/ToastPanel.h"
 
-#include <QTimer>
-
 namespace corvalo {
 
-ToastPresenter::ToastPresenter(const PanelPresentation& presentation, QObject* parent)
-    : QObject(parent), m_presentation(presentation) {}
+ToastPresenter::ToastPresenter(const PanelPresentation& presentation, DelayScheduling* clock, QObject* parent)
+    : QObject(parent), m_presentation(presentation), m_clock(clock != nullptr ? *clock : m_eventLoopClock) {}
 
 ToastPresenter::~ToastPresenter() {
     for (const QPointer<ToastPanel>& panel : std::as_const(m_toastPanels)) {
@@ -33,7 +31,12 @@ ToastPanel* ToastPresenter::present(const QString& message, const QString& symbo
     panel->show();
 
     QPointer<ToastPanel> shownPanel(panel);
-    QTimer::singleShot(ToastStyleMetrics::of(style).durationMilliseconds, this, [this, shownPanel, shown] {
+    const std::chrono::milliseconds duration(ToastStyleMetrics::of(style).durationMilliseconds);
+    // The presenter may be gone when a clock of the caller's runs the step.
+    m_clock.schedule(duration, [this, presenter = QPointer<ToastPresenter>(this), shownPanel, shown] {
+        if (!presenter) {
+            return;
+        }
         if (shownPanel) {
             shownPanel->hide();
             shownPanel->deleteLater();
