@@ -4,10 +4,22 @@
 #include "UI/RoundedWindowShape.h"
 #include "UI/ToastPanel.h"
 
+#include <QGuiApplication>
+#include <QWindow>
+
 namespace corvalo {
 
 ToastPresenter::ToastPresenter(const PanelPresentation& presentation, DelayScheduling* clock, QObject* parent)
-    : QObject(parent), m_presentation(presentation), m_clock(clock != nullptr ? *clock : m_eventLoopClock) {}
+    : QObject(parent), m_presentation(presentation), m_clock(clock != nullptr ? *clock : m_eventLoopClock) {
+    // A panel opened while a toast is up (the library at start, with a notice of the
+    // history's read) is stacked over it by the window manager: the toast comes back on
+    // top, or its text would be hidden for its whole time on screen.
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this] {
+        if (m_toastPanel && m_toastPanel->isVisible()) {
+            m_toastPanel->raise();
+        }
+    });
+}
 
 ToastPresenter::~ToastPresenter() {
     for (const QPointer<ToastPanel>& panel : std::as_const(m_toastPanels)) {

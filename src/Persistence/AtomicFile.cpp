@@ -14,15 +14,21 @@ namespace corvalo {
 
 namespace {
 
-FileError writeError(const QFileDevice& file, const QString& path) {
-    const QString message = path + QStringLiteral(": ") + file.errorString();
-    if (file.error() == QFileDevice::ResourceError) {
-        return FileError{FileError::Kind::WriteOutOfSpace, ENOSPC, message};
+// Why the file could not be opened or written. `systemCode` is the errno the failing call
+// left: Qt does not keep it, and its own text is a placeholder ("Unknown error") when a
+// write stops short, as it does at a file-size limit or on a full disk.
+FileError writeError(const QFileDevice& file, const QString& path, int systemCode) {
+    if (systemCode == 0 && file.error() == QFileDevice::ResourceError) {
+        systemCode = ENOSPC;
     }
+    if (systemCode == 0) {
+        return FileError{FileError::Kind::WriteUnknown, 0, path + QStringLiteral(": ") + file.errorString()};
+    }
+    FileError error = FileError::fromErrno(systemCode, path);
     if (file.error() == QFileDevice::OpenError && !QFileInfo(QFileInfo(path).absolutePath()).isDir()) {
-        return FileError{FileError::Kind::NoSuchFile, ENOENT, message};
+        error.kind = FileError::Kind::NoSuchFile;
     }
-    return FileError{FileError::Kind::WriteUnknown, 0, message};
+    return error;
 }
 
 // Flushes what the system holds of the file or folder to the disk. A file system that
@@ -58,15 +64,27 @@ QString folderOf(const QString& path) {
 Expected<void, FileError> produceInto(QFileDevice& file, const QString& path,
                                       const AtomicFile::Producer& produce) {
     bool written = true;
+    int systemCode = 0;
     const auto produced = produce([&](QByteArrayView piece) {
+        errno = 0;
         written = written && file.write(piece.data(), piece.size()) == piece.size();
+        if (!written && systemCode == 0) {
+            systemCode = errno;
+        }
         return written;
     });
     if (!produced) {
         return produced.error();
     }
-    if (!written || !file.flush() || file.error() != QFileDevice::NoError) {
-        return writeError(file, path);
+    if (written) {
+        errno = 0;
+        if (!file.flush() || file.error() != QFileDevice::NoError) {
+            written = false;
+            systemCode = errno;
+        }
+    }
+    if (!written) {
+        return writeError(file, path, systemCode);
     }
     if (!syncToDisk(file.handle())) {
         return FileError::fromErrno(errno, path);
@@ -96,15 +114,22 @@ Expected<void, FileError> AtomicFile::write(const QString& path, const Producer&
     const bool ownerOnly = permissions == Permissions::ownerOnly;
     // Only a regular file of its own is replaced: QSaveFile would write through a
     // symbolic link to its target.
+    // A folder is never replaced: QSaveFile refuses it without the system's reason.
     struct stat existing {};
-    if (ownerOnly && ::lstat(QFile::encodeName(path).constData(), &existing) == 0 &&
-        !S_ISREG(existing.st_mode)) {
+    const QByteArray native = QFile::encodeName(path);
+    const bool exists =
+        (ownerOnly ? ::lstat(native.constData(), &existing) : ::stat(native.constData(), &existing)) == 0;
+    if (exists && S_ISDIR(existing.st_mode)) {
+        return FileError::fromErrno(EISDIR, path);
+    }
+    if (ownerOnly && exists && !S_ISREG(existing.st_mode)) {
         return FileError{FileError::Kind::WriteUnknown, 0,
                          path + QStringLiteral(": not a regular file, left as it is")};
     }
     QSaveFile file(path);
+    errno = 0;
     if (!file.open(QIODevice::WriteOnly)) {
-        return writeError(file, path);
+        return writeError(file, path, errno);
     }
     if (ownerOnly) {
         // Narrowed before the first byte lands, so the content is never readable by others.
@@ -114,8 +139,9 @@ Expected<void, FileError> AtomicFile::write(const QString& path, const Producer&
         file.cancelWriting();
         return written;
     }
+    errno = 0;
     if (!file.commit()) {
-        return writeError(file, path);
+        return writeError(file, path, errno);
     }
     if (ownerOnly) {
         const int fd =
@@ -141,9 +167,10 @@ Expected<void, FileError> AtomicFile::create(const QString& path, const Producer
     }
     QFile file;
     if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        const int systemCode = errno;
         ::close(fd);
         ::unlink(native.constData());
-        return writeError(file, path);
+        return writeError(file, path, systemCode);
     }
     auto written = produceInto(file, path, produce);
     file.close();

@@ -185,12 +185,7 @@ Expected<QString, FileError> JSONFile::prepareSave(const AtomicFile::Producer& p
     const QString pendingPath =
         QFileInfo(m_path).dir().filePath(pendingFileName(json::encodeUUID(QUuid::createUuid())));
     if (auto created = AtomicFile::create(pendingPath, produce); !created) {
-        if (created.error().kind == FileError::Kind::Encoding ||
-            created.error().kind == FileError::Kind::CopyChanged) {
-            return created.error(); // the producer's own
-        }
-        return FileError{FileError::Kind::WriteUnknown, 0,
-                         pendingPath + QStringLiteral(": could not be written")};
+        return created.error(); // the producer's own, or the system's reason
     }
     return pendingPath;
 }

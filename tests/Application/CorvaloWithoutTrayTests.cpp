@@ -4,6 +4,7 @@
 
 #include "support/TemporaryHome.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QRect>
 #include <QRegularExpression>
@@ -103,6 +104,68 @@ TEST(CorvaloWithoutTray, TheFirstLaunchShowsTheTutorialCentredOnTheScreen) {
         },
         5000))
         << "at " << window.x() << "," << window.y() << " size " << window.width() << "x" << window.height();
+
+    corvalo.terminate();
+    ASSERT_TRUE(corvalo.waitForFinished(5000));
+}
+
+// Bottom to top, as the window manager stacks its clients.
+QStringList stackedWindows() {
+    const QString text = outputOf(QStringLiteral("xprop"),
+                                  {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+    QStringList windows;
+    for (const QRegularExpressionMatch& match :
+         QRegularExpression(QStringLiteral("0x[0-9a-f]+")).globalMatch(text)) {
+        windows.append(QString::number(match.captured(0).toULongLong(nullptr, 16)));
+    }
+    return windows;
+}
+
+// Without a tray the library opens at start; a notice about the history's read, shown
+// meanwhile, stays above it where its text can be read.
+TEST(CorvaloWithoutTray, ANoticeShownAtStartStaysAboveTheLibrary) {
+    ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY"))
+        << "needs an X display: scripts/test-desktop.sh x11-wm ...";
+    corvalo::testing::TemporaryHome home;
+    ASSERT_TRUE(QDir().mkpath(QDir(home.dataFolder()).filePath(QStringLiteral("clipboard.json"))));
+    QFile settings(QDir(home.dataFolder()).filePath(QStringLiteral("settings.json")));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write(
+        R"({"onboardingProgress": {"completedBasicSteps": [], "status": "skipped", "tutorialVersion": 1}})");
+    settings.close();
+    QProcess corvalo;
+    corvalo.setProcessEnvironment(
+        testing::launchEnvironment(QDir(home.path()).filePath(QStringLiteral("run"))));
+    corvalo.start(testing::corvaloProgram(), {});
+    ASSERT_TRUE(corvalo.waitForStarted(5000));
+
+    // The library is the tallest window, the notice the other one.
+    QString library;
+    QString notice;
+    const auto bothShown = [&] {
+        const QStringList windows = outputOf(QStringLiteral("xdotool"),
+                                             {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                              QStringLiteral("--pid"), QString::number(corvalo.processId())})
+                                        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        if (windows.size() != 2) {
+            return false;
+        }
+        const bool firstIsTaller = serverGeometry({QStringLiteral("-id"), windows.at(0)}).height() >
+                                   serverGeometry({QStringLiteral("-id"), windows.at(1)}).height();
+        library = windows.at(firstIsTaller ? 0 : 1).trimmed();
+        notice = windows.at(firstIsTaller ? 1 : 0).trimmed();
+        return true;
+    };
+    ASSERT_TRUE(testing::waitFor(bothShown, 15000));
+    QStringList stacked;
+    EXPECT_TRUE(testing::waitFor(
+        [&] {
+            stacked = stackedWindows();
+            return stacked.contains(library) && stacked.indexOf(notice) > stacked.indexOf(library);
+        },
+        5000))
+        << "stacked " << stacked.join(QLatin1Char(' ')).toStdString() << "; library " << library.toStdString()
+        << ", notice " << notice.toStdString();
 
     corvalo.terminate();
     ASSERT_TRUE(corvalo.waitForFinished(5000));

@@ -7,6 +7,9 @@
 #include <QTemporaryDir>
 
 #include "Persistence/RecordListEncoder.h"
+#include "support/FileSizeLimit.h"
+
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -134,6 +137,25 @@ TEST_F(ClipboardStoreSavingTest, AFailedSaveIsReportedOncePerRunOfFailures) {
     store->recordText(QStringLiteral("five"));
     waitForSaves();
     EXPECT_EQ(failures.size(), 2);
+}
+
+// The failure names the file and the system's reason, as a file-size limit gives it.
+TEST_F(ClipboardStoreSavingTest, AFailedSaveSaysWhy) {
+    const auto store = openStore();
+    waitForSaves();
+    QStringList failures;
+    QObject::connect(store.get(), &ClipboardStore::saveFailed,
+                     [&](const QString& reason) { failures.append(reason); });
+    {
+        const corvalo::testing::FileSizeLimit limit(1024);
+        store->recordText(QString(4096, u'x'));
+        waitForSaves();
+    }
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_TRUE(failures.first().contains(QFileInfo(historyPath()).fileName()))
+        << failures.first().toStdString();
+    EXPECT_TRUE(failures.first().contains(QString::fromLocal8Bit(std::strerror(EFBIG))))
+        << failures.first().toStdString();
 }
 
 // Saves copy the records that did not change from the file written before; when another

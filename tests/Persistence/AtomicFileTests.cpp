@@ -1,5 +1,6 @@
 #include "Persistence/AtomicFile.h"
 
+#include "support/FileSizeLimit.h"
 #include "support/TemporaryHome.h"
 
 #include <QDir>
@@ -7,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -190,6 +194,64 @@ TEST_F(AtomicFileTest, AFolderThatCannotBeWrittenRefusesTheSave) {
     EXPECT_EQ(created.error().posixCode, EACCES);
     EXPECT_EQ(contents(path), "old");
     EXPECT_EQ(names(), QStringList{QStringLiteral("data.json")});
+}
+
+// Every way a save can fail carries the system's reason up to what the user is shown:
+// never Qt's placeholder, always the code the system gave.
+TEST_F(AtomicFileTest, AFailedWriteCarriesTheSystemsReason) {
+    writePlainFile(path, "old", 0600);
+    ASSERT_TRUE(folder.mkdir(QStringLiteral("a folder.json")));
+    const QByteArray large(1 << 20, 'x');
+    struct Case {
+        const char* name;
+        QString target;
+        QByteArray bytes;
+        int expectedCode;
+        bool limitFileSize = false;
+    };
+    const QList<Case> cases{
+        {"over the file-size limit", path, large, EFBIG, true},
+        {"a small file over the limit", path, QByteArray(40000, 'y'), EFBIG, true},
+        {"a folder that is a regular file", folder.filePath(QStringLiteral("data.json/inner.json")),
+         QByteArray("new"), ENOTDIR},
+        {"a target that is a folder", folder.filePath(QStringLiteral("a folder.json")), QByteArray("new"),
+         EISDIR},
+        {"a name too long", folder.filePath(QString(300, QLatin1Char('n'))), QByteArray("new"), ENAMETOOLONG},
+    };
+    for (const Case& failure : cases) {
+        for (const auto& [how, write] :
+             QList<std::pair<const char*, std::function<Expected<void, FileError>()>>>{
+                 {"replaced", [&] { return AtomicFile::write(failure.target, failure.bytes); }},
+                 {"replaced where the user chose",
+                  [&] {
+                      return AtomicFile::write(failure.target, failure.bytes, AtomicFile::Permissions::usual);
+                  }},
+                 {"created", [&] {
+                      return failure.target == path
+                                 ? AtomicFile::create(folder.filePath(QStringLiteral(".new")),
+                                                      pieces({failure.bytes}))
+                                 : AtomicFile::create(failure.target, pieces({failure.bytes}));
+                  }}}) {
+            if (std::strcmp(how, "created") == 0 && failure.expectedCode == EISDIR) {
+                continue; // a new name is never an existing folder: EEXIST, covered elsewhere
+            }
+            SCOPED_TRACE(std::string(failure.name) + ", " + how);
+            std::optional<corvalo::testing::FileSizeLimit> limit;
+            if (failure.limitFileSize) {
+                limit.emplace(4096);
+            }
+            const auto written = write();
+            limit.reset();
+            ASSERT_FALSE(written);
+            EXPECT_EQ(written.error().posixCode, failure.expectedCode);
+            EXPECT_TRUE(
+                written.error().message.contains(QString::fromLocal8Bit(std::strerror(failure.expectedCode))))
+                << written.error().message.toStdString();
+            EXPECT_FALSE(written.error().message.contains(QStringLiteral("Unknown error")));
+        }
+    }
+    EXPECT_EQ(contents(path), "old");
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("a folder.json"), QStringLiteral("data.json")}));
 }
 
 } // namespace
