@@ -20,7 +20,7 @@ namespace corvalo {
 
 PanelCoordinator::PanelCoordinator(AppModel& model, Platform platform, QObject* parent)
     : PanelCoordinating(parent), m_model(model), m_platform(platform), m_presentation(platform.workspace),
-      m_toasts(std::make_unique<ToastPresenter>(m_presentation)),
+      m_toasts(std::make_unique<ToastPresenter>(m_presentation, platform.toastClock)),
       m_library(std::make_unique<LibraryPanelPresenter>(
           model, *this, m_presentation,
           LibraryPanelPresenter::Requests{[this] { dropSelectionCopyRequest(); },

@@ -69,6 +69,8 @@ public:
         ApplicationWorkspace& workspace;
         KeystrokePosting& keystrokes;
         const AccessibilityTrust& trust;
+        // Times the toasts' removal; none: the event loop's timers.
+        DelayScheduling* toastClock = nullptr;
     };
 
     // The model must outlive the coordinator.

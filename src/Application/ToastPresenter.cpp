@@ -6,12 +6,11 @@
 
 #include <QGuiApplication>
 #include <QWindow>
-#include <QTimer>
 
 namespace corvalo {
 
-ToastPresenter::ToastPresenter(const PanelPresentation& presentation, QObject* parent)
-    : QObject(parent), m_presentation(presentation) {
+ToastPresenter::ToastPresenter(const PanelPresentation& presentation, DelayScheduling* clock, QObject* parent)
+    : QObject(parent), m_presentation(presentation), m_clock(clock != nullptr ? *clock : m_eventLoopClock) {
     // A panel opened while a toast is up (the library at start, with a notice of the
     // history's read) is stacked over it by the window manager: the toast comes back on
     // top, or its text would be hidden for its whole time on screen.
@@ -44,7 +43,12 @@ ToastPanel* ToastPresenter::present(const QString& message, const QString& symbo
     panel->show();
 
     QPointer<ToastPanel> shownPanel(panel);
-    QTimer::singleShot(ToastStyleMetrics::of(style).durationMilliseconds, this, [this, shownPanel, shown] {
+    const std::chrono::milliseconds duration(ToastStyleMetrics::of(style).durationMilliseconds);
+    // The presenter may be gone when a clock of the caller's runs the step.
+    m_clock.schedule(duration, [this, presenter = QPointer<ToastPresenter>(this), shownPanel, shown] {
+        if (!presenter) {
+            return;
+        }
         if (shownPanel) {
             shownPanel->hide();
             shownPanel->deleteLater();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Application/DelayScheduling.h"
 #include "Application/ToastPresentation.h"
 
 #include <QList>
@@ -18,8 +19,10 @@ class ToastPresenter final : public QObject {
     Q_OBJECT
 
 public:
-    // The presentation outlives the presenter.
-    explicit ToastPresenter(const PanelPresentation& presentation, QObject* parent = nullptr);
+    // The presentation outlives the presenter; so does `clock`, which times each toast's
+    // removal (none: the event loop's timers).
+    explicit ToastPresenter(const PanelPresentation& presentation, DelayScheduling* clock = nullptr,
+                            QObject* parent = nullptr);
     ~ToastPresenter() override;
 
     // Shows a toast, replacing the one on screen, and answers its panel.
@@ -31,6 +34,8 @@ private:
     void position(ToastPanel* panel);
 
     const PanelPresentation& m_presentation;
+    EventLoopScheduling m_eventLoopClock{this};
+    DelayScheduling& m_clock;
     ToastTimeline m_toasts;
     QPointer<ToastPanel> m_toastPanel;
     // Every toast panel not yet removed (the one on screen and those replaced but not

@@ -357,11 +357,14 @@ TEST_F(ApplicationDelegateTest, AToastLeavesTheWindowTheUserIsInActive) {
     working.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&working));
 
-    ToastPanel* toast = delegate.coordinator()->presentToast(
-        QStringLiteral("Copied"), QStringLiteral("checkmark"), ToastPresentationStyle::standard);
+    // The longest-lived style, and checked before it is read: the toast removes itself on
+    // the event loop's timer, which a loaded machine can reach during the waits.
+    QPointer<ToastPanel> toast = delegate.coordinator()->presentToast(
+        QStringLiteral("Copied"), QStringLiteral("checkmark"), ToastPresentationStyle::extended);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(toast));
     QTest::qWait(300);
     EXPECT_EQ(QApplication::activeWindow(), &working);
+    ASSERT_FALSE(toast.isNull());
     EXPECT_TRUE(toast->isVisible());
 }
 

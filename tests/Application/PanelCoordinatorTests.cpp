@@ -1,6 +1,7 @@
 // The panel coordinator: toasts on the screen (their window, size, place, text and
 // time) and what a library presentation remembers and publishes.
 #include "AppModelHarness.h"
+#include "ManualScheduling.h"
 
 #include "Application/CaptureActionViewModel.h"
 #include "Application/PanelCoordinator.h"
@@ -33,9 +34,15 @@ protected:
     void SetUp() override { PresenceWindows::setActivationPolicy(ActivationPolicy::accessory); }
     void TearDown() override { PresenceWindows::setActivationPolicy(ActivationPolicy::accessory); }
 
+    // Deletes the toasts whose time the clock has passed (their removal defers the delete).
+    void removeDueToasts() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
     testing::AppModelHarness harness;
+    // Moved by hand: the event loop's timers would close a toast early on a loaded machine.
+    testing::ManualScheduling toastClock;
     PanelCoordinator coordinator{
-        *harness.model, PanelCoordinator::Platform{harness.workspace, harness.keystrokes, harness.trust}};
+        *harness.model,
+        PanelCoordinator::Platform{harness.workspace, harness.keystrokes, harness.trust, &toastClock}};
 };
 
 const QString longMessage = QStringLiteral(
@@ -161,30 +168,46 @@ TEST(TextLineLimit, KeepsWhatFitsAndMarksWhatWasLeftOut) {
 }
 
 TEST_F(ToastPanelTest, ANewToastHidesThePreviousOneWhoseTimerThenLeavesTheNewOneAlone) {
+    using std::chrono::milliseconds;
     QPointer<ToastPanel> first = coordinator.presentToast(
         QStringLiteral("First"), QStringLiteral("checkmark"), ToastPresentationStyle::standard);
-    QTest::qWait(500);
+    toastClock.advance(milliseconds(500));
     QPointer<ToastPanel> second = coordinator.presentToast(
         QStringLiteral("Second"), QStringLiteral("checkmark"), ToastPresentationStyle::standard);
+    ASSERT_FALSE(first.isNull());
     EXPECT_FALSE(first->isVisible());
     EXPECT_EQ(coordinator.toastPanel(), second);
 
     // The first one's time runs out: it is removed, the second stays.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return first.isNull(); }, 3000));
+    toastClock.advance(milliseconds(1300));
+    removeDueToasts();
+    EXPECT_TRUE(first.isNull());
+    ASSERT_FALSE(second.isNull());
     EXPECT_TRUE(second->isVisible());
     EXPECT_EQ(coordinator.toastPanel(), second);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return second.isNull(); }, 3000));
+    toastClock.advance(milliseconds(500));
+    removeDueToasts();
+    EXPECT_TRUE(second.isNull());
     EXPECT_EQ(coordinator.toastPanel(), nullptr);
 }
 
-TEST_F(ToastPanelTest, AStandardToastStaysOnScreenForItsTime) {
-    QPointer<ToastPanel> panel = coordinator.presentToast(
-        QStringLiteral("Copied"), QStringLiteral("checkmark"), ToastPresentationStyle::standard);
-    QTest::qWait(1300);
-    ASSERT_FALSE(panel.isNull()) << "still there well before 1.8 s";
-    EXPECT_TRUE(panel->isVisible());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return panel.isNull(); }, 2500));
+TEST_F(ToastPanelTest, EachStyleStaysOnScreenForItsTime) {
+    using std::chrono::milliseconds;
+    for (ToastPresentationStyle style : {ToastPresentationStyle::standard, ToastPresentationStyle::emphasized,
+                                         ToastPresentationStyle::extended}) {
+        const milliseconds duration(ToastStyleMetrics::of(style).durationMilliseconds);
+        QPointer<ToastPanel> panel =
+            coordinator.presentToast(QStringLiteral("Copied"), QStringLiteral("checkmark"), style);
+        toastClock.advance(duration - milliseconds(1));
+        removeDueToasts();
+        ASSERT_FALSE(panel.isNull()) << "still there until its time is up";
+        EXPECT_TRUE(panel->isVisible());
+        toastClock.advance(milliseconds(1));
+        removeDueToasts();
+        EXPECT_TRUE(panel.isNull());
+        EXPECT_EQ(coordinator.toastPanel(), nullptr);
+    }
 }
 
 TEST_F(ToastPanelTest, AToastGoesWithItsCoordinator) {

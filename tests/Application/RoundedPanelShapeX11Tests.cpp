@@ -2,6 +2,7 @@
 // openbox): cut to their card, so that the window behind shows at their corners instead
 // of black.
 #include "AppModelHarness.h"
+#include "ManualScheduling.h"
 
 #include "Application/PanelCoordinator.h"
 #include "Application/PresenceWindows.h"
@@ -44,8 +45,10 @@ protected:
 
     testing::AppModelHarness harness;
     X11ApplicationWorkspace workspace;
-    PanelCoordinator coordinator{*harness.model,
-                                 PanelCoordinator::Platform{workspace, harness.keystrokes, harness.trust}};
+    // Stands still: a toast stays however long a loaded machine takes to draw and grab it.
+    testing::ManualScheduling toastClock;
+    PanelCoordinator coordinator{*harness.model, PanelCoordinator::Platform{workspace, harness.keystrokes,
+                                                                            harness.trust, &toastClock}};
     QWidget backdrop;
 };
 
@@ -81,7 +84,8 @@ TEST_F(RoundedPanelShapeTest, WithoutACompositorTheCapturePanelShowsOnlyItsRound
 TEST_F(RoundedPanelShapeTest, WithACompositorTheWindowStaysWholeAndTranslucent) {
     harness.workspace.compositing = true;
     PanelCoordinator composited{
-        *harness.model, PanelCoordinator::Platform{harness.workspace, harness.keystrokes, harness.trust}};
+        *harness.model,
+        PanelCoordinator::Platform{harness.workspace, harness.keystrokes, harness.trust, &toastClock}};
     ToastPanel* toast = composited.presentToast(QStringLiteral("Copied"), QStringLiteral("checkmark"),
                                                 ToastPresentationStyle::standard);
     EXPECT_TRUE(toast->mask().isEmpty());
