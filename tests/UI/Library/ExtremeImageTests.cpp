@@ -6,6 +6,7 @@
 #include "UI/Library/LibraryImageCache.h"
 
 #include "Application/AppModelHarness.h"
+#include "ImageCacheWaiting.h"
 #include "support/ExtremeImages.h"
 
 #include <QEventLoop>
@@ -22,20 +23,11 @@ namespace {
 
 using testing::greyPNG;
 using testing::headerOnlyPNG;
+using testing::waitForImage;
 
 QByteArray fileBytes(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-LibraryImageCache::Lookup waitForImage(LibraryImageCache& cache, const QString& path, const QSize& size,
-                                       LibraryImageCache::Fit fit) {
-    LibraryImageCache::Lookup lookup = cache.image(path, size, fit);
-    for (int round = 0; round < 500 && lookup.state == LibraryImageCache::State::loading; ++round) {
-        QTest::qWait(10);
-        lookup = cache.image(path, size, fit);
-    }
-    return lookup;
 }
 
 // What recognition and barcode reading are handed for the file.

@@ -1,6 +1,7 @@
 // The pieces of the library panel on their own: what a row shows, how long ago reads,
 // thumbnails read off the main thread, the rows' context menus, the detail pane's frame,
 // the action button and the panel's window.
+#include "ImageCacheWaiting.h"
 #include "LibraryFixtures.h"
 #include "PanelFixture.h"
 
@@ -37,17 +38,7 @@ namespace {
 using namespace fixtures;
 using testing::PanelFixture;
 using testing::pngOf;
-
-// Waits until the cache has answered for the file (at most five seconds).
-LibraryImageCache::Lookup waitForImage(LibraryImageCache& cache, const QString& path, const QSize& size,
-                                       LibraryImageCache::Fit fit) {
-    LibraryImageCache::Lookup lookup = cache.image(path, size, fit);
-    for (int round = 0; round < 500 && lookup.state == LibraryImageCache::State::loading; ++round) {
-        QTest::qWait(10);
-        lookup = cache.image(path, size, fit);
-    }
-    return lookup;
-}
+using testing::waitForImage;
 
 using LibraryRowContentTest = PanelFixture;
 

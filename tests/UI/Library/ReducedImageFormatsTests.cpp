@@ -1,6 +1,8 @@
 #include "UI/Details/DetailImageView.h"
 #include "UI/Library/LibraryImageCache.h"
 
+#include "support/ExtremeImages.h"
+
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -26,25 +28,13 @@ int levelAt(int x, int y, QSize size, int levels) {
     return int(radius / 9.0) % levels;
 }
 
-// The CRC-32 a PNG chunk ends with.
-quint32 crc32Of(const QByteArray& bytes) {
-    quint32 crc = 0xffffffffu;
-    for (const char byte : bytes) {
-        crc ^= quint8(byte);
-        for (int bit = 0; bit < 8; ++bit) {
-            crc = (crc & 1u) != 0 ? (crc >> 1) ^ 0xedb88320u : crc >> 1;
-        }
-    }
-    return ~crc;
-}
-
 QByteArray chunk(const char* type, const QByteArray& data) {
     QByteArray out;
     quint32 length = qToBigEndian(quint32(data.size()));
     out.append(reinterpret_cast<const char*>(&length), 4);
     const QByteArray typed = QByteArray(type, 4) + data;
     out.append(typed);
-    quint32 crc = qToBigEndian(crc32Of(typed));
+    quint32 crc = qToBigEndian(testing::pngChunkCRC(typed));
     out.append(reinterpret_cast<const char*>(&crc), 4);
     return out;
 }
@@ -170,7 +160,7 @@ TEST(ReducedImages, ThumbnailsAndPreviewsOfEveryPNGLayoutShowThePicture) {
     const QSize thumbnail(46, 42);
     const QSize previewBox(320, 320);
     for (const auto& layout : layouts) {
-        SCOPED_TRACE(testing::Message() << "colour type " << int(layout.type) << ", depth " << layout.depth);
+        SCOPED_TRACE(::testing::Message() << "colour type " << int(layout.type) << ", depth " << layout.depth);
         const BuiltPNG png = ringsPNG(size, layout.type, layout.depth);
         const QString path =
             folder.filePath(QStringLiteral("rings-%1-%2.png").arg(layout.type).arg(layout.depth));
