@@ -1,7 +1,8 @@
-// corvalo_history_fill COUNT [TEXT_BYTES | mixed | huge:MB]: gives the user of this
+// corvalo_history_fill COUNT [TEXT_BYTES | MIN-MAX | mixed | huge:MB]: gives the user of this
 // environment (XDG_DATA_HOME, XDG_CONFIG_HOME) a clipboard history of COUNT text copies, as
 // if they had been recorded over the past days, and settings that keep them all; with
-// TEXT_BYTES, each text is lengthened to about that many bytes; with "mixed", every tenth
+// TEXT_BYTES, each text is lengthened to about that many bytes; with MIN-MAX, to a length
+// spread evenly between the two (a day's sentences and paragraphs); with "mixed", every tenth
 // text is 10-100 KB long, as in scripts/soak-mixed-use.sh, so that the soak starts at the
 // history it keeps; with "huge:MB", the newest copy is a text of about MB megabytes (ASCII
 // lines with quotes and tabs to escape; it must fit the storage budget), as
@@ -50,9 +51,13 @@ int main(int argc, char** argv) {
     const bool mixed = lengths == QLatin1String("mixed");
     const qint64 hugeBytes =
         lengths.startsWith(QLatin1String("huge:")) ? lengths.mid(5).toLongLong() * 1'000'000 : 0;
-    const int textBytes = mixed || hugeBytes > 0 ? 0 : lengths.toInt();
-    if (count <= 0 || textBytes < 0) {
-        std::fprintf(stderr, "usage: corvalo_history_fill COUNT [TEXT_BYTES | mixed | huge:MB]\n");
+    const QStringList range = lengths.split(QLatin1Char('-'));
+    const bool spread = range.size() == 2 && !range.at(0).isEmpty();
+    const int shortest = spread ? range.at(0).toInt() : 0;
+    const int longest = spread ? range.at(1).toInt() : 0;
+    const int textBytes = mixed || spread || hugeBytes > 0 ? 0 : lengths.toInt();
+    if (count <= 0 || textBytes < 0 || shortest < 0 || longest < shortest) {
+        std::fprintf(stderr, "usage: corvalo_history_fill COUNT [TEXT_BYTES | MIN-MAX | mixed | huge:MB]\n");
         return 2;
     }
 
@@ -70,9 +75,14 @@ int main(int argc, char** argv) {
         entry.id = QUuid::createUuid();
         entry.kind = ClipboardEntryKind::text;
         QString text = copiedText(index);
-        const int length = mixed && index % 10 == 9 ? 10'000 + (index * 7919) % 90'000 : textBytes;
+        const int length = mixed && index % 10 == 9 ? 10'000 + (index * 7919) % 90'000
+                           : spread                 ? shortest + (index * 7919) % (longest - shortest + 1)
+                                                    : textBytes;
         while (text.size() < length) {
             text.append(QStringLiteral(" and the next paragraph of the long copy %1").arg(index));
+        }
+        if (spread) {
+            text.truncate(length);
         }
         entry.text = text;
         entry.contentHash = ClipboardContent::hash(text.toUtf8());

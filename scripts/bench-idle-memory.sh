@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# bench-idle-memory.sh [COUNT]: the real program's resident memory at rest over a history
-# of COUNT text copies (default 50000), on a headless desktop with a window manager: once
+# bench-idle-memory.sh [COUNT [LENGTHS]]: the real program's resident memory at rest over a
+# history of COUNT text copies (default 50000; LENGTHS as corvalo_history_fill takes them,
+# e.g. 50-500), on a headless desktop with a window manager: once
 # the history is open, and again once the library panel was shown and searched (every
 # search text prepared) and closed. The same over a history of one copy gives the memory
 # each further item costs. With the allocator's in-use and held figures.
@@ -9,6 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 count=${1:-50000}
+lengths=${2:-}
 build=${CORVALO_BUILD_DIR:-build}
 
 if [ -z "${CORVALO_BENCH_IN_DESKTOP:-}" ]; then
@@ -24,7 +26,7 @@ require_programs corvalo corvalo_history_fill
 # measure ITEMS: sets `open` and `prepared` (KiB) for a history of ITEMS copies.
 measure() {
   corvalo_user "$bench_scratch/user-$1"
-  "$build/bin/corvalo_history_fill" "$1"
+  "$build/bin/corvalo_history_fill" "$1" $lengths
   corvalo_settings
   start_corvalo
   sleep 2
