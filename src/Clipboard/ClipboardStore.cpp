@@ -4,7 +4,6 @@
 #include "Clipboard/HistoryItemEdit.h"
 #include "Clipboard/HistoryPruner.h"
 #include "Clipboard/StorageBudget.h"
-#include "Models/InternedTexts.h"
 #include "Models/ItemUserFields.h"
 #include "Models/RecordLookup.h"
 #include "Persistence/HistoryFiles.h"
@@ -44,8 +43,8 @@ ClipboardEntry newEntry(ClipboardEntryKind kind, QString contentHash,
     entry.kind = kind;
     entry.contentHash = std::move(contentHash);
     entry.createdAt = QDateTime::currentDateTimeUtc();
-    entry.sourceApplicationName = InternedTexts::shared(applicationName);
-    entry.sourceBundleIdentifier = InternedTexts::shared(bundleIdentifier);
+    entry.sourceApplicationName = applicationName;
+    entry.sourceBundleIdentifier = bundleIdentifier;
     return entry;
 }
 

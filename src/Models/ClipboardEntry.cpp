@@ -2,7 +2,6 @@
 
 #include "Models/CompactJSONWriter.h"
 #include "Models/ImageFileName.h"
-#include "Models/InternedTexts.h"
 #include "Models/ItemRules.h"
 #include "Models/JSONArrayDecoding.h"
 #include "Models/JSONCoding.h"
@@ -159,7 +158,7 @@ Decoded<ClipboardEntry> ClipboardEntry::fromJson(const QJsonValue& value) {
         if (!decoded) {
             return decoded.error();
         }
-        *field = InternedTexts::shared(*std::move(decoded));
+        *field = OptionalText(*decoded);
     }
     auto recognizedText = json::optional(object, key::recognizedText, json::decodeString);
     if (!recognizedText) {

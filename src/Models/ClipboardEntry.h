@@ -9,6 +9,7 @@
 #include "Models/RawValue.h"
 #include "Models/RecordText.h"
 #include "Models/SemanticCatalog.h"
+#include "Models/SharedList.h"
 #include "Models/SharedOptional.h"
 
 #include <QByteArray>
@@ -29,7 +30,7 @@
 
 namespace corvalo {
 
-enum class ClipboardEntryKind { text, image, files };
+enum class ClipboardEntryKind : quint8 { text, image, files };
 
 template <> struct RawValues<ClipboardEntryKind> {
     static constexpr std::array cases{std::pair{ClipboardEntryKind::text, "text"},
@@ -43,18 +44,21 @@ template <> struct RawValues<ClipboardEntryKind> {
 // added. A plain value; the clipboard store creates and replaces it.
 struct ClipboardEntry {
     QUuid id;
+    // Lower-case hex SHA-256 of the content; equal hashes, same content. The kind takes
+    // the padding after the hash's data.
+    [[no_unique_address]] ContentHash contentHash;
     ClipboardEntryKind kind = ClipboardEntryKind::text;
-    ContentHash contentHash; // lower-case hex SHA-256 of the content; equal hashes, same content
     QDateTime createdAt;
+    // Each a pointer to a name shared by every record that names it.
     OptionalText sourceApplicationName;
     OptionalText sourceBundleIdentifier;
-    std::optional<RecordText> text;         // most copies are ASCII, kept in a byte per character
+    OptionalRecordText text;                // most copies are ASCII, kept in a byte per character
     SharedOptional<QString> recognizedText; // absent until recognition has run
     SharedOptional<QMap<QString, QByteArray>> richTextRepresentations; // by pasteboard type
     // A bare name inside the clipboard image folder; a name read from the file that is
     // not of the form the program writes is dropped (see ImageFileName).
     SharedOptional<QString> imageFilename;
-    QList<QUrl> fileURLs;
+    SharedList<QUrl> fileURLs;       // empty but for file records
     qint64 storageBytes = 0;         // -1 when unknown
     qint64 semanticStorageBytes = 0; // the kept metadata's encodedByteCount, 0 without
     SharedOptional<QString> transformName;
@@ -105,6 +109,9 @@ struct ClipboardEntry {
 };
 
 size_t qHash(const ClipboardEntry& entry, size_t seed = 0);
+
+// A history holds one record per item, tens of thousands at a time: keep it small.
+static_assert(sizeof(ClipboardEntry) <= 216);
 
 } // namespace corvalo
 

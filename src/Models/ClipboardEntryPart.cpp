@@ -145,7 +145,8 @@ ClipboardEntryPart::derive(const std::optional<QString>& text, const std::option
 
 QList<ClipboardEntryPart> ClipboardEntryPart::derive(const ClipboardEntry& entry,
                                                      const TextDataDetector* detector) {
-    return derive(entry.text, entry.recognizedText, entry.sourceContext, entry.detectedBarcodes, detector);
+    return derive(entry.text ? std::optional<QString>(entry.text->toString()) : std::nullopt,
+                  entry.recognizedText, entry.sourceContext, entry.detectedBarcodes, detector);
 }
 
 QList<ClipboardEntryPart> ClipboardEntryPart::derive(const ScreenshotEntry& screenshot,

@@ -33,7 +33,8 @@ public:
 
 private:
     using Digest = std::array<unsigned char, 32>;
-    std::variant<QString, Digest> m_value;
+    // 33 bytes of data: a record keeps a small field in the padding after it.
+    [[no_unique_address]] std::variant<QString, Digest> m_value;
 };
 
 } // namespace corvalo

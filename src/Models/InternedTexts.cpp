@@ -1,5 +1,6 @@
 #include "Models/InternedTexts.h"
 
+#include <QHash>
 #include <QMutex>
 #include <QSet>
 
@@ -9,7 +10,7 @@ namespace {
 
 struct Pools {
     QMutex mutex;
-    QSet<QString> texts;
+    QHash<QString, InternedTexts::NodePointer> texts; // each key shares its node's characters
     QSet<QByteArray> asciiForms;
 };
 
@@ -18,35 +19,46 @@ Pools& pools() {
     return pools;
 }
 
-// The value equal to `value` that `pool` holds, else `value`, which the pool then keeps
-// if `mayKeep` allows it (asked with the pools locked).
-template <typename Value, typename MayKeep>
-Value sharedFrom(QSet<Value>& pool, const Value& value, MayKeep mayKeep) {
-    if (value.size() > InternedTexts::maximumLength) {
-        return value;
+QString nonNull(const QString& text) {
+    if (text.isNull()) {
+        static constexpr QChar none;
+        return QString(&none, 0); // empty but not null
     }
-    const QMutexLocker lock(&pools().mutex);
-    if (const auto found = pool.constFind(value); found != pool.constEnd()) {
-        return *found;
-    }
-    if (mayKeep()) {
-        pool.insert(value);
-    }
-    return value;
+    return text;
 }
 
 } // namespace
 
-QString InternedTexts::shared(const QString& text) {
+InternedTexts::NodePointer InternedTexts::shared(const QString& text) {
+    if (text.size() > maximumLength) {
+        return NodePointer(new Node(text));
+    }
     Pools& held = pools();
-    return sharedFrom(held.texts, text, [&held] { return held.texts.size() < capacity; });
+    const QMutexLocker lock(&held.mutex);
+    if (const auto found = held.texts.constFind(text); found != held.texts.constEnd()) {
+        return found.value();
+    }
+    NodePointer node(new Node(nonNull(text)));
+    if (held.texts.size() < capacity) {
+        held.texts.insert(node->text, node);
+    }
+    return node;
 }
 
 QByteArray InternedTexts::sharedASCIIForm(const QByteArray& ascii) {
+    if (ascii.size() > maximumLength) {
+        return ascii;
+    }
     Pools& held = pools();
+    const QMutexLocker lock(&held.mutex);
+    if (const auto found = held.asciiForms.constFind(ascii); found != held.asciiForms.constEnd()) {
+        return *found;
+    }
     // At most one for each text held.
-    return sharedFrom(held.asciiForms, ascii,
-                      [&held, &ascii] { return held.texts.contains(QString::fromLatin1(ascii)); });
+    if (held.texts.contains(QString::fromLatin1(ascii))) {
+        held.asciiForms.insert(ascii);
+    }
+    return ascii;
 }
 
 } // namespace corvalo

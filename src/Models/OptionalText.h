@@ -1,32 +1,28 @@
 #pragma once
 
+#include "Models/InternedTexts.h"
+
 #include <QString>
 
 #include <optional>
-#include <utility>
 
 namespace corvalo {
 
-// An optional text in the space of the text alone: absence is the null QString, and a
-// present text is never null (an empty one is kept as a non-null empty string). Reads and
-// writes as std::optional<QString> does; a record has many such fields, most of them
-// absent or short.
+// An optional short text that many records repeat, such as the name of the application
+// copied from, in the space of one pointer: a present text is a node of InternedTexts,
+// shared by every record that names it, and absence is no node. A present text is never
+// null (an empty one reads as a non-null empty string). Reads and writes as
+// std::optional<QString> does.
 class OptionalText {
 public:
     using value_type = QString;
 
     OptionalText() noexcept = default;
     OptionalText(std::nullopt_t) noexcept {}
-    OptionalText(const QString& text) : m_text(present(text)) {}
-    OptionalText(QString&& text) : m_text(present(std::move(text))) {}
+    OptionalText(const QString& text) : m_node(InternedTexts::shared(text)) {}
     OptionalText(const std::optional<QString>& text) {
         if (text) {
-            m_text = present(*text);
-        }
-    }
-    OptionalText(std::optional<QString>&& text) {
-        if (text) {
-            m_text = present(*std::move(text));
+            m_node = InternedTexts::shared(*text);
         }
     }
     OptionalText(const char*) = delete; // say what the text is: QStringLiteral
@@ -36,49 +32,40 @@ public:
         return *this;
     }
 
-    bool has_value() const noexcept { return !m_text.isNull(); }
+    bool has_value() const noexcept { return m_node.data() != nullptr; }
     explicit operator bool() const noexcept { return has_value(); }
-    // Read only: a write through a reference could leave a present text null, that is absent.
-    const QString& operator*() const noexcept { return m_text; }
-    const QString* operator->() const noexcept { return &m_text; }
+    // Read only: the node is shared with other records.
+    const QString& operator*() const noexcept { return m_node->text; }
+    const QString* operator->() const noexcept { return &m_node->text; }
     const QString& value() const& {
         if (!has_value()) {
             throw std::bad_optional_access();
         }
-        return m_text;
+        return m_node->text;
     }
-    QString value_or(const QString& fallback) const { return has_value() ? m_text : fallback; }
-    void reset() noexcept { m_text = QString(); }
-    QString& emplace(const QString& text) {
-        m_text = present(text);
-        return m_text;
-    }
+    QString value_or(const QString& fallback) const { return has_value() ? m_node->text : fallback; }
+    void reset() noexcept { m_node.reset(); }
 
     operator std::optional<QString>() const { // NOLINT(google-explicit-constructor)
-        return has_value() ? std::optional<QString>(m_text) : std::nullopt;
+        return has_value() ? std::optional<QString>(m_node->text) : std::nullopt;
     }
 
     friend bool operator==(const OptionalText& lhs, const OptionalText& rhs) {
-        return lhs.has_value() == rhs.has_value() && lhs.m_text == rhs.m_text;
+        if (lhs.m_node == rhs.m_node) {
+            return true;
+        }
+        return lhs.has_value() && rhs.has_value() && *lhs == *rhs;
     }
     friend bool operator==(const OptionalText& lhs, const std::optional<QString>& rhs) {
-        return lhs == OptionalText(rhs);
+        return lhs.has_value() == rhs.has_value() && (!rhs || *lhs == *rhs);
     }
     friend bool operator==(const OptionalText& lhs, const QString& rhs) {
-        return lhs.has_value() && lhs.m_text == rhs;
+        return lhs.has_value() && *lhs == rhs;
     }
     friend bool operator==(const OptionalText& lhs, std::nullopt_t) { return !lhs.has_value(); }
 
 private:
-    static QString present(QString text) {
-        if (text.isNull()) {
-            static constexpr QChar none;
-            return QString(&none, 0); // empty but not null
-        }
-        return text;
-    }
-
-    QString m_text;
+    InternedTexts::NodePointer m_node;
 };
 
 } // namespace corvalo

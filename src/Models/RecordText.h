@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <optional>
 #include <variant>
 
 namespace corvalo {
@@ -50,8 +51,81 @@ public:
     }
 
 private:
+    friend class OptionalRecordText;
+
+    // A null UTF-16 form, which no text takes: an ASCII text, even an empty one, is held in
+    // bytes, and any other text has at least one character.
+    struct AbsentForm {};
+    explicit RecordText(AbsentForm) noexcept : m_value(std::in_place_type<QString>) {}
+    bool isAbsentForm() const noexcept {
+        const auto* text = std::get_if<QString>(&m_value);
+        return text && text->isNull();
+    }
+
     // Always the ASCII form for an ASCII text, so equal texts are held in the same form.
     std::variant<QByteArray, QString> m_value;
+};
+
+// A record's text or none, in the space of the text alone: absence is the one form of
+// RecordText that no text takes, so it needs no flag of its own. Reads and writes as
+// std::optional<RecordText> does.
+class OptionalRecordText {
+public:
+    using value_type = RecordText;
+
+    OptionalRecordText() noexcept : m_text(RecordText::AbsentForm{}) {}
+    OptionalRecordText(std::nullopt_t) noexcept : OptionalRecordText() {}
+    OptionalRecordText(RecordText text) noexcept : m_text(std::move(text)) {}
+    OptionalRecordText(const QString& text) : m_text(text) {}
+    OptionalRecordText(const std::optional<RecordText>& text) : OptionalRecordText() {
+        if (text) {
+            m_text = *text;
+        }
+    }
+    OptionalRecordText(const std::optional<QString>& text) : OptionalRecordText() {
+        if (text) {
+            m_text = RecordText(*text);
+        }
+    }
+
+    OptionalRecordText& operator=(std::nullopt_t) noexcept {
+        reset();
+        return *this;
+    }
+
+    bool has_value() const noexcept { return !m_text.isAbsentForm(); }
+    explicit operator bool() const noexcept { return has_value(); }
+    const RecordText& operator*() const noexcept { return m_text; }
+    // Whatever text is written through it, the value stays present.
+    RecordText& operator*() noexcept { return m_text; }
+    const RecordText* operator->() const noexcept { return &m_text; }
+    const RecordText& value() const {
+        if (!has_value()) {
+            throw std::bad_optional_access();
+        }
+        return m_text;
+    }
+    RecordText value_or(const RecordText& fallback) const { return has_value() ? m_text : fallback; }
+    void reset() noexcept { m_text = RecordText(RecordText::AbsentForm{}); }
+
+    operator std::optional<RecordText>() const { // NOLINT(google-explicit-constructor)
+        return has_value() ? std::optional<RecordText>(m_text) : std::nullopt;
+    }
+
+    // The absent form equals only itself.
+    friend bool operator==(const OptionalRecordText&, const OptionalRecordText&) = default;
+    friend bool operator==(const OptionalRecordText& lhs, std::nullopt_t) noexcept {
+        return !lhs.has_value();
+    }
+    friend bool operator==(const OptionalRecordText& lhs, const RecordText& rhs) {
+        return lhs.has_value() && lhs.m_text == rhs;
+    }
+    friend bool operator==(const OptionalRecordText& lhs, const QString& rhs) {
+        return lhs.has_value() && lhs.m_text == rhs;
+    }
+
+private:
+    RecordText m_text;
 };
 
 } // namespace corvalo

@@ -429,6 +429,82 @@ TEST(ClipboardEntry, RecordsBuiltApartAreEqualAndHashAlike) {
     EXPECT_EQ(qHash(clearedApart), qHash(cleared));
 }
 
+TEST(ClipboardEntry, AbsentAndEmptyTextsStayApartThroughCopiesEqualityHashingAndTheFile) {
+    // Cases of one group are the same record however they were made; any two groups differ.
+    const QUrl file = QUrl::fromLocalFile(QStringLiteral("/tmp/a b.txt"));
+    const QJsonValue absent = QJsonValue::Undefined;
+    const struct {
+        int group;
+        std::function<void(ClipboardEntry&)> set;
+        const char* key;
+        QJsonValue written; // Undefined: the key is left out
+    } cases[] = {
+        {0, [](auto&) {}, "text", absent},
+        {0, [](auto& e) { e.text = std::nullopt; }, "sourceApplicationName", absent},
+        {0, [](auto& e) { e.fileURLs = QList<QUrl>(); }, "fileURLs", QJsonArray()},
+        {1, [](auto& e) { e.text = QStringLiteral(""); }, "text", QString()},
+        {1, [](auto& e) { e.text = QString(); }, "text", QString()},
+        {1, [](auto& e) { e.text = std::optional<QString>(QString()); }, "text", QString()},
+        {1, [](auto& e) { e.text = RecordText(); }, "text", QString()},
+        {2, [](auto& e) { e.text = QStringLiteral("a"); }, "text", QStringLiteral("a")},
+        {3, [](auto& e) { e.text = QStringLiteral("é"); }, "text", QStringLiteral("é")},
+        {4, [](auto& e) { e.sourceApplicationName = QStringLiteral(""); }, "sourceApplicationName",
+         QString()},
+        {4, [](auto& e) { e.sourceApplicationName = QString(); }, "sourceApplicationName", QString()},
+        {5, [](auto& e) { e.sourceApplicationName = QStringLiteral("Editor"); }, "sourceApplicationName",
+         QStringLiteral("Editor")},
+        {6, [](auto& e) { e.sourceBundleIdentifier = QStringLiteral(""); }, "sourceBundleIdentifier",
+         QString()},
+        {7, [](auto& e) { e.sourceBundleIdentifier = QStringLiteral("Editor"); }, "sourceBundleIdentifier",
+         QStringLiteral("Editor")},
+        {8, [file](auto& e) { e.fileURLs.append(file); }, "fileURLs",
+         QJsonArray{QStringLiteral("file:///tmp/a%20b.txt")}},
+    };
+    const ClipboardEntry base = minimalEntry();
+    QList<ClipboardEntry> entries;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(entries.size());
+        ClipboardEntry entry = base;
+        c.set(entry);
+        const QJsonObject object = entry.toJson();
+        EXPECT_EQ(object.value(QString::fromLatin1(c.key)), c.written);
+        const auto decoded = throughFile(object);
+        ASSERT_TRUE(decoded);
+        EXPECT_EQ(*decoded, entry);
+        EXPECT_EQ(qHash(*decoded, 3), qHash(entry, 3));
+        EXPECT_EQ(decoded->toJson(), object);
+        entries.append(entry);
+    }
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        for (qsizetype j = 0; j < entries.size(); ++j) {
+            SCOPED_TRACE(std::to_string(i) + " against " + std::to_string(j));
+            EXPECT_EQ(entries.at(i) == entries.at(j), cases[i].group == cases[j].group);
+            if (cases[i].group == cases[j].group) {
+                EXPECT_EQ(qHash(entries.at(i)), qHash(entries.at(j)));
+            }
+        }
+    }
+}
+
+TEST(ClipboardEntry, ChangingACopyLeavesTheOriginal) {
+    ClipboardEntry original = minimalEntry(ClipboardEntryKind::files);
+    original.text = QStringLiteral("long text");
+    original.fileURLs = {QUrl::fromLocalFile(QStringLiteral("/tmp/a"))};
+    ClipboardEntry copy = original;
+    copy.fileURLs.append(QUrl::fromLocalFile(QStringLiteral("/tmp/b")));
+    *copy.text = RecordText(QString()); // what the file writer does to stand in for a long text
+    EXPECT_TRUE(copy.text.has_value());
+    EXPECT_EQ(copy.text, QString());
+    EXPECT_EQ(copy.fileURLs.size(), 2);
+    EXPECT_EQ(original.text, QStringLiteral("long text"));
+    EXPECT_EQ(original.fileURLs, QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/tmp/a"))});
+    copy.text.reset();
+    copy.fileURLs.clear();
+    EXPECT_EQ(copy.text, std::nullopt);
+    EXPECT_TRUE(copy.fileURLs.isEmpty());
+    EXPECT_EQ(copy.text.value_or(RecordText(QStringLiteral("x"))), QStringLiteral("x"));
+}
+
 TEST(ClipboardEntryJSON, ContentHashesReadBackAsWritten) {
     // The program's own hashes are kept compactly; any other text must survive a save
     // unchanged, and hashes are equal exactly when their texts are.

@@ -72,8 +72,9 @@ TEST(InternedTexts, RepeatedNamesShareOneCopy) {
     const QString first = QStringLiteral("Text") + QStringLiteral(" Editor");
     const QString second = QStringLiteral("Text Ed") + QStringLiteral("itor");
     ASSERT_NE(first.constData(), second.constData());
-    EXPECT_EQ(InternedTexts::shared(second).constData(), InternedTexts::shared(first).constData());
-    EXPECT_EQ(InternedTexts::shared(second), second);
+    EXPECT_EQ(InternedTexts::shared(second), InternedTexts::shared(first));
+    EXPECT_EQ(InternedTexts::shared(second)->text, second);
+    EXPECT_EQ((*OptionalText(second)).constData(), (*OptionalText(first)).constData());
 
     // The ASCII form is shared only for a text the pool holds: an application's name, never
     // whatever else a record's search text joins to it.
@@ -87,7 +88,8 @@ TEST(InternedTexts, RepeatedNamesShareOneCopy) {
     EXPECT_EQ(InternedTexts::sharedASCIIForm(sameNote).constData(), sameNote.constData());
 
     const QString longName(InternedTexts::maximumLength + 1, u'x');
-    EXPECT_EQ(InternedTexts::shared(longName).constData(), longName.constData());
+    EXPECT_EQ(InternedTexts::shared(longName)->text.constData(), longName.constData());
+    EXPECT_NE(InternedTexts::shared(longName), InternedTexts::shared(longName));
 }
 
 // An optional text keeps "absent" and "present but empty" apart, however the empty text
