@@ -505,6 +505,96 @@ TEST(ClipboardEntry, ChangingACopyLeavesTheOriginal) {
     EXPECT_EQ(copy.text.value_or(RecordText(QStringLiteral("x"))), QStringLiteral("x"));
 }
 
+TEST(ClipboardEntryJSON, AHistoryFileKeepsItsExactBytes) {
+    // Written by the program before records were laid out anew; it must read back equal to
+    // the records and be written again to the byte.
+    const QByteArray file = R"([
+    {
+        "contentHash": "9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08",
+        "createdAt": "2023-11-14T22:13:20Z",
+        "fileURLs": [
+        ],
+        "id": "6F1C2A4E-0000-4000-8000-000000000000",
+        "kind": "text",
+        "semanticStorageBytes": 0,
+        "sourceApplicationName": "Editor",
+        "sourceBundleIdentifier": "org.example.Editor",
+        "storageBytes": 0,
+        "text": "say \"hi\"\n"
+    },
+    {
+        "contentHash": "9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08",
+        "createdAt": "2023-11-14T22:13:21Z",
+        "fileURLs": [
+        ],
+        "id": "6F1C2A4E-0000-4000-8000-000000000001",
+        "kind": "text",
+        "semanticStorageBytes": 0,
+        "sourceApplicationName": "",
+        "storageBytes": 1,
+        "text": ""
+    },
+    {
+        "contentHash": "9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08",
+        "createdAt": "2023-11-14T22:13:22Z",
+        "fileURLs": [
+        ],
+        "id": "6F1C2A4E-0000-4000-8000-000000000002",
+        "kind": "text",
+        "semanticStorageBytes": 0,
+        "storageBytes": 2,
+        "text": "naïve 電話"
+    },
+    {
+        "contentHash": "hand-written",
+        "createdAt": "2023-11-14T22:13:23Z",
+        "fileURLs": [
+            "file:///tmp/a%20b.txt",
+            "file:///tmp/c.txt"
+        ],
+        "id": "6F1C2A4E-0000-4000-8000-000000000003",
+        "kind": "files",
+        "semanticStorageBytes": 0,
+        "storageBytes": 3
+    }
+]
+)";
+    QList<ClipboardEntry> entries;
+    for (int index = 0; index < 4; ++index) {
+        ClipboardEntry entry = minimalEntry();
+        entry.id = QUuid(QStringLiteral("6f1c2a4e-0000-4000-8000-00000000000%1").arg(index));
+        entry.createdAt = QDateTime::fromSecsSinceEpoch(1700000000 + index, Qt::UTC);
+        entry.storageBytes = index;
+        entries.append(entry);
+    }
+    entries[0].sourceApplicationName = QStringLiteral("Editor");
+    entries[0].sourceBundleIdentifier = QStringLiteral("org.example.Editor");
+    entries[0].text = QStringLiteral("say \"hi\"\n");
+    entries[1].sourceApplicationName = QString();
+    entries[1].text = QString();
+    entries[2].text = QStringLiteral("naïve 電話");
+    entries[3].kind = ClipboardEntryKind::files;
+    entries[3].contentHash = QStringLiteral("hand-written");
+    entries[3].fileURLs = {QUrl::fromLocalFile(QStringLiteral("/tmp/a b.txt")),
+                           QUrl::fromLocalFile(QStringLiteral("/tmp/c.txt"))};
+
+    QJsonArray written;
+    for (const ClipboardEntry& entry : entries) {
+        written.append(entry.toJson());
+    }
+    EXPECT_EQ(QJsonDocument(written).toJson(), file);
+    const QJsonArray read = QJsonDocument::fromJson(file).array();
+    ASSERT_EQ(read.size(), entries.size());
+    QJsonArray writtenAgain;
+    for (qsizetype index = 0; index < read.size(); ++index) {
+        const auto decoded = ClipboardEntry::fromJson(read.at(index));
+        ASSERT_TRUE(decoded);
+        EXPECT_EQ(*decoded, entries.at(index));
+        writtenAgain.append(decoded->toJson());
+    }
+    EXPECT_EQ(QJsonDocument(writtenAgain).toJson(), file);
+}
+
 TEST(ClipboardEntryJSON, ContentHashesReadBackAsWritten) {
     // The program's own hashes are kept compactly; any other text must survive a save
     // unchanged, and hashes are equal exactly when their texts are.
