@@ -77,6 +77,11 @@ QByteArrayView RecordText::ascii() const {
     return ascii ? QByteArrayView(*ascii) : QByteArrayView();
 }
 
+QByteArray RecordText::sharedASCII() const {
+    const auto* ascii = std::get_if<QByteArray>(&m_value);
+    return ascii ? *ascii : QByteArray();
+}
+
 QStringView RecordText::utf16() const {
     const auto* text = std::get_if<QString>(&m_value);
     return text ? QStringView(*text) : QStringView();

@@ -37,6 +37,9 @@ public:
     // Which form the text is kept in: ascii() when every character is ASCII, else utf16().
     bool isASCII() const { return std::holds_alternative<QByteArray>(m_value); }
     QByteArrayView ascii() const;
+    // The ASCII form sharing the text's bytes, for keeping it beside the record at no
+    // cost; empty for a text kept as UTF-16.
+    QByteArray sharedASCII() const;
     QStringView utf16() const;
 
     friend bool operator==(const RecordText& lhs, const RecordText& rhs) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <new>
 #include <vector>
 
 namespace corvalo {
@@ -33,23 +34,53 @@ LibraryItem::LibraryItem(SnippetEntry snippet)
     : LibraryItem(std::make_shared<const SnippetEntry>(std::move(snippet))) {}
 
 LibraryItem::LibraryItem(std::shared_ptr<const ClipboardEntry> entry)
-    : LibraryItem(Record(std::move(entry))) {}
+    : LibraryItem(std::move(entry), LibraryItemKind::clipboard) {}
 
 LibraryItem::LibraryItem(std::shared_ptr<const ScreenshotEntry> screenshot)
-    : LibraryItem(Record(std::move(screenshot))) {}
+    : LibraryItem(std::move(screenshot), LibraryItemKind::screenshot) {}
 
 LibraryItem::LibraryItem(std::shared_ptr<const SnippetEntry> snippet)
-    : LibraryItem(Record(std::move(snippet))) {}
+    : LibraryItem(std::move(snippet), LibraryItemKind::snippet) {}
 
-LibraryItem::LibraryItem(Record record)
-    : m_snapshot(std::make_shared<const Snapshot>(std::move(record), nextRevision())) {}
+// The search text lives in the snapshot's own allocation, built in place by whichever
+// thread prepares it first.
+struct LibraryItem::PreparedSnapshot : Snapshot {
+    PreparedSnapshot(std::shared_ptr<const void> record, LibraryItemKind kind, quint64 revision)
+        : Snapshot(std::move(record), kind, revision) {}
+    PreparedSnapshot(const PreparedSnapshot&) = delete;
+    PreparedSnapshot& operator=(const PreparedSnapshot&) = delete;
+    ~PreparedSnapshot() {
+        if (searchTextState.load(std::memory_order_acquire) == SearchTextState::ready) {
+            searchText.~LibrarySearchText();
+        }
+    }
 
-LibraryItemKind LibraryItem::kind() const {
-    return static_cast<LibraryItemKind>(record().index());
+    union {
+        LibrarySearchText searchText;
+    };
+};
+
+LibraryItem::LibraryItem(std::shared_ptr<const void> record, LibraryItemKind kind)
+    : m_snapshot(new PreparedSnapshot(std::move(record), kind, nextRevision())) {}
+
+void LibraryItem::destroy(Snapshot* snapshot) {
+    delete static_cast<PreparedSnapshot*>(snapshot);
+}
+
+template <typename Visitor> decltype(auto) LibraryItem::visitRecord(Visitor&& visitor) const {
+    switch (kind()) {
+    case LibraryItemKind::screenshot:
+        return visitor(*screenshot());
+    case LibraryItemKind::snippet:
+        return visitor(*snippet());
+    case LibraryItemKind::clipboard:
+        break;
+    }
+    return visitor(*clipboardEntry());
 }
 
 const QUuid& LibraryItem::id() const {
-    return std::visit([](const auto& record) -> const QUuid& { return record->id; }, record());
+    return visitRecord([](const auto& record) -> const QUuid& { return record.id; });
 }
 
 const QDateTime& LibraryItem::activityDate() const {
@@ -63,20 +94,18 @@ const QDateTime& LibraryItem::activityDate() const {
 }
 
 QList<RecordText> LibraryItem::searchFields() const {
-    return std::visit(
-        [](const auto& record) {
-            if constexpr (std::is_same_v<decltype(record->searchFields()), QList<RecordText>>) {
-                return record->searchFields();
-            } else {
-                const QStringList fields = record->searchFields();
-                return QList<RecordText>(fields.cbegin(), fields.cend());
-            }
-        },
-        record());
+    return visitRecord([](const auto& record) {
+        if constexpr (std::is_same_v<decltype(record.searchFields()), QList<RecordText>>) {
+            return record.searchFields();
+        } else {
+            const QStringList fields = record.searchFields();
+            return QList<RecordText>(fields.cbegin(), fields.cend());
+        }
+    });
 }
 
 QStringList LibraryItem::tags() const {
-    return std::visit([](const auto& record) { return record->tags.value_or(QStringList()); }, record());
+    return visitRecord([](const auto& record) { return record.tags.value_or(QStringList()); });
 }
 
 std::optional<QString> LibraryItem::actionText() const {
@@ -150,17 +179,37 @@ QList<ClipboardEntryPart> LibraryItem::parts() const {
     return {};
 }
 
-void LibraryItem::Snapshot::SearchTextDeleter::operator()(const LibrarySearchText* text) const {
-    delete text;
+const LibrarySearchText& LibraryItem::searchText() const {
+    auto& snapshot = *static_cast<PreparedSnapshot*>(m_snapshot);
+    std::atomic<SearchTextState>& state = snapshot.searchTextState;
+    SearchTextState seen = state.load(std::memory_order_acquire);
+    while (seen != SearchTextState::ready) {
+        if (seen == SearchTextState::absent &&
+            state.compare_exchange_strong(seen, SearchTextState::preparing, std::memory_order_acquire)) {
+            try {
+                new (&snapshot.searchText) LibrarySearchText(*this);
+            } catch (...) {
+                // Another thread may try again.
+                state.store(SearchTextState::absent, std::memory_order_release);
+                state.notify_all();
+                throw;
+            }
+            state.store(SearchTextState::ready, std::memory_order_release);
+            state.notify_all();
+            break;
+        }
+        if (seen == SearchTextState::preparing) {
+            state.wait(SearchTextState::preparing, std::memory_order_acquire);
+        }
+        seen = state.load(std::memory_order_acquire);
+    }
+    return snapshot.searchText;
 }
 
-const LibrarySearchText& LibraryItem::searchText() const {
-    const Snapshot& snapshot = *m_snapshot;
-    std::call_once(snapshot.searchTextOnce, [&] {
-        snapshot.searchText.reset(new LibrarySearchText(*this));
-        snapshot.searchTextReady.store(true, std::memory_order_release);
-    });
-    return *snapshot.searchText;
+void LibraryItem::prefetchSearchText() const {
+    if (hasSearchText()) {
+        __builtin_prefetch(static_cast<const PreparedSnapshot*>(m_snapshot)->searchText.fields.data());
+    }
 }
 
 qsizetype LibraryItem::searchTextLength() const {
@@ -175,13 +224,11 @@ bool operator==(const LibraryItem& lhs, const LibraryItem& rhs) {
     if (lhs.m_snapshot == rhs.m_snapshot) {
         return true;
     }
-    return lhs.kind() == rhs.kind() && std::visit(
-                                           [&](const auto& left) {
-                                               using Shared = std::decay_t<decltype(left)>;
-                                               const Shared& right = std::get<Shared>(rhs.record());
-                                               return left == right || *left == *right;
-                                           },
-                                           lhs.record());
+    return lhs.kind() == rhs.kind() &&
+           (lhs.m_snapshot->record == rhs.m_snapshot->record || lhs.visitRecord([&](const auto& left) {
+               using Record = std::decay_t<decltype(left)>;
+               return left == *rhs.recordOf<Record>();
+           }));
 }
 
 size_t qHash(const LibraryItem& item, size_t seed) {

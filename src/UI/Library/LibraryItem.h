@@ -13,9 +13,9 @@
 
 #include <atomic>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <variant>
+#include <type_traits>
+#include <utility>
 
 namespace corvalo {
 
@@ -23,7 +23,7 @@ struct LibrarySearchText;
 
 // In this order: the default order of the library lists the kinds so at equal dates,
 // and an item's hash starts with the kind's position.
-enum class LibraryItemKind { clipboard, screenshot, snippet };
+enum class LibraryItemKind : quint8 { clipboard, screenshot, snippet };
 
 // One row of the library: a snapshot of a clipboard entry, a screenshot or a snippet as
 // its store published it when the list was built. It never writes back; a changed record
@@ -44,7 +44,20 @@ public:
     explicit LibraryItem(std::shared_ptr<const ScreenshotEntry> screenshot);
     explicit LibraryItem(std::shared_ptr<const SnippetEntry> snippet);
 
-    LibraryItemKind kind() const;
+    LibraryItem(const LibraryItem& other) noexcept : m_snapshot(other.m_snapshot) { retain(); }
+    LibraryItem(LibraryItem&& other) noexcept : m_snapshot(std::exchange(other.m_snapshot, nullptr)) {}
+    LibraryItem& operator=(const LibraryItem& other) noexcept {
+        LibraryItem(other).swap(*this);
+        return *this;
+    }
+    LibraryItem& operator=(LibraryItem&& other) noexcept {
+        LibraryItem(std::move(other)).swap(*this);
+        return *this;
+    }
+    ~LibraryItem() { release(); }
+    void swap(LibraryItem& other) noexcept { std::swap(m_snapshot, other.m_snapshot); }
+
+    LibraryItemKind kind() const { return m_snapshot->kind; }
     // The record of the item's kind, or null for the other kinds.
     const ClipboardEntry* clipboardEntry() const { return recordOf<ClipboardEntry>(); }
     const ScreenshotEntry* screenshot() const { return recordOf<ScreenshotEntry>(); }
@@ -53,7 +66,7 @@ public:
     quint64 revision() const { return m_snapshot->revision; }
     // Asks the processor to fetch what copying the item touches, ahead of a loop that
     // copies many items.
-    void prefetch() const { __builtin_prefetch(m_snapshot.get()); }
+    void prefetch() const { __builtin_prefetch(m_snapshot); }
 
     const QUuid& id() const;
     // When the item was last active: a snippet's last use, else its last change; the
@@ -82,7 +95,12 @@ public:
     // asks first (any thread may); a thread asking meanwhile waits for that one.
     const LibrarySearchText& searchText() const;
     // Whether searchText() is prepared already, so that asking costs nothing.
-    bool hasSearchText() const { return m_snapshot->searchTextReady.load(std::memory_order_acquire); }
+    bool hasSearchText() const {
+        return m_snapshot->searchTextState.load(std::memory_order_acquire) == SearchTextState::ready;
+    }
+    // Asks the processor to fetch the prepared search text's characters, when there are
+    // any yet, ahead of a search that compares them.
+    void prefetchSearchText() const;
     // The number of characters searchText() has to fold: what makes preparing it slow.
     qsizetype searchTextLength() const;
 
@@ -90,29 +108,53 @@ public:
     friend bool operator==(const LibraryItem& lhs, const LibraryItem& rhs);
 
 private:
-    using Record = std::variant<std::shared_ptr<const ClipboardEntry>, std::shared_ptr<const ScreenshotEntry>,
-                                std::shared_ptr<const SnippetEntry>>;
-    template <typename Kind> const Kind* recordOf() const {
-        const auto* shared = std::get_if<std::shared_ptr<const Kind>>(&m_snapshot->record);
-        return shared ? shared->get() : nullptr;
-    }
+    enum class SearchTextState : quint8 { absent, preparing, ready };
+    // What every snapshot starts with. A snapshot is one allocation that also holds the
+    // search text, once prepared (see LibraryItem.cpp), and counts its own references, so
+    // that an item is one pointer and costs no separate control block.
     struct Snapshot {
-        Snapshot(Record record, quint64 revision) : record(std::move(record)), revision(revision) {}
+        Snapshot(std::shared_ptr<const void> record, LibraryItemKind kind, quint64 revision)
+            : kind(kind), revision(revision), record(std::move(record)) {}
 
-        Record record;
-        quint64 revision;
-        mutable std::once_flag searchTextOnce;
-        struct SearchTextDeleter {
-            void operator()(const LibrarySearchText* text) const;
-        };
-        mutable std::unique_ptr<const LibrarySearchText, SearchTextDeleter> searchText;
-        mutable std::atomic<bool> searchTextReady{false};
+        std::atomic<int> references{1};
+        mutable std::atomic<SearchTextState> searchTextState{SearchTextState::absent};
+        const LibraryItemKind kind;
+        const quint64 revision;
+        // The record of `kind`.
+        const std::shared_ptr<const void> record;
     };
+    // The snapshot with room for its search text.
+    struct PreparedSnapshot;
+    template <typename Kind> static constexpr LibraryItemKind kindOf() {
+        if constexpr (std::is_same_v<Kind, ClipboardEntry>) {
+            return LibraryItemKind::clipboard;
+        } else if constexpr (std::is_same_v<Kind, ScreenshotEntry>) {
+            return LibraryItemKind::screenshot;
+        } else {
+            static_assert(std::is_same_v<Kind, SnippetEntry>);
+            return LibraryItemKind::snippet;
+        }
+    }
 
-    explicit LibraryItem(Record record);
-    const Record& record() const { return m_snapshot->record; }
+    LibraryItem(std::shared_ptr<const void> record, LibraryItemKind kind);
+    template <typename Kind> const Kind* recordOf() const {
+        return kind() == kindOf<Kind>() ? static_cast<const Kind*>(m_snapshot->record.get()) : nullptr;
+    }
+    // Calls `visitor` with the record as its own type.
+    template <typename Visitor> decltype(auto) visitRecord(Visitor&& visitor) const;
+    void retain() const {
+        if (m_snapshot) {
+            m_snapshot->references.fetch_add(1, std::memory_order_relaxed);
+        }
+    }
+    void release() {
+        if (m_snapshot && m_snapshot->references.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            destroy(m_snapshot);
+        }
+    }
+    static void destroy(Snapshot* snapshot);
 
-    std::shared_ptr<const Snapshot> m_snapshot;
+    Snapshot* m_snapshot;
 };
 
 size_t qHash(const LibraryItem& item, size_t seed = 0);
@@ -139,5 +181,5 @@ QList<LibraryItem> sortedByDefaultOrder(QList<LibraryItem> items);
 
 } // namespace corvalo
 
-// Items are a shared pointer: moving one in memory is moving its bytes.
+// Items are a counted pointer: moving one in memory is moving its bytes.
 Q_DECLARE_TYPEINFO(corvalo::LibraryItem, Q_RELOCATABLE_TYPE);

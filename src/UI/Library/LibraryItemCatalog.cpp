@@ -140,52 +140,53 @@ LibraryItemChanges syncStoreItems(LibraryKindItems& kind, const Records& records
             leaving.append(at);
         }
     }
-    QList<LibraryItem> arriving;
+    // The new and moved records' items, in new-list order: the first ones placed.
     QList<qsizetype> arrivingAt;
     for (qsizetype at = 0; at < newCount; ++at) {
         const qsizetype old = pairedOld[size_t(at)];
         if (old < 0) {
-            LibraryItem item = itemAt(records, at);
-            changes.placed.append(item);
-            arriving.append(item);
+            changes.placed.append(itemAt(records, at));
             arrivingAt.append(at);
         } else if (moved[size_t(at)]) {
             const LibraryItem& previous = items.at(old);
-            LibraryItem item = holdsRecord(previous, records, at) ? previous : itemAt(records, at);
+            changes.placed.append(holdsRecord(previous, records, at) ? previous : itemAt(records, at));
             changes.removed.append(previous.id());
-            changes.placed.append(item);
             leaving.append(old);
-            arriving.append(item);
             arrivingAt.append(at);
         }
     }
-    std::sort(leaving.begin(), leaving.end());
-    if (leaving.size() > alignmentWindow) {
-        qsizetype kept = 0;
-        qsizetype next = 0;
-        for (qsizetype at = 0; at < oldCount; ++at) {
-            if (next < leaving.size() && leaving.at(next) == at) {
-                ++next;
-                continue;
+    const auto arriving = [&](qsizetype index) -> const LibraryItem& { return changes.placed.at(index); };
+    if (leaving.size() + arrivingAt.size() > alignmentWindow) {
+        // Many changes (the first listing, a prune): the lists are made anew at their final
+        // size, in one pass.
+        QList<LibraryItem> next;
+        next.reserve(newCount);
+        std::vector<const void*> nextShared;
+        nextShared.reserve(size_t(newCount));
+        qsizetype nextArriving = 0;
+        for (qsizetype at = 0; at < newCount; ++at) {
+            if (nextArriving < arrivingAt.size() && arrivingAt.at(nextArriving) == at) {
+                next.append(arriving(nextArriving++));
+                nextShared.push_back(sharedRecordOf(next.constLast(), records, at));
+            } else {
+                const qsizetype old = pairedOld[size_t(at)];
+                next.append(std::move(items[old]));
+                nextShared.push_back(shared[size_t(old)]);
             }
-            if (kept != at) {
-                items[kept] = std::move(items[at]);
-                shared[size_t(kept)] = shared[size_t(at)];
-            }
-            ++kept;
         }
-        items.remove(kept, oldCount - kept);
-        shared.resize(size_t(kept));
+        items = std::move(next);
+        shared = std::move(nextShared);
     } else {
+        std::sort(leaving.begin(), leaving.end());
         for (qsizetype index = leaving.size() - 1; index >= 0; --index) {
             items.removeAt(leaving.at(index));
             shared.erase(shared.begin() + leaving.at(index));
         }
-    }
-    for (qsizetype index = 0; index < arriving.size(); ++index) {
-        const qsizetype at = arrivingAt.at(index);
-        items.insert(at, arriving.at(index));
-        shared.insert(shared.begin() + at, sharedRecordOf(arriving.at(index), records, at));
+        for (qsizetype index = 0; index < arrivingAt.size(); ++index) {
+            const qsizetype at = arrivingAt.at(index);
+            items.insert(at, arriving(index));
+            shared.insert(shared.begin() + at, sharedRecordOf(arriving(index), records, at));
+        }
     }
     for (qsizetype at = 0; at < newCount; ++at) {
         if (pairedOld[size_t(at)] < 0 || moved[size_t(at)]) {

@@ -102,13 +102,20 @@ QThreadPool& searchThreads() {
 
 LibrarySearch::Row LibrarySearch::rowOf(const LibraryItem& item) {
     const ItemFacts facts = factsOf(item);
-    return Row{item.id(),
-               item.activityDate().toMSecsSinceEpoch(),
-               item.hasSearchText() ? &item.searchText() : nullptr,
+    return Row{item.activityDate().toMSecsSinceEpoch(),
+               idKeyOf(item.id()),
                facts.kind,
                facts.isImage,
                facts.hasOCRText,
                facts.hasActionText};
+}
+
+quint32 LibrarySearch::idKeyOf(const QUuid& id) {
+    return quint32(qHash(id));
+}
+
+bool LibrarySearch::rowHasID(qsizetype position, const QUuid& id, quint32 idKey) const {
+    return m_rows[size_t(position)].idKey == idKey && m_items.at(position).id() == id;
 }
 
 void LibrarySearch::prepare(const LibraryItem& item) {
@@ -149,17 +156,29 @@ qsizetype LibrarySearch::insertItem(const LibraryItem& item,
         }
     }
     m_items.insert(low, item);
+    if (m_rows.size() == m_rows.capacity()) {
+        // A long history grows by a copy at a time: a little room, not twice the table.
+        m_rows.reserve(m_rows.size() + m_rows.size() / 16 + 16);
+    }
     m_rows.insert(m_rows.begin() + low, row);
     return low;
 }
 
 QList<qsizetype> LibrarySearch::positionsOf(const QList<QUuid>& ids) const {
     QList<qsizetype> positions;
+    QList<quint32> keys;
+    keys.reserve(ids.size());
+    for (const QUuid& id : ids) {
+        keys.append(idKeyOf(id));
+    }
     qsizetype front = 0;
     qsizetype back = qsizetype(m_rows.size()) - 1;
     const auto check = [&](qsizetype at) {
-        if (ids.contains(m_rows[size_t(at)].id)) {
-            positions.append(at);
+        for (qsizetype index = 0; index < ids.size(); ++index) {
+            if (rowHasID(at, ids.at(index), keys.at(index))) {
+                positions.append(at);
+                return;
+            }
         }
     };
     while (front <= back && positions.size() < ids.size()) {
@@ -178,9 +197,13 @@ void LibrarySearch::removeItems(const QList<QUuid>& ids) {
     if (ids.size() > 16) {
         // Many at once (a prune): one pass.
         const QSet<QUuid> gone(ids.cbegin(), ids.cend());
+        QSet<quint32> goneKeys;
+        for (const QUuid& id : ids) {
+            goneKeys.insert(idKeyOf(id));
+        }
         qsizetype kept = 0;
         for (qsizetype at = 0; at < m_items.size(); ++at) {
-            if (gone.contains(m_rows[size_t(at)].id)) {
+            if (goneKeys.contains(m_rows[size_t(at)].idKey) && gone.contains(m_items.at(at).id())) {
                 continue;
             }
             if (kept != at) {
@@ -213,26 +236,20 @@ bool LibrarySearch::replaceItem(const LibraryItem& item) {
 }
 
 const LibrarySearchText& LibrarySearch::textAt(qsizetype position) const {
-    const Row& row = m_rows[size_t(position)];
-    if (!row.text) {
-        row.text = &m_items.at(position).searchText();
-    }
-    return *row.text;
+    return m_items.at(position).searchText();
 }
 
 bool LibrarySearch::rowMatches(qsizetype position, const LibraryQuery& query,
                                HistoryPresentationScope scope) const {
     // The texts lie all over the heap: fetch those of the next rows while this one is
-    // compared, first the prepared text, a few rows later its characters.
-    constexpr size_t textDistance = 16;
-    constexpr size_t characterDistance = 8;
-    if (size_t(position) + textDistance < m_rows.size()) {
-        __builtin_prefetch(m_rows[size_t(position) + textDistance].text);
+    // compared, first the snapshot with the prepared text, a few rows later its characters.
+    constexpr qsizetype textDistance = 16;
+    constexpr qsizetype characterDistance = 8;
+    if (position + textDistance < m_items.size()) {
+        m_items.at(position + textDistance).prefetch();
     }
-    if (size_t(position) + characterDistance < m_rows.size()) {
-        if (const LibrarySearchText* ahead = m_rows[size_t(position) + characterDistance].text) {
-            __builtin_prefetch(ahead->fields.data());
-        }
+    if (position + characterDistance < m_items.size()) {
+        m_items.at(position + characterDistance).prefetchSearchText();
     }
     const Row& row = m_rows[size_t(position)];
     return factsMatch(

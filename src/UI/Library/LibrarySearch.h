@@ -97,17 +97,20 @@ public:
 
 private:
     // What a query asks of an item, kept next to the other items' so that a search walks
-    // one table instead of following every item's pointers.
+    // one table instead of following every item's pointers; the prepared texts are in the
+    // items' snapshots. Small, so that the table of a long history stays small too.
     struct Row {
-        QUuid id;
         qint64 activity;
-        // Null until the item's text is prepared; filled in by the first search.
-        mutable const LibrarySearchText* text;
+        // Part of the id's hash: ids are compared only where this agrees.
+        quint32 idKey;
         LibraryItemKind kind;
         bool isImage;
         bool hasOCRText;
         bool hasActionText;
     };
+    static_assert(sizeof(Row) == 16);
+    static quint32 idKeyOf(const QUuid& id);
+    bool rowHasID(qsizetype position, const QUuid& id, quint32 idKey) const;
     static Row rowOf(const LibraryItem& item);
     // Prepares a new item's text now, or in the background when it is long.
     static void prepare(const LibraryItem& item);

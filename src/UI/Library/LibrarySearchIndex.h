@@ -14,9 +14,11 @@ namespace corvalo {
 struct LibrarySearchText {
     explicit LibrarySearchText(const LibraryItem& item);
 
-    FoldedSearchText fields;
+    // Lets the mask take the folded texts' trailing padding: one is kept per item.
+    [[no_unique_address]] FoldedSearchText fields;
     SemanticCategoryMask semanticCategories;
 };
+static_assert(sizeof(LibrarySearchText) == sizeof(FoldedSearchText));
 
 // Prepares search texts away from the main thread, so that the library stays at hand
 // while a large copy or a whole history is folded. A search that needs a text before it

@@ -238,72 +238,78 @@ FoldedSearchText::FoldedSearchText(const QList<RecordText>& fields, qsizetype pr
         keepASCII(fields, prefixField);
         return;
     }
-    m_folded = std::make_unique<Folded>();
-    Folded& f = *m_folded;
     qsizetype total = 0;
     for (const RecordText& field : fields) {
         total += field.size() + 1;
     }
     // Kept in Latin-1 for as long as every folded character is: ASCII fields are folded
     // straight into it, so that a large copy is never held folded a second time.
-    f.isLatin1 = true;
-    f.latin1.reserve(total);
+    m_form = Form::latin1;
+    m_text.reserve(total);
     for (qsizetype index = 0; index < fields.size(); ++index) {
         if (index > 0) {
             appendFoldedPiece(u"\n", total);
         }
-        const qsizetype start = f.isLatin1 ? f.latin1.size() : f.text.size();
+        const qsizetype start = foldedLength();
         appendFolded(fields.at(index), total);
         if (index == prefixField) {
             m_prefixStart = start;
-            f.prefixLength = (f.isLatin1 ? f.latin1.size() : f.text.size()) - start;
+            m_prefixLength = qint32(std::min<qsizetype>(foldedLength() - start, INT32_MAX));
         }
     }
-    if (f.isLatin1) {
-        // Every Latin-1 character stands alone: no boundaries to keep either.
-        f.latin1.squeeze();
-        return;
-    }
-    f.text.squeeze();
-    if (everyUnitStandsAlone(f.text)) {
-        return;
-    }
-    f.boundaries.resize(f.text.size() + 1);
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, f.text);
-    for (qsizetype at = 0; at >= 0; at = finder.toNextBoundary()) {
-        f.boundaries.setBit(at);
+    m_text.squeeze();
+    // Every Latin-1 character stands alone: no boundaries to keep.
+    if (m_form == Form::utf16 && !everyUnitStandsAlone(foldedUTF16())) {
+        markBoundaries();
     }
 }
 
 void FoldedSearchText::keepASCII(const QList<RecordText>& fields, qsizetype prefixField) {
-    m_isASCII = true;
+    m_form = Form::ascii;
     const auto longest =
         std::max_element(fields.cbegin(), fields.cend(), [](const RecordText& lhs, const RecordText& rhs) {
             return lhs.size() < rhs.size();
         });
     const qsizetype longestField = longest - fields.cbegin();
-    m_asciiLongest = *longest;
+    m_text = longest->sharedASCII();
     m_prefixIsLongest = prefixField == longestField;
+    if (fields.size() == 1) {
+        return;
+    }
     qsizetype othersLength = 0;
     for (const RecordText& field : fields) {
         othersLength += field.size() + 1;
     }
-    m_asciiOthers.reserve(othersLength - longest->size() - 1);
+    m_others.reserve(othersLength - longest->size() - 1);
     for (qsizetype index = 0; index < fields.size(); ++index) {
         if (index == longestField) {
             continue;
         }
-        if (!m_asciiOthers.isEmpty()) {
-            m_asciiOthers.append('\n');
+        if (!m_others.isEmpty()) {
+            m_others.append('\n');
         }
         if (index == prefixField) {
-            m_prefixStart = m_asciiOthers.size();
+            m_prefixStart = m_others.size();
             m_prefixLength = qint32(std::min<qsizetype>(fields.at(index).size(), INT32_MAX));
         }
-        m_asciiOthers.append(fields.at(index).ascii());
+        m_others.append(fields.at(index).ascii());
     }
     // Most records name one of a few applications and nothing else besides their text.
-    m_asciiOthers = InternedTexts::sharedASCIIForm(m_asciiOthers);
+    m_others = InternedTexts::sharedASCIIForm(m_others);
+}
+
+template <typename Unit> Unit* FoldedSearchText::extend(qsizetype length) {
+    const qsizetype start = m_text.size();
+    m_text.resize(start + length * qsizetype(sizeof(Unit)));
+    return reinterpret_cast<Unit*>(m_text.data() + start);
+}
+
+qsizetype FoldedSearchText::foldedLength() const {
+    return m_form == Form::utf16 ? m_text.size() / 2 : m_text.size();
+}
+
+QStringView FoldedSearchText::foldedUTF16() const {
+    return QStringView(reinterpret_cast<const char16_t*>(m_text.constData()), m_text.size() / 2);
 }
 
 void FoldedSearchText::appendFolded(const RecordText& field, qsizetype expectedLength) {
@@ -312,38 +318,44 @@ void FoldedSearchText::appendFolded(const RecordText& field, qsizetype expectedL
         return;
     }
     // ASCII folds to its lower case, straight from the record's bytes.
-    Folded& f = *m_folded;
     const QByteArrayView ascii = field.ascii();
-    if (f.isLatin1) {
-        const qsizetype start = f.latin1.size();
-        f.latin1.resize(start + ascii.size());
-        std::transform(ascii.begin(), ascii.end(), f.latin1.begin() + start, lowerASCII);
+    if (m_form == Form::latin1) {
+        std::transform(ascii.begin(), ascii.end(), extend<char>(ascii.size()), lowerASCII);
         return;
     }
-    for (qsizetype start = 0; start < ascii.size(); start += pieceLength) {
-        QByteArray piece = ascii.sliced(start, std::min(pieceLength, ascii.size() - start)).toByteArray();
-        std::transform(piece.begin(), piece.end(), piece.begin(), lowerASCII);
-        f.text.append(QLatin1StringView(piece));
-    }
+    std::transform(ascii.begin(), ascii.end(), extend<char16_t>(ascii.size()),
+                   [](char unit) { return char16_t(uchar(lowerASCII(unit))); });
 }
 
 void FoldedSearchText::appendFoldedPiece(QStringView piece, qsizetype expectedLength) {
-    Folded& f = *m_folded;
-    if (f.isLatin1 && isLatin1(piece)) {
-        const qsizetype start = f.latin1.size();
-        f.latin1.resize(start + piece.size());
-        std::transform(piece.begin(), piece.end(), f.latin1.begin() + start,
+    if (m_form == Form::latin1 && isLatin1(piece)) {
+        std::transform(piece.begin(), piece.end(), extend<char>(piece.size()),
                        [](QChar unit) { return char(unit.unicode()); });
         return;
     }
-    if (f.isLatin1) {
+    if (m_form == Form::latin1) {
         // The first character beyond Latin-1: what was folded so far moves to UTF-16.
-        f.isLatin1 = false;
-        f.text.reserve(std::max(expectedLength, f.latin1.size() + piece.size()));
-        f.text.append(QLatin1StringView(f.latin1));
-        f.latin1 = QByteArray();
+        const QByteArray latin1 = std::exchange(m_text, QByteArray());
+        m_form = Form::utf16;
+        m_text.reserve(2 * std::max(expectedLength, latin1.size() + piece.size()));
+        std::transform(latin1.begin(), latin1.end(), extend<char16_t>(latin1.size()),
+                       [](char unit) { return char16_t(uchar(unit)); });
     }
-    f.text.append(piece);
+    appendUTF16(piece);
+}
+
+void FoldedSearchText::appendUTF16(QStringView piece) {
+    std::copy(piece.utf16(), piece.utf16() + piece.size(), extend<char16_t>(piece.size()));
+}
+
+void FoldedSearchText::markBoundaries() {
+    const QStringView text = foldedUTF16();
+    m_others = QByteArray((text.size() + 1 + 7) / 8, '\0');
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, reinterpret_cast<const QChar*>(text.data()),
+                               text.size());
+    for (qsizetype at = 0; at >= 0; at = finder.toNextBoundary()) {
+        m_others[at / 8] = char(uchar(m_others.at(at / 8)) | (1u << (at % 8)));
+    }
 }
 
 bool FoldedSearchText::contains(const SearchNeedle& needle) const {
@@ -351,22 +363,22 @@ bool FoldedSearchText::contains(const SearchNeedle& needle) const {
     if (length == 0) {
         return true;
     }
-    if (m_isASCII) {
-        // An ASCII text folds to ASCII: a word with any other character is not in it.
-        return needle.isASCII() &&
-               (needle.isInASCII(m_asciiLongest.ascii()) || needle.isInASCII(m_asciiOthers));
-    }
-    if (!m_folded) {
+    switch (m_form) {
+    case Form::none:
         return false;
-    }
-    const Folded& f = *m_folded;
-    if (f.isLatin1) {
+    case Form::ascii:
+        // An ASCII text folds to ASCII: a word with any other character is not in it.
+        return needle.isASCII() && (needle.isInASCII(m_text) || needle.isInASCII(m_others));
+    case Form::latin1:
         // A character beyond Latin-1 is in no such text.
-        return needle.isLatin1() && memmem(f.latin1.constData(), size_t(f.latin1.size()),
+        return needle.isLatin1() && memmem(m_text.constData(), size_t(m_text.size()),
                                            needle.latin1().constData(), size_t(length)) != nullptr;
+    case Form::utf16:
+        break;
     }
+    const QStringView text = foldedUTF16();
     const QStringMatcher& matcher = needle.matcher();
-    for (qsizetype at = matcher.indexIn(f.text); at >= 0; at = matcher.indexIn(f.text, at + 1)) {
+    for (qsizetype at = matcher.indexIn(text); at >= 0; at = matcher.indexIn(text, at + 1)) {
         if (coversWholeCharacters(at, length)) {
             return true;
         }
@@ -375,20 +387,19 @@ bool FoldedSearchText::contains(const SearchNeedle& needle) const {
 }
 
 bool FoldedSearchText::startsWith(QStringView foldedNeedle) const {
-    if (m_isASCII) {
-        const QByteArrayView prefix =
-            m_prefixIsLongest    ? m_asciiLongest.ascii()
-            : m_prefixStart >= 0 ? QByteArrayView(m_asciiOthers).sliced(m_prefixStart, m_prefixLength)
-                                 : QByteArrayView();
+    if (m_form == Form::ascii) {
+        const QByteArrayView prefix = m_prefixIsLongest ? QByteArrayView(m_text)
+                                      : m_prefixStart >= 0
+                                          ? QByteArrayView(m_others).sliced(m_prefixStart, m_prefixLength)
+                                          : QByteArrayView();
         return (m_prefixIsLongest || m_prefixStart >= 0) && isASCII(foldedNeedle) &&
                QLatin1StringView(prefix).startsWith(foldedNeedle, Qt::CaseInsensitive);
     }
-    if (!m_folded || m_prefixStart < 0 || foldedNeedle.size() > m_folded->prefixLength) {
+    if (m_form == Form::none || m_prefixStart < 0 || foldedNeedle.size() > m_prefixLength) {
         return false;
     }
-    const Folded& f = *m_folded;
-    if (f.isLatin1) {
-        const char* prefix = f.latin1.constData() + m_prefixStart;
+    if (m_form == Form::latin1) {
+        const char* prefix = m_text.constData() + m_prefixStart;
         for (qsizetype at = 0; at < foldedNeedle.size(); ++at) {
             if (foldedNeedle[at].unicode() != uchar(prefix[at])) {
                 return false;
@@ -396,12 +407,12 @@ bool FoldedSearchText::startsWith(QStringView foldedNeedle) const {
         }
         return true;
     }
-    return QStringView(f.text).sliced(m_prefixStart, foldedNeedle.size()) == foldedNeedle &&
+    return foldedUTF16().sliced(m_prefixStart, foldedNeedle.size()) == foldedNeedle &&
            coversWholeCharacters(m_prefixStart, foldedNeedle.size());
 }
 
 bool FoldedSearchText::isBoundary(qsizetype position) const {
-    return m_folded->boundaries.isEmpty() || m_folded->boundaries.testBit(position);
+    return m_others.isEmpty() || (uchar(m_others.at(position / 8)) >> (position % 8) & 1u) != 0;
 }
 
 bool FoldedSearchText::coversWholeCharacters(qsizetype start, qsizetype length) const {

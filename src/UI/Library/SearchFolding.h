@@ -2,7 +2,6 @@
 
 #include "Models/RecordText.h"
 
-#include <QBitArray>
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -10,7 +9,6 @@
 #include <QStringView>
 
 #include <array>
-#include <memory>
 
 namespace corvalo {
 
@@ -52,6 +50,9 @@ private:
 // in one byte per character: half the memory, and a byte search. Texts that are all
 // ASCII are not folded at all: they are shared with the record as they are, since
 // folding them is lower-casing, and compared without regard to case.
+//
+// One is kept for every item of a long history, so it is small: two byte arrays, whose
+// use depends on the form the texts are kept in, and a few integers.
 class FoldedSearchText {
 public:
     FoldedSearchText() = default;
@@ -65,47 +66,43 @@ public:
     bool startsWith(QStringView foldedNeedle) const;
 
     // Where the folded characters are, for asking the processor to fetch them early.
-    const void* data() const {
-        if (m_isASCII) {
-            return m_asciiLongest.ascii().data();
-        }
-        if (!m_folded) {
-            return nullptr;
-        }
-        return m_folded->isLatin1 ? static_cast<const void*>(m_folded->latin1.constData())
-                                  : m_folded->text.constData();
-    }
+    const void* data() const { return m_form == Form::none ? nullptr : m_text.constData(); }
 
 private:
-    // `expectedLength`: about how long the whole folded text will be.
+    enum class Form : quint8 {
+        none,
+        // Every text ASCII: m_text is the longest as the record holds it, m_others the
+        // others one after another, separated by line feeds.
+        ascii,
+        // m_text holds the folded texts, one byte per character.
+        latin1,
+        // m_text holds the folded texts' UTF-16 units; m_others has a bit set where a
+        // character ends, when some characters can join their neighbours (else it is
+        // empty: every position is a boundary).
+        utf16,
+    };
+
     void keepASCII(const QList<RecordText>& fields, qsizetype prefixField);
+    // `expectedLength`: about how long the whole folded text will be.
     void appendFolded(const RecordText& field, qsizetype expectedLength);
     void appendFoldedPiece(QStringView piece, qsizetype expectedLength);
+    void appendUTF16(QStringView piece);
+    // Makes room for `length` more folded characters at the end and returns where they go.
+    template <typename Unit> Unit* extend(qsizetype length);
+    qsizetype foldedLength() const;
+    QStringView foldedUTF16() const;
+    void markBoundaries();
     bool isBoundary(qsizetype position) const;
     bool coversWholeCharacters(qsizetype start, qsizetype length) const;
 
-    // The folded texts, one after another, when some text is not ASCII.
-    struct Folded {
-        QString text; // empty when the text is kept in latin1
-        QByteArray latin1;
-        bool isLatin1 = false;
-        qsizetype prefixLength = 0;
-        // Set where a character ends, when the folded text holds characters that can
-        // join with their neighbours; empty when every position is a boundary.
-        QBitArray boundaries;
-    };
-
-    // When every text is ASCII, the texts as they are: the longest shared with the record,
-    // the others one after another, separated by line feeds. Else the folded texts are
-    // kept instead.
-    bool m_isASCII = false;
-    bool m_prefixIsLongest = false;
-    qint32 m_prefixLength = 0; // of a prefix text among the others, which are short
-    RecordText m_asciiLongest;
-    QByteArray m_asciiOthers;
-    // The prefix text's position among the texts, or where it starts in the folded texts.
+    QByteArray m_text;
+    QByteArray m_others;
+    // Where the prefix text starts in m_others (ASCII) or in the folded texts, -1 for none
+    // (or, in ASCII, when it is the longest text).
     qsizetype m_prefixStart = -1;
-    std::unique_ptr<Folded> m_folded;
+    qint32 m_prefixLength = 0;
+    Form m_form = Form::none;
+    bool m_prefixIsLongest = false;
 };
 
 } // namespace corvalo

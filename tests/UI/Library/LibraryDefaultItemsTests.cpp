@@ -13,6 +13,7 @@
 #include "support/TemporaryHome.h"
 
 #include <QRandomGenerator>
+#include <QTextBoundaryFinder>
 
 #include <gtest/gtest.h>
 
@@ -297,6 +298,106 @@ TEST(SearchFoldingTest, EveryFieldMatchesWhereverTheTextLeavesLatinOne) {
             for (const QString& start : starts) {
                 const bool isPrefixStart = searchFolded(fields.at(prefix)).startsWith(start);
                 EXPECT_EQ(text.startsWith(start), isPrefixStart) << start.toStdString();
+            }
+        }
+    }
+}
+
+// Whether `needle` (folded) is in `field` folded, covering whole user-perceived characters;
+// at its start only, when `atStart`. The plain definition a prepared text must agree with.
+bool foldedFieldHas(const QString& field, const QString& needle, bool atStart) {
+    const QString folded = searchFolded(field);
+    QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, folded);
+    for (qsizetype at = folded.indexOf(needle); at >= 0; at = folded.indexOf(needle, at + 1)) {
+        if (atStart && at > 0) {
+            return false;
+        }
+        boundaries.setPosition(at);
+        const bool startsWhole = boundaries.isAtBoundary();
+        boundaries.setPosition(at + needle.size());
+        if (startsWhole && boundaries.isAtBoundary()) {
+            return true;
+        }
+    }
+    return needle.isEmpty();
+}
+
+// Whatever form a prepared text keeps its fields in (ASCII as they are, folded Latin-1,
+// folded UTF-16 with character boundaries), it answers as folding each field on its own
+// would: on names, notes, texts, tags and empty fields, with the prefix field anywhere.
+TEST(SearchFoldingTest, PreparedTextsAnswerAsEachFieldFoldedAlone) {
+    const QList<QStringList> fieldLists{
+        {QStringLiteral("Quarterly report draft")},
+        {QStringLiteral("quarterly report"), QStringLiteral("Editor")},
+        {QStringLiteral("Name"), QStringLiteral("a note"), QStringLiteral("The text itself, longest of all"),
+         QStringLiteral("Browser"), QStringLiteral("tag")},
+        {QStringLiteral("a much longer name than the text"), QStringLiteral("text")},
+        {QString(), QStringLiteral("after an empty field"), QString()},
+        {QString()},
+        {},
+        {QStringLiteral("Café Crème"), QStringLiteral("Mail")},
+        {QStringLiteral("Größe STRASSE"), QStringLiteral("µ and ÿ")},
+        {QStringLiteral("Cafe\u0301 au lait"), QStringLiteral("Faq\u0307 list")},
+        {QStringLiteral("電話番号は03-1234"), QStringLiteral("Terminal"), QStringLiteral("会議")},
+        {QStringLiteral("ASCII first"), QStringLiteral("then İstanbul and ﬁve"),
+         QStringLiteral("ＡＢＣ商事")},
+        {QStringLiteral("team 👩\u200D💻 notes"), QStringLiteral("ｶﾞｲﾄﾞ")},
+        {QStringLiteral("kelvin \u212A and \u017Fign"), QStringLiteral("ascii tail")},
+    };
+    const QStringList needles{
+        QString(),
+        QStringLiteral("q"),
+        QStringLiteral("QUARTERLY"),
+        QStringLiteral("report"),
+        QStringLiteral("editor"),
+        QStringLiteral("name"),
+        QStringLiteral("the"),
+        QStringLiteral("text"),
+        QStringLiteral("tag"),
+        QStringLiteral("after"),
+        QStringLiteral("a"),
+        QStringLiteral("café"),
+        QStringLiteral("cafe"),
+        QStringLiteral("crème"),
+        QStringLiteral("größe"),
+        QStringLiteral("strasse"),
+        QStringLiteral("μ"),
+        QStringLiteral("ÿ"),
+        QStringLiteral("faq"),
+        QStringLiteral("電話"),
+        QStringLiteral("会議"),
+        QStringLiteral("İ"),
+        QStringLiteral("i"),
+        QStringLiteral("five"),
+        QStringLiteral("ａｂｃ"),
+        QStringLiteral("abc"),
+        QStringLiteral("👩"),
+        QStringLiteral("ｶﾞ"),
+        QStringLiteral("ｶ"),
+        QStringLiteral("k"),
+        QStringLiteral("sign"),
+        QStringLiteral("ail"),
+        QStringLiteral("reportx"),
+        QStringLiteral("mail"),
+        QStringLiteral("a much longer name than the text!"),
+    };
+    for (const QStringList& fields : fieldLists) {
+        for (qsizetype prefix = -1; prefix < fields.size(); ++prefix) {
+            const FoldedSearchText text(recordTexts(fields), prefix);
+            for (const QString& needle : needles) {
+                SCOPED_TRACE(fields.join(u'|').toStdString() + " / " + needle.toStdString() + " prefix " +
+                             std::to_string(prefix));
+                const SearchNeedle prepared(needle);
+                const bool inSomeField =
+                    std::any_of(fields.cbegin(), fields.cend(), [&](const QString& field) {
+                        return foldedFieldHas(field, prepared.folded(), false);
+                    });
+                EXPECT_EQ(text.contains(prepared), inSomeField || needle.isEmpty());
+                if (needle.isEmpty()) {
+                    continue; // the ranking asks for a prefix only with a term
+                }
+                EXPECT_EQ(text.startsWith(prepared.folded()),
+                          prefix >= 0 && foldedFieldHas(fields.at(prefix), prepared.folded(), true));
             }
         }
     }

@@ -3,8 +3,13 @@
 #include "UI/Library/HistoryRowPreview.h"
 #include "UI/Library/LibraryItem.h"
 #include "UI/Library/LibraryItemCatalog.h"
+#include "UI/Library/LibrarySearchIndex.h"
 
 #include <gtest/gtest.h>
+
+#include <latch>
+#include <thread>
+#include <vector>
 
 using namespace corvalo;
 using namespace corvalo::fixtures;
@@ -161,6 +166,45 @@ TEST(LibraryItemCatalogTest, UnchangedRecordsKeepTheirSnapshot) {
     catalog.makeAllItems({edited}, {}, {sig});
     const QList<LibraryItem> third = catalog.makeAllItems({entry, edited}, {}, {sig});
     EXPECT_NE(third.at(0).revision(), first.at(0).revision());
+}
+
+// Threads that ask for the same items' search texts at once: each text is prepared once,
+// in the item itself, and every thread gets that one text, whole.
+TEST(LibraryItemTest, ThreadsAskingTogetherShareOneSearchTextPreparedOnce) {
+    QList<LibraryItem> items;
+    for (int index = 0; index < 400; ++index) {
+        items.append(LibraryItem(textEntry(QStringLiteral("Größe %1 ").arg(index).repeated(index % 7 + 1) +
+                                               QStringLiteral("電話 end"),
+                                           index)));
+    }
+    const LibraryItem copied = items.at(3);
+    constexpr int threadCount = 4;
+    std::vector<std::vector<const LibrarySearchText*>> seen(threadCount);
+    std::latch start(threadCount);
+    std::vector<std::thread> threads;
+    for (int thread = 0; thread < threadCount; ++thread) {
+        threads.emplace_back([&, thread] {
+            start.arrive_and_wait();
+            for (const LibraryItem& item : items) {
+                seen[size_t(thread)].push_back(&item.searchText());
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    const SearchNeedle needle(QStringLiteral("GRÖSSE"));
+    for (qsizetype at = 0; at < items.size(); ++at) {
+        SCOPED_TRACE(at);
+        ASSERT_TRUE(items.at(at).hasSearchText());
+        for (const auto& texts : seen) {
+            EXPECT_EQ(texts.at(size_t(at)), &items.at(at).searchText());
+        }
+        EXPECT_TRUE(items.at(at).searchText().fields.contains(needle));
+        EXPECT_TRUE(items.at(at).searchText().fields.contains(SearchNeedle(QStringLiteral("電話"))));
+    }
+    // A copy of an item is the same snapshot, with the same text.
+    EXPECT_EQ(&copied.searchText(), &items.at(3).searchText());
 }
 
 TEST(HistoryRowPreviewTest, CutsSkipsAndJoinsLines) {
