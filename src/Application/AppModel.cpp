@@ -13,7 +13,7 @@
 #include "Models/OnboardingSession.h"
 #include "Persistence/BoundedImageReader.h"
 #include "Platform/FreedMemory.h"
-#include "Platform/TesseractTextRecognizer.h"
+#include "Platform/OnDemandTextRecognizer.h"
 #include "Platform/ZXingBarcodeReader.h"
 #include "UI/L10n.h"
 
@@ -55,7 +55,7 @@ AppModel::AppModel(HotKeyGrabbing& hotKeyGrabber, const ClipboardControllerFacto
                     self->setLastErrorMessage(message);
                 }
             }},
-        std::make_shared<TesseractTextRecognizer>(), std::make_shared<ZXingBarcodeReader>());
+        std::make_shared<OnDemandTextRecognizer>(), std::make_shared<ZXingBarcodeReader>());
     setCaptureRecognition(m_recognition.get());
     connect(&m_hotKeyRegistration, &HotKeyRegistration::hotKeyStatusesChanged, this,
             &AppModel::hotKeyStatusesChanged);

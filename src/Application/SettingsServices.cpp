@@ -5,7 +5,7 @@
 #include "Intelligence/ModelServer.h"
 #include "Models/LanguageOptions.h"
 #include "Platform/AccessibilityTrust.h"
-#include "Platform/TesseractTextRecognizer.h"
+#include "Platform/TesseractLanguages.h"
 #include "Platform/XdgAutostartLaunchAtLoginService.h"
 
 #include <QObject>
@@ -16,7 +16,7 @@ SettingsServices SettingsServices::linuxDefaults() {
     SettingsServices services;
     services.modelAvailability = [] { return FoundationModelAvailability::modelNotEnabled; };
     services.installedRecognitionLanguages = [] {
-        return TesseractTextRecognizer().installedLanguageIdentifiers();
+        return TesseractLanguages::installedIdentifiers(TesseractLanguages::defaultDataPath());
     };
     services.translationTargets = [] { return std::optional<QStringList>(); };
     services.canPostKeystrokes = [] { return false; };

@@ -1,5 +1,4 @@
 #include "Platform/TesseractEnginePool.h"
-#include "Platform/FreedMemory.h"
 
 #include <tesseract/baseapi.h>
 
@@ -23,8 +22,8 @@ void TesseractEnginePool::EngineDeleter::operator()(tesseract::TessBaseAPI* engi
     }
 }
 
-TesseractEnginePool::TesseractEnginePool(QString dataPath, Clock clock)
-    : m_dataPath(std::move(dataPath)), m_clock(std::move(clock)) {}
+TesseractEnginePool::TesseractEnginePool(QString dataPath, Clock clock, std::function<void()> enginesEnded)
+    : m_dataPath(std::move(dataPath)), m_clock(std::move(clock)), m_enginesEnded(std::move(enginesEnded)) {}
 
 TesseractEnginePool::~TesseractEnginePool() = default;
 
@@ -81,11 +80,7 @@ void TesseractEnginePool::give(const QString& languageSet, Engine engine) {
             m_idle.erase(stale);
         }
     }
-    if (!released.empty()) {
-        released.clear();
-        // An ended engine leaves tens of megabytes free inside the allocator.
-        FreedMemory::giveBackSoon();
-    }
+    end(std::move(released));
 }
 
 qsizetype TesseractEnginePool::releaseIdle() {
@@ -107,12 +102,18 @@ qsizetype TesseractEnginePool::releaseIdle() {
         }
     }
     const qsizetype count = qsizetype(released.size());
-    if (count > 0) {
-        released.clear();
-        // An ended engine leaves tens of megabytes free inside the allocator.
-        FreedMemory::giveBackSoon();
-    }
+    end(std::move(released));
     return count;
+}
+
+void TesseractEnginePool::end(std::vector<Engine> engines) const {
+    if (engines.empty()) {
+        return;
+    }
+    engines.clear();
+    if (m_enginesEnded) {
+        m_enginesEnded();
+    }
 }
 
 qsizetype TesseractEnginePool::idleCount() const {

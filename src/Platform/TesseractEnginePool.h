@@ -19,7 +19,9 @@ namespace corvalo {
 // Started Tesseract engines, kept per language set ("jpn+eng") and handed to one thread
 // at a time. Starting one costs a few hundred milliseconds, so a returned engine stays
 // warm for the next call; an engine left unused for `keepWarm` is ended by
-// `releaseIdle()` and its memory given back to the system. Thread-safe.
+// `releaseIdle()`. After engines were ended `enginesEnded` runs (on the thread that ended
+// them), to hand the tens of megabytes they leave free in the allocator back to the
+// system. Thread-safe.
 class TesseractEnginePool {
 public:
     struct EngineDeleter {
@@ -30,7 +32,8 @@ public:
 
     static constexpr std::chrono::seconds keepWarm{20};
 
-    explicit TesseractEnginePool(QString dataPath, Clock clock = &std::chrono::steady_clock::now);
+    explicit TesseractEnginePool(QString dataPath, Clock clock = &std::chrono::steady_clock::now,
+                                 std::function<void()> enginesEnded = {});
     ~TesseractEnginePool();
 
     // An idle engine for the language set, or a new one; null when it cannot start.
@@ -47,8 +50,12 @@ private:
         std::chrono::steady_clock::time_point since;
     };
 
+    // Ends engines taken out of the pool, outside its lock.
+    void end(std::vector<Engine> engines) const;
+
     const QString m_dataPath;
     const Clock m_clock;
+    const std::function<void()> m_enginesEnded;
     mutable std::mutex m_mutex;
     std::map<QString, std::vector<Idle>> m_idle; // guarded by m_mutex
     QList<QString> m_recentSets;                 // most recent last; guarded by m_mutex

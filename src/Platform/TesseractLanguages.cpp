@@ -206,4 +206,38 @@ QSet<QString> TesseractLanguages::installedDataNames(const QString& tessdataPath
     return names;
 }
 
+QString TesseractLanguages::defaultDataPath() {
+    const QString prefix = qEnvironmentVariable("TESSDATA_PREFIX");
+    if (!prefix.isEmpty()) {
+        return prefix;
+    }
+    return QStringLiteral("/usr/share/tesseract-ocr/5/tessdata");
+}
+
+QStringList TesseractLanguages::installedIdentifiers(const QString& tessdataPath) {
+    const QSet<QString> installed = installedDataNames(tessdataPath);
+    QStringList identifiers;
+    for (const Language& language : table()) {
+        if (installed.contains(language.dataName)) {
+            identifiers.append(language.identifier);
+        }
+    }
+    return identifiers;
+}
+
+QList<std::pair<QString, QString>> TesseractLanguages::missingPackages(const QStringList& identifiers,
+                                                                       const QString& tessdataPath) {
+    const QSet<QString> installed = installedDataNames(tessdataPath);
+    QList<std::pair<QString, QString>> missing;
+    QSet<QString> listed;
+    for (const QString& identifier : identifiers) {
+        const auto known = language(identifier);
+        if (known && !installed.contains(known->dataName) && !listed.contains(known->dataName)) {
+            listed.insert(known->dataName);
+            missing.append({identifier, packageName(known->dataName)});
+        }
+    }
+    return missing;
+}
+
 } // namespace corvalo

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 
 namespace corvalo {
 
@@ -62,6 +63,16 @@ public:
 
     // The data names present in a tessdata folder ("eng.traineddata" → "eng").
     static QSet<QString> installedDataNames(const QString& tessdataPath);
+
+    // The tessdata folder: TESSDATA_PREFIX when set, else Debian's folder.
+    static QString defaultDataPath();
+    // The table's identifiers whose data is in a tessdata folder, in list order. Reads
+    // the folder only: the engine need not be loaded to answer.
+    static QStringList installedIdentifiers(const QString& tessdataPath);
+    // The identifiers of the list whose data is not in a tessdata folder, each with the
+    // package that installs it, in list order; each language once.
+    static QList<std::pair<QString, QString>> missingPackages(const QStringList& identifiers,
+                                                              const QString& tessdataPath);
 };
 
 } // namespace corvalo

@@ -354,43 +354,19 @@ QList<TesseractTextRecognizer::Line> TesseractTextRecognizer::linesOf(tesseract:
     return lines;
 }
 
-QString TesseractTextRecognizer::defaultDataPath() {
-    const QString prefix = qEnvironmentVariable("TESSDATA_PREFIX");
-    if (!prefix.isEmpty()) {
-        return prefix;
-    }
-    return QStringLiteral("/usr/share/tesseract-ocr/5/tessdata");
-}
-
-TesseractTextRecognizer::TesseractTextRecognizer(QString dataPath, TesseractEnginePool::Clock clock)
-    : m_dataPath(std::move(dataPath)), m_engines(m_dataPath, std::move(clock)) {}
+TesseractTextRecognizer::TesseractTextRecognizer(QString dataPath, TesseractEnginePool::Clock clock,
+                                                 std::function<void()> enginesEnded)
+    : m_dataPath(std::move(dataPath)), m_engines(m_dataPath, std::move(clock), std::move(enginesEnded)) {}
 
 TesseractTextRecognizer::~TesseractTextRecognizer() = default;
 
 QStringList TesseractTextRecognizer::installedLanguageIdentifiers() const {
-    const QSet<QString> installed = TesseractLanguages::installedDataNames(m_dataPath);
-    QStringList identifiers;
-    for (const TesseractLanguages::Language& language : TesseractLanguages::table()) {
-        if (installed.contains(language.dataName)) {
-            identifiers.append(language.identifier);
-        }
-    }
-    return identifiers;
+    return TesseractLanguages::installedIdentifiers(m_dataPath);
 }
 
 QList<std::pair<QString, QString>>
 TesseractTextRecognizer::missingLanguagePackages(const QStringList& identifiers) const {
-    const QSet<QString> installed = TesseractLanguages::installedDataNames(m_dataPath);
-    QList<std::pair<QString, QString>> missing;
-    QSet<QString> listed;
-    for (const QString& identifier : identifiers) {
-        const auto language = TesseractLanguages::language(identifier);
-        if (language && !installed.contains(language->dataName) && !listed.contains(language->dataName)) {
-            listed.insert(language->dataName);
-            missing.append({identifier, TesseractLanguages::packageName(language->dataName)});
-        }
-    }
-    return missing;
+    return TesseractLanguages::missingPackages(identifiers, m_dataPath);
 }
 
 Expected<QList<TesseractLanguages::ScriptSet>, OCRError>

@@ -21,11 +21,12 @@ namespace corvalo {
 // time.
 class TesseractTextRecognizer final : public TextRecognizing {
 public:
-    // The tessdata folder: TESSDATA_PREFIX when set, else Debian's folder.
-    static QString defaultDataPath();
+    static QString defaultDataPath() { return TesseractLanguages::defaultDataPath(); }
 
+    // `enginesEnded` runs after engines were ended (see TesseractEnginePool).
     explicit TesseractTextRecognizer(QString dataPath = defaultDataPath(),
-                                     TesseractEnginePool::Clock clock = &std::chrono::steady_clock::now);
+                                     TesseractEnginePool::Clock clock = &std::chrono::steady_clock::now,
+                                     std::function<void()> enginesEnded = {});
     ~TesseractTextRecognizer() override;
 
     Expected<OCRResult, OCRError> recognize(const QImage& image,

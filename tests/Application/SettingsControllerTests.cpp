@@ -10,7 +10,7 @@
 #include "Intelligence/ModelServer.h"
 #include "Persistence/UserDefaults.h"
 #include "Platform/FolderRevealing.h"
-#include "Platform/TesseractTextRecognizer.h"
+#include "Platform/OnDemandTextRecognizer.h"
 #include "support/FakeModelServer.h"
 #include "support/StoreFiles.h"
 
@@ -211,7 +211,8 @@ TEST_F(SettingsControllerTest, ProgramServicesAnswerFromTheRealLayers) {
     for (const char* name : {"eng.traineddata", "chi_sim.traineddata", "osd.traineddata", "notes.txt"}) {
         ASSERT_TRUE(testing::writeFile(tessdata.filePath(QString::fromLatin1(name)), "x"));
     }
-    OCRService recognition(std::make_shared<TesseractTextRecognizer>(tessdata.path()));
+    OCRService recognition(std::make_shared<OnDemandTextRecognizer>(
+        OnDemandTextRecognizer::defaultModulePath(), tessdata.path()));
     LocalTranslation translation(&server);
     testing::FixedAccessibilityTrust trust;
     trust.readsContent = false; // no accessibility bus

@@ -1,5 +1,6 @@
 #include "UI/AppLocalizedRoot.h"
 #include "UI/L10n.h"
+#include "UI/Library/LibraryHintRow.h"
 
 #include "Persistence/UserDefaults.h"
 #include "support/TemporaryHome.h"
@@ -101,6 +102,15 @@ TEST_F(L10nTest, CountsFillTheFormatInTheDisplayLocale) {
               QStringLiteral("12345 Elemente"));
     EXPECT_EQ(L10n::count(QStringLiteral("none"), 7, QStringLiteral("%lld%% done")),
               QStringLiteral("7% done"));
+}
+
+// A program whose tables are missing or lack the text still counts in English words.
+TEST_F(L10nTest, TheLibraryCountIsPluralWithoutATable) {
+    LibraryHintRow row;
+    for (const auto& [count, expected] : {std::pair{1, "1 item"}, {2, "2 items"}, {0, "0 items"}}) {
+        row.setResultCount(count);
+        EXPECT_EQ(row.resultCountText(), QString::fromUtf8(expected)) << count;
+    }
 }
 
 // "1 items" is wrong in English and every language has rules of its own: a table may give

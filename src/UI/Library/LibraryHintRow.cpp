@@ -52,8 +52,8 @@ void LibraryHintRow::setResultCount(qsizetype count) {
 }
 
 void LibraryHintRow::showCount() {
-    m_countLabel->setText(
-        L10n::count(QStringLiteral("library.result_count"), m_count, QStringLiteral("%d items")));
+    m_countLabel->setText(L10n::count(QStringLiteral("library.result_count"), m_count,
+                                      QStringLiteral("{count, plural, one {# item} other {# items}}")));
 }
 
 QString LibraryHintRow::resultCountText() const {

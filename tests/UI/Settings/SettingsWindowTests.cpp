@@ -12,7 +12,7 @@
 #include "Models/RawValue.h"
 #include "Persistence/UserDefaults.h"
 #include "Platform/FolderRevealing.h"
-#include "Platform/TesseractTextRecognizer.h"
+#include "Platform/OnDemandTextRecognizer.h"
 #include "Platform/XdgAutostartLaunchAtLoginService.h"
 #include "UI/Capture/PinnedScreenshotPanel.h"
 #include "UI/L10n.h"
@@ -275,7 +275,7 @@ TEST_F(SettingsWindowTest, TheModelBadgeFollowsTheServerWhileTheWindowIsOpen) {
     testing::FakeModelServer fake;
     fake.setModelsStatus(503);
     ModelServer server(ModelServerConfiguration::make(fake.baseUrl(), QStringLiteral("test-model")));
-    OCRService recognition(std::make_shared<TesseractTextRecognizer>());
+    OCRService recognition(std::make_shared<OnDemandTextRecognizer>());
     LocalTranslation translation(&server);
     testing::FixedAccessibilityTrust trust;
     trust.readsContent = false; // XTest without an accessibility bus still pastes

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "Platform/TextRecognizing.h"
+
+#include <QString>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+namespace corvalo {
+
+// The program's text recognition engine: loads the recognition module the first time an
+// image is to be read, and never before, then hands every recognition to it. The
+// language questions are answered from the tessdata folder without loading anything. A
+// module that is missing or does not load makes each recognition fail with the reason
+// in the log; the next recognition tries again. The module stays loaded until the
+// program ends. Thread-safe.
+class OnDemandTextRecognizer final : public TextRecognizing {
+public:
+    // Beside the executable (the build tree), else in the program's library folder
+    // where an install puts it; never a path outside the program's own folders.
+    static QString defaultModulePath();
+
+    explicit OnDemandTextRecognizer(QString modulePath = defaultModulePath(),
+                                    QString dataPath = defaultDataPath());
+    ~OnDemandTextRecognizer() override;
+
+    Expected<OCRResult, OCRError> recognize(const QImage& image,
+                                            const TextRecognitionLanguages& languages) override;
+    QStringList installedLanguageIdentifiers() const override;
+    QList<std::pair<QString, QString>> missingLanguagePackages(const QStringList& identifiers) const override;
+    void releaseIdleEngines() override;
+
+private:
+    static QString defaultDataPath();
+    // The module's engine, loaded by the first caller; the others wait for it.
+    Expected<TextRecognizing*, OCRError> engine();
+
+    const QString m_modulePath;
+    const QString m_dataPath;
+    std::mutex m_loading;
+    std::unique_ptr<TextRecognizing> m_loaded; // set once, guarded by m_loading
+    std::atomic<TextRecognizing*> m_engine{nullptr};
+};
+
+} // namespace corvalo
