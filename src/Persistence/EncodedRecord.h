@@ -2,60 +2,106 @@
 
 #include "Persistence/WrittenListFile.h"
 
+#include <QList>
 #include <QtGlobal>
 
+#include <atomic>
 #include <memory>
-#include <mutex>
+#include <optional>
 #include <utility>
 
 namespace corvalo {
 
 // One record's array element of a list file. Until a save has written it, it shares the
-// list's record, and a save encodes it; once written it
-// holds only where the element lies in the file written, and later saves copy those bytes
-// from there. Safe on any thread.
-template <typename Record> class EncodedRecord {
+// list's record, and a save encodes it; once written it holds only where the element lies
+// in the file written, and later saves copy those bytes from there. A handle of one
+// pointer: its copies are the same element, and a place stored through one is seen
+// through all. Elements made together (the records read from a file, a list made anew)
+// share an allocation, which counts the files their elements were written to once, not
+// once per element; an element no list or save holds any more lets its record or file go
+// at once. The record is kept untyped: the list that made the element knows its type.
+// Safe on any thread.
+class EncodedRecord {
 public:
-    explicit EncodedRecord(std::shared_ptr<const Record> record) : m_record(std::move(record)) {}
-    // An element already written at [offset, offset + length) of `file`.
-    EncodedRecord(std::shared_ptr<const WrittenListFile> file, qint64 offset, qint64 length)
-        : m_file(std::move(file)), m_offset(offset), m_length(length) {}
-    EncodedRecord(const EncodedRecord&) = delete;
-    EncodedRecord& operator=(const EncodedRecord&) = delete;
-
-    // Either the record to encode, or the file and the place its element was written at.
+    // What a save takes of the element: the record to encode, or the file and the place
+    // [offset, offset + length) its element was written at.
     struct Source {
-        std::shared_ptr<const Record> record;
+        std::shared_ptr<const void> record;
         std::shared_ptr<const WrittenListFile> file;
         qint64 offset = 0;
         qint64 length = 0;
     };
-    Source source() const {
-        const std::lock_guard lock(stateMutex());
-        return Source{m_record, m_file, m_offset, m_length};
+    using Placements = QList<std::pair<qint64, qint64>>;
+
+    // An element not written yet, for `record`.
+    static EncodedRecord unwritten(std::shared_ptr<const void> record);
+    // The same for each of these records.
+    template <typename Record>
+    static QList<EncodedRecord> unwritten(const QList<std::shared_ptr<const Record>>& records) {
+        QList<EncodedRecord> elements = blank(records.size());
+        for (qsizetype index = 0; index < records.size(); ++index) {
+            elements.at(index).hold(records.at(index));
+        }
+        return elements;
     }
-    // The element now lies at [offset, offset + length) of `file`: the record goes.
-    void storedAt(std::shared_ptr<const WrittenListFile> file, qint64 offset, qint64 length) const {
-        std::shared_ptr<const Record> released;
-        std::shared_ptr<const WrittenListFile> previous;
-        const std::lock_guard lock(stateMutex());
-        released = std::exchange(m_record, nullptr);
-        previous = std::exchange(m_file, std::move(file));
-        m_offset = offset;
-        m_length = length;
+    // Elements already written to `file`, at these offsets and lengths; none when a place
+    // is too large for an element to hold.
+    static std::optional<QList<EncodedRecord>> writtenIn(const std::shared_ptr<const WrittenListFile>& file,
+                                                         const Placements& placements);
+
+    EncodedRecord(const EncodedRecord& other) noexcept : m_slot(other.m_slot) {
+        if (m_slot) {
+            retain();
+        }
     }
+    EncodedRecord(EncodedRecord&& other) noexcept : m_slot(std::exchange(other.m_slot, nullptr)) {}
+    EncodedRecord& operator=(const EncodedRecord& other) noexcept {
+        EncodedRecord(other).swap(*this);
+        return *this;
+    }
+    EncodedRecord& operator=(EncodedRecord&& other) noexcept {
+        EncodedRecord(std::move(other)).swap(*this);
+        return *this;
+    }
+    ~EncodedRecord() { release(); }
+    void swap(EncodedRecord& other) noexcept { std::swap(m_slot, other.m_slot); }
+
+    Source source() const;
+    // The element now lies at [offset, offset + length) of `file`: the record goes, and
+    // later saves copy the element from there. Nothing changes when the place is too large
+    // for an element to hold.
+    void storedAt(const std::shared_ptr<const WrittenListFile>& file, qint64 offset, qint64 length) const;
 
 private:
-    // One lock for every element: it is held only to read or swap a few pointers.
-    static std::mutex& stateMutex() {
-        static std::mutex mutex;
-        return mutex;
-    }
+    class Block;
+    // One element in its block.
+    struct Slot {
+        std::atomic<quint32> references{1};
+        quint32 position = 0; // in its block
+        // Under the elements' lock: the number of the file written to among the block's,
+        // and the place there; or (0) the record until then, boxed on its own.
+        quint32 file = 0;
+        quint32 length = 0;
+        union {
+            std::shared_ptr<const void>* record = nullptr;
+            qint64 offset;
+        };
+    };
 
-    mutable std::shared_ptr<const Record> m_record; // until written
-    mutable std::shared_ptr<const WrittenListFile> m_file;
-    mutable qint64 m_offset = 0;
-    mutable qint64 m_length = 0;
+    explicit EncodedRecord(Slot* slot) : m_slot(slot) {}
+    // `count` elements holding nothing yet.
+    static QList<EncodedRecord> blank(qsizetype count);
+    // Gives a blank element its record, before it is shared.
+    void hold(std::shared_ptr<const void> record) const;
+    void retain() const noexcept { m_slot->references.fetch_add(1, std::memory_order_relaxed); }
+    void release() noexcept {
+        if (m_slot && m_slot->references.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            retire(m_slot);
+        }
+    }
+    static void retire(Slot* slot) noexcept;
+
+    Slot* m_slot;
 };
 
 } // namespace corvalo

@@ -31,12 +31,29 @@ namespace corvalo {
 // need `id`, `toJson()` and `totalStorageBytes()`.
 template <typename Record> class EncodedRecordList {
 public:
-    using Element = std::shared_ptr<const EncodedRecord<Record>>;
-    using Elements = QList<Element>;
+    using Element = EncodedRecord;
     using Encoder = RecordListEncoder<Record>;
 
     using Records = SharedRecordList<Record>;
     using RecordPointer = typename Records::Pointer;
+
+    // The elements in list order, as a save takes them.
+    class Elements {
+    public:
+        qsizetype size() const { return m_elements.size(); }
+        const Element& at(qsizetype index) const {
+            return index == m_replaced ? *m_replacement : m_elements.at(index);
+        }
+
+    private:
+        friend class EncodedRecordList;
+        explicit Elements(QList<Element> elements) : m_elements(std::move(elements)) {}
+
+        QList<Element> m_elements;
+        // An element replaced in this snapshot only (a save prepared before the change).
+        qsizetype m_replaced = -1;
+        std::optional<Element> m_replacement;
+    };
 
     EncodedRecordList() = default;
     explicit EncodedRecordList(QList<Record> records) { assign(Records(std::move(records))); }
@@ -48,7 +65,7 @@ public:
     bool isEmpty() const { return m_records.isEmpty(); }
     const Record& at(qsizetype index) const { return m_records.at(index); }
     // The record's size for the storage budget, as `totalStorageBytes()` answered.
-    const std::optional<qint64>& total(qsizetype index) const { return m_totals.at(index); }
+    std::optional<qint64> total(qsizetype index) const { return totalFrom(m_totals.at(index)); }
 
     // Whether every record's size is known; and then their sum, or absent when it
     // does not fit in 64 bits.
@@ -65,8 +82,8 @@ public:
         qsizetype unknown = m_unknownTotals;
         for (qsizetype index = 0; index < m_records.size(); ++index) {
             if (m_records.at(index).id == id) {
-                const auto& total = m_totals.at(index);
-                total ? void(sum -= *total) : void(--unknown);
+                const auto size = total(index);
+                size ? void(sum -= *size) : void(--unknown);
             }
         }
         if (unknown > 0 || sum > std::numeric_limits<qint64>::max()) {
@@ -77,12 +94,13 @@ public:
 
     // The elements in list order, for a writer on another thread: shared until the list
     // next changes while the writer still holds them.
-    Elements elements() const { return m_elements; }
+    Elements elements() const { return Elements(m_elements); }
     // The same with the record at `index` replaced by `record` (a save prepared before
     // the change is made).
     Elements elementsWith(qsizetype index, const Record& record) const {
         Elements result = elements();
-        result[index] = makeElement(std::make_shared<const Record>(record));
+        result.m_replaced = index;
+        result.m_replacement = Element::unwritten(std::make_shared<const Record>(record));
         return result;
     }
 
@@ -104,8 +122,11 @@ public:
                                                    Layout* layout = nullptr) {
         typename Document::Sources sources;
         sources.reserve(size_t(elements.size()));
-        for (const Element& element : elements) {
-            sources.push_back(element->source());
+        for (qsizetype index = 0; index < elements.size(); ++index) {
+            Element::Source source = elements.at(index).source();
+            // The list made each element for a record of its own type.
+            sources.push_back({std::static_pointer_cast<const Record>(std::move(source.record)),
+                               std::move(source.file), source.offset, source.length});
         }
         if (!layout) {
             return Document::write(sources, sink);
@@ -155,7 +176,7 @@ public:
         }
         for (qsizetype index = 0; index < elements.size(); ++index) {
             const auto& [offset, length] = layout.placements.at(index);
-            elements.at(index)->storedAt(file, offset, length);
+            elements.at(index).storedAt(file, offset, length);
         }
     }
 
@@ -221,11 +242,12 @@ public:
             !file->isUnchanged()) {
             return EncodedRecordList(std::move(records));
         }
-        EncodedRecordList list;
-        list.m_elements.reserve(records.size());
-        for (const auto& [offset, length] : std::as_const(placements)) {
-            list.m_elements.append(std::make_shared<const EncodedRecord<Record>>(file, offset, length));
+        auto elements = Element::writtenIn(file, placements);
+        if (!elements) {
+            return EncodedRecordList(std::move(records));
         }
+        EncodedRecordList list;
+        list.m_elements = std::move(*elements);
         list.m_records = std::move(records);
         list.countTotals();
         return list;
@@ -233,40 +255,28 @@ public:
 
     // Forgets where the records were written: the next save encodes every one afresh
     // (after a file they were copied from turned out changed).
-    void renewElements() {
-        for (qsizetype index = 0; index < m_records.size(); ++index) {
-            m_elements[index] = makeElement(m_records.pointerAt(index));
-        }
-    }
+    void renewElements() { m_elements = Element::unwritten(m_records.pointers()); }
 
     void assign(Records records) {
         m_records = std::move(records);
-        m_elements.clear();
-        m_elements.reserve(m_records.size());
-        for (const RecordPointer& record : m_records.pointers()) {
-            m_elements.append(makeElement(record));
-        }
+        m_elements = Element::unwritten(m_records.pointers());
         countTotals();
     }
     void prepend(Record record) {
         auto shared = std::make_shared<const Record>(std::move(record));
-        m_elements.prepend(makeElement(shared));
-        m_totals.prepend(shared->totalStorageBytes());
+        m_elements.prepend(Element::unwritten(shared));
+        m_totals.prepend(storedTotal(shared->totalStorageBytes()));
         count(m_totals.constFirst(), +1);
         m_records.pointers().prepend(std::move(shared));
     }
     void replace(qsizetype index, Record record) {
         auto shared = std::make_shared<const Record>(std::move(record));
-        count(m_totals.at(index), -1);
-        m_elements[index] = makeElement(shared);
-        m_totals[index] = shared->totalStorageBytes();
-        count(m_totals.at(index), +1);
-        m_records.pointers()[index] = std::move(shared);
+        Element element = Element::unwritten(shared);
+        setAt(index, std::move(shared), std::move(element));
     }
     // The same with the element that was made for it (a prepared save that wrote it).
     void replace(qsizetype index, Record record, Element element) {
-        replace(index, std::move(record));
-        m_elements[index] = std::move(element);
+        setAt(index, std::make_shared<const Record>(std::move(record)), std::move(element));
     }
     void removeAt(qsizetype index) {
         count(m_totals.at(index), -1);
@@ -303,8 +313,8 @@ public:
             return;
         }
         typename Records::Pointers records;
-        Elements elements;
-        QList<std::optional<qint64>> totals;
+        QList<Element> elements;
+        QList<qint64> totals;
         records.reserve(indices.size());
         elements.reserve(indices.size());
         totals.reserve(indices.size());
@@ -322,22 +332,33 @@ public:
     }
 
 private:
+    // Sizes are kept in 8 bytes: this one stands for a size not known.
+    static constexpr qint64 unknownTotal = std::numeric_limits<qint64>::min();
+    static qint64 storedTotal(const std::optional<qint64>& total) { return total.value_or(unknownTotal); }
+    static std::optional<qint64> totalFrom(qint64 stored) {
+        return stored == unknownTotal ? std::nullopt : std::optional<qint64>(stored);
+    }
+
+    void setAt(qsizetype index, RecordPointer record, Element element) {
+        count(m_totals.at(index), -1);
+        m_elements[index] = std::move(element);
+        m_totals[index] = storedTotal(record->totalStorageBytes());
+        count(m_totals.at(index), +1);
+        m_records.pointers()[index] = std::move(record);
+    }
     void countTotals() {
         m_totals.clear();
         m_totals.reserve(m_records.size());
         m_totalsSum = 0;
         m_unknownTotals = 0;
         for (const Record& record : std::as_const(m_records)) {
-            m_totals.append(record.totalStorageBytes());
+            m_totals.append(storedTotal(record.totalStorageBytes()));
             count(m_totals.constLast(), +1);
         }
     }
-    static Element makeElement(RecordPointer record) {
-        return std::make_shared<const EncodedRecord<Record>>(std::move(record));
-    }
-    void count(const std::optional<qint64>& total, int sign) {
-        if (total) {
-            m_totalsSum += __int128(sign) * *total;
+    void count(qint64 total, int sign) {
+        if (total != unknownTotal) {
+            m_totalsSum += __int128(sign) * total;
         } else {
             m_unknownTotals += sign;
         }
@@ -345,8 +366,8 @@ private:
 
     // Side by side, one per record.
     Records m_records;
-    Elements m_elements;
-    QList<std::optional<qint64>> m_totals;
+    QList<Element> m_elements;
+    QList<qint64> m_totals;
     __int128 m_totalsSum = 0;
     qsizetype m_unknownTotals = 0;
 };

@@ -2,7 +2,6 @@
 
 #include "Models/Expected.h"
 #include "Persistence/AtomicFile.h"
-#include "Persistence/EncodedRecord.h"
 #include "Persistence/FileError.h"
 #include "Persistence/RecordListEncoder.h"
 #include "Persistence/WrittenListFile.h"
@@ -12,6 +11,7 @@
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -26,7 +26,15 @@ public:
     RecordListDocument() = delete;
 
     using Encoder = RecordListEncoder<Record>;
-    using Sources = std::vector<typename EncodedRecord<Record>::Source>;
+    // Where one element comes from: the record to encode, or the file and the place it was
+    // written at.
+    struct Source {
+        std::shared_ptr<const Record> record;
+        std::shared_ptr<const WrittenListFile> file;
+        qint64 offset = 0;
+        qint64 length = 0;
+    };
+    using Sources = std::vector<Source>;
     // Where each element of a document landed: its offset and length.
     using Placements = QList<std::pair<qint64, qint64>>;
 
@@ -108,7 +116,7 @@ private:
                 m_placements->append({start, m_written - start});
             }
         }
-        void copyElement(bool separated, const typename EncodedRecord<Record>::Source& source) {
+        void copyElement(bool separated, const Source& source) {
             if (m_copyFile == source.file.get() && separated &&
                 source.offset == m_copyEnd + Encoder::separator.size()) {
                 m_position += Encoder::separator.size();

@@ -6,7 +6,9 @@
 #include "Persistence/JSONFile.h"
 #include "Persistence/RecordListFile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -16,6 +18,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <thread>
 #include <utility>
 
 namespace corvalo {
@@ -74,6 +77,17 @@ QList<ClipboardEntry> variedEntries(int count) {
 
 QByteArray document(const EncodedRecordList<ClipboardEntry>& list) {
     return *EncodedRecordList<ClipboardEntry>::document(list.elements());
+}
+
+// Whether the next save copies every record from a file instead of encoding it.
+bool everyElementIsWritten(const EncodedRecordList<ClipboardEntry>& list) {
+    const auto elements = list.elements();
+    for (qsizetype index = 0; index < elements.size(); ++index) {
+        if (!elements.at(index).source().file) {
+            return false;
+        }
+    }
+    return true;
 }
 
 std::optional<qint64> summedTotals(const QList<ClipboardEntry>& entries) {
@@ -150,8 +164,10 @@ TEST(EncodedRecordList, EveryChangeReachesTheNextDocumentAndTheSizes) {
     ASSERT_EQ(document(list), reference(list.records()));
     ASSERT_TRUE(EncodedRecordList<ClipboardEntry>::save(path, list.elements()));
     ASSERT_EQ(fileBytes(path), reference(list.records()));
-    for (const auto& element : list.elements()) {
-        ASSERT_FALSE(element->source().record) << "a written record is held only in the list";
+    ASSERT_TRUE(everyElementIsWritten(list));
+    for (qsizetype index = 0; index < list.size(); ++index) {
+        ASSERT_FALSE(list.elements().at(index).source().record)
+            << "a written record is held only in the list";
     }
 
     // Each step changes records whose elements were encoded before; none may be written
@@ -253,10 +269,6 @@ TEST(EncodedRecordList, RecordsAreStillCopiedAfterARenameReplacedTheFile) {
     entries[2].text = demandingText(RecordListEncoder<ClipboardEntry>::longTextUnits * 3 + 5);
     EncodedRecordList<ClipboardEntry> list(entries);
     ASSERT_TRUE(EncodedRecordList<ClipboardEntry>::save(path, list.elements()));
-    const auto copiedFromAFile = [&] {
-        return std::all_of(list.elements().cbegin(), list.elements().cend(),
-                           [](const auto& element) { return !element->source().record; });
-    };
 
     // A prepared save of the list with one record changed, committed over the file.
     ClipboardEntry changed = list.at(2);
@@ -272,7 +284,7 @@ TEST(EncodedRecordList, RecordsAreStillCopiedAfterARenameReplacedTheFile) {
     EncodedRecordList<ClipboardEntry>::noteWritten(path, snapshot, layout);
     list.replace(2, changed, snapshot.at(2));
     EXPECT_EQ(fileBytes(path), reference(list.records()));
-    EXPECT_TRUE(copiedFromAFile()) << "the committed file holds every record";
+    EXPECT_TRUE(everyElementIsWritten(list)) << "the committed file holds every record";
 
     list.prepend(variedEntries(1).first());
     ASSERT_TRUE(EncodedRecordList<ClipboardEntry>::save(path, list.elements()));
@@ -289,7 +301,7 @@ TEST(EncodedRecordList, RecordsAreStillCopiedAfterARenameReplacedTheFile) {
     list.removeAt(5);
     ASSERT_TRUE(EncodedRecordList<ClipboardEntry>::save(path, list.elements()));
     EXPECT_EQ(fileBytes(path), reference(list.records()));
-    EXPECT_TRUE(copiedFromAFile());
+    EXPECT_TRUE(everyElementIsWritten(list));
 }
 
 TEST(EncodedRecordList, AFileReadBackIsCopiedFromOnlyWhenItHoldsExactlyTheRecords) {
@@ -313,7 +325,7 @@ TEST(EncodedRecordList, AFileReadBackIsCopiedFromOnlyWhenItHoldsExactlyTheRecord
         ASSERT_TRUE(read && identity);
 
         auto list = EncodedRecordList<ClipboardEntry>::fromReadFile(entries, path, *identity);
-        const bool adopted = !list.elements().first()->source().record;
+        const bool adopted = list.elements().at(0).source().file != nullptr;
         EXPECT_EQ(adopted, bytes == written) << name;
         EXPECT_EQ(list.records(), entries) << name;
         EXPECT_EQ(list.totalsSum(), summedTotals(entries)) << name;
@@ -338,6 +350,111 @@ TEST(EncodedRecordList, SizesLeaveOutTheReplacedRecordAndAnyUnknownSize) {
     EXPECT_EQ(list.totalsSumExcept(unknown.id), all - *entries.at(1).totalStorageBytes());
     list.removeAt(1);
     EXPECT_EQ(list.totalsSum(), all - *entries.at(1).totalStorageBytes());
+}
+
+// A list read back from its file, every record copied from there.
+EncodedRecordList<ClipboardEntry> listReadBack(const QString& path, const QList<ClipboardEntry>& entries) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(reference(entries)) < 0) {
+        return EncodedRecordList<ClipboardEntry>();
+    }
+    file.close();
+    std::optional<FileIdentity> identity;
+    if (!JSONFile(path).read(identity) || !identity) {
+        return EncodedRecordList<ClipboardEntry>();
+    }
+    return EncodedRecordList<ClipboardEntry>::fromReadFile(entries, path, *identity);
+}
+
+// A save writes its snapshot on the writer's thread and notes where every element went,
+// while the owning thread changes the list and takes the next snapshot. Whatever the
+// interleaving, each save writes exactly its snapshot's records, and a record changed in
+// a prepared save that was never taken into the list is written as the list holds it.
+TEST(EncodedRecordList, SavesOnAnotherThreadWhileTheListChangesWriteExactlyTheirSnapshots) {
+    const QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("list.json"));
+    EncodedRecordList<ClipboardEntry> list = listReadBack(path, variedEntries(5000));
+    ASSERT_EQ(list.size(), 5000);
+    ASSERT_TRUE(everyElementIsWritten(list));
+
+    const QList<std::pair<const char*, std::function<void()>>> changes{
+        {"prepend", [&] { list.prepend(variedEntries(1).first()); }},
+        {"remove", [&] { list.removeAt(4100); }},
+        {"move to the top", [&] { list.move(4500, 0); }},
+        {"rename",
+         [&] {
+             ClipboardEntry renamed = list.at(9);
+             renamed.name = QStringLiteral("Renamed");
+             list.replace(9, renamed);
+         }},
+        {"keep out of order",
+         [&] {
+             list.keep({0, 1, 4090, 2, 4097, 4998, 3});
+         }},
+    };
+    for (const auto& [name, change] : changes) {
+        const auto snapshot = list.elements();
+        const QList<ClipboardEntry> saved = list.records();
+        std::optional<Expected<void, FileError>> written;
+        std::thread writer([&] { written = EncodedRecordList<ClipboardEntry>::save(path, snapshot); });
+        change();
+        const auto next = list.elements();
+        writer.join();
+        ASSERT_TRUE(*written) << name;
+        EXPECT_EQ(fileBytes(path), reference(saved)) << name;
+        ASSERT_TRUE(EncodedRecordList<ClipboardEntry>::save(path, next)) << name;
+        EXPECT_EQ(fileBytes(path), reference(list.records())) << name;
+    }
+
+    // A prepared save of a changed record, committed over the file, whose change the list
+    // never took (a newer save came first): the record's element must still be its own.
+    ClipboardEntry changed = list.at(1);
+    changed.note = QStringLiteral("only in the prepared save");
+    ASSERT_TRUE(EncodedRecordList<ClipboardEntry>::save(path, list.elementsWith(1, changed)));
+    EXPECT_NE(fileBytes(path), reference(list.records()));
+    ASSERT_TRUE(EncodedRecordList<ClipboardEntry>::save(path, list.elements()));
+    EXPECT_EQ(fileBytes(path), reference(list.records()));
+    EXPECT_TRUE(everyElementIsWritten(list));
+}
+
+// The versions of the file at `path` this process holds open, replaced ones included.
+int openVersionsOf(const QString& path) {
+    const QString name = QFileInfo(path).absoluteFilePath();
+    int count = 0;
+    for (const QFileInfo& entry : QDir(QStringLiteral("/proc/self/fd"))
+                                      .entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
+        const QString target = entry.symLinkTarget();
+        count += target == name || target == name + QStringLiteral(" (deleted)") ? 1 : 0;
+    }
+    return count;
+}
+
+// Each save replaces the file, and a version it replaced stays open only while an element
+// someone holds still lies in it: the records the list dropped must not keep old versions
+// (and their disk space) alive.
+TEST(EncodedRecordList, AReplacedVersionOfTheFileStaysOpenOnlyWhileAnElementLiesInIt) {
+    const QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("list.json"));
+    EncodedRecordList<ClipboardEntry> list = listReadBack(path, variedEntries(5000));
+    ASSERT_EQ(openVersionsOf(path), 1);
+
+    for (const qsizetype index : {4999, 3, 4096, 0}) {
+        list.removeAt(index);
+        list.prepend(variedEntries(1).first());
+        ASSERT_TRUE(EncodedRecordList<ClipboardEntry>::save(path, list.elements()));
+        EXPECT_EQ(fileBytes(path), reference(list.records()));
+        EXPECT_EQ(openVersionsOf(path), 1) << "after dropping record " << index;
+    }
+
+    // A save not begun yet still holds a record the list dropped since.
+    std::optional<EncodedRecordList<ClipboardEntry>::Elements> held = list.elements();
+    const QList<ClipboardEntry> heldRecords = list.records();
+    list.removeAt(2);
+    ASSERT_TRUE(EncodedRecordList<ClipboardEntry>::save(path, list.elements()));
+    EXPECT_EQ(openVersionsOf(path), 2);
+    EXPECT_EQ(EncodedRecordList<ClipboardEntry>::document(held.value()).value(), reference(heldRecords));
+    held.reset();
+    EXPECT_EQ(openVersionsOf(path), 1);
 }
 
 } // namespace
