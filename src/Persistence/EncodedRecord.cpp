@@ -143,7 +143,7 @@ EncodedRecord::writtenIn(const std::shared_ptr<const WrittenListFile>& file, con
     QList<EncodedRecord> elements = blank(placements.size());
     for (qsizetype index = 0; index < elements.size(); ++index) {
         const auto& [offset, length] = placements.at(index);
-        Slot* slot = elements.at(index).m_slot;
+        Slot* slot = elements.at(index).m_slot.get();
         slot->file = Block::of(slot)->use(file); // not shared yet: no lock needed
         slot->offset = offset;
         slot->length = quint32(length);
@@ -156,7 +156,8 @@ EncodedRecord::Source EncodedRecord::source() const {
     if (m_slot->file == 0) {
         return Source{m_slot->record ? *m_slot->record : nullptr, nullptr, 0, 0};
     }
-    return Source{nullptr, Block::of(m_slot)->file(m_slot->file), m_slot->offset, qint64(m_slot->length)};
+    return Source{nullptr, Block::of(m_slot.get())->file(m_slot->file), m_slot->offset,
+                  qint64(m_slot->length)};
 }
 
 void EncodedRecord::storedAt(const std::shared_ptr<const WrittenListFile>& file, qint64 offset,
@@ -168,7 +169,7 @@ void EncodedRecord::storedAt(const std::shared_ptr<const WrittenListFile>& file,
     std::unique_ptr<std::shared_ptr<const void>> record;
     Block::File released;
     const std::lock_guard lock(elementsLock());
-    Block* block = Block::of(m_slot);
+    Block* block = Block::of(m_slot.get());
     const quint32 previous = m_slot->file;
     if (previous == 0) {
         record.reset(m_slot->record);

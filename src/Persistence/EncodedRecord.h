@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Models/CountedPointer.h"
 #include "Persistence/WrittenListFile.h"
 
 #include <QList>
@@ -49,23 +50,6 @@ public:
     static std::optional<QList<EncodedRecord>> writtenIn(const std::shared_ptr<const WrittenListFile>& file,
                                                          const Placements& placements);
 
-    EncodedRecord(const EncodedRecord& other) noexcept : m_slot(other.m_slot) {
-        if (m_slot) {
-            retain();
-        }
-    }
-    EncodedRecord(EncodedRecord&& other) noexcept : m_slot(std::exchange(other.m_slot, nullptr)) {}
-    EncodedRecord& operator=(const EncodedRecord& other) noexcept {
-        EncodedRecord(other).swap(*this);
-        return *this;
-    }
-    EncodedRecord& operator=(EncodedRecord&& other) noexcept {
-        EncodedRecord(std::move(other)).swap(*this);
-        return *this;
-    }
-    ~EncodedRecord() { release(); }
-    void swap(EncodedRecord& other) noexcept { std::swap(m_slot, other.m_slot); }
-
     Source source() const;
     // The element now lies at [offset, offset + length) of `file`: the record goes, and
     // later saves copy the element from there. Nothing changes when the place is too large
@@ -88,20 +72,14 @@ private:
         };
     };
 
-    explicit EncodedRecord(Slot* slot) : m_slot(slot) {}
+    explicit EncodedRecord(Slot* slot) noexcept : m_slot(slot) {}
     // `count` elements holding nothing yet.
     static QList<EncodedRecord> blank(qsizetype count);
     // Gives a blank element its record, before it is shared.
     void hold(std::shared_ptr<const void> record) const;
-    void retain() const noexcept { m_slot->references.fetch_add(1, std::memory_order_relaxed); }
-    void release() noexcept {
-        if (m_slot && m_slot->references.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-            retire(m_slot);
-        }
-    }
     static void retire(Slot* slot) noexcept;
 
-    Slot* m_slot;
+    CountedPointer<Slot, &EncodedRecord::retire> m_slot;
 };
 
 } // namespace corvalo

@@ -63,7 +63,7 @@ struct LibraryItem::PreparedSnapshot : Snapshot {
 LibraryItem::LibraryItem(std::shared_ptr<const void> record, LibraryItemKind kind)
     : m_snapshot(new PreparedSnapshot(std::move(record), kind, nextRevision())) {}
 
-void LibraryItem::destroy(Snapshot* snapshot) {
+void LibraryItem::destroy(Snapshot* snapshot) noexcept {
     delete static_cast<PreparedSnapshot*>(snapshot);
 }
 
@@ -180,7 +180,7 @@ QList<ClipboardEntryPart> LibraryItem::parts() const {
 }
 
 const LibrarySearchText& LibraryItem::searchText() const {
-    auto& snapshot = *static_cast<PreparedSnapshot*>(m_snapshot);
+    auto& snapshot = *static_cast<PreparedSnapshot*>(m_snapshot.get());
     std::atomic<SearchTextState>& state = snapshot.searchTextState;
     SearchTextState seen = state.load(std::memory_order_acquire);
     while (seen != SearchTextState::ready) {
@@ -208,7 +208,7 @@ const LibrarySearchText& LibraryItem::searchText() const {
 
 void LibraryItem::prefetchSearchText() const {
     if (hasSearchText()) {
-        __builtin_prefetch(static_cast<const PreparedSnapshot*>(m_snapshot)->searchText.fields.data());
+        __builtin_prefetch(static_cast<const PreparedSnapshot*>(m_snapshot.get())->searchText.fields.data());
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "Models/ClipboardEntry.h"
 #include "Models/ClipboardEntryPart.h"
+#include "Models/CountedPointer.h"
 #include "Models/ScreenshotEntry.h"
 #include "Models/SnippetEntry.h"
 
@@ -44,19 +45,6 @@ public:
     explicit LibraryItem(std::shared_ptr<const ScreenshotEntry> screenshot);
     explicit LibraryItem(std::shared_ptr<const SnippetEntry> snippet);
 
-    LibraryItem(const LibraryItem& other) noexcept : m_snapshot(other.m_snapshot) { retain(); }
-    LibraryItem(LibraryItem&& other) noexcept : m_snapshot(std::exchange(other.m_snapshot, nullptr)) {}
-    LibraryItem& operator=(const LibraryItem& other) noexcept {
-        LibraryItem(other).swap(*this);
-        return *this;
-    }
-    LibraryItem& operator=(LibraryItem&& other) noexcept {
-        LibraryItem(std::move(other)).swap(*this);
-        return *this;
-    }
-    ~LibraryItem() { release(); }
-    void swap(LibraryItem& other) noexcept { std::swap(m_snapshot, other.m_snapshot); }
-
     LibraryItemKind kind() const { return m_snapshot->kind; }
     // The record of the item's kind, or null for the other kinds.
     const ClipboardEntry* clipboardEntry() const { return recordOf<ClipboardEntry>(); }
@@ -66,7 +54,7 @@ public:
     quint64 revision() const { return m_snapshot->revision; }
     // Asks the processor to fetch what copying the item touches, ahead of a loop that
     // copies many items.
-    void prefetch() const { __builtin_prefetch(m_snapshot); }
+    void prefetch() const { __builtin_prefetch(m_snapshot.get()); }
 
     const QUuid& id() const;
     // When the item was last active: a snippet's last use, else its last change; the
@@ -142,19 +130,9 @@ private:
     }
     // Calls `visitor` with the record as its own type.
     template <typename Visitor> decltype(auto) visitRecord(Visitor&& visitor) const;
-    void retain() const {
-        if (m_snapshot) {
-            m_snapshot->references.fetch_add(1, std::memory_order_relaxed);
-        }
-    }
-    void release() {
-        if (m_snapshot && m_snapshot->references.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-            destroy(m_snapshot);
-        }
-    }
-    static void destroy(Snapshot* snapshot);
+    static void destroy(Snapshot* snapshot) noexcept;
 
-    Snapshot* m_snapshot;
+    CountedPointer<Snapshot, &LibraryItem::destroy> m_snapshot;
 };
 
 size_t qHash(const LibraryItem& item, size_t seed = 0);
