@@ -7,9 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLibrary>
 #include <QLoggingCategory>
-
-#include <dlfcn.h>
 
 namespace corvalo {
 
@@ -85,14 +84,16 @@ Expected<TextRecognizing*, OCRError> OnDemandTextRecognizer::engine() {
         return failed;
     }
     // Every symbol bound now, so that a module that does not fit fails here and not
-    // halfway through a recognition. It is never closed: the engine's worker threads
+    // halfway through a recognition. It is never unloaded: the engine's worker threads
     // may outlive any recognition.
-    void* module = ::dlopen(QFile::encodeName(m_modulePath).constData(), RTLD_NOW | RTLD_LOCAL);
-    if (module == nullptr) {
-        qCWarning(recognitionModuleLog, "the recognition module could not be loaded: %s", ::dlerror());
+    QLibrary module(m_modulePath);
+    module.setLoadHints(QLibrary::ResolveAllSymbolsHint);
+    if (!module.load()) {
+        qCWarning(recognitionModuleLog, "the recognition module could not be loaded: %s",
+                  qUtf8Printable(module.errorString()));
         return failed;
     }
-    const auto create = reinterpret_cast<CreateTextRecognizer>(::dlsym(module, createTextRecognizerSymbol));
+    const auto create = reinterpret_cast<CreateTextRecognizer>(module.resolve(createTextRecognizerSymbol));
     if (create == nullptr) {
         qCWarning(recognitionModuleLog, "the recognition module %s has no entry point %s",
                   qUtf8Printable(m_modulePath), createTextRecognizerSymbol);
