@@ -67,9 +67,12 @@ fi
 
 # The history files are read in one pass over their bytes: on inputs up to 1 MB, a step
 # that grows faster than the file shows as a slow input (reported from 2 s) or a timeout.
+# The model server's answers have limits past libFuzzer's usual 4 KiB inputs (a 64 KiB
+# header, events, whole streams): inputs up to 1 MB reach them, and compressed ones further.
 limits=(-timeout=20)
 case $target in
   *_history) limits=(-max_len=1048576 -timeout=10 -report_slow_units=2) ;;
+  http_answer | event_stream | model_answer) limits=(-max_len=1048576 -timeout=20) ;;
 esac
 
 exec "$binary" -max_total_time="$seconds" "${limits[@]}" -rss_limit_mb=2048 -print_final_stats=1 \

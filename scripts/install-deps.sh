@@ -29,6 +29,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # the start-up test that runs the program inside valgrind
   valgrind
+  # the reference HTTP client the model-answer tests compare with
+  curl
   # the headless test desktop and its peers
   xvfb xauth x11-utils xclip xdotool openbox trayer xterm desktop-file-utils
   # translation

@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace corvalo {
 
@@ -13,17 +14,29 @@ constexpr qsizetype decodedPieceBytes = 64 * 1024;
 // Codings stacked deeper than this are no answer a model server sends.
 constexpr qsizetype mostCodings = 4;
 
+// Whether two bytes open the zlib format: the deflate method, a window zlib allows, and a
+// check that makes the pair a multiple of 31.
+bool opensZlibFormat(unsigned char method, unsigned char flags) {
+    return (method & 0x0f) == Z_DEFLATED && (method >> 4) + 8 <= MAX_WBITS && (method * 256 + flags) % 31 == 0;
+}
+
 } // namespace
 
-// One coding undone with zlib: gzip (a stream of members, one after the other), or
-// deflate (the zlib format, as HTTP names it).
+// One coding undone with zlib: gzip (a stream of members, one after the other, perhaps
+// padded with zeros after the last), or deflate. Servers send deflate both in the zlib
+// format, as HTTP names it, and as bare deflate data; like curl and browsers, the first two
+// bytes decide: the zlib format when they check as its header, bare data otherwise.
 class HttpBodyDecoder::Inflater {
 public:
-    explicit Inflater(bool gzip) : m_gzip(gzip) {
-        m_ready = inflateInit2(&m_stream, gzip ? 16 + MAX_WBITS : MAX_WBITS) == Z_OK;
+    enum class Coding { gzip, deflate };
+
+    explicit Inflater(Coding coding) : m_coding(coding) {
+        if (coding == Coding::gzip) {
+            start(16 + MAX_WBITS);
+        }
     }
     ~Inflater() {
-        if (m_ready) {
+        if (m_state == State::inflating) {
             inflateEnd(&m_stream);
         }
     }
@@ -35,14 +48,41 @@ public:
     // Hands what the bytes decode to on to `take` a piece at a time; false when they are no
     // valid coding, or `take` returned false.
     bool feed(QByteArrayView bytes, const std::function<bool(QByteArrayView)>& take) {
-        if (!m_ready) {
+        if (m_state == State::awaitingHeader) {
+            m_header.append(bytes);
+            if (m_header.size() < 2) {
+                return true;
+            }
+            const auto* opening = reinterpret_cast<const unsigned char*>(m_header.constData());
+            start(opensZlibFormat(opening[0], opening[1]) ? MAX_WBITS : -MAX_WBITS);
+            const QByteArray header = std::exchange(m_header, QByteArray());
+            return inflateBytes(header, take);
+        }
+        return inflateBytes(bytes, take);
+    }
+
+private:
+    enum class State { awaitingHeader, inflating, failed };
+
+    void start(int windowBits) {
+        m_state = inflateInit2(&m_stream, windowBits) == Z_OK ? State::inflating : State::failed;
+    }
+
+    bool inflateBytes(QByteArrayView bytes, const std::function<bool(QByteArrayView)>& take) {
+        if (m_state != State::inflating) {
             return false;
         }
         QByteArray piece(decodedPieceBytes, Qt::Uninitialized);
         for (;;) {
             if (m_ended && !bytes.isEmpty()) {
+                if (m_coding == Coding::gzip && (m_padded || bytes.front() == 0)) {
+                    // No gzip member begins with a zero byte: zeros after the last member
+                    // pad it (gzip itself ignores them), and nothing else may follow them.
+                    m_padded = true;
+                    return std::all_of(bytes.begin(), bytes.end(), [](char byte) { return byte == 0; });
+                }
                 // Another gzip member; after a deflate stream nothing may follow.
-                if (!m_gzip || inflateReset(&m_stream) != Z_OK) {
+                if (m_coding != Coding::gzip || inflateReset(&m_stream) != Z_OK) {
                     return false;
                 }
                 m_ended = false;
@@ -78,11 +118,12 @@ public:
         }
     }
 
-private:
     z_stream m_stream{};
-    bool m_gzip;
-    bool m_ready = false;
+    Coding m_coding;
+    State m_state = State::awaitingHeader;
+    QByteArray m_header; // the first bytes of a deflate body, until they show its format
     bool m_ended = false;
+    bool m_padded = false;
 };
 
 HttpBodyDecoder::HttpBodyDecoder(const QList<QByteArray>& codings) {
@@ -93,9 +134,9 @@ HttpBodyDecoder::HttpBodyDecoder(const QList<QByteArray>& codings) {
     // The last coding applied is undone first.
     for (auto coding = codings.crbegin(); coding != codings.crend(); ++coding) {
         if (*coding == "gzip" || *coding == "x-gzip") {
-            m_layers.push_back(std::make_unique<Inflater>(true));
+            m_layers.push_back(std::make_unique<Inflater>(Inflater::Coding::gzip));
         } else if (*coding == "deflate") {
-            m_layers.push_back(std::make_unique<Inflater>(false));
+            m_layers.push_back(std::make_unique<Inflater>(Inflater::Coding::deflate));
         } else {
             m_supported = false;
         }

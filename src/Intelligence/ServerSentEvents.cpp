@@ -1,5 +1,7 @@
 #include "Intelligence/ServerSentEvents.h"
 
+#include <utility>
+
 namespace corvalo {
 
 ServerSentEventParser::ServerSentEventParser(qsizetype maxEventBytes) : m_maxEventBytes(maxEventBytes) {}
@@ -15,7 +17,36 @@ bool ServerSentEventParser::fits(qsizetype more) {
     return false;
 }
 
+namespace {
+
+constexpr QByteArrayView byteOrderMark("\xEF\xBB\xBF");
+
+} // namespace
+
 QList<QByteArray> ServerSentEventParser::feed(const QByteArray& bytes) {
+    if (!m_startRead) {
+        // The stream may open with one byte-order mark, which belongs to no line. Its bytes
+        // can come in pieces of their own, so they are held until the mark is whole or
+        // turns out not to be one.
+        m_start.append(bytes);
+        if (m_start.size() < byteOrderMark.size() && byteOrderMark.startsWith(m_start)) {
+            return {};
+        }
+        return feedLines(takeStart());
+    }
+    return feedLines(bytes);
+}
+
+QByteArray ServerSentEventParser::takeStart() {
+    m_startRead = true;
+    QByteArray start = std::exchange(m_start, QByteArray());
+    if (start.startsWith(byteOrderMark)) {
+        start.remove(0, byteOrderMark.size());
+    }
+    return start;
+}
+
+QList<QByteArray> ServerSentEventParser::feedLines(const QByteArray& bytes) {
     QList<QByteArray> events;
     qsizetype at = 0;
     while (at < bytes.size() && !m_tooLong) {
@@ -46,7 +77,7 @@ QList<QByteArray> ServerSentEventParser::feed(const QByteArray& bytes) {
 }
 
 QList<QByteArray> ServerSentEventParser::finish() {
-    QList<QByteArray> events;
+    QList<QByteArray> events = m_startRead ? QList<QByteArray>() : feedLines(takeStart());
     if (m_tooLong) {
         return events;
     }

@@ -6,6 +6,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
+#include <QProcess>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -76,6 +77,27 @@ std::optional<QByteArray> readWithQt(FakeModelServer& fake, const FakeModelServe
         return std::nullopt;
     }
     return reply->readAll();
+}
+
+// The body curl writes out from the same answer, decoding what it was coded with, even
+// where it ends with an error after it.
+std::optional<QByteArray> readWithCurl(FakeModelServer& fake, const FakeModelServer::Answer& answer) {
+    fake.enqueue(answer);
+    QProcess curl;
+    curl.start(QStringLiteral("curl"), {QStringLiteral("--silent"), QStringLiteral("--compressed"),
+                                        QStringLiteral("--noproxy"), QStringLiteral("*"), QStringLiteral("--max-time"),
+                                        QStringLiteral("20"), QStringLiteral("--data"), QStringLiteral("{}"),
+                                        fake.baseUrl() + QStringLiteral("/chat/completions")});
+    // The fake server answers on this thread's event loop while curl reads.
+    QEventLoop loop;
+    QObject::connect(&curl, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&curl, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+    loop.exec();
+    const QByteArray written = curl.readAllStandardOutput();
+    if (curl.exitStatus() != QProcess::NormalExit || written.isEmpty()) {
+        return std::nullopt;
+    }
+    return written;
 }
 
 QByteArray chunked(const QList<QByteArray>& pieces) {
@@ -255,6 +277,55 @@ TEST(ModelServerExchange, RealAndHostileAnswersReadWholeOrInPieces) {
     }
 }
 
+// Deflate comes in two forms under one name, and gzip may be padded with zeros. The exchange
+// reads each; Qt's client and curl, where they read a body at all, read the same one.
+// Qt's client reads only deflate in the zlib format; curl reads bare deflate data when its
+// first piece shows the form, and writes out a padded gzip body whole before it complains
+// of the padding.
+TEST(ModelServerExchange, DeflateInEitherFormAndPaddedGzipReadAsOtherClientsDo) {
+    const QByteArray ok = "HTTP/1.1 200 OK\r\n";
+    const QByteArray stream = (streamEvent(QStringLiteral("H\u00e9llo w\u00f6rld")) + FakeModelServer::event("[DONE]"))
+                                  .repeated(40);
+    const QByteArray zlibDeflate = qCompress(stream).sliced(4);
+    const QByteArray rawDeflate = zlibDeflate.sliced(2).chopped(4);
+    const QByteArray gzip = FakeModelServer::gzipped({stream}).join();
+    const auto coded = [&](const QByteArray& coding, const QByteArray& body) {
+        return ok + "Content-Encoding: " + coding + "\r\nContent-Length: " + QByteArray::number(body.size()) +
+               "\r\n\r\n" + body;
+    };
+    struct Case {
+        const char* what;
+        QByteArray raw;
+        bool anotherClientReadsIt = true;
+    };
+    const QList<Case> cases{
+        {"deflate in the zlib format", coded("deflate", zlibDeflate)},
+        {"bare deflate data", coded("deflate", rawDeflate)},
+        {"bare deflate data in chunks",
+         ok + "Content-Encoding: deflate\r\nTransfer-Encoding: chunked\r\n\r\n" +
+             chunked({rawDeflate.first(1), rawDeflate.sliced(1, 1), rawDeflate.sliced(2)}),
+         false},
+        {"gzip padded with zeros", coded("gzip", gzip + QByteArray(64, '\0'))},
+    };
+    FakeModelServer fake;
+    for (const Case& c : cases) {
+        for (const auto& answer : {rawAnswer({c.raw}, false), rawAnswerInPieces(c.raw, false)}) {
+            const Exchanged read = exchange(fake, answer);
+            EXPECT_EQ(read.outcome, Outcome::complete) << c.what;
+            EXPECT_EQ(read.body, stream) << c.what;
+        }
+        const std::optional<QByteArray> qt = readWithQt(fake, rawAnswer({c.raw}, false));
+        const std::optional<QByteArray> curl = readWithCurl(fake, rawAnswer({c.raw}, false));
+        EXPECT_EQ(qt || curl, c.anotherClientReadsIt) << c.what << ": what Qt's client and curl read";
+        if (qt) {
+            EXPECT_EQ(*qt, stream) << c.what << ": Qt's client";
+        }
+        if (curl) {
+            EXPECT_EQ(*curl, stream) << c.what << ": curl";
+        }
+    }
+}
+
 TEST(ModelServerExchange, ACompressedBodyCountsWhatItDecodesTo) {
     // A few kilobytes that decode to four megabytes, against a limit of one.
     const QByteArray letters(4 * 1024 * 1024, 'a');
@@ -272,6 +343,7 @@ TEST(HttpBodyDecoder, GzipAndDeflateDecodeWholeOrByteByByte) {
     const QByteArray text = QByteArray("data: {\"choices\":[]}\n\n").repeated(5000);
     const QByteArray gzip = FakeModelServer::gzipped({text.first(100), text.sliced(100)}).join();
     const QByteArray deflate = qCompress(text).sliced(4); // the zlib format, without Qt's length
+    const QByteArray rawDeflate = deflate.sliced(2).chopped(4); // without the zlib header and check
     struct Case {
         const char* what;
         QList<QByteArray> codings;
@@ -284,6 +356,11 @@ TEST(HttpBodyDecoder, GzipAndDeflateDecodeWholeOrByteByByte) {
         {"two gzip members", {"x-gzip"}, gzip + gzip, text + text, true},
         {"deflate", {"deflate"}, deflate, text, true},
         {"gzip cut off", {"gzip"}, gzip.first(gzip.size() / 2), text, false},
+        {"bare deflate data", {"deflate"}, rawDeflate, text, true},
+        {"bare deflate data cut off", {"deflate"}, rawDeflate.first(rawDeflate.size() / 2), text, false},
+        {"gzip padded with zeros", {"gzip"}, gzip + QByteArray(512, '\0'), text, true},
+        {"two gzip members padded with zeros", {"gzip"}, gzip + gzip + QByteArray(3, '\0'), text + text, true},
+        {"deflate with nothing but its first byte", {"deflate"}, deflate.first(1), text, false},
     };
     for (const Case& c : cases) {
         for (const bool byteByByte : {false, true}) {
@@ -309,6 +386,13 @@ TEST(HttpBodyDecoder, GzipAndDeflateDecodeWholeOrByteByByte) {
     }
     HttpBodyDecoder garbage({"gzip"});
     EXPECT_FALSE(garbage.feed("not gzip at all", [](QByteArrayView) { return true; }));
+    // After zero padding, and after a deflate stream, nothing else may follow.
+    for (const auto& [codings, coded] : {std::pair{QList<QByteArray>{"gzip"}, gzip + QByteArray(4, '\0') + gzip},
+                                         std::pair{QList<QByteArray>{"deflate"}, deflate + QByteArray(1, '\0')},
+                                         std::pair{QList<QByteArray>{"deflate"}, rawDeflate + "x"}}) {
+        HttpBodyDecoder trailed(codings);
+        EXPECT_FALSE(trailed.feed(coded, [](QByteArrayView) { return true; })) << coded.size();
+    }
     EXPECT_FALSE(HttpBodyDecoder({"br"}).isSupported());
     EXPECT_FALSE(HttpBodyDecoder({"gzip", "gzip", "gzip", "gzip", "gzip"}).isSupported());
     // The sink can stop it at any piece.

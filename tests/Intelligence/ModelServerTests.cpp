@@ -184,6 +184,25 @@ TEST(ModelServer, CrlfStreamsAndStreamsWithoutEndMarker) {
     EXPECT_EQ(*run.result, QStringLiteral("no marker"));
 }
 
+TEST(ModelServer, AByteOrderMarkBeforeTheStreamIsNoPartOfIt) {
+    const QString text = QStringLiteral("Héllo wörld — ✓ 🎉 done");
+    for (const bool alone : {false, true}) {
+        FakeModelServer fake;
+        auto server = readyClient(fake);
+        FakeModelServer::Answer answer = FakeModelServer::stream({text.first(5), text.sliced(5)});
+        if (alone) {
+            // The mark in a write of its own, before the first event.
+            answer.pieces.prepend({"\xEF\xBB\xBF", 20});
+        } else {
+            answer.pieces.first().bytes.prepend("\xEF\xBB\xBF");
+        }
+        fake.enqueue(answer);
+        const StreamRun run = streamSummary(*server);
+        ASSERT_TRUE(run.result.ok()) << run.result.error().localizedDescription().toStdString();
+        EXPECT_EQ(*run.result, text) << (alone ? "the mark alone" : "the mark with the first event");
+    }
+}
+
 TEST(ModelServer, BrokenAnswersFailWithoutAResult) {
     FakeModelServer fake;
     auto server = readyClient(fake);
@@ -440,6 +459,37 @@ TEST(ServerSentEventParser, EventsSplitAcrossWrites) {
     }
     events += parser.finish();
     EXPECT_EQ(events, (QList<QByteArray>{"one\ntwo", "three", "tail"}));
+}
+
+TEST(ServerSentEventParser, OneByteOrderMarkAtTheStartIsDropped) {
+    const QByteArray mark = "\xEF\xBB\xBF";
+    struct Case {
+        const char* what;
+        QByteArray stream;
+        QList<QByteArray> events;
+    };
+    const QList<Case> cases{
+        {"a mark, then an event", mark + "data: one\n\ndata: two\n\n", {"one", "two"}},
+        {"a mark before a comment", mark + ": hi\ndata: one\n\n", {"one"}},
+        // Only the first is the stream's: a second mark begins a field named otherwise.
+        {"two marks", mark + mark + "data: one\n\ndata: two\n\n", {"two"}},
+        {"a mark after the first line", "data: one\n\n" + mark + "data: two\n\n", {"one"}},
+        {"a mark and nothing else", mark, {}},
+        {"a mark cut short", mark.first(2) + "data: one\n\n", {}},
+        {"bytes that only begin like a mark", "\xEF" "data: one\n\n", {}},
+        {"no mark", "data: one\n\n", {"one"}},
+    };
+    for (const Case& c : cases) {
+        for (const qsizetype pieceBytes : {qsizetype(1), qsizetype(2), c.stream.size() + 1}) {
+            ServerSentEventParser parser(1024);
+            QList<QByteArray> events;
+            for (qsizetype at = 0; at < c.stream.size(); at += pieceBytes) {
+                events += parser.feed(c.stream.mid(at, pieceBytes));
+            }
+            events += parser.finish();
+            EXPECT_EQ(events, c.events) << c.what << ", in pieces of " << pieceBytes;
+        }
+    }
 }
 
 TEST(FoundationModelService, CleaningAndInstructions) {
