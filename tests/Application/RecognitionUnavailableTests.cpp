@@ -18,6 +18,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <atomic>
@@ -56,6 +57,10 @@ protected:
 private:
     QString m_realModule;
 };
+
+QString withoutSpaces(QString text) {
+    return text.remove(QRegularExpression(QStringLiteral("\\s")));
+}
 
 // How many times the module failed to load since the test began, as the log says.
 std::atomic<int>& failedLoadCount() {
@@ -117,14 +122,14 @@ protected:
         return block->reasonLabel()->isVisibleTo(block) ? block->reasonLabel()->fullText() : QString();
     }
 
-    // The toast up now, as the user sees it (cut to its line limit, its lines joined
-    // again), with its style.
+    // The toast up now, as the user sees it (cut to its line limit), with its style;
+    // without white space, since a line may end at a space or inside the path.
     std::optional<std::pair<QString, ToastPresentationStyle>> toast() {
         const ToastPanel* panel = coordinator.toastPanel();
         if (panel == nullptr || !panel->isVisible()) {
             return std::nullopt;
         }
-        return std::pair(panel->shownText().remove(u'\n'), panel->style());
+        return std::pair(withoutSpaces(panel->shownText()), panel->style());
     }
 
     // An OCR capture of an area showing `line`; the frozen screen is the test's own.
@@ -142,7 +147,7 @@ protected:
                               "loaded: %1: %2")
             .arg(modulePath, missingReason);
     }
-    QString shownUnavailableMessage() const { return unavailableMessage().remove(u'\n'); }
+    QString shownUnavailableMessage() const { return withoutSpaces(unavailableMessage()); }
 
     FakeScreenSelection selection;
 };
