@@ -54,6 +54,12 @@ AppModel::AppModel(HotKeyGrabbing& hotKeyGrabber, const ClipboardControllerFacto
                 if (self) {
                     self->setLastErrorMessage(message);
                 }
+            },
+            [self](const QString& message) {
+                if (self && self->m_panelCoordinator) {
+                    self->m_panelCoordinator->showToast(message, QStringLiteral("exclamationmark.triangle"),
+                                                        ToastPresentationStyle::extended);
+                }
             }},
         std::make_shared<OnDemandTextRecognizer>(), std::make_shared<ZXingBarcodeReader>());
     setCaptureRecognition(m_recognition.get());
@@ -358,7 +364,8 @@ void AppModel::recognizedCaptureText(const CaptureRecognizing::TextResult& textO
         if (m_panelCoordinator) {
             m_panelCoordinator->showToast(textOrError.error().localizedDescription,
                                           QStringLiteral("exclamationmark.triangle"),
-                                          ToastPresentationStyle::standard);
+                                          textOrError.error().isDetailed ? ToastPresentationStyle::extended
+                                                                         : ToastPresentationStyle::standard);
         }
         return;
     }

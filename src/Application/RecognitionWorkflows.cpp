@@ -66,7 +66,12 @@ RecognitionWorkflows::RecognitionWorkflows(Environment environment,
                                            std::shared_ptr<TextRecognizing> textRecognizer,
                                            std::shared_ptr<BarcodeReading> barcodeReader, QObject* parent)
     : QObject(parent), m_environment(std::move(environment)), m_ocrService(std::move(textRecognizer)),
-      m_barcodeDetection(std::move(barcodeReader)) {}
+      m_barcodeDetection(std::move(barcodeReader)) {
+    // Queued: the recognition that found the engine again stores its own result first.
+    connect(
+        &m_ocrService.availability(), &TextRecognitionAvailability::restored, this,
+        [this] { indexExistingImages(); }, Qt::QueuedConnection);
+}
 
 void RecognitionWorkflows::recognitionStep(const QImage& image, const QStringList& preferredLanguages,
                                            bool detectsBarcodes, const TaskCancellation& task,
@@ -125,7 +130,9 @@ void RecognitionWorkflows::recognizeCapturedText(const ScreenshotCapturePayload&
     recognizeOCR(payload.imageAtScale(), std::nullopt, false,
                  [completion](Expected<OCRResult, OCRError> outcome) {
                      if (!outcome) {
-                         completion(CaptureRecognitionFailure{outcome.error().description()});
+                         const OCRError& error = outcome.error();
+                         completion(CaptureRecognitionFailure{
+                             error.description(), error.code == OCRError::Code::engineUnavailable});
                          return;
                      }
                      completion(outcome->text);
@@ -324,6 +331,14 @@ void RecognitionWorkflows::copyOCRText(const QString& text, bool showsToast) {
 void RecognitionWorkflows::copyStoredOCRText(const std::optional<QString>& text) {
     if (text && !text->isEmpty()) {
         copyOCRText(*text, true);
+        return;
+    }
+    // Not read because it cannot be: waiting would not help.
+    if (const std::optional<OCRError>& unavailable = m_ocrService.availability().unavailable();
+        unavailable && !text) {
+        if (m_environment.showNotice) {
+            m_environment.showNotice(unavailable->description());
+        }
         return;
     }
     toast(L10n::string(QStringLiteral("ocr.copy_unavailable"),

@@ -29,7 +29,8 @@ class SettingsStore;
 // screenshot in the background, one pass over the stored images at start-up, the OCR
 // capture, a retry in a chosen language, and copying recognised text or a table. Every
 // request goes through the one request coordinator; recognition and barcode detection
-// run on worker threads. Main thread only.
+// run on worker threads. When recognition works again after its engine could not be
+// loaded, the images still without text are read. Main thread only.
 class RecognitionWorkflows : public QObject, public CaptureRecognizing {
     Q_OBJECT
 
@@ -43,6 +44,8 @@ public:
         // A toast in the standard style (skipped while there is no panel coordinator).
         std::function<void(const QString& message, const QString& symbol)> showToast;
         std::function<void(const QString& message)> setLastErrorMessage;
+        // A longer toast with a warning symbol for a message that names a path or a reason.
+        std::function<void(const QString& message)> showNotice;
     };
 
     // What a copy of recognised text is recorded as.
@@ -80,7 +83,7 @@ public:
     // Copies recognised text, recorded as "OCR" when it fits the history; the toast
     // tells the character count only when the clipboard took the text.
     void copyOCRText(const QString& text, bool showsToast);
-    // The library's copy of an item's stored recognised text.
+    // The library's copy of an item's stored recognised text; without text, why not.
     void copyStoredOCRText(const std::optional<QString>& text);
     // A screenshot's table in the format (recorded as "OCR · CSV"…), else its text.
     void copyFormattedOCR(const ScreenshotEntry& screenshot, DocumentOutputFormat format);

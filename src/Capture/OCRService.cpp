@@ -28,6 +28,7 @@ void OCRService::recognize(const QImage& image, const QStringList& preferredLang
         },
         [this, done = std::move(done)](Expected<OCRResult, OCRError> result) {
             releaseEnginesLater();
+            m_availability.record(result);
             done(std::move(result));
         });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Capture/OCRRequestCoordinator.h"
+#include "Capture/TextRecognitionAvailability.h"
 #include "Models/OCRResult.h"
 #include "Platform/TextRecognizing.h"
 
@@ -18,7 +19,7 @@ namespace corvalo {
 // The one place the program asks for text recognition: reads the text and the first
 // table of an image on a worker thread and reports on the main thread. Knows nothing of
 // stores, items or arbitration. The engine's warm state is released once no recognition
-// has run for `releaseAfter`.
+// has run for `releaseAfter`. Each outcome tells whether recognition is available.
 class OCRService : public QObject {
     Q_OBJECT
 
@@ -34,6 +35,9 @@ public:
     void recognize(const QImage& image, const QStringList& preferredLanguages,
                    const std::optional<QString>& explicitLanguage, OCRCompletion<OCRResult> done);
 
+    // Whether recognition is available, as the last recognition found.
+    const TextRecognitionAvailability& availability() const { return m_availability; }
+
     // The languages that can be asked for explicitly.
     QStringList installedLanguageIdentifiers() const { return m_engine->installedLanguageIdentifiers(); }
     // The preferred languages that cannot be used, each with the package to install.
@@ -46,6 +50,7 @@ private:
 
     std::shared_ptr<TextRecognizing> m_engine;
     QTimer m_releaseTimer;
+    TextRecognitionAvailability m_availability;
 };
 
 } // namespace corvalo

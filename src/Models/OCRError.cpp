@@ -34,8 +34,21 @@ QString OCRError::description() const {
         return L10n::string(QStringLiteral("error.ocr.engine_failed"),
                             QStringLiteral("Text recognition failed: %@"))
             .replace(QStringLiteral("%@"), detail);
+    case Code::engineUnavailable:
+        return unavailableHeadline() + u'\n' + unavailableReason();
     }
     return {};
+}
+
+QString OCRError::unavailableHeadline() {
+    return L10n::string(QStringLiteral("ocr.unavailable"),
+                        QStringLiteral("Text recognition is not available"));
+}
+
+QString OCRError::unavailableReason() const {
+    return L10n::string(QStringLiteral("ocr.module_not_loaded"),
+                        QStringLiteral("The recognition module could not be loaded: %@"))
+        .replace(QStringLiteral("%@"), detail);
 }
 
 } // namespace corvalo

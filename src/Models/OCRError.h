@@ -28,6 +28,9 @@ struct OCRError {
         languageNotInstalled,
         // The engine could not start or could not read the image (`detail` says more).
         engineFailed,
+        // The recognition module could not be loaded: `detail` is the module's path and
+        // the loader's reason ("<path>: <reason>"). Lasts until a load succeeds.
+        engineUnavailable,
     };
 
     Code code = Code::cancelled;
@@ -38,6 +41,11 @@ struct OCRError {
     bool isCancellation() const { return code == Code::cancelled; }
     // In the display language, looked up at each call.
     QString description() const;
+    // For `engineUnavailable`: what is missing, in the display language, one line without
+    // the path and reason ("Text recognition is not available").
+    static QString unavailableHeadline();
+    // For `engineUnavailable`: the path and reason in a sentence of the display language.
+    QString unavailableReason() const;
 
     friend bool operator==(const OCRError&, const OCRError&) = default;
 };

@@ -10,6 +10,10 @@
 #include <QLibrary>
 #include <QLoggingCategory>
 
+#include <cerrno>
+#include <cstring>
+#include <optional>
+
 namespace corvalo {
 
 namespace {
@@ -21,9 +25,34 @@ QString executableFolder() {
     return QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath();
 }
 
+// The loader's own words from QLibrary's message ("Cannot load library <path>: (<words>)"),
+// without the path that is said beside them; the whole message when it has another form.
+QString loaderReason(const QString& message, const QString& path) {
+    const QString lead = path + QStringLiteral(": (");
+    const qsizetype start = message.indexOf(lead);
+    if (start < 0 || !message.endsWith(u')')) {
+        return message;
+    }
+    QString reason = message.mid(start + lead.size(), message.size() - start - lead.size() - 1);
+    const QString samePath = path + QStringLiteral(": ");
+    return reason.startsWith(samePath) ? reason.mid(samePath.size()) : reason;
+}
+
+std::optional<QString>& modulePathForTesting() {
+    static std::optional<QString> path;
+    return path;
+}
+
 } // namespace
 
+void OnDemandTextRecognizer::setDefaultModulePathForTesting(const std::optional<QString>& path) {
+    modulePathForTesting() = path;
+}
+
 QString OnDemandTextRecognizer::defaultModulePath() {
+    if (modulePathForTesting()) {
+        return *modulePathForTesting();
+    }
     const QDir folder(executableFolder());
     const QString beside = folder.filePath(QLatin1String(textRecognitionModuleFileName));
     if (QFileInfo::exists(beside)) {
@@ -75,13 +104,20 @@ Expected<TextRecognizing*, OCRError> OnDemandTextRecognizer::engine() {
     if (m_loaded) {
         return m_loaded.get();
     }
-    const OCRError failed{OCRError::Code::engineFailed,
-                          QStringLiteral("the recognition engine could not be loaded")};
+    const auto unavailable = [this](const QString& reason) {
+        OCRError error{OCRError::Code::engineUnavailable, m_modulePath + QStringLiteral(": ") + reason};
+        qCWarning(recognitionModuleLog, "the recognition module could not be loaded: %s",
+                  qUtf8Printable(error.detail));
+        return error;
+    };
     // Only an absolute path: a bare name would have the loader search folders others control.
     if (!QFileInfo(m_modulePath).isAbsolute()) {
-        qCWarning(recognitionModuleLog, "the recognition module's path is not absolute: %s",
-                  qUtf8Printable(m_modulePath));
-        return failed;
+        return unavailable(QStringLiteral("the path is not absolute"));
+    }
+    // Told apart here: for a file that is not there the loader goes on to try other
+    // names ("lib" in front) and reports the last of them.
+    if (!QFileInfo::exists(m_modulePath)) {
+        return unavailable(QString::fromLocal8Bit(std::strerror(ENOENT)));
     }
     // Every symbol bound now, so that a module that does not fit fails here and not
     // halfway through a recognition. It is never unloaded: the engine's worker threads
@@ -89,15 +125,12 @@ Expected<TextRecognizing*, OCRError> OnDemandTextRecognizer::engine() {
     QLibrary module(m_modulePath);
     module.setLoadHints(QLibrary::ResolveAllSymbolsHint);
     if (!module.load()) {
-        qCWarning(recognitionModuleLog, "the recognition module could not be loaded: %s",
-                  qUtf8Printable(module.errorString()));
-        return failed;
+        return unavailable(loaderReason(module.errorString(), m_modulePath));
     }
     const auto create = reinterpret_cast<CreateTextRecognizer>(module.resolve(createTextRecognizerSymbol));
     if (create == nullptr) {
-        qCWarning(recognitionModuleLog, "the recognition module %s has no entry point %s",
-                  qUtf8Printable(m_modulePath), createTextRecognizerSymbol);
-        return failed;
+        return unavailable(
+            QStringLiteral("it has no entry point %1").arg(QLatin1String(createTextRecognizerSymbol)));
     }
     m_loaded.reset(create(TextRecognitionModuleHost{m_dataPath, &FreedMemory::giveBackSoon}));
     m_engine.store(m_loaded.get(), std::memory_order_release);

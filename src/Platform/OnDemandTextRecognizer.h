@@ -7,6 +7,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace corvalo {
 
@@ -14,13 +15,16 @@ namespace corvalo {
 // image is to be read, and never before, then hands every recognition to it. The
 // language questions are answered from the tessdata folder without loading anything. A
 // module that is missing or does not load makes each recognition fail with the reason
-// in the log; the next recognition tries again. The module stays loaded until the
-// program ends. Thread-safe.
+// in the log and in the error (the module's path and the loader's reason); the next
+// recognition tries again. The module stays loaded until the program ends. Thread-safe.
 class OnDemandTextRecognizer final : public TextRecognizing {
 public:
     // Beside the executable (the build tree), else in the program's library folder
     // where an install puts it; never a path outside the program's own folders.
     static QString defaultModulePath();
+    // Tests point the program's recognizer at a module elsewhere (one that is not there);
+    // none restores the default.
+    static void setDefaultModulePathForTesting(const std::optional<QString>& path);
 
     explicit OnDemandTextRecognizer(QString modulePath = defaultModulePath(),
                                     QString dataPath = defaultDataPath());

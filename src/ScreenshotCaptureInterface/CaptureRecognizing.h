@@ -13,6 +13,9 @@ namespace corvalo {
 // Why recognition failed, in the display language.
 struct CaptureRecognitionFailure {
     QString localizedDescription;
+    // It names what is missing and where (text recognition is not available): shown in
+    // full and for longer.
+    bool isDetailed = false;
 };
 
 // What the capture runs ask of text recognition. The recognition workflows implement

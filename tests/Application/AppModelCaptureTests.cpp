@@ -1,6 +1,7 @@
 // The model's capture runs: the selection it opens, what a chosen area becomes in each
 // mode, and the runs that must end without any effect.
 #include "AppModelHarness.h"
+#include "FakeScreenSelection.h"
 #include "RecordingPanelCoordinator.h"
 
 #include "Capture/FrozenScreens.h"
@@ -24,32 +25,8 @@ int permissionBits(const QString& path) {
 }
 
 using testing::AppModelHarness;
+using testing::FakeScreenSelection;
 using testing::RecordingPanelCoordinator;
-
-// The overlay as the model sees it: the test ends each selection itself.
-class FakeScreenSelection final : public ScreenSelecting {
-public:
-    void begin(const ScreenSelectionPresentation& presentation, Completion completion) override {
-        presentations.append(presentation);
-        completions.append(completion);
-        current = std::move(completion);
-    }
-    void tearDownSelection() override {
-        ++teardowns;
-        current = nullptr;
-    }
-    // The user chose an area, or pressed Escape, in the selection that is up.
-    void end(const Outcome& outcome) {
-        ASSERT_TRUE(current);
-        Completion completion = std::exchange(current, nullptr);
-        completion(outcome);
-    }
-
-    QList<ScreenSelectionPresentation> presentations;
-    QList<Completion> completions;
-    Completion current;
-    int teardowns = 0;
-};
 
 // Text recognition as the OCR run and the stored screenshot use it.
 class RecordingRecognition final : public CaptureRecognizing {

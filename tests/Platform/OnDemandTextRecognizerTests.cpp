@@ -13,6 +13,9 @@
 
 #include <dlfcn.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <optional>
 #include <thread>
 
@@ -98,7 +101,7 @@ TEST(OnDemandTextRecognizer, TheEngineIsMappedOnlyOnceAnImageIsReadAndComesFromB
     recognizer.releaseIdleEngines();
 }
 
-TEST(OnDemandTextRecognizer, AModuleThatDoesNotLoadFailsEachRecognitionWithTheReasonInTheLog) {
+TEST(OnDemandTextRecognizer, AModuleThatDoesNotLoadFailsEachRecognitionWithItsPathAndTheReason) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString notALibrary = folder.filePath(QStringLiteral("not-a-library.so"));
@@ -115,32 +118,61 @@ TEST(OnDemandTextRecognizer, AModuleThatDoesNotLoadFailsEachRecognitionWithTheRe
 
     const struct {
         QString modulePath;
-        QString logged;
+        QString reason; // part of what the error and the log say after the path
     } cases[] = {
         {folder.filePath(QStringLiteral("missing/") + moduleName),
-         QStringLiteral("No such file or directory")},
-        {notALibrary, QStringLiteral("not-a-library.so")},
+         QString::fromLocal8Bit(std::strerror(ENOENT))},
+        {notALibrary, QString()},
         {QString::fromLocal8Bit(qtCore.dli_fname), QString::fromLatin1(createTextRecognizerSymbol)},
         {moduleName, QStringLiteral("not absolute")},
     };
     const QImage image = textImage({QStringLiteral("Never read")}, screenFont(20), 300, 70);
-    for (const auto& [modulePath, logged] : cases) {
+    for (const auto& [modulePath, reason] : cases) {
         SCOPED_TRACE(modulePath.toStdString());
         WarningLines log;
         OnDemandTextRecognizer recognizer(modulePath);
         for (int attempt = 0; attempt < 2; ++attempt) {
             const auto read = recognizer.recognize(image, {{QStringLiteral("en-US")}, std::nullopt});
             ASSERT_FALSE(read.ok());
-            EXPECT_EQ(read.error().code, OCRError::Code::engineFailed);
+            EXPECT_EQ(read.error().code, OCRError::Code::engineUnavailable);
+            // The path that was tried, once, then the loader's own words.
+            const QString& detail = read.error().detail;
+            EXPECT_TRUE(detail.startsWith(modulePath + QStringLiteral(": "))) << detail.toStdString();
+            EXPECT_EQ(detail.count(modulePath), 1) << detail.toStdString();
+            EXPECT_GT(detail.size(), modulePath.size() + 2) << "a reason follows the path";
+            EXPECT_TRUE(detail.contains(reason)) << detail.toStdString();
             const QStringList lines = WarningLines::taken();
             ASSERT_EQ(lines.size(), 1) << lines.join(QLatin1Char('\n')).toStdString();
-            EXPECT_TRUE(lines.first().contains(logged)) << lines.first().toStdString();
+            EXPECT_TRUE(lines.first().contains(detail)) << lines.first().toStdString();
+            EXPECT_FALSE(lines.first().contains(QStringLiteral("lib") + moduleName))
+                << "no name that was not asked for";
         }
         // The rest of the program carries on without the engine.
         EXPECT_TRUE(recognizer.installedLanguageIdentifiers().contains(QStringLiteral("en-US")));
         recognizer.releaseIdleEngines();
     }
     ASSERT_TRUE(QDir::setCurrent(current));
+}
+
+TEST(OnDemandTextRecognizer, AModuleThatAppearsLaterIsLoadedByTheNextRecognition) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString modulePath = folder.filePath(moduleName);
+    OnDemandTextRecognizer recognizer(modulePath);
+    const QString line = QStringLiteral("Back again");
+    const QImage image = textImage({line}, screenFont(20), 300, 70);
+    WarningLines log;
+    const auto missing = recognizer.recognize(image, {{QStringLiteral("en-US")}, std::nullopt});
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error().code, OCRError::Code::engineUnavailable);
+    WarningLines::taken();
+
+    ASSERT_TRUE(QFile::link(OnDemandTextRecognizer::defaultModulePath(), modulePath));
+    const auto read = recognizer.recognize(image, {{QStringLiteral("en-US")}, std::nullopt});
+    ASSERT_TRUE(read.ok()) << read.error().detail.toStdString();
+    EXPECT_EQ(read->text, line);
+    EXPECT_EQ(WarningLines::taken(), QStringList());
+    recognizer.releaseIdleEngines();
 }
 
 } // namespace

@@ -34,7 +34,8 @@ ClipboardDetailPreview makePreview(const ClipboardDetailInput& input) {
     case ClipboardEntryKind::image:
         preview.imageURL = input.imageURL;
         preview.recognizedText =
-            RecognizedTextBlock::make(entry.recognizedText, ClipboardDetailPane::maximumRecognizedTextHeight);
+            RecognizedTextBlock::make(entry.recognizedText, ClipboardDetailPane::maximumRecognizedTextHeight,
+                                      input.recognitionUnavailable);
         break;
     case ClipboardEntryKind::files:
         preview.files = entry.fileURLs;

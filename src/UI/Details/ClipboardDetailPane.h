@@ -28,6 +28,8 @@ struct ClipboardDetailInput {
     QList<ClipboardEntryPart> parts;
     // The clipboard store's address of the entry's image, when it has one.
     std::optional<QUrl> imageURL;
+    // Why text recognition cannot run now, while it cannot.
+    std::optional<OCRError> recognitionUnavailable;
 };
 
 // One row of a files entry's list.

@@ -47,20 +47,36 @@ void DetailAnnotations::appendSections(QList<DetailSection>& sections) const {
 }
 
 RecognizedTextBlock RecognizedTextBlock::make(const std::optional<QString>& recognizedText,
-                                              qreal maximumTextHeight) {
+                                              qreal maximumTextHeight,
+                                              const std::optional<OCRError>& recognitionUnavailable) {
+    if (!recognizedText && recognitionUnavailable) {
+        return RecognizedTextBlock{State::unavailable,
+                                   OCRError::unavailableHeadline(),
+                                   QStringLiteral("exclamationmark.triangle"),
+                                   recognitionUnavailable->unavailableReason(),
+                                   QString(),
+                                   maximumTextHeight};
+    }
     if (!recognizedText) {
         return RecognizedTextBlock{
             State::reading,
             L10n::string(QStringLiteral("capture.ocr_reading"), QStringLiteral("Reading text…")),
-            QStringLiteral("text.viewfinder"), QString(), maximumTextHeight};
+            QStringLiteral("text.viewfinder"),
+            QString(),
+            QString(),
+            maximumTextHeight};
     }
     if (recognizedText->isEmpty()) {
         return RecognizedTextBlock{
             State::nothingRead,
             L10n::string(QStringLiteral("capture.ocr_no_text"), QStringLiteral("No readable text found")),
-            QStringLiteral("text.magnifyingglass"), QString(), maximumTextHeight};
+            QStringLiteral("text.magnifyingglass"),
+            QString(),
+            QString(),
+            maximumTextHeight};
     }
-    return RecognizedTextBlock{State::text, QString(), QString(), *recognizedText, maximumTextHeight};
+    return RecognizedTextBlock{State::text, QString(),       QString(),
+                               QString(),   *recognizedText, maximumTextHeight};
 }
 
 namespace DetailButtons {

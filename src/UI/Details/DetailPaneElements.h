@@ -3,6 +3,7 @@
 #include "Application/HistorySelectionMode.h"
 #include "Intelligence/NoteTagTarget.h"
 #include "Intelligence/TransformDefinition.h"
+#include "Models/OCRError.h"
 #include "Models/TransformActions.h"
 #include "UI/Details/LibraryNoteViews.h"
 #include "UI/Library/ActionButtonLabel.h"
@@ -72,19 +73,22 @@ struct DetailAnnotations {
     friend bool operator==(const DetailAnnotations&, const DetailAnnotations&) = default;
 };
 
-// An image's recognised text: a note while recognition has not delivered or read
-// nothing, else the text itself in a scroll area of limited height.
+// An image's recognised text: a note while recognition has not delivered, read nothing
+// or cannot run, else the text itself in a scroll area of limited height.
 struct RecognizedTextBlock {
-    enum class State { reading, nothingRead, text };
+    enum class State { reading, nothingRead, unavailable, text };
 
     State state = State::reading;
-    QString label;  // for `reading` and `nothingRead`
-    QString symbol; // for `reading` and `nothingRead`
+    QString label;  // for every state but `text`
+    QString symbol; // for every state but `text`
+    QString reason; // for `unavailable`: the module's path and the loader's reason
     QString text;   // for `text`, as stored (a text of spaces is a text)
     qreal maximumTextHeight = 0;
 
-    // `maximumTextHeight` is the pane's limit for the scroll area.
-    static RecognizedTextBlock make(const std::optional<QString>& recognizedText, qreal maximumTextHeight);
+    // `maximumTextHeight` is the pane's limit for the scroll area. A text not read yet
+    // is said to be unreadable for now while `recognitionUnavailable` says why.
+    static RecognizedTextBlock make(const std::optional<QString>& recognizedText, qreal maximumTextHeight,
+                                    const std::optional<OCRError>& recognitionUnavailable = std::nullopt);
 
     friend bool operator==(const RecognizedTextBlock&, const RecognizedTextBlock&) = default;
 };

@@ -24,8 +24,8 @@ bool hasText(const ScreenshotEntry& entry) {
 }
 
 ScreenshotTextSection makeTextSection(const ScreenshotDetailInput& input) {
-    ScreenshotTextSection section{
-        RecognizedTextBlock::make(input.entry.recognizedText, ScreenshotTextSection::maximumTextHeight)};
+    ScreenshotTextSection section{RecognizedTextBlock::make(
+        input.entry.recognizedText, ScreenshotTextSection::maximumTextHeight, input.recognitionUnavailable)};
     if (hasText(input.entry) && input.entry.table) {
         section.tableExport = ScreenshotTableExport{
             ScreenshotTableFormats::offered(input.tableFormatterAvailable),

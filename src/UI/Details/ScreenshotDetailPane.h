@@ -28,6 +28,8 @@ struct ScreenshotDetailInput {
     // Whether recognised tables can be rendered in every format; until then the format menu
     // offers "Text" alone.
     bool tableFormatterAvailable = false;
+    // Why text recognition cannot run now, while it cannot.
+    std::optional<OCRError> recognitionUnavailable;
 };
 
 // The formats a recognised table can be copied in, in menu order.

@@ -35,6 +35,13 @@ LibraryDetailFrame::LibraryDetailFrame(AppModel& model, QWidget* parent)
     connect(m_parts, &LibraryPartsResolver::resolved, this, &LibraryDetailFrame::refresh);
     connect(&m_model.noteTagCoordinator(), &NoteTagCoordinator::latestChanged, this,
             &LibraryDetailFrame::showNoteTagStatus);
+    // An image without text says whether recognition can run at all.
+    connect(&recognitionAvailability(), &TextRecognitionAvailability::changed, this,
+            &LibraryDetailFrame::refresh);
+}
+
+const TextRecognitionAvailability& LibraryDetailFrame::recognitionAvailability() const {
+    return m_model.recognition().ocrService().availability();
 }
 
 void LibraryDetailFrame::showNoteTagStatus() {
@@ -100,7 +107,8 @@ void LibraryDetailFrame::refresh() {
     if (const ClipboardEntry* entry = m_item->clipboardEntry()) {
         m_clipboard->setPane(ClipboardDetailPane::make(ClipboardDetailInput{
             *entry, mode, entry->semanticSearchCopyValues(m_semanticCategories), m_semanticShortcutsEnabled,
-            m_parts->displayedParts(*m_item), m_model.clipboardStore().imageURL(*entry)}));
+            m_parts->displayedParts(*m_item), m_model.clipboardStore().imageURL(*entry),
+            recognitionAvailability().unavailable()}));
         showPane(m_clipboard);
     } else if (const ScreenshotEntry* screenshot = m_item->screenshot()) {
         ScreenshotDetailInput input;
@@ -109,6 +117,7 @@ void LibraryDetailFrame::refresh() {
         input.parts = m_parts->displayedParts(*m_item);
         input.imageURL = m_model.screenshotStore().imageURL(*screenshot);
         input.tableFormatterAvailable = true;
+        input.recognitionUnavailable = recognitionAvailability().unavailable();
         m_screenshot->setPane(ScreenshotDetailPane::make(input));
         showPane(m_screenshot);
     } else if (const SnippetEntry* snippet = m_item->snippet()) {

@@ -23,12 +23,13 @@ class EmptyHistoryView;
 class LibraryPartsResolver;
 class ScreenshotDetailView;
 class SnippetDetailView;
+class TextRecognitionAvailability;
 
 // The library's right-hand pane: the detail view of the selected item's kind, rebuilt from
 // the item, the panel's mode, the values the query's categories find in it and its parts,
-// which are derived off the main thread and shown once they belong to the item. Without an
-// item it shows the empty state. The views report what they ask for; the frame acts on
-// nothing itself.
+// which are derived off the main thread and shown once they belong to the item, and
+// whether text recognition can run. Without an item it shows the empty state. The views report what they ask
+// for; the frame acts on nothing itself.
 class LibraryDetailFrame : public QWidget {
     Q_OBJECT
 
@@ -55,6 +56,7 @@ public:
 
 private:
     void refresh();
+    const TextRecognitionAvailability& recognitionAvailability() const;
     void showPane(DetailPaneView* view);
     // The automatic-tagging line of the shown pane, for its item.
     void showNoteTagStatus();

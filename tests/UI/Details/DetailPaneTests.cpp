@@ -193,6 +193,22 @@ TEST(RecognizedTextBlockTest, ReadingNothingReadOrTheText) {
     EXPECT_EQ(text.text, QStringLiteral("menu"));
 }
 
+TEST(RecognizedTextBlockTest, AnImageNotReadYetSaysWhyRecognitionIsNotAvailable) {
+    const OCRError unavailable{OCRError::Code::engineUnavailable,
+                               QStringLiteral("/opt/c/lib/corvalo/m.so: No such file or directory")};
+    const RecognizedTextBlock notRead = RecognizedTextBlock::make(std::nullopt, 120, unavailable);
+    EXPECT_EQ(notRead.state, RecognizedTextBlock::State::unavailable);
+    EXPECT_EQ(notRead.label, QStringLiteral("Text recognition is not available"));
+    EXPECT_EQ(notRead.reason, QStringLiteral("The recognition module could not be loaded: "
+                                             "/opt/c/lib/corvalo/m.so: No such file or directory"));
+    EXPECT_EQ(notRead.symbol, QStringLiteral("exclamationmark.triangle"));
+    // What was read before stays what the pane shows.
+    EXPECT_EQ(RecognizedTextBlock::make(QString(), 120, unavailable).state,
+              RecognizedTextBlock::State::nothingRead);
+    EXPECT_EQ(RecognizedTextBlock::make(QStringLiteral("menu"), 120, unavailable).state,
+              RecognizedTextBlock::State::text);
+}
+
 ScreenshotDetailPane screenshotPane(const ScreenshotEntry& entry, bool formatterAvailable = false) {
     return ScreenshotDetailPane::make(ScreenshotDetailInput{
         entry, HistorySelectionMode::copy, {}, QUrl::fromLocalFile("/tmp/s.png"), formatterAvailable});

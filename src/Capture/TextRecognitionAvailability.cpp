@@ -1,0 +1,20 @@
+#include "Capture/TextRecognitionAvailability.h"
+
+namespace corvalo {
+
+void TextRecognitionAvailability::record(const Expected<OCRResult, OCRError>& outcome) {
+    if (outcome) {
+        if (m_unavailable) {
+            m_unavailable.reset();
+            Q_EMIT changed();
+            Q_EMIT restored();
+        }
+        return;
+    }
+    if (outcome.error().code == OCRError::Code::engineUnavailable && m_unavailable != outcome.error()) {
+        m_unavailable = outcome.error();
+        Q_EMIT changed();
+    }
+}
+
+} // namespace corvalo
