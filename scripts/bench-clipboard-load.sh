@@ -192,6 +192,14 @@ require_probe() {
 # Round trips the probe began after wall-clock millisecond $1 (those still waiting for
 # the main thread are not printed yet).
 probed_after() { awk -v t="$1" '$1 > t { found = 1; exit } END { exit !found }' "$work/probe-$items.out"; }
+main_thread_quiet() {
+  awk '{ t[NR] = $1; d[NR] = $2 }
+    END {
+      if (NR == 0 || t[NR] - t[1] < 2000) exit 1
+      for (i = NR; i > 0 && t[i] >= t[NR] - 2000; i--) { n++; if (d[i] >= 50) exit 1 }
+      exit n < 20
+    }' "$work/probe-$items.out"
+}
 socket=org.corvalo.Corvalo.socket
 for items in ${CORVALO_BENCH_LARGE_ITEMS:-100 50000}; do
   new_home "large-$items"
@@ -205,7 +213,17 @@ for items in ${CORVALO_BENCH_LARGE_ITEMS:-100 50000}; do
   pids+=("$probe")
   wait_for 60 test -s "$work/probe-$items.out" || true
   require_probe
-  sleep 2 # the history's own opening work is over
+  # The history's own opening work is over once its reading holds the memory still and the
+  # main thread has then answered every request within 50 ms for 2 s; reported apart from
+  # the copies.
+  wait_for_steady_rss
+  wait_for 120 main_thread_quiet ||
+    echo "note: the main thread was not quiet for 2 s within 120 s of the start" >&2
+  require_probe
+  awk -v loadavg="$(load_average)" -v label="opening $items items:" '
+    { n++; if ($2 > max) max = $2 }
+    END { printf "%-46s longest main-thread wait %7.1f ms until quiet, %d requests (load average %s)\n",
+                 label, max, n, loadavg }' "$work/probe-$items.out"
   owner=
   for mb in ${CORVALO_BENCH_LARGE_MB:-1 20 50}; do
     name="large copy of $mb MB over $items items"
@@ -239,7 +257,7 @@ for items in ${CORVALO_BENCH_LARGE_ITEMS:-100 50000}; do
       [ -s "$CORVALO_BENCH_PERF_DIR/main-$items-$mb.data" ] ||
         bench_fail "perf recorded nothing: $(cat "$work/perf.err")"
     fi
-    awk -v from="$from" -v to="$to" -v saved="$saved" -v load="$(load_average)" \
+    awk -v from="$from" -v to="$to" -v saved="$saved" -v loadavg="$(load_average)" \
       -v label="$mb MB copy, $items items in the history:" '
       $1 >= from && $1 <= to { n++; if ($2 > max) max = $2; if ($2 >= 50) slow++ }
       END {
@@ -248,7 +266,7 @@ for items in ${CORVALO_BENCH_LARGE_ITEMS:-100 50000}; do
           exit 1
         }
         printf "%-46s longest main-thread wait %7.1f ms, %d of %d requests waited 50 ms or more; on disk after %.2f s (load average %s)\n",
-               label, max, slow, n, (saved - from) / 1000, load
+               label, max, slow, n, (saved - from) / 1000, loadavg
       }' "$work/probe-$items.out"
   done
   kill "$probe" "$owner" 2>/dev/null || true
