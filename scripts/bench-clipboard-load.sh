@@ -252,7 +252,7 @@ for items in ${CORVALO_BENCH_LARGE_ITEMS:-100 50000}; do
     wait_for 120 probed_after "$to" || true
     require_probe
     if [ -n "${CORVALO_BENCH_PERF_DIR:-}" ]; then
-      kill -INT "$perf_pid"
+      kill -INT "$perf_pid" 2>/dev/null || true # perf may have ended on an error, said below
       wait "$perf_pid" || true
       [ -s "$CORVALO_BENCH_PERF_DIR/main-$items-$mb.data" ] ||
         bench_fail "perf recorded nothing: $(cat "$work/perf.err")"

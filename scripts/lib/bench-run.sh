@@ -16,6 +16,8 @@ require_programs() {
 
 # bench_fail MESSAGE: ends the script with MESSAGE, also from inside $(...), where a plain
 # exit would end only the command substitution and leave an empty figure to be printed.
+# SIGTERM ends the script at once (status 143), before the line being made is printed;
+# a trap would run only after it.
 bench_fail() {
   echo "$bench_name: $*" >&2
   kill -TERM $$
