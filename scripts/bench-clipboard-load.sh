@@ -181,10 +181,12 @@ large_text() {
     for (n = 0; n < mb * 1000000; n += length(s)) printf "%s", s }'
 }
 json_larger_than() { [ "$(stat -c %s "$json")" -gt "$1" ]; }
+saved_or_probe_ended() { json_larger_than "$1" || ! probe_running; }
 # The probe's failure, with its reason, ends the script: what it printed before is no
 # measurement of the whole copy.
+probe_running() { [ -d "/proc/$probe" ] && ! grep -q '^State:[[:space:]]*Z' "/proc/$probe/status" 2>/dev/null; }
 require_probe() {
-  if [ ! -d "/proc/$probe" ] || grep -q '^State:[[:space:]]*Z' "/proc/$probe/status" 2>/dev/null; then
+  if ! probe_running; then
     cat "$work/probe-$items.err" >&2
     bench_fail "the main-thread probe ended; no figure for $items items"
   fi
@@ -243,13 +245,19 @@ for items in ${CORVALO_BENCH_LARGE_ITEMS:-100 50000}; do
     [ -n "$previous" ] && kill "$previous" 2>/dev/null || true
     # Saved once the file has grown by the copy (looked at by its size: reading it would
     # take the processor from the program).
-    wait_for 120 json_larger_than "$saved_size" || bench_fail "the $mb MB copy was not saved in 120 s"
+    # A probe that ends meanwhile (the program stopped answering) ends the wait too.
+    wait_for 120 saved_or_probe_ended "$saved_size" || true
+    require_probe
+    json_larger_than "$saved_size" || bench_fail "the $mb MB copy was not saved in 120 s"
     saved=$(now_ms)
     sleep 1 # what follows the save
     to=$(now_ms)
     require_running
     # Every request begun up to `to` has come back, however long the main thread held it.
-    wait_for 120 probed_after "$to" || true
+    if ! wait_for 120 probed_after "$to"; then
+      require_probe
+      bench_fail "the main thread has kept a request waiting for over 120 s; no figure for the $mb MB copy"
+    fi
     require_probe
     if [ -n "${CORVALO_BENCH_PERF_DIR:-}" ]; then
       kill -INT "$perf_pid" 2>/dev/null || true # perf may have ended on an error, said below
