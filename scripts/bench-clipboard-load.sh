@@ -11,14 +11,17 @@
 #     (median, min, max; corvalo_hot_key_latency), the program's own measurement from the
 #     key's arrival to the panel ready for keys, and its peak memory. Five rounds with
 #     nothing being copied come first, for comparison.
-#  3. Over a history of 100 and then of 50,000 items, another client copies a 20 MB and
-#     then a 50 MB text (xclip); reports, for each copy, the longest time the program's
-#     main thread kept a request on its single-instance socket waiting while the copy was
-#     read, recorded and saved (scripts/lib/main-thread-probe.py asks it every 2 ms), how
-#     many requests waited 50 ms or more, and whether the saved history holds the copy.
+#  3. Over a history of 100 and then of 50,000 items, another client copies a 1 MB, a
+#     20 MB and a 50 MB text (xclip); reports, for each copy, the longest time the
+#     program's main thread kept a request on its single-instance socket waiting while the
+#     copy was read, recorded and saved (scripts/lib/main-thread-probe.py asks it every
+#     2 ms), how many requests waited 50 ms or more, and the time from the copy to the
+#     saved history holding it. The probe ends the script when the program stops
+#     answering: every figure comes from round trips that reached its main thread.
 #     With CORVALO_BENCH_PERF_DIR set, perf records the main thread during each copy there
 #     (main-ITEMS-MB.data, for `perf report -i`). CORVALO_BENCH_LARGE_ITEMS and
 #     CORVALO_BENCH_LARGE_MB choose other history sizes and copies (lists of numbers).
+# Each figure is printed with the machine's load average beside it.
 # Uses the build in $CORVALO_BUILD_DIR (default: build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -40,21 +43,9 @@ work=$bench_scratch
 # A fresh user for each part.
 new_home() { corvalo_user "$work/$1"; }
 
-start_corvalo() {
-  CORVALO_LOG_HISTORY_LATENCY=1 QT_LOGGING_RULES='org.corvalo.Corvalo.presence.info=true' \
-    "$build/bin/corvalo" 2>"$home/corvalo.err" &
-  corvalo=$!
-  pids+=("$corvalo")
-  # The presence controller's first line comes once the program is up.
-  wait_for 300 grep -q 'visible windows:' "$home/corvalo.err"
-}
+peak_memory_mb() { echo $(($(peak_rss_kib) / 1024)); }
 
-peak_memory_mb() { awk '/^VmHWM:/ { printf "%.0f", $2 / 1024 }' "/proc/$corvalo/status"; }
-
-stop_corvalo() {
-  kill -TERM "$corvalo"
-  wait "$corvalo" || true
-}
+load_average() { cut -d' ' -f1-3 /proc/loadavg; }
 
 now_ms() { # a wall clock in milliseconds with three decimals
   local t=$EPOCHREALTIME
@@ -87,7 +78,7 @@ memory=$(peak_memory_mb)
 stop_corvalo
 recorded=$(grep -o 'short copy [0-9]* of the load run' "$json" | sort -u | wc -l)
 missing=$(for copy in $(seq 60); do grep -q "short copy $copy of the load run" "$json" || echo -n " $copy"; done)
-echo "short copies 0.6 s apart recorded: $recorded of 60${missing:+ (missing:$missing)}; peak memory ${memory} MB"
+echo "short copies 0.6 s apart recorded: $recorded of 60${missing:+ (missing:$missing)}; peak memory ${memory} MB (load average $(load_average))"
 
 fi
 
@@ -158,9 +149,10 @@ fi
 memory=$(peak_memory_mb)
 stop_corvalo
 
-summary() { # summary NAME VALUE...: median, min and max
+summary() { # summary NAME VALUE...: median, min and max; none ends the script
   local name=$1
   shift
+  [ $# -gt 0 ] || bench_fail "$name: no round was measured"
   printf '%s\n' "$@" | sort -n | awk -v name="$name" '
     { v[NR] = $1 }
     END {
@@ -173,11 +165,14 @@ summary "nothing copied: hot key to panel focused" "${quiet[@]}"
 summary "nothing copied: the program's own line" "${own[@]:0:$quiet_lines}"
 summary "slow owner / 100 MB copy: hot key to panel focused" "${external[@]}"
 summary "slow owner / 100 MB copy: the program's own line" "${own[@]:$quiet_lines}"
-echo "peak memory with the slow owner and the 100 MB copy: ${memory} MB"
+echo "peak memory with the slow owner and the 100 MB copy: ${memory} MB (load average $(load_average))"
 fi
 
 # --- 3. the main thread while large texts are copied ---------------------------------
 if [[ $parts == *3* ]]; then
+if [ -n "${CORVALO_BENCH_PERF_DIR:-}" ] && ! command -v perf >/dev/null; then
+  bench_fail "CORVALO_BENCH_PERF_DIR is set but perf is missing (Debian: linux-perf)"
+fi
 # A text of about `megabytes` MB whose first line names it.
 large_text() {
   awk -v mb="$2" -v name="$1" 'BEGIN {
@@ -186,24 +181,62 @@ large_text() {
     for (n = 0; n < mb * 1000000; n += length(s)) printf "%s", s }'
 }
 json_larger_than() { [ "$(stat -c %s "$json")" -gt "$1" ]; }
+saved_or_probe_ended() { json_larger_than "$1" || ! probe_running; }
+# The probe's failure, with its reason, ends the script: what it printed before is no
+# measurement of the whole copy.
+probe_running() { [ -d "/proc/$probe" ] && ! grep -q '^State:[[:space:]]*Z' "/proc/$probe/status" 2>/dev/null; }
+require_probe() {
+  if ! probe_running; then
+    cat "$work/probe-$items.err" >&2
+    bench_fail "the main-thread probe ended; no figure for $items items"
+  fi
+}
+# Round trips the probe began after wall-clock millisecond $1 (those still waiting for
+# the main thread are not printed yet).
+probed_after() { awk -v t="$1" '$1 > t { found = 1; exit } END { exit !found }' "$work/probe-$items.out"; }
+main_thread_quiet() {
+  awk '{ t[NR] = $1; d[NR] = $2 }
+    END {
+      if (NR == 0 || t[NR] - t[1] < 2000) exit 1
+      for (i = NR; i > 0 && t[i] >= t[NR] - 2000; i--) { n++; if (d[i] >= 50) exit 1 }
+      exit n < 20
+    }' "$work/probe-$items.out"
+}
+socket=org.corvalo.Corvalo.socket
 for items in ${CORVALO_BENCH_LARGE_ITEMS:-100 50000}; do
   new_home "large-$items"
   "$build/bin/corvalo_history_fill" "$items"
+  corvalo_settings
   json=$XDG_DATA_HOME/org.corvalo.Corvalo/clipboard.json
   start_corvalo
-  python3 scripts/lib/main-thread-probe.py "$XDG_RUNTIME_DIR/.socket" >"$work/probe-$items.out" &
+  python3 scripts/lib/main-thread-probe.py "$XDG_RUNTIME_DIR/$socket" \
+    >"$work/probe-$items.out" 2>"$work/probe-$items.err" &
   probe=$!
   pids+=("$probe")
-  sleep 2 # the history's own opening work is over
+  wait_for 60 test -s "$work/probe-$items.out" || true
+  require_probe
+  # The history's own opening work is over once its reading holds the memory still and the
+  # main thread has then answered every request within 50 ms for 2 s; reported apart from
+  # the copies.
+  wait_for_steady_rss
+  wait_for 120 main_thread_quiet ||
+    echo "note: the main thread was not quiet for 2 s within 120 s of the start" >&2
+  require_probe
+  awk -v loadavg="$(load_average)" -v label="opening $items items:" '
+    { n++; if ($2 > max) max = $2 }
+    END { printf "%-46s longest main-thread wait %7.1f ms until quiet, %d requests (load average %s)\n",
+                 label, max, n, loadavg }' "$work/probe-$items.out"
   owner=
-  for mb in ${CORVALO_BENCH_LARGE_MB:-20 50}; do
+  for mb in ${CORVALO_BENCH_LARGE_MB:-1 20 50}; do
     name="large copy of $mb MB over $items items"
     large_text "$name" "$mb" >"$work/large.txt"
     if [ -n "${CORVALO_BENCH_PERF_DIR:-}" ]; then
-      perf record -q --call-graph dwarf -t "$corvalo" -o "$CORVALO_BENCH_PERF_DIR/main-$items-$mb.data" 2>/dev/null &
+      perf record -q --call-graph dwarf -t "$corvalo" -o "$CORVALO_BENCH_PERF_DIR/main-$items-$mb.data" \
+        2>"$work/perf.err" &
       perf_pid=$!
       sleep 0.5
     fi
+    saved_size=$(($(stat -c %s "$json") + mb * 900000))
     from=$(now_ms)
     xclip -quiet -selection clipboard -t UTF8_STRING -i "$work/large.txt" 2>/dev/null &
     previous=$owner
@@ -212,24 +245,43 @@ for items in ${CORVALO_BENCH_LARGE_ITEMS:-100 50000}; do
     [ -n "$previous" ] && kill "$previous" 2>/dev/null || true
     # Saved once the file has grown by the copy (looked at by its size: reading it would
     # take the processor from the program).
-    wait_for 60 json_larger_than $(($(stat -c %s "$json") + mb * 900000)) ||
-      echo "note: the $mb MB copy was not saved in 60 s" >&2
+    # A probe that ends meanwhile (the program stopped answering) ends the wait too.
+    wait_for 120 saved_or_probe_ended "$saved_size" || true
+    require_probe
+    json_larger_than "$saved_size" || bench_fail "the $mb MB copy was not saved in 120 s"
+    saved=$(now_ms)
     sleep 1 # what follows the save
     to=$(now_ms)
-    if [ -n "${CORVALO_BENCH_PERF_DIR:-}" ]; then
-      kill -INT "$perf_pid"
-      wait "$perf_pid" || true
+    require_running
+    # Every request begun up to `to` has come back, however long the main thread held it.
+    if ! wait_for 120 probed_after "$to"; then
+      require_probe
+      bench_fail "the main thread has kept a request waiting for over 120 s; no figure for the $mb MB copy"
     fi
-    awk -v from="$from" -v to="$to" -v label="$mb MB copy, $items items in the history:" '
+    require_probe
+    if [ -n "${CORVALO_BENCH_PERF_DIR:-}" ]; then
+      kill -INT "$perf_pid" 2>/dev/null || true # perf may have ended on an error, said below
+      wait "$perf_pid" || true
+      [ -s "$CORVALO_BENCH_PERF_DIR/main-$items-$mb.data" ] ||
+        bench_fail "perf recorded nothing: $(cat "$work/perf.err")"
+    fi
+    awk -v from="$from" -v to="$to" -v saved="$saved" -v loadavg="$(load_average)" \
+      -v label="$mb MB copy, $items items in the history:" '
       $1 >= from && $1 <= to { n++; if ($2 > max) max = $2; if ($2 >= 50) slow++ }
-      END { printf "%-46s longest main-thread wait %7.1f ms, %d of %d requests waited 50 ms or more\n",
-                   label, max, slow, n }' "$work/probe-$items.out"
+      END {
+        if (n < 10) {
+          printf "bench-clipboard-load: only %d round trips reached the program during the copy\n", n > "/dev/stderr"
+          exit 1
+        }
+        printf "%-46s longest main-thread wait %7.1f ms, %d of %d requests waited 50 ms or more; on disk after %.2f s (load average %s)\n",
+               label, max, slow, n, (saved - from) / 1000, loadavg
+      }' "$work/probe-$items.out"
   done
   kill "$probe" "$owner" 2>/dev/null || true
   stop_corvalo
-  for mb in ${CORVALO_BENCH_LARGE_MB:-20 50}; do
+  for mb in ${CORVALO_BENCH_LARGE_MB:-1 20 50}; do
     grep -qF "large copy of $mb MB over $items items" "$json" ||
-      echo "note: the saved history lacks the $mb MB copy" >&2
+      bench_fail "the saved history lacks the $mb MB copy"
   done
 done
 fi

@@ -40,7 +40,7 @@ wait_for 120 rss_above $((before + large_kib))
 wait_for_steady_rss
 copied=$(rss_kib)
 
-xdotool key ctrl+shift+v
+show_history_panel
 sleep 3
 shown=$(rss_kib)
 xdotool key Escape

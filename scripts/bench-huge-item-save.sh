@@ -71,6 +71,7 @@ short_copy_then_quit() { # $1: the round's name
   started=$(now_ms)
   wait_for 120 saved_head_holds "$text"
   saved=$(since "$started")
+  require_running # a program that ended before would give the time to find it gone
   started=$(now_ms)
   kill -TERM "$corvalo"
   wait "$corvalo" || true

@@ -36,7 +36,7 @@ measure() {
   heap=$(heap_figures)
   printf '%6d items, history open:       RSS %6s MiB   heap in use %6s MiB, held %6s MiB\n' "$1" \
     "$(mib "$open")" "$(mib "${heap% *}")" "$(mib "${heap#* }")"
-  xdotool key ctrl+shift+v
+  show_history_panel
   sleep 2
   xdotool type --delay 60 "quarterly"
   sleep 3

@@ -48,7 +48,7 @@ start_case() {
   sleep 1
   printf 'A text to summarize, long enough to be worth a summary.' | xclip -selection clipboard
   sleep 1.5
-  xdotool key ctrl+shift+v
+  show_history_panel
   sleep 1
   xdotool key ctrl+s
 }
@@ -64,6 +64,7 @@ cpu_seconds() { awk '{ printf "%.1f", ($14 + $15) / 100 }' "/proc/$corvalo/stat"
 # still_running to whether it was still running 30 s later.
 quit_program() {
   local started ended
+  require_running # a program that ended before would give the time to find it gone
   started=$(date +%s%N)
   kill -TERM "$corvalo"
   for _ in $(seq 1 600); do

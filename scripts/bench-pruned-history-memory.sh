@@ -32,7 +32,7 @@ heap() {
 kept_limit=50
 
 show_and_close_library() {
-  xdotool key ctrl+shift+v
+  show_history_panel
   sleep 3
   xdotool key Escape
   sleep 1
@@ -61,7 +61,7 @@ full=$(rss_kib)
 # The settings window from the library (","), its History tab (Ctrl+2), the first control
 # of the tab after the source switch: the clipboard's "Maximum items" stepper, which the
 # Down key lowers a step at a time. Closing the window applies the limits.
-xdotool key ctrl+shift+v
+show_history_panel
 sleep 2
 xdotool key ctrl+comma
 sleep 2

@@ -54,7 +54,7 @@ copy_image() { # copy_image FILE
 }
 
 show_library() { # show_library NAME
-  xdotool key ctrl+shift+v
+  show_history_panel
   sleep 3
   xdotool key Down
   sleep 2

@@ -25,8 +25,8 @@ packages=(
   libcld2-dev libphonenumber-dev
   # accessibility
   libatspi2.0-dev at-spi2-core dbus-daemon dbus-bin
-  # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev
+  # tests and benchmarks (the scripts' probes and peers are Python)
+  libgtest-dev libgmock-dev libbenchmark-dev python3
   # the start-up test that runs the program inside valgrind
   valgrind
   # the reference HTTP client the model-answer tests compare with

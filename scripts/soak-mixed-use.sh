@@ -91,7 +91,7 @@ while [ $SECONDS -lt $end ]; do
   fi
   if [ $((tick / 20)) -ge $searches ] && [ "$tick" -gt 0 ]; then
     searches=$((searches + 1))
-    xdotool key ctrl+shift+v
+    show_history_panel
     sleep 0.8
     xdotool type --delay 40 "${search_words[$((searches % ${#search_words[@]}))]}"
     sleep 0.8

@@ -1,5 +1,6 @@
 # Sourced by the bench-*.sh scripts. Set `build` and `bench_name` first.
 # require_programs NAME...: stops the script unless every program is built.
+# bench_fail MESSAGE: ends the script with a message.
 # bench_scratch: a temporary folder; it and every process whose pid is added to `pids`
 # are gone when the script ends.
 
@@ -11,6 +12,16 @@ require_programs() {
       exit 1
     fi
   done
+}
+
+# bench_fail MESSAGE: ends the script with MESSAGE, also from inside $(...), where a plain
+# exit would end only the command substitution and leave an empty figure to be printed.
+# SIGTERM ends the script at once (status 143), before the line being made is printed;
+# a trap would run only after it.
+bench_fail() {
+  echo "$bench_name: $*" >&2
+  kill -TERM $$
+  exit 1
 }
 
 bench_scratch=$(mktemp -d)

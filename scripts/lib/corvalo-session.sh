@@ -5,7 +5,10 @@
 #   corvalo_settings K=V ...  sets numbers or words in that user's settings.json
 #   start_corvalo / stop_corvalo
 #   rss_kib, rss_part_kib RssAnon/RssFile, fd_count, thread_count, heap_figures (in use and held, KiB, from SIGUSR1)
+#     each ends the script with a message once the program has ended: no figure is made up
+#   show_history_panel        presses the paste-from-history hot key; returns once the panel takes keys
 #   wait_for_steady_rss       until the RSS holds within 1 MiB for three seconds (at most two minutes)
+#   require_running           ends the script unless the program still runs
 #   capture_area KEYS X1 Y1 X2 Y2   presses a capture hot key and drags the area
 # `corvalo` is the program's pid, `home` the user's folder.
 
@@ -42,7 +45,8 @@ PY
 }
 
 start_corvalo() {
-  QT_LOGGING_RULES='org.corvalo.Corvalo.presence.info=true;org.corvalo.Corvalo.capture.info=true' \
+  CORVALO_LOG_HISTORY_LATENCY=1 \
+    QT_LOGGING_RULES='org.corvalo.Corvalo.presence.info=true;org.corvalo.Corvalo.capture.info=true' \
     "$build/bin/corvalo" 2>"$home/corvalo.err" &
   corvalo=$!
   pids+=("$corvalo")
@@ -57,8 +61,19 @@ stop_corvalo() {
 
 # KiB as MiB with one decimal; "-" (a figure not read) stays "-".
 mib() { awk -v k="$1" 'BEGIN { if (k == "-") print "-"; else printf "%.1f", k / 1024 }'; }
-rss_kib() { awk '/^VmRSS:/ { print $2 }' "/proc/$corvalo/status"; }
-rss_part_kib() { awk -v part="$1:" '$1 == part { print $2 }' "/proc/$corvalo/status"; }
+# status_field NAME: the number in the program's /proc status line NAME. Ends the script
+# once the program has ended (its status then holds no memory lines).
+status_field() {
+  local value
+  value=$(awk -v name="$1:" '$1 == "State:" && $2 == "Z" { exit } $1 == name { print $2 }' \
+    "/proc/$corvalo/status" 2>/dev/null || true)
+  [ -n "$value" ] || bench_fail "the program (pid $corvalo) has ended; its $1 cannot be read"
+  echo "$value"
+}
+# Ends the script unless the program still runs.
+require_running() { status_field VmRSS >/dev/null; }
+rss_kib() { status_field VmRSS; }
+rss_part_kib() { status_field "$1"; }
 
 wait_for_steady_rss() {
   local last=0 steady=0 now
@@ -73,10 +88,17 @@ wait_for_steady_rss() {
     last=$now
     sleep 0.5
   done
+  echo "note: the program's RSS did not hold still within two minutes; read as it was" >&2
 }
-peak_rss_kib() { awk '/^VmHWM:/ { print $2 }' "/proc/$corvalo/status"; }
-thread_count() { awk '/^Threads:/ { print $2 }' "/proc/$corvalo/status"; }
-fd_count() { find "/proc/$corvalo/fd" -mindepth 1 -maxdepth 1 | wc -l; }
+peak_rss_kib() { status_field VmHWM; }
+thread_count() {
+  require_running
+  status_field Threads
+}
+fd_count() {
+  require_running
+  find "/proc/$corvalo/fd" -mindepth 1 -maxdepth 1 | wc -l
+}
 
 # "IN_USE HELD" in KiB: the allocator's figures, which the program writes on SIGUSR1.
 # Absent ("- -") from a build that does not catch SIGUSR1.
@@ -89,11 +111,22 @@ heap_figures() {
   fi
   before=$(grep -c '^CORVALO_HEAP ' "$home/corvalo.err" || true)
   kill -USR1 "$corvalo"
-  wait_for 10 heap_lines_more_than "$before"
+  # An earlier line would be an earlier moment's figures.
+  wait_for 10 heap_lines_more_than "$before" || bench_fail "the program wrote no heap figures for SIGUSR1 in 10 s"
   grep '^CORVALO_HEAP ' "$home/corvalo.err" | tail -n1 |
     sed -E 's/.*in_use_bytes=([0-9]+) held_bytes=([0-9]+).*/\1 \2/' | awk '{ printf "%d %d\n", $1 / 1024, $2 / 1024 }'
 }
 heap_lines_more_than() { [ "$(grep -c '^CORVALO_HEAP ' "$home/corvalo.err" || true)" -gt "$1" ]; }
+
+history_ready_count() { grep -c '^CORVALO_HISTORY_KEY_READY_MS ' "$home/corvalo.err" || true; }
+history_ready_more_than() { [ "$(history_ready_count)" -gt "$1" ]; }
+# What the script then measures is the panel on screen, not a key press that showed nothing.
+show_history_panel() {
+  local before
+  before=$(history_ready_count)
+  xdotool key ctrl+shift+v
+  wait_for 20 history_ready_more_than "$before" || bench_fail "the library panel did not take keys in 20 s"
+}
 
 captured_count() { grep -c 'captured [0-9]*x[0-9]*' "$home/corvalo.err" || true; }
 captures_more_than() { [ "$(captured_count)" -gt "$1" ]; }
