@@ -10,7 +10,7 @@ ClipboardRecordingQueue::~ClipboardRecordingQueue() = default;
 
 void ClipboardRecordingQueue::enqueueText(QString text,
                                           std::optional<QMap<QString, QByteArray>> richTextRepresentations,
-                                          RecordText record) {
+                                          RecordPreparedText record) {
     auto step = std::make_shared<Step>();
     m_steps.push_back(step);
     const std::weak_ptr<Step> waiting = step;
