@@ -29,6 +29,8 @@ public:
 
     // Nothing waits: a copy seen now may be recorded at once.
     bool isEmpty() const { return m_steps.empty(); }
+    // How many copies wait to be prepared or recorded.
+    qsizetype size() const { return qsizetype(m_steps.size()); }
 
     // Prepares the text on a worker and then records it with `record`, after everything
     // queued before it. A text that could not be prepared is dropped.
