@@ -1,5 +1,6 @@
 // Large text copies, which the watcher hashes and measures on a worker thread: recorded
-// once and exactly as a small copy would be, in the order they were made.
+// once and exactly as a small copy would be, in the order they were made, also when the
+// watcher stops (the program quits) meanwhile.
 #include "ClipboardControllerFixture.h"
 
 #include "Clipboard/ClipboardContent.h"
