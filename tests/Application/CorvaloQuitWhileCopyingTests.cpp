@@ -117,15 +117,18 @@ TEST_F(QuitWhileCopying, ACopyBeingReadOrPreparedIsSavedBeforeTheProgramEnds) {
         // The line after which the signal is sent, and the stage the program says it waited for.
         QByteArray signalAfter;
         QByteArray stage;
+        // Large enough for the stage to last well beyond the signal, small enough for the
+        // quit's wait however busy the machine (a 50 MB read can take 5 s then).
+        qsizetype bytes;
     };
     const QList<Case> cases{
-        {"being read", "reading another client's copy", "(being read: yes;"},
-        {"being prepared", "is being prepared", "(being read: no; being prepared or waiting: 1)"},
+        {"being read", "reading another client's copy", "(being read: yes;", 10 * megabyte},
+        {"being prepared", "is being prepared", "(being read: no; being prepared or waiting: 1)", 50 * megabyte},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
         ASSERT_NO_FATAL_FAILURE(start());
-        const QByteArray text = copiedText(QByteArray("copy ") + row.name, 50 * megabyte);
+        const QByteArray text = copiedText(QByteArray("copy ") + row.name, row.bytes);
         ASSERT_NO_FATAL_FAILURE(copy(text));
         ASSERT_TRUE(logHolds(row.signalAfter, 1)) << log.toStdString();
         ASSERT_NO_FATAL_FAILURE(quit());
