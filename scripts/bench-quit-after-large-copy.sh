@@ -76,11 +76,11 @@ PY
     owner=$!
     pids+=("$owner")
     sleep "$delay"
-    kill -0 "$corvalo" 2>/dev/null || fail "run $run: the program ended before the signal"
+    signalled=$(now_ms)
+    kill -TERM "$corvalo" 2>/dev/null || fail "run $run: the program ended before the signal"
+    # Checked once the signal is out, so that the check does not move it.
     grep -q "reading another client's copy" "$home/corvalo.err" ||
       fail "run $run: the program had not begun reading the copy $delay s after it (is the clipboard watched?)"
-    signalled=$(now_ms)
-    kill -TERM "$corvalo"
     status=0
     wait "$corvalo" || status=$?
     ended=$(($(now_ms) - signalled))
