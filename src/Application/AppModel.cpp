@@ -195,8 +195,10 @@ void AppModel::stop() {
     m_screenSelectionRuns.currentID.reset();
     m_semanticQueue->stop();
     noteTagCoordinator().stop();
-    m_clipboardController->stop();
+    // No hot key acts while the watcher takes in the copies it had begun to take, which
+    // are then saved with the rest.
     m_hotKeyManager.stop();
+    m_clipboardController->stop();
     m_clipboardStore.waitForSaves();
 }
 

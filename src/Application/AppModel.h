@@ -115,7 +115,9 @@ public:
     PanelCoordinating* panelCoordinator() const { return m_panelCoordinator; }
 
     // Watching and hot keys. start() runs once until stop(); each call in the other state
-    // does nothing.
+    // does nothing. stop() first records the copies the watcher had begun to take (for a
+    // few seconds at most, see ClipboardController::stop) and returns once the history
+    // holding them is saved.
     void start();
     void stop();
     bool featuresStarted() const { return m_featuresStarted; }

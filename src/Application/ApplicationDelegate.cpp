@@ -179,7 +179,8 @@ void ApplicationDelegate::applicationWillTerminate() {
 
 bool ApplicationDelegate::applicationShouldHandleReopen(bool visibleWindows) {
     qCInfo(presenceLog, "reopen; visible windows: %s", visibleWindows ? "true" : "false");
-    if (!visibleWindows && m_coordinator) {
+    // A second launch may ask while quitting waits for the last copies: nothing opens then.
+    if (!visibleWindows && m_coordinator && !m_terminated) {
         m_coordinator->showHistory(HistorySelectionMode::copy, HistoryPresentationScope::all, std::nullopt,
                                    false);
     }

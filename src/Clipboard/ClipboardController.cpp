@@ -6,8 +6,11 @@
 #include "Clipboard/ClipboardStore.h"
 #include "Persistence/AppPaths.h"
 #include "Platform/ApplicationWorkspace.h"
+#include "Platform/ClipboardLog.h"
 #include "UI/L10n.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 
 namespace corvalo {
@@ -48,11 +51,59 @@ void ClipboardController::start() {
     }
 }
 
-void ClipboardController::stop() {
+bool ClipboardController::stop(std::chrono::milliseconds wait) {
     m_timer.stop();
+    m_stopping = true;
+    const bool tookAll = takeInCopiesInFlight(wait);
+    m_stopping = false;
     m_pendingSelectionCopy.reset();
     m_recordings.clear();
     m_sourceContextCapture.renewEpoch();
+    return tookAll;
+}
+
+bool ClipboardController::takeInCopiesInFlight(std::chrono::milliseconds wait) {
+    // A copy the selection-copy request waited for is still recorded under its source,
+    // but nothing is shown for it any more.
+    std::optional<ClipboardSourceMetadata> requestSource;
+    if (m_pendingSelectionCopy && !m_pendingSelectionCopy->awaitingRecording) {
+        requestSource = m_pendingSelectionCopy->source;
+    }
+    m_pendingSelectionCopy.reset();
+
+    // Only the copy seen last is looked at, once it is read: one that comes while
+    // stopping is left.
+    const Pasteboard& pasteboard = m_platform.pasteboard;
+    bool lookedAtLastCopy = false;
+    const auto lookAtLastCopy = [&] {
+        if (!lookedAtLastCopy && !pasteboard.isReadingChange()) {
+            lookedAtLastCopy = true;
+            capturePasteboardChangeIfNeeded(requestSource);
+        }
+    };
+    lookAtLastCopy();
+    if (lookedAtLastCopy && m_recordings.isEmpty()) {
+        return true;
+    }
+    qCInfo(clipboardLog, "stopping: waiting for the copies seen (being read: %s; being prepared or waiting: %lld)",
+           lookedAtLastCopy ? "no" : "yes", qint64(m_recordings.size()));
+    const QDeadlineTimer deadline(wait);
+    // Wakes the loop to look again, whatever else happens meanwhile.
+    QTimer wake;
+    wake.start(std::chrono::milliseconds(20));
+    while (!deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+        lookAtLastCopy();
+        if (lookedAtLastCopy && m_recordings.isEmpty()) {
+            qCInfo(clipboardLog, "stopping: every copy seen is recorded");
+            return true;
+        }
+    }
+    qCWarning(clipboardLog,
+              "stopping: gave up after %lld ms on the copies seen (being read: %s; being prepared or waiting: "
+              "%lld); they are not saved",
+              qint64(wait.count()), lookedAtLastCopy ? "no" : "yes", qint64(m_recordings.size()));
+    return false;
 }
 
 void ClipboardController::poll() {
@@ -162,7 +213,9 @@ ClipboardController::CaptureOutcome ClipboardController::captureText(const Attri
         if (!entry) {
             return false;
         }
-        m_sourceContextCapture.capture(*entry, from.source, changeCount);
+        if (!m_stopping) {
+            m_sourceContextCapture.capture(*entry, from.source, changeCount);
+        }
         if (onTextRecorded) {
             onTextRecorded(*entry);
         }

@@ -72,6 +72,8 @@ public:
 
     static constexpr std::chrono::milliseconds pollInterval{450};
     static constexpr std::chrono::milliseconds selectionCopyTimeout{750};
+    // How long stopping waits at most for the copies the watcher had begun to take.
+    static constexpr std::chrono::milliseconds copiesInFlightWait{5000};
     // From this many UTF-16 units on, a copied text is prepared on a worker thread: a
     // shorter one takes the main thread well under a millisecond.
     static constexpr qsizetype backgroundTextLength = qsizetype{1} << 16;
@@ -90,10 +92,14 @@ public:
     // Watching. After a stop, the first poll sees everything copied meanwhile as one
     // change (only what is on the clipboard then is recorded).
     void start();
-    // Also drops a pending selection-copy request without its callbacks and the copies
-    // still being prepared, and makes a source-context reading in flight finish without
-    // effect.
-    void stop();
+    // Stops watching after taking in what the watcher had begun to take: a copy still
+    // being read is read and looked at, as is a change not looked at yet, and every copy
+    // being prepared or waiting is recorded, in order. Meanwhile the event loop runs
+    // without user input, for at most `wait`; what is not recorded by then is dropped and
+    // the log says so. Drops a pending selection-copy request without its callbacks (its
+    // copy is still recorded under its source), starts no source-context reading and makes
+    // one in flight finish without effect. False when the wait was cut short.
+    bool stop(std::chrono::milliseconds wait = copiesInFlightWait);
     bool isWatching() const { return m_timer.isActive(); }
     // One watch step, unless a selection-copy request owns the clipboard's changes.
     void poll();
@@ -182,6 +188,8 @@ private:
 
     static bool isConcealed(const QSet<QString>& types);
     CaptureOutcome capturePasteboardChangeIfNeeded(const std::optional<ClipboardSourceMetadata>& source);
+    // The part of stop() that waits; false when `wait` ran out first.
+    bool takeInCopiesInFlight(std::chrono::milliseconds wait);
     Attribution attribution(const QSet<QString>& types, const std::optional<ClipboardSourceMetadata>& source);
     CaptureOutcome captureText(const Attribution& attribution, qint64 changeCount, quint64 request);
     // Records at once when nothing waits, else after what waits.
@@ -207,6 +215,8 @@ private:
     std::optional<PendingSelectionCopy> m_pendingSelectionCopy;
     quint64 m_selectionCopySerial = 0;
     ClipboardSourceContextCapture m_sourceContextCapture;
+    // While stopping: what is recorded gets no source-context reading.
+    bool m_stopping = false;
     // Last: its recordings use everything above.
     ClipboardRecordingQueue m_recordings;
 };

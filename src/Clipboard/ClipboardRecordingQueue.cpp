@@ -1,6 +1,7 @@
 #include "Clipboard/ClipboardRecordingQueue.h"
 
 #include "Persistence/BackgroundWork.h"
+#include "Platform/ClipboardLog.h"
 
 namespace corvalo {
 
@@ -10,9 +11,11 @@ ClipboardRecordingQueue::~ClipboardRecordingQueue() = default;
 
 void ClipboardRecordingQueue::enqueueText(QString text,
                                           std::optional<QMap<QString, QByteArray>> richTextRepresentations,
-                                          RecordText record) {
+                                          RecordPreparedText record) {
     auto step = std::make_shared<Step>();
     m_steps.push_back(step);
+    qCInfo(clipboardLog, "a copy of %lld UTF-16 units is being prepared (%lld waiting)", qint64(text.size()),
+           qint64(m_steps.size()));
     const std::weak_ptr<Step> waiting = step;
     runInBackground(
         this,
@@ -37,6 +40,7 @@ void ClipboardRecordingQueue::enqueue(std::function<void()> record) {
     step->record = std::move(record);
     step->ready = true;
     m_steps.push_back(std::move(step));
+    qCInfo(clipboardLog, "a copy waits for those seen before it (%lld waiting)", qint64(m_steps.size()));
     recordReady();
 }
 

@@ -21,18 +21,21 @@ namespace corvalo {
 class ClipboardRecordingQueue final : public QObject {
     Q_OBJECT
 public:
-    using RecordText = std::function<void(ClipboardStore::PreparedText)>;
+    // Records a text once it is prepared.
+    using RecordPreparedText = std::function<void(ClipboardStore::PreparedText)>;
 
     explicit ClipboardRecordingQueue(QObject* parent = nullptr);
     ~ClipboardRecordingQueue() override;
 
     // Nothing waits: a copy seen now may be recorded at once.
     bool isEmpty() const { return m_steps.empty(); }
+    // How many copies wait to be prepared or recorded.
+    qsizetype size() const { return qsizetype(m_steps.size()); }
 
     // Prepares the text on a worker and then records it with `record`, after everything
     // queued before it. A text that could not be prepared is dropped.
     void enqueueText(QString text, std::optional<QMap<QString, QByteArray>> richTextRepresentations,
-                     RecordText record);
+                     RecordPreparedText record);
     // Records with `record` after everything queued before it.
     void enqueue(std::function<void()> record);
     // Drops everything waiting; what is still being prepared is dropped when it is done.

@@ -73,6 +73,8 @@ public:
     // Whether the text was left unread because it is larger than the pasteboard was
     // allowed to read.
     virtual bool textIsOversized() { return false; }
+    // Whether a new copy is being read: the change count moves once it is in memory.
+    virtual bool isReadingChange() const { return false; }
 };
 
 // The operations through which the program writes the pasteboard. Every write adds

@@ -1,5 +1,6 @@
 #include "Platform/X11Pasteboard.h"
 #include "Platform/ClipboardImageDecoding.h"
+#include "Platform/ClipboardLog.h"
 #include "Platform/PNGEncoding.h"
 
 #include "Platform/PasteboardTypeMapping.h"
@@ -297,6 +298,7 @@ void X11Pasteboard::readInBackground() {
         return; // its result is dropped, and the newest copy read after it
     }
     m_readInFlight = true;
+    qCInfo(clipboardLog, "reading another client's copy");
     const quint64 generation = m_generation;
     SelectionReadLimits limits = m_limits;
     if (m_maximumBytes) {
@@ -324,6 +326,8 @@ void X11Pasteboard::readInBackground() {
             return;
         }
         m_changedReads = 0;
+        qCInfo(clipboardLog, "read another client's copy (text: %lld UTF-16 units)",
+               qint64(read.snapshot.text ? read.snapshot.text->size() : 0));
         replaceContent(std::make_unique<SnapshotSelectionContent>(std::move(read.snapshot)));
         ++m_changeCount;
         Q_EMIT changed();

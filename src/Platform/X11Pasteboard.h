@@ -59,6 +59,7 @@ public:
     QList<QUrl> fileURLs() override;
     std::optional<QByteArray> imagePNG() override;
     bool textIsOversized() override;
+    bool isReadingChange() const override { return m_readInFlight; }
 
     void clearContents() override;
     bool setString(const QString& text, const QString& type) override;

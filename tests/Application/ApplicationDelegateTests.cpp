@@ -198,6 +198,11 @@ TEST_F(ApplicationDelegateTest, QuittingFromTheMenuReleasesTheHotKeysStopsWatchi
     copyWithXclip(QStringLiteral("copied after quitting"));
     QTest::qWait(1200);
     EXPECT_EQ(model.clipboardStore().entries().size(), 1) << "nothing is recorded once the program quit";
+
+    // A second launch that asks to reopen now opens nothing.
+    const QUuid presented = model.historyPresentationID();
+    EXPECT_FALSE(delegate.applicationShouldHandleReopen(false));
+    EXPECT_EQ(model.historyPresentationID(), presented);
 }
 
 TEST_F(ApplicationDelegateTest, QuittingEndsTheProgramWhicheverWindowRefusesToClose) {

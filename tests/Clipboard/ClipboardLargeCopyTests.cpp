@@ -1,9 +1,15 @@
 // Large text copies, which the watcher hashes and measures on a worker thread: recorded
-// once and exactly as a small copy would be, in the order they were made.
+// once and exactly as a small copy would be, in the order they were made, also when the
+// watcher stops (the program quits) meanwhile.
 #include "ClipboardControllerFixture.h"
 
 #include "Clipboard/ClipboardContent.h"
+#include "Persistence/RecordListFile.h"
 
+#include <QDir>
+#include <QTimer>
+
+#include <algorithm>
 #include <cstring>
 
 namespace corvalo {
@@ -132,15 +138,126 @@ TEST_F(LargeCopyTest, AWriteOfTheProgramsOwnMadeMeanwhileStaysOnTop) {
     EXPECT_EQ(history(), (QStringList{QStringLiteral("written by the program"), large}));
 }
 
-TEST_F(LargeCopyTest, StoppingDropsTheCopyBeingPrepared) {
-    pasteboard.simulateTextCopy(largeText(QStringLiteral("dropped")));
-    controller->poll();
-    controller->stop();
-    EXPECT_FALSE(controller->isPreparingCopy());
-    corvalo::testing::processEventsFor(std::chrono::milliseconds(200));
+// Quitting stops the watcher: what it had begun to take is recorded first, in order,
+// and is on disk once the store's saves are done.
+TEST_F(LargeCopyTest, StoppingRecordsWhatTheWatcherHadBegunToTakeInOrder) {
+    struct Case {
+        const char* name;
+        // Makes the copies; answers them oldest first.
+        std::function<QStringList(const QString& tag)> copy;
+    };
+    // Another application's copy that is still being read; it is in memory (and counted)
+    // once the event loop has run for a moment.
+    const auto readLater = [this](const QString& text) {
+        pasteboard.reading = true;
+        QTimer::singleShot(50, &store, [this, text] {
+            pasteboard.simulateTextCopy(text);
+            pasteboard.reading = false;
+        });
+    };
+    const QList<Case> cases{
+        {"a copy being prepared",
+         [&](const QString& tag) {
+             const QString large = largeText(tag);
+             pasteboard.simulateTextCopy(large);
+             controller->poll();
+             return QStringList{large};
+         }},
+        {"three copies queued behind it",
+         [&](const QString& tag) {
+             const QStringList copies{largeText(tag + QStringLiteral(" first")), tag + QStringLiteral(" second"),
+                                      largeText(tag + QStringLiteral(" third")), tag + QStringLiteral(" fourth")};
+             for (const QString& copy : copies) {
+                 pasteboard.simulateTextCopy(copy);
+                 controller->poll();
+             }
+             return copies;
+         }},
+        {"a copy read but not looked at yet",
+         [&](const QString& tag) {
+             const QString large = largeText(tag);
+             pasteboard.simulateTextCopy(large);
+             return QStringList{large};
+         }},
+        {"a copy being read",
+         [&](const QString& tag) {
+             const QString large = largeText(tag);
+             readLater(large);
+             return QStringList{large};
+         }},
+        {"a copy being read behind one being prepared",
+         [&](const QString& tag) {
+             const QStringList copies{largeText(tag + QStringLiteral(" prepared")),
+                                      tag + QStringLiteral(" being read")};
+             pasteboard.simulateTextCopy(copies.first());
+             controller->poll();
+             readLater(copies.last());
+             return copies;
+         }},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        recorded.clear();
+        const QStringList copies = row.copy(QString::fromUtf8(row.name));
+        ASSERT_TRUE(controller->stop());
+        EXPECT_FALSE(controller->isPreparingCopy());
 
+        QStringList newestFirst = copies;
+        std::reverse(newestFirst.begin(), newestFirst.end());
+        EXPECT_EQ(history(), newestFirst);
+        ASSERT_EQ(recorded.size(), copies.size());
+        EXPECT_EQ(recorded.last().text, copies.last());
+        store.waitForSaves();
+        const auto saved = RecordListFile<ClipboardEntry>(
+                               QDir(home.dataFolder()).filePath(QStringLiteral("clipboard.json")))
+                               .readStrict();
+        ASSERT_TRUE(saved);
+        QStringList savedTexts;
+        for (const ClipboardEntry& entry : *saved) {
+            savedTexts.append(entry.text.value_or(QString()));
+        }
+        EXPECT_EQ(savedTexts, newestFirst);
+        // Nothing is started for a copy recorded while stopping.
+        EXPECT_FALSE(controller->isCapturingSourceContext());
+
+        const ClipboardRecords left = store.entries();
+        for (const ClipboardEntry& entry : left) {
+            store.deleteEntry(entry);
+        }
+    }
+}
+
+TEST_F(LargeCopyTest, StoppingGivesUpOnACopyStillBeingReadWhenTheWaitRunsOut) {
+    pasteboard.reading = true; // and stays so: the owner never finishes
+    EXPECT_FALSE(controller->stop(std::chrono::milliseconds(100)));
+    EXPECT_FALSE(controller->isPreparingCopy());
     EXPECT_TRUE(store.entries().isEmpty());
-    EXPECT_TRUE(recorded.isEmpty());
+}
+
+TEST_F(LargeCopyTest, StoppingRecordsASelectionCopyUnderItsSourceWithoutAnswering) {
+    const RunningApplication browser = corvalo::testing::testApplication(22, 5151, QStringLiteral("Browser"));
+    const QString large = largeText(QStringLiteral("selected before the quit"));
+    for (const bool seen : {false, true}) {
+        SCOPED_TRACE(seen ? "seen by the request" : "not seen yet");
+        QStringList events;
+        controller->beginSelectionCopy(ClipboardSourceMetadata::of(browser),
+                                       ClipboardController::selectionCopyTimeout,
+                                       [&] { events.append(QStringLiteral("capture")); });
+        ASSERT_TRUE(
+            controller->completeAfterSelectionCopy([&] { events.append(QStringLiteral("complete")); }));
+        pasteboard.simulateTextCopy(large);
+        if (seen) {
+            EXPECT_FALSE(controller->captureSelectionCopyIfNeeded());
+        }
+        ASSERT_TRUE(controller->stop());
+
+        EXPECT_FALSE(controller->hasPendingSelectionCopy());
+        EXPECT_EQ(history(), QStringList{large});
+        EXPECT_EQ(store.entries().first().sourceApplicationName, QStringLiteral("Browser"));
+        // The quit shows nothing: the request's callbacks never run.
+        EXPECT_TRUE(events.isEmpty()) << events.join(u' ').toStdString();
+        store.deleteEntry(store.entries().first());
+    }
 }
 
 TEST_F(LargeCopyTest, ASelectionCopyEndsOnceItsLargeTextIsRecorded) {

@@ -34,6 +34,7 @@ public:
         return m_pasteboard.imagePNG();
     }
     bool textIsOversized() override { return m_pasteboard.textIsOversized(); }
+    bool isReadingChange() const override { return m_pasteboard.isReadingChange(); }
 
 private:
     Pasteboard& m_pasteboard;

@@ -22,6 +22,8 @@ public:
 
     // While set, every write fails (after a clear still empties the pasteboard).
     bool refusesWrites = false;
+    // While set, another application's copy counts as being read (see isReadingChange).
+    bool reading = false;
     int clearCount = 0;
 
     qint64 changeCount() const override { return m_changeCount; }
@@ -30,6 +32,7 @@ public:
     std::optional<QString> string(const QString& type) override;
     QList<QUrl> fileURLs() override;
     std::optional<QByteArray> imagePNG() override;
+    bool isReadingChange() const override { return reading; }
 
     void clearContents() override;
     bool setString(const QString& text, const QString& type) override;
