@@ -26,6 +26,11 @@ qint64 textStorageBytes(qint64 utf8Bytes, const std::optional<QMap<QString, QByt
     return count;
 }
 
+// What a copy of file references counts and is hashed by.
+QByteArray filesPayload(const QList<QUrl>& fileURLs) {
+    return ClipboardContent::canonicalFilePayload(fileURLs).toUtf8();
+}
+
 ClipboardEntry newEntry(ClipboardEntryKind kind, QString contentHash,
                         const std::optional<QString>& applicationName,
                         const std::optional<QString>& bundleIdentifier) {
@@ -56,7 +61,7 @@ ClipboardStore::ClipboardStore(const SettingsStore& settingsStore, Opening openi
         return;
     }
     if (opening == Opening::now) {
-        finishOpening(readHistory(*m_metadataFile, {}));
+        finishOpening(readHistory(*m_metadataFile, *m_assets, {}));
         return;
     }
     m_opening = true;
@@ -68,8 +73,9 @@ ClipboardStore::ClipboardStore(const SettingsStore& settingsStore, Opening openi
         QMetaObject::invokeMethod(
             this, [this, head = std::move(head)] { showReadHead(head); }, Qt::QueuedConnection);
     };
-    m_openingWatcher->setFuture(
-        QtConcurrent::run([file = *m_metadataFile, headRead] { return readHistory(file, headRead); }));
+    m_openingWatcher->setFuture(QtConcurrent::run([file = *m_metadataFile, images = *m_assets, headRead] {
+        return readHistory(file, images, headRead);
+    }));
 }
 
 ClipboardStore::~ClipboardStore() {
@@ -102,6 +108,31 @@ ClipboardStore::prepareText(const QString& text,
     ClipboardContent::TextDigest digest = ClipboardContent::textDigest(text);
     const qint64 storageBytes = textStorageBytes(digest.utf8Bytes, richTextRepresentations);
     return {std::move(digest.hash), std::move(digest.text), storageBytes, std::move(richTextRepresentations)};
+}
+
+bool ClipboardStore::measureWhenUnsized(ClipboardEntry& entry, const ImageFolder& images) {
+    if (entry.totalStorageBytes()) {
+        return true;
+    }
+    std::optional<qint64> bytes;
+    switch (entry.kind) {
+    case ClipboardEntryKind::text:
+        bytes = prepareText(entry.text ? entry.text->toString() : QString(), entry.richTextRepresentations)
+                    .storageBytes;
+        break;
+    case ClipboardEntryKind::image:
+        // The file holds the PNG exactly as it was copied.
+        bytes = entry.imageFilename ? images.fileSize(*entry.imageFilename) : std::nullopt;
+        break;
+    case ClipboardEntryKind::files:
+        bytes = filesPayload(entry.fileURLs).size();
+        break;
+    }
+    if (!bytes) {
+        return false;
+    }
+    entry.storageBytes = *bytes;
+    return entry.totalStorageBytes().has_value();
 }
 
 std::optional<ClipboardEntry>
@@ -162,7 +193,7 @@ void ClipboardStore::recordFiles(const QList<QUrl>& fileURLs,
     if (fileURLs.isEmpty()) {
         return;
     }
-    const QByteArray payload = ClipboardContent::canonicalFilePayload(fileURLs).toUtf8();
+    const QByteArray payload = filesPayload(fileURLs);
     ClipboardEntry entry = newEntry(ClipboardEntryKind::files, ClipboardContent::hash(payload),
                                     sourceApplicationName, sourceBundleIdentifier);
     entry.fileURLs = fileURLs;

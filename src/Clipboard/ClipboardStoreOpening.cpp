@@ -30,7 +30,7 @@ bool ClipboardStore::openFiles() {
 }
 
 ClipboardStore::ReadHistory
-ClipboardStore::readHistory(const RecordListFile<ClipboardEntry>& file,
+ClipboardStore::readHistory(const RecordListFile<ClipboardEntry>& file, const ImageFolder& images,
                             const std::function<void(ClipboardRecords)>& headRead) {
     ReadHistory history;
     history.existed = file.exists();
@@ -49,10 +49,24 @@ ClipboardStore::readHistory(const RecordListFile<ClipboardEntry>& file,
         }
         headRead(ClipboardRecords(std::move(shown)));
     };
+    // A barcode list without a JSON form could never be saved: the record goes on without
+    // it. No record goes for a size the file does not say: it is measured again, or kept
+    // aside with those that do not decode.
+    const auto encodeBarcodes = DetectedBarcode::defaultListEncoder();
+    const auto complete = [&](ClipboardEntry& entry) {
+        if (entry.detectedBarcodes && !encodeBarcodes(*entry.detectedBarcodes)) {
+            entry.detectedBarcodes.reset();
+            history.changedOnRead = true;
+        }
+        const qint64 stored = entry.storageBytes;
+        const bool sized = measureWhenUnsized(entry, images);
+        history.changedOnRead = history.changedOnRead || entry.storageBytes != stored;
+        return sized;
+    };
     // What cannot be used is kept before the file is ever written again; when even that
     // fails, the file is left as it is for the whole run.
-    auto read = headRead ? file.readKeepingUnusable(&identity, readHeadSize, showHead)
-                         : file.readKeepingUnusable(&identity);
+    auto read = headRead ? file.readKeepingUnusable(&identity, readHeadSize, showHead, complete)
+                         : file.readKeepingUnusable(&identity, 0, {}, complete);
     history.keptAt = read.keptAt;
     history.readInFull = read.inFull;
     history.notSavedBecause = read.notSavedBecause;
@@ -67,25 +81,16 @@ ClipboardStore::readHistory(const RecordListFile<ClipboardEntry>& file,
             }
         }
     }
-    // A barcode list without a JSON form could never be saved: the record goes on without it.
-    const auto encodeBarcodes = DetectedBarcode::defaultListEncoder();
-    const auto takeRecord = [&](ClipboardEntry& entry) {
-        if (entry.detectedBarcodes && !encodeBarcodes(*entry.detectedBarcodes)) {
-            entry.detectedBarcodes.reset();
-            history.strippedBarcodes = true;
-        }
-        return std::make_shared<const ClipboardEntry>(std::move(entry));
-    };
     ClipboardRecords::Pointers shared;
     shared.reserve(read.records.size());
     for (ClipboardEntry& entry : read.records) {
-        shared.append(takeRecord(entry));
+        shared.append(std::make_shared<const ClipboardEntry>(std::move(entry)));
     }
     read.records = {};
     ClipboardRecords records(std::move(shared));
     // A file exactly as the program writes it is where the next saves copy these records
     // from: none is encoded again, nor held twice meanwhile.
-    if (identity && read.inFull && !history.keptAt && !history.strippedBarcodes && read.mayRewrite) {
+    if (identity && read.inFull && !history.keptAt && !history.changedOnRead && read.mayRewrite) {
         history.list.emplace(
             EncodedRecordList<ClipboardEntry>::fromReadFile(std::move(records), file.path(), *identity));
     } else {
@@ -135,7 +140,7 @@ void ClipboardStore::finishOpening(ReadHistory history) {
         m_keptUnreadableAt = history.keptAt;
         // What could not be read is kept elsewhere: the file is written without it at once.
         const bool changedMeanwhile = applyChangesMadeWhileOpening();
-        fileNeedsSave = fileNeedsSave || history.keptAt || !history.readInFull || history.strippedBarcodes ||
+        fileNeedsSave = fileNeedsSave || history.keptAt || !history.readInFull || history.changedOnRead ||
                         changedMeanwhile;
         for (auto it = meanwhile.crbegin(); it != meanwhile.crend(); ++it) {
             mergeNewest(*it);
