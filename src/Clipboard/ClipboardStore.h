@@ -211,8 +211,8 @@ private:
         std::optional<QString> keptAt;
         // When the file may not be written in this run, why.
         std::optional<QString> notSavedBecause;
-        // The images named by the records kept aside; absent when what is kept aside
-        // cannot be read record by record (no image is swept then).
+        // The images named anywhere in the records kept aside; absent when what is kept
+        // aside cannot be read record by record (no image is swept then).
         std::optional<QSet<QString>> imagesKeptAside;
     };
     // `headRead`, when given, hears of the newest records as soon as they are decoded,

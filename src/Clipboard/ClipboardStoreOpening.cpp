@@ -71,15 +71,7 @@ ClipboardStore::readHistory(const RecordListFile<ClipboardEntry>& file, const Im
     history.readInFull = read.inFull;
     history.notSavedBecause = read.notSavedBecause;
     if (read.mayRewrite) {
-        if (const auto keptAside = HistoryFileRecovery::recordsKeptAside(file.path())) {
-            history.imagesKeptAside.emplace();
-            for (const QJsonValue& record : *keptAside) {
-                const QJsonValue name = record[QStringLiteral("imageFilename")];
-                if (name.isString()) {
-                    history.imagesKeptAside->insert(name.toString());
-                }
-            }
-        }
+        history.imagesKeptAside = HistoryFileRecovery::imageNamesKeptAside(file.path());
     }
     ClipboardRecords::Pointers shared;
     shared.reserve(read.records.size());

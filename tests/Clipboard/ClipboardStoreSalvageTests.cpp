@@ -11,6 +11,7 @@
 #include <QJsonObject>
 
 #include <csignal>
+#include <functional>
 #include <sys/resource.h>
 
 namespace corvalo {
@@ -205,6 +206,59 @@ TEST_F(ClipboardStoreSalvageTest, ARecordWhoseSizeCannotBeReadIsMeasuredAgainOrK
                           measured.value(QUuid::fromString(object.value(QStringLiteral("id")).toString())));
             }
             EXPECT_EQ(QJsonDocument::fromJson(readFile(undecodablePath())).array().size(), 1);
+        }
+    }
+}
+
+// An image that anything kept aside names stays, however deep the name lies: in a record
+// wrapped in an array or an object, at any depth of a value that is no record, as a key, or
+// within a longer text such as a path. Only images nobody names go.
+TEST_F(ClipboardStoreSalvageTest, AnImageNamedAnywhereInWhatIsKeptAsideStays) {
+    const ClipboardEntry text = textRecord(QStringLiteral("text"), 60);
+    const QString orphan = QString(64, u'd') + QStringLiteral(".png");
+    using Wrap = std::function<QJsonValue(const QJsonObject& record, const QString& imageName)>;
+    struct Case {
+        const char* name;
+        bool holdsRecord;
+        Wrap value;
+    };
+    const QList<Case> cases{
+        {"a record in an array", true,
+         [](const QJsonObject& record, const QString&) { return QJsonArray{record}; }},
+        {"a record in arrays three deep", true,
+         [](const QJsonObject& record, const QString&) { return QJsonArray{QJsonArray{QJsonArray{record}}}; }},
+        {"a record in an object", true,
+         [](const QJsonObject& record, const QString&) { return QJsonObject{{QStringLiteral("record"), record}}; }},
+        {"a name deep in a value of another kind", false,
+         [](const QJsonObject&, const QString& imageName) {
+             const QJsonObject part{{QStringLiteral("image"), QJsonArray{QJsonValue(), imageName}}};
+             return QJsonObject{{QStringLiteral("kind"), QStringLiteral("album")},
+                                {QStringLiteral("parts"), QJsonArray{1, part}}};
+         }},
+        {"a name as a key", false,
+         [](const QJsonObject&, const QString& imageName) {
+             return QJsonObject{{QStringLiteral("sizes"), QJsonObject{{imageName, 72}}}};
+         }},
+        {"a name within a path", false,
+         [](const QJsonObject&, const QString& imageName) {
+             return QJsonArray{QStringLiteral("/home/someone/Clipboard/") + imageName};
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        removeHistoryFiles();
+        const ClipboardEntry image = storedImage('i', 70);
+        ASSERT_TRUE(writeFile(imagePath(orphan), png('d')));
+        ASSERT_TRUE(corvalo::testing::writeJSONArray(
+            historyPath(), {text.toJson(), c.value(image.toJson(), *image.imageFilename)}));
+        for (int start = 1; start <= 2; ++start) {
+            SCOPED_TRACE(start);
+            const auto store = openStore();
+            EXPECT_TRUE(ids(store->entries()).contains(text.id));
+            if (c.holdsRecord) {
+                EXPECT_TRUE(ids(store->entries()).contains(image.id) || keptAside(image.id));
+            }
+            EXPECT_EQ(imageFiles(), QStringList{*image.imageFilename});
         }
     }
 }
