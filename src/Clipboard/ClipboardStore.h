@@ -205,18 +205,25 @@ private:
         bool existed = false;
         std::optional<EncodedRecordList<ClipboardEntry>> list;
         bool readInFull = true;
-        bool strippedBarcodes = false;
+        // A record was changed as it was read (a barcode list without a JSON form dropped,
+        // a size measured again): the file is written again.
+        bool changedOnRead = false;
         std::optional<QString> keptAt;
         // When the file may not be written in this run, why.
         std::optional<QString> notSavedBecause;
-        // The images named by the records kept aside; absent when what is kept aside
-        // cannot be read record by record (no image is swept then).
+        // The images named anywhere in the records kept aside; absent when what is kept
+        // aside cannot be read record by record (no image is swept then).
         std::optional<QSet<QString>> imagesKeptAside;
     };
     // `headRead`, when given, hears of the newest records as soon as they are decoded,
     // on the worker.
-    static ReadHistory readHistory(const RecordListFile<ClipboardEntry>& file,
+    static ReadHistory readHistory(const RecordListFile<ClipboardEntry>& file, const ImageFolder& images,
                                    const std::function<void(ClipboardRecords)>& headRead);
+    // A record read whose size cannot be used (a stored size that is no whole number, is
+    // out of range or negative, or a total that overflows) is measured again from its
+    // content, as recording measured it; false when it still has no size (its image file
+    // is not there, say).
+    static bool measureWhenUnsized(ClipboardEntry& entry, const ImageFolder& images);
     // The newest records read, shown until the history is open.
     void showReadHead(const ClipboardRecords& head);
     // False when the files cannot be made (the history then lives in memory).

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -18,6 +19,9 @@ public:
 
     // The name when it is safe, otherwise absent: what a decoder keeps.
     static std::optional<QString> sanitized(const std::optional<QString>& fileName);
+
+    // Every safe name that the text holds, alone or within a longer text (a path, say).
+    static QStringList namesIn(const QString& text);
 };
 
 } // namespace corvalo

@@ -98,15 +98,16 @@ FileError posixError(const QString& path) {
 
 } // namespace
 
+AtomicFile::Producer AtomicFile::producing(QByteArray bytes) {
+    return [bytes = std::move(bytes)](const ByteSink& sink) -> Expected<void, FileError> {
+        sink(bytes);
+        return {};
+    };
+}
+
 Expected<void, FileError> AtomicFile::write(const QString& path, const QByteArray& bytes,
                                             Permissions permissions) {
-    return write(
-        path,
-        [&](const ByteSink& sink) -> Expected<void, FileError> {
-            sink(bytes);
-            return {};
-        },
-        permissions);
+    return write(path, producing(bytes), permissions);
 }
 
 Expected<void, FileError> AtomicFile::write(const QString& path, const Producer& produce,

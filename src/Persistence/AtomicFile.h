@@ -30,6 +30,8 @@ public:
     // leaves the old file as it was and its error is the result; a sink that refused a
     // piece makes the write's own error the result.
     using Producer = std::function<Expected<void, FileError>(const ByteSink&)>;
+    // The producer of content already at hand, in one piece.
+    static Producer producing(QByteArray bytes);
 
     enum class Permissions {
         // 0600, and only a regular file of its own is replaced (never through a symbolic

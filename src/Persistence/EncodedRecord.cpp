@@ -171,10 +171,12 @@ void EncodedRecord::storedAt(const std::shared_ptr<const WrittenListFile>& file,
     const std::lock_guard lock(elementsLock());
     Block* block = Block::of(m_slot.get());
     const quint32 previous = m_slot->file;
+    // May allocate, and so throw: until it has answered, the element keeps its record.
+    const quint32 number = block->use(file);
     if (previous == 0) {
         record.reset(m_slot->record);
     }
-    m_slot->file = block->use(file);
+    m_slot->file = number;
     m_slot->offset = offset;
     m_slot->length = quint32(length);
     if (previous != 0) {

@@ -1,5 +1,6 @@
 #include "Persistence/HistoryFileRecovery.h"
 
+#include "Models/ImageFileName.h"
 #include "Persistence/AtomicFile.h"
 #include "Persistence/JSONArrayReader.h"
 #include "Persistence/JSONFile.h"
@@ -7,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
 
 #include <algorithm>
 #include <cerrno>
@@ -82,6 +85,34 @@ std::optional<KeptRecords> readKeptRecords(const QString& path) {
     return std::nullopt;
 }
 
+// Adds every image file name the value holds, at any depth. Without recursion: a value
+// read from a damaged file may nest deep.
+void addImageNames(const QJsonValue& value, QSet<QString>& names) {
+    const auto addNamesIn = [&](const QString& text) {
+        for (const QString& name : ImageFileName::namesIn(text)) {
+            names.insert(name);
+        }
+    };
+    QList<QJsonValue> pending{value};
+    while (!pending.isEmpty()) {
+        const QJsonValue next = pending.takeLast();
+        if (next.isString()) {
+            addNamesIn(next.toString());
+        } else if (next.isArray()) {
+            const QJsonArray array = next.toArray();
+            for (const QJsonValue& element : array) {
+                pending.append(element);
+            }
+        } else if (next.isObject()) {
+            const QJsonObject object = next.toObject();
+            for (auto member = object.begin(); member != object.end(); ++member) {
+                addNamesIn(member.key());
+                pending.append(member.value());
+            }
+        }
+    }
+}
+
 } // namespace
 
 QString HistoryFileRecovery::unreadableCopyName(const QString& fileName, const QDateTime& now, int attempt) {
@@ -129,16 +160,20 @@ HistoryFileRecovery::Outcome HistoryFileRecovery::keep(const QString& path, bool
     return keptWhole();
 }
 
-std::optional<QList<QJsonValue>> HistoryFileRecovery::recordsKeptAside(const QString& path) {
+std::optional<QSet<QString>> HistoryFileRecovery::imageNamesKeptAside(const QString& path) {
     if (!wholeCopies(path).isEmpty()) {
         return std::nullopt;
     }
     const QFileInfo file(path);
-    auto kept = readKeptRecords(file.dir().filePath(undecodableRecordsName(file.fileName())));
+    const auto kept = readKeptRecords(file.dir().filePath(undecodableRecordsName(file.fileName())));
     if (!kept) {
         return std::nullopt;
     }
-    return std::move(kept->values);
+    QSet<QString> names;
+    for (const QJsonValue& record : kept->values) {
+        addImageNames(record, names);
+    }
+    return names;
 }
 
 std::optional<QString> HistoryFileRecovery::existingWholeCopy(const QString& path) {

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QJsonValue>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -42,10 +43,12 @@ public:
                         const QList<QByteArray>& undecodable,
                         const QDateTime& now = QDateTime::currentDateTime());
 
-    // The records kept aside for the history file at `path` (those of its undecodable
-    // file), or absent when something kept aside cannot be read record by record: a whole
-    // copy of the file, or an undecodable file that is damaged or cannot be read.
-    static std::optional<QList<QJsonValue>> recordsKeptAside(const QString& path);
+    // The image file names (ImageFileName) that the records kept aside for the history
+    // file at `path` hold anywhere: at any depth of any value, as a text or a key, alone or
+    // within a longer text. Absent when something kept aside cannot be read record by
+    // record: a whole copy of the file, or an undecodable file that is damaged or cannot
+    // be read.
+    static std::optional<QSet<QString>> imageNamesKeptAside(const QString& path);
 
     // The name the whole file is kept under, for the nth copy made at the same second.
     static QString unreadableCopyName(const QString& fileName, const QDateTime& now, int attempt = 1);

@@ -47,6 +47,15 @@ bool ImageFolder::contains(const QString& fileName) const {
     return path && ::lstat(QFile::encodeName(*path).constData(), &info) == 0;
 }
 
+std::optional<qint64> ImageFolder::fileSize(const QString& fileName) const {
+    const auto path = filePath(fileName);
+    struct stat info {};
+    if (!path || ::lstat(QFile::encodeName(*path).constData(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return std::nullopt;
+    }
+    return qint64(info.st_size);
+}
+
 Expected<void, FileError> ImageFolder::write(const QString& fileName, const QByteArray& bytes) const {
     const auto path = filePath(fileName);
     if (!path) {

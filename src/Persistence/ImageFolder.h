@@ -30,6 +30,8 @@ public:
     std::optional<QUrl> fileURL(const QString& fileName) const;
 
     bool contains(const QString& fileName) const;
+    // The size of the regular file of that name; absent when there is none.
+    std::optional<qint64> fileSize(const QString& fileName) const;
 
     // Replaces the file atomically with the bytes; the file is private to the user (0600).
     Expected<void, FileError> write(const QString& fileName, const QByteArray& bytes) const;

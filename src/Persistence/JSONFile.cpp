@@ -175,10 +175,7 @@ Expected<QString, FileError> JSONFile::prepareSave(const QJsonValue& value) cons
 }
 
 Expected<QString, FileError> JSONFile::prepareSaveEncoded(const QByteArray& bytes) const {
-    return prepareSave([&](const ByteSink& sink) -> Expected<void, FileError> {
-        sink(bytes);
-        return {};
-    });
+    return prepareSave(AtomicFile::producing(bytes));
 }
 
 Expected<QString, FileError> JSONFile::prepareSave(const AtomicFile::Producer& produce) const {

@@ -45,12 +45,18 @@ public:
         std::optional<QString> notSavedBecause;
     };
 
+    // Completes a record just decoded (a field the file could not give, worked out again
+    // from the rest); false when the record cannot be used as it is: it is then kept with
+    // those that do not decode.
+    using Completion = std::function<bool(Record&)>;
+
     // `read`, after which whatever could not be used (the whole file when it could not be
     // read in full, else the records that did not decode) is kept beside the file before
     // anyone writes it again (HistoryFileRecovery).
     Read readKeepingUnusable(std::optional<FileIdentity>* identity = nullptr, qsizetype headSize = 0,
-                             const std::function<void(const QList<Record>&)>& onHead = {}) const {
-        Read whole = read(identity, headSize, onHead);
+                             const std::function<void(const QList<Record>&)>& onHead = {},
+                             const Completion& complete = {}) const {
+        Read whole = read(identity, headSize, onHead, complete);
         const HistoryFileRecovery::Outcome kept = HistoryFileRecovery::keep(
             path(), whole.inFull, !whole.records.isEmpty(), std::exchange(whole.undecodable, {}));
         whole.keptAt = kept.keptAt;
@@ -62,13 +68,14 @@ public:
     // Reads every element it can. With `identity`, the identity of the version read is kept
     // there (only for a file read in full). `onHead`, when given, hears of the first
     // `headSize` records as soon as they are decoded, while the rest of the file is still
-    // being read.
+    // being read. `complete`, when given, completes each record decoded.
     Read read(std::optional<FileIdentity>* identity = nullptr, qsizetype headSize = 0,
-              const std::function<void(const QList<Record>&)>& onHead = {}) const {
+              const std::function<void(const QList<Record>&)>& onHead = {},
+              const Completion& complete = {}) const {
         Read read;
         const auto outcome = readElements(identity, [&](const QJsonValue& element, QByteArrayView json) {
             auto record = Record::fromJson(element);
-            if (record) {
+            if (record && (!complete || complete(*record))) {
                 read.records.append(std::move(record).value());
                 if (onHead && read.records.size() == headSize) {
                     onHead(read.records);

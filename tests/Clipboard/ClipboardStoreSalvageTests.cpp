@@ -4,10 +4,14 @@
 // is shown as read and says why, without a new copy at every start.
 #include "ClipboardStoreFixture.h"
 
+#include "Models/JSONCoding.h"
+
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include <csignal>
+#include <functional>
 #include <sys/resource.h>
 
 namespace corvalo {
@@ -41,6 +45,17 @@ protected:
     ClipboardEntry storedImage(char fill, qint64 ageSeconds) {
         EXPECT_TRUE(writeFile(imagePath(imageName(fill)), png(fill)));
         return imageRecord(imageName(fill), ageSeconds, png(fill).size());
+    }
+
+    void removeHistoryFiles() {
+        for (const QString& name : dataFiles(QStringLiteral("clipboard*"))) {
+            QFile::remove(dataPath(name));
+        }
+    }
+    QString undecodablePath() const { return dataPath(QStringLiteral("clipboard.undecodable.json")); }
+    // Whether the records kept aside hold the record with this id, wherever in them.
+    bool keptAside(const QUuid& id) {
+        return readFile(undecodablePath()).contains(json::encodeUUID(id).toUtf8());
     }
 };
 
@@ -111,6 +126,140 @@ TEST_F(ClipboardStoreSalvageTest, TheImagesOfEveryRecordOnDiskSurviveTwoStarts) 
         QStringList expected{imageName('a'), imageName('c')};
         expected.sort();
         EXPECT_EQ(imageFiles(), expected);
+    }
+}
+
+// A size the file does not say (no number, no whole number, out of range, negative, absent)
+// costs no record: the record is measured again from its content as a copy is measured,
+// and only a record whose content is not there to measure is kept aside. Its image stays.
+TEST_F(ClipboardStoreSalvageTest, ARecordWhoseSizeCannotBeReadIsMeasuredAgainOrKeptAside) {
+    ClipboardEntry text = textRecord(QStringLiteral("naïve text"), 60);
+    text.richTextRepresentations = QMap<QString, QByteArray>{{QStringLiteral("public.html"), "<b>x</b>"}};
+    text.note = QStringLiteral("a note"); // counted apart from the content
+    const ClipboardEntry image = storedImage('i', 70);
+    ClipboardEntry files = textRecord(QStringLiteral("unused"), 80);
+    files.kind = ClipboardEntryKind::files;
+    files.text = std::nullopt;
+    files.fileURLs = {QUrl::fromLocalFile(QStringLiteral("/tmp/a b.txt")),
+                      QUrl::fromLocalFile(QStringLiteral("/tmp/dir/../c.txt"))};
+    const ClipboardEntry missingImage = imageRecord(QString(64, u'e') + QStringLiteral(".png"), 90, 5);
+    const ClipboardEntry sized = textRecord(QStringLiteral("sized"), 100);
+    // The sizes recording gives: UTF-8 bytes and representations; the PNG's bytes; the
+    // standardised paths joined by U+0000.
+    const QHash<QUuid, qint64> measured{
+        {text.id, 11 + 8}, {image.id, png('i').size()}, {files.id, 12 + 1 + 10}, {sized.id, 5}};
+    const QList<QUuid> live{text.id, image.id, files.id, sized.id};
+    const QList<ClipboardEntry> records{text, image, files, missingImage, sized};
+
+    for (const QByteArray form : {QByteArray(R"("many")"), QByteArray("123456789012345678901234567890"),
+                                  QByteArray("-123456789012345678901234567890"), QByteArray("12.5"),
+                                  QByteArray("-1"), QByteArray("null"), QByteArray("[]"),
+                                  QByteArray("1e400"), QByteArray("NaN"), QByteArray()}) {
+        SCOPED_TRACE(form.isEmpty() ? "absent" : form.toStdString());
+        removeHistoryFiles();
+        QByteArray document = "[\n";
+        for (qsizetype index = 0; index < records.size(); ++index) {
+            QJsonObject json = records.at(index).toJson();
+            if (records.at(index).id != sized.id) {
+                json[QStringLiteral("storageBytes")] = QStringLiteral("UNREADABLE");
+                if (form.isEmpty()) {
+                    json.remove(QStringLiteral("storageBytes"));
+                }
+            }
+            document += QJsonDocument(json).toJson(QJsonDocument::Indented).trimmed();
+            document += index + 1 < records.size() ? ",\n" : "\n]\n";
+        }
+        document.replace(R"("UNREADABLE")", form);
+        ASSERT_TRUE(writeFile(historyPath(), document));
+        // What Qt's own parser takes for JSON, the history takes too.
+        const bool isJSON = QJsonDocument::fromJson(document).isArray();
+        QString wholeCopy;
+
+        for (int start = 1; start <= 2; ++start) {
+            SCOPED_TRACE(start);
+            const auto store = openStore();
+            EXPECT_TRUE(imageFiles().contains(image.imageFilename.value()));
+            if (!isJSON) {
+                // Records that are no JSON are damage: the file is kept whole, every image
+                // with it, and what could be salvaged is the history.
+                EXPECT_TRUE(ids(store->entries()).contains(sized.id));
+                if (start == 1) {
+                    ASSERT_TRUE(store->keptUnreadableAt());
+                    wholeCopy = *store->keptUnreadableAt();
+                }
+                EXPECT_EQ(readFile(wholeCopy), document);
+                continue;
+            }
+            EXPECT_EQ(ids(store->entries()), live);
+            for (const ClipboardEntry& entry : store->entries()) {
+                EXPECT_EQ(entry.storageBytes, measured.value(entry.id));
+            }
+            EXPECT_EQ(store->entries().constFirst().note, text.note);
+            EXPECT_EQ(savedIDs(), live);
+            EXPECT_TRUE(keptAside(missingImage.id));
+        }
+        if (isJSON) {
+            // Measured once: the file says the sizes now.
+            for (const QJsonValue& saved : readJSONArray(historyPath())) {
+                const QJsonObject object = saved.toObject();
+                EXPECT_EQ(object.value(QStringLiteral("storageBytes")).toInteger(),
+                          measured.value(QUuid::fromString(object.value(QStringLiteral("id")).toString())));
+            }
+            EXPECT_EQ(QJsonDocument::fromJson(readFile(undecodablePath())).array().size(), 1);
+        }
+    }
+}
+
+// An image that anything kept aside names stays, however deep the name lies: in a record
+// wrapped in an array or an object, at any depth of a value that is no record, as a key, or
+// within a longer text such as a path. Only images nobody names go.
+TEST_F(ClipboardStoreSalvageTest, AnImageNamedAnywhereInWhatIsKeptAsideStays) {
+    const ClipboardEntry text = textRecord(QStringLiteral("text"), 60);
+    const QString orphan = QString(64, u'd') + QStringLiteral(".png");
+    using Wrap = std::function<QJsonValue(const QJsonObject& record, const QString& imageName)>;
+    struct Case {
+        const char* name;
+        bool holdsRecord;
+        Wrap value;
+    };
+    const QList<Case> cases{
+        {"a record in an array", true,
+         [](const QJsonObject& record, const QString&) { return QJsonArray{record}; }},
+        {"a record in arrays three deep", true,
+         [](const QJsonObject& record, const QString&) { return QJsonArray{QJsonArray{QJsonArray{record}}}; }},
+        {"a record in an object", true,
+         [](const QJsonObject& record, const QString&) { return QJsonObject{{QStringLiteral("record"), record}}; }},
+        {"a name deep in a value of another kind", false,
+         [](const QJsonObject&, const QString& imageName) {
+             const QJsonObject part{{QStringLiteral("image"), QJsonArray{QJsonValue(), imageName}}};
+             return QJsonObject{{QStringLiteral("kind"), QStringLiteral("album")},
+                                {QStringLiteral("parts"), QJsonArray{1, part}}};
+         }},
+        {"a name as a key", false,
+         [](const QJsonObject&, const QString& imageName) {
+             return QJsonObject{{QStringLiteral("sizes"), QJsonObject{{imageName, 72}}}};
+         }},
+        {"a name within a path", false,
+         [](const QJsonObject&, const QString& imageName) {
+             return QJsonArray{QStringLiteral("/home/someone/Clipboard/") + imageName};
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        removeHistoryFiles();
+        const ClipboardEntry image = storedImage('i', 70);
+        ASSERT_TRUE(writeFile(imagePath(orphan), png('d')));
+        ASSERT_TRUE(corvalo::testing::writeJSONArray(
+            historyPath(), {text.toJson(), c.value(image.toJson(), *image.imageFilename)}));
+        for (int start = 1; start <= 2; ++start) {
+            SCOPED_TRACE(start);
+            const auto store = openStore();
+            EXPECT_TRUE(ids(store->entries()).contains(text.id));
+            if (c.holdsRecord) {
+                EXPECT_TRUE(ids(store->entries()).contains(image.id) || keptAside(image.id));
+            }
+            EXPECT_EQ(imageFiles(), QStringList{*image.imageFilename});
+        }
     }
 }
 

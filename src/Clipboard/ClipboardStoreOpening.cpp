@@ -1,0 +1,273 @@
+// Opening the clipboard history: reading and decoding the file on a worker, salvaging
+// what a damaged file holds, keeping aside what cannot be used, showing the newest
+// records early and applying what the user did to them meanwhile.
+#include "Clipboard/ClipboardStore.h"
+
+#include "Clipboard/HistoryItemEdit.h"
+#include "Persistence/HistoryFiles.h"
+#include "Platform/FreedMemory.h"
+
+#include <algorithm>
+
+namespace corvalo {
+
+namespace {
+
+const QString historyFileName = QStringLiteral("clipboard.json");
+const QString imageFolderName = QStringLiteral("Clipboard");
+
+} // namespace
+
+bool ClipboardStore::openFiles() {
+    auto files = HistoryFiles<ClipboardEntry>::open(historyFileName, imageFolderName);
+    if (!files) {
+        return false;
+    }
+    m_metadataFile = files->list;
+    m_assets = files->images;
+    m_writer = std::make_unique<RecordListWriter<ClipboardEntry>>(this, *m_metadataFile);
+    return true;
+}
+
+ClipboardStore::ReadHistory
+ClipboardStore::readHistory(const RecordListFile<ClipboardEntry>& file, const ImageFolder& images,
+                            const std::function<void(ClipboardRecords)>& headRead) {
+    ReadHistory history;
+    history.existed = file.exists();
+    if (!history.existed) {
+        history.list.emplace();
+        return history;
+    }
+    std::optional<FileIdentity> identity;
+    // The file is newest first: its head is what the first screens list, shown while the
+    // rest of the file is read and the opening goes on.
+    const auto showHead = [&](const QList<ClipboardEntry>& head) {
+        ClipboardRecords::Pointers shown;
+        shown.reserve(head.size());
+        for (const ClipboardEntry& entry : head) {
+            shown.append(std::make_shared<const ClipboardEntry>(entry));
+        }
+        headRead(ClipboardRecords(std::move(shown)));
+    };
+    // A barcode list without a JSON form could never be saved: the record goes on without
+    // it. No record goes for a size the file does not say: it is measured again, or kept
+    // aside with those that do not decode.
+    const auto encodeBarcodes = DetectedBarcode::defaultListEncoder();
+    const auto complete = [&](ClipboardEntry& entry) {
+        if (entry.detectedBarcodes && !encodeBarcodes(*entry.detectedBarcodes)) {
+            entry.detectedBarcodes.reset();
+            history.changedOnRead = true;
+        }
+        const qint64 stored = entry.storageBytes;
+        const bool sized = measureWhenUnsized(entry, images);
+        history.changedOnRead = history.changedOnRead || entry.storageBytes != stored;
+        return sized;
+    };
+    // What cannot be used is kept before the file is ever written again; when even that
+    // fails, the file is left as it is for the whole run.
+    auto read = headRead ? file.readKeepingUnusable(&identity, readHeadSize, showHead, complete)
+                         : file.readKeepingUnusable(&identity, 0, {}, complete);
+    history.keptAt = read.keptAt;
+    history.readInFull = read.inFull;
+    history.notSavedBecause = read.notSavedBecause;
+    if (read.mayRewrite) {
+        history.imagesKeptAside = HistoryFileRecovery::imageNamesKeptAside(file.path());
+    }
+    ClipboardRecords::Pointers shared;
+    shared.reserve(read.records.size());
+    for (ClipboardEntry& entry : read.records) {
+        shared.append(std::make_shared<const ClipboardEntry>(std::move(entry)));
+    }
+    read.records = {};
+    ClipboardRecords records(std::move(shared));
+    // A file exactly as the program writes it is where the next saves copy these records
+    // from: none is encoded again, nor held twice meanwhile.
+    if (identity && read.inFull && !history.keptAt && !history.changedOnRead && read.mayRewrite) {
+        history.list.emplace(
+            EncodedRecordList<ClipboardEntry>::fromReadFile(std::move(records), file.path(), *identity));
+    } else {
+        history.list.emplace(std::move(records));
+    }
+    // The file's text and its parsed form are gone: their memory goes back to the system
+    // rather than staying with the program for the rest of the run.
+    FreedMemory::giveBackSoon();
+    return history;
+}
+
+void ClipboardStore::finishOpeningNow() {
+    if (!m_openingWatcher) {
+        return;
+    }
+    QFutureWatcher<ReadHistory>* const watcher = std::exchange(m_openingWatcher, nullptr);
+    watcher->disconnect(this);
+    watcher->waitForFinished();
+    ReadHistory history = watcher->result();
+    watcher->deleteLater(); // this may run inside its own signal
+    finishOpening(std::move(history));
+}
+
+void ClipboardStore::showReadHead(const ClipboardRecords& head) {
+    if (!m_opening || head.isEmpty()) {
+        return; // the whole history came first
+    }
+    m_readHead = head;
+    publishEntries();
+}
+
+void ClipboardStore::finishOpening(ReadHistory history) {
+    m_opening = false;
+    m_readHead = {};
+    m_entriesWhileOpening = {};
+    // The copies made while the file was read, newest first.
+    const ClipboardRecords meanwhile = m_list.records();
+    bool fileNeedsSave = !meanwhile.isEmpty();
+    if (!history.existed) {
+        m_allowsMetadataPersistence = true;
+        fileNeedsSave = true;
+    } else if (history.list) {
+        m_list = std::move(*history.list);
+        // What could neither be used nor kept aside stays in the file, untouched this run.
+        m_allowsMetadataPersistence = !history.notSavedBecause;
+        m_notSavedBecause = history.notSavedBecause;
+        m_keptUnreadableAt = history.keptAt;
+        // What could not be read is kept elsewhere: the file is written without it at once.
+        const bool changedMeanwhile = applyChangesMadeWhileOpening();
+        fileNeedsSave = fileNeedsSave || history.keptAt || !history.readInFull || history.changedOnRead ||
+                        changedMeanwhile;
+        for (auto it = meanwhile.crbegin(); it != meanwhile.crend(); ++it) {
+            mergeNewest(*it);
+        }
+        QList<ClipboardEntry> deleted;
+        m_list.removeIf([&](const ClipboardEntry& stored) {
+            const bool wasDeleted = m_deletedWhileOpening.contains(stored.id);
+            if (wasDeleted) {
+                deleted.append(stored);
+            }
+            return wasDeleted;
+        });
+        for (const ClipboardEntry& entry : std::as_const(deleted)) {
+            removeAsset(entry);
+        }
+        fileNeedsSave = fileNeedsSave || !deleted.isEmpty();
+    }
+    m_deletedWhileOpening.clear();
+    m_promotedWhileOpening.clear();
+    m_editedWhileOpening.clear();
+    if (m_allowsMetadataPersistence) {
+        // Images named only by what is kept aside stay with it.
+        if (history.readInFull && history.imagesKeptAside) {
+            removeImagesNobodyNames(*history.imagesKeptAside);
+        }
+    } else {
+        // No image is kept with a history that is never written: those copied meanwhile go.
+        const QSet<QString> written = std::exchange(m_unsavedImages, {});
+        m_releasedImages.clear();
+        m_list.removeIf([&](const ClipboardEntry& entry) {
+            return entry.imageFilename && written.contains(*entry.imageFilename);
+        });
+        for (const QString& name : written) {
+            m_assets->remove(name);
+        }
+    }
+    // A history that was read whole and that the prune leaves as it is stays untouched:
+    // a long one is not rewritten at every start.
+    if (pruneList(QDateTime::currentDateTimeUtc()) || fileNeedsSave) {
+        persist();
+    }
+    Q_EMIT opened();
+}
+
+bool ClipboardStore::applyChangesMadeWhileOpening() {
+    bool changed = false;
+    for (auto edited = m_editedWhileOpening.cbegin(); edited != m_editedWhileOpening.cend(); ++edited) {
+        const qsizetype index = indexOf(edited.key());
+        if (index >= 0 && allowsChange(m_list.at(index), **edited)) {
+            m_list.replace(index, **edited);
+            changed = true;
+        }
+    }
+    // Each moves up with the date it was copied back at; the prune orders them among the
+    // copies made meanwhile.
+    for (auto promoted = m_promotedWhileOpening.cbegin(); promoted != m_promotedWhileOpening.cend();
+         ++promoted) {
+        const qsizetype index = indexOf(promoted.key());
+        if (index >= 0) {
+            ClipboardEntry moved = m_list.at(index);
+            moved.createdAt = *promoted;
+            m_list.move(index, 0);
+            m_list.replace(0, std::move(moved));
+            changed = true;
+        }
+    }
+    if (changed) {
+        renewSemanticAnalysisGeneration();
+    }
+    return changed;
+}
+
+ClipboardRecords::Pointer ClipboardStore::readHeadRecord(const QUuid& entryID) const {
+    if (!m_opening) {
+        return nullptr;
+    }
+    if (const auto edited = m_editedWhileOpening.constFind(entryID); edited != m_editedWhileOpening.cend()) {
+        return *edited;
+    }
+    const auto head = m_readHead.pointers();
+    const auto found = std::find_if(head.cbegin(), head.cend(), [&](const ClipboardRecords::Pointer& read) {
+        return read->id == entryID;
+    });
+    return found == head.cend() || m_deletedWhileOpening.contains(entryID) ? nullptr : *found;
+}
+
+void ClipboardStore::removeImagesNobodyNames(QSet<QString> named) {
+    // What a run that ended before its save left behind: images of the store's own
+    // name form (a content hash) that neither the history nor what is kept aside names.
+    for (const ClipboardEntry& entry : m_list.records()) {
+        if (entry.imageFilename) {
+            named.insert(*entry.imageFilename);
+        }
+    }
+    for (const QString& name : m_assets->contentHashFileNames()) {
+        if (!named.contains(name)) {
+            m_assets->remove(name);
+        }
+    }
+}
+
+bool ClipboardStore::setMetadataWhileOpening(const std::optional<QString>& name,
+                                             const std::optional<QString>& note,
+                                             const std::optional<QStringList>& tags, const QUuid& entryID) {
+    if (!m_metadataFile) {
+        return false;
+    }
+    // Nothing is saved before the history is read: the change is shown now, and saved with
+    // the first save once the history is open.
+    const qsizetype index = indexOf(entryID);
+    if (index >= 0) {
+        auto edit = HistoryItemEdit<ClipboardEntry>::change(m_list.records(), entryID, name, note, tags);
+        if (edit.outcome != HistoryItemEdit<ClipboardEntry>::Outcome::changed) {
+            return edit.outcome == HistoryItemEdit<ClipboardEntry>::Outcome::unchanged;
+        }
+        if (!allowsChange(m_list.at(edit.index), edit.updated)) {
+            return false;
+        }
+        m_list.replace(edit.index, std::move(edit.updated));
+        publishEntries();
+        return true;
+    }
+    const ClipboardRecords::Pointer listed = readHeadRecord(entryID);
+    if (!listed) {
+        return false;
+    }
+    const QList<ClipboardEntry> one{*listed};
+    auto edit = HistoryItemEdit<ClipboardEntry>::change(one, entryID, name, note, tags);
+    if (edit.outcome != HistoryItemEdit<ClipboardEntry>::Outcome::changed) {
+        return edit.outcome == HistoryItemEdit<ClipboardEntry>::Outcome::unchanged;
+    }
+    // The budget is weighed once the whole history is known.
+    m_editedWhileOpening.insert(entryID, std::make_shared<const ClipboardEntry>(std::move(edit.updated)));
+    publishEntries();
+    return true;
+}
+
+} // namespace corvalo
