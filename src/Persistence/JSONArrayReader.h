@@ -9,6 +9,11 @@
 
 namespace corvalo {
 
+// The bytes JSON allows between tokens.
+constexpr bool isWhitespace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
 // Reads a JSON document that is one array, an element at a time: each element is parsed
 // on its own and handed on, so the parsed form of the whole document is never held, and
 // the bytes of the elements already handed on go back to the system as reading goes on.
