@@ -68,10 +68,6 @@ JSONArrayReader::Outcome LenientArrayScan::read(qsizetype position, bool afterEl
     m_lineStart = afterElement ? -1 : position;
     m_readAgainAllowance = 2 * m_bytes.size();
     while (!m_stopped) {
-        if (m_heldFrom >= 0 && !m_whole) {
-            settleHeldArray();
-            continue;
-        }
         if (atEnd()) {
             if (readsOnAfterTheEnd()) {
                 continue;
@@ -87,7 +83,7 @@ JSONArrayReader::Outcome LenientArrayScan::read(qsizetype position, bool afterEl
             continue;
         }
         m_tokenLineStart = std::exchange(m_lineStart, -1);
-        m_lastClosedArray = false;
+        m_endedArrayFrom = -1;
         if (m_position == m_rescanEnd) {
             // The quote a string was taken to end at opens the next one.
             m_rescanEnd = -1;
@@ -129,35 +125,36 @@ JSONArrayReader::Outcome LenientArrayScan::read(qsizetype position, bool afterEl
 
 bool LenientArrayScan::readsOnAfterTheEnd() {
     if (m_heldFrom >= 0) {
-        if (m_elementStart >= 0 || m_arrayClosedAt < 0) {
-            damaged(); // cut short
-        }
-        return settleHeldArray();
-    }
-    // An element that took the array's end for its own swallowed what followed a stray
-    // bracket in it; an array element that never closed began with a stray bracket.
-    if (m_elementStart >= 0 && (m_element == Element::mayBeStray || m_lastClosedArray) &&
-        readAgainAfter(m_elementStart)) {
-        m_readingSwallowed = m_readingSwallowed || m_element != Element::mayBeStray;
+        settleHeldArray();
         return true;
     }
-    return false;
+    if (m_elementStart < 0) {
+        return false;
+    }
+    // An array element that never closed began with a stray bracket.
+    if (m_element == Element::mayBeStray) {
+        return readAgainAfter(m_elementStart);
+    }
+    // An element that took the array's end for the end of an array inside it: that array
+    // swallowed what followed a stray bracket in it.
+    return m_endedArrayFrom >= 0 && readAgainAfter(m_endedArrayFrom);
 }
 
-bool LenientArrayScan::settleHeldArray() {
+void LenientArrayScan::settleHeldArray() {
     const qsizetype held = std::exchange(m_heldFrom, -1);
-    // The array's end, if it was met, is read again.
-    m_arrayClosedAt = -1;
-    if (!m_whole) {
-        return readAgainAfter(held);
+    m_readAgainAllowance = m_allowanceWhenHeld;
+    // A stray opening bracket leaves the array's own end to close the held array, so the
+    // array is still open at the end.
+    if (m_elementStart >= 0 || m_arrayClosedAt < 0) {
+        m_arrayClosedAt = -1;
+        readAgainAfter(held); // the first reading again: always allowed
+        return;
     }
-    // Whole to the end: the array is an element like any other.
-    m_provedWhole = true;
-    m_position = held;
-    m_elementDue = true; // and the array's bracket is read again as the element's
-    m_lineStart = -1;
-    m_lastClosedArray = false;
-    return true;
+    // The array is an element like any other, and so is every later one.
+    m_arraysAreElements = true;
+    restartAt(held);
+    m_arrayClosedAt = -1;
+    m_whole = true;
 }
 
 bool LenientArrayScan::readAgainAfter(qsizetype start) {
@@ -167,17 +164,21 @@ bool LenientArrayScan::readAgainAfter(qsizetype start) {
     }
     m_readAgainAllowance -= again;
     damaged();
+    restartAt(start + 1);
+    return true;
+}
+
+void LenientArrayScan::restartAt(qsizetype position) {
     clearLevels();
-    m_position = start + 1;
+    m_position = position;
     m_elementStart = -1;
     m_elementDue = true;
     m_afterComma = false;
     m_afterStrayColon = false;
     m_stringClose = -1;
     m_rescanEnd = -1;
-    m_lastClosedArray = false;
+    m_endedArrayFrom = -1;
     m_lineStart = -1;
-    return true;
 }
 
 qsizetype LenientArrayScan::stringEnd(qsizetype from) const {
@@ -264,7 +265,7 @@ void LenientArrayScan::open(char opener) {
         }
         Element element = Element::handedOn;
         const bool afterStrayColon = std::exchange(m_afterStrayColon, false);
-        if (opener == '[' && (m_readingSwallowed || (!afterStrayColon && (!m_whole || !m_elementDue)))) {
+        if (opener == '[' && !afterStrayColon && (!m_whole || !m_elementDue)) {
             // The elements are objects: a stray bracket (or a comma lost before it).
             damaged();
             ++m_position;
@@ -318,7 +319,7 @@ bool LenientArrayScan::isAtRecordIndentation() const {
 
 void LenientArrayScan::pushLevel(char opener) {
     const bool object = opener == '{';
-    m_levels.push_back(Level{object ? '}' : ']', object ? Expect::key : Expect::value});
+    m_levels.push_back(Level{m_position, object ? '}' : ']', object ? Expect::key : Expect::value});
     ++(object ? m_openObjects : m_openArrays);
 }
 
@@ -349,7 +350,6 @@ void LenientArrayScan::close(char closer) {
         ++m_position;
         return;
     }
-    m_lastClosedArray = closer == ']';
     // How many levels it ends, counted from the innermost; 0 when it is a stray byte.
     std::size_t ended = 0;
     if ((closer == '}' ? m_openObjects : m_openArrays) > 0) {
@@ -367,6 +367,9 @@ void LenientArrayScan::close(char closer) {
     }
     if (ended > 1) {
         damaged(); // the brackets of the values inside it were lost: they end here too
+    }
+    if (closer == ']') {
+        m_endedArrayFrom = m_levels[m_levels.size() - ended].start;
     }
     popLevels(ended);
     if (m_levels.empty()) {
@@ -469,10 +472,13 @@ void LenientArrayScan::finishElement(qsizetype end) {
         return;
     }
     const qsizetype start = m_elementStart;
+    if (m_heldFrom >= 0 && m_element != Element::mayBeStray) {
+        m_elementStart = -1; // behind the held array: parsed once it is settled
+        return;
+    }
     const std::string_view raw(m_bytes.data() + start, size_t(end - start));
     std::optional<QJsonValue> value = parseElement(raw);
-    if (m_element == Element::mayBeStray && (!value || (m_elementHoldsObject && !m_whole)) &&
-        readAgainAfter(start)) {
+    if (m_element == Element::mayBeStray && !value && readAgainAfter(start)) {
         return;
     }
     m_elementStart = -1;
@@ -480,9 +486,12 @@ void LenientArrayScan::finishElement(qsizetype end) {
         damaged();
         return;
     }
-    if (m_element == Element::mayBeStray && m_elementHoldsObject && !m_provedWhole && m_heldFrom < 0) {
-        // Objects where the records stand: held until the document shows whether it is whole.
+    if (m_element == Element::mayBeStray && m_elementHoldsObject && m_whole && !m_arraysAreElements &&
+        m_heldFrom < 0) {
+        // Objects where the records stand: held until the end shows whether the array's
+        // bracket was stray.
         m_heldFrom = start;
+        m_allowanceWhenHeld = m_readAgainAllowance;
         return;
     }
     if (m_heldFrom >= 0) {

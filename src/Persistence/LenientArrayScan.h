@@ -20,13 +20,14 @@ namespace corvalo {
 // fast reader refuses: what QJsonDocument takes and the fast reader does not (raw control
 // characters in strings, lenient escapes and numbers), and damaged files.
 //
-// A stray opening bracket must not hide the records after it: an element that swallows
-// the rest of the file (it is still open at the array's end), or an array whose objects
-// stand where the records do in a document that turns out damaged, is read again from
-// just after its start; a record starting its own line at the records' indentation, as
-// the program lays them out, ends a damaged element before it. Every byte is looked at a
-// bounded number of times: a closing bracket looks at no more than a few open levels, and
-// no more than twice the document's size is read again in all.
+// A stray opening bracket must not hide the records after it: an array that swallows the
+// rest of the file (it ends at the array's end, or never) is read again from just after
+// its start, so an array element whose objects stand where the records do is judged only
+// at the end; a record starting its own line at the records' indentation, as the program
+// lays them out, ends a damaged element before it; a second array's elements are read on.
+// Every byte is looked at a bounded number of times: a closing bracket looks at no more
+// than a few open levels, and no more than twice the document's size is read again in all
+// (and what follows an array that proves an element, once more).
 class LenientArrayScan {
 public:
     LenientArrayScan(FileBytes& bytes, const JSONArrayReader::Take& take) : m_bytes(bytes), m_take(take) {}
@@ -42,6 +43,7 @@ private:
     // What the grammar lets come next in an open object or array.
     enum class Expect : unsigned char { key, colon, value, next };
     struct Level {
+        qsizetype start; // where its bracket is
         char closer;
         Expect expect;
     };
@@ -86,8 +88,11 @@ private:
     // Reads on from just after the opening bracket at `start`, the document now known
     // damaged; false (and nothing changes) when the allowance for reading again is spent.
     bool readAgainAfter(qsizetype start);
-    // Once the held array is judged: read on after it, or from just after its bracket.
-    bool settleHeldArray();
+    // At the end, with an array held: hands it on and reads on after it, or reads again from
+    // just after its bracket.
+    void settleHeldArray();
+    // Reads on from `position` at the top level of the array, an element due.
+    void restartAt(qsizetype position);
 
     // The closing quote of the string whose text starts at `from`, or -1.
     qsizetype stringEnd(qsizetype from) const;
@@ -123,9 +128,10 @@ private:
     // While the text of a string is read again as structure: the quote it ended at, which
     // opens a string of its own. Quotes and backslashes before it are stray bytes.
     qsizetype m_rescanEnd = -1;
-    // The last thing read was a closing square bracket: an element still open at the end
-    // of the bytes took the array's end for its own.
-    bool m_lastClosedArray = false;
+    // The last thing read was a closing square bracket that ended an array inside an
+    // element: where that array starts. (If the element is still open at the end of the
+    // bytes, the array took the end of the document's array for its own.)
+    qsizetype m_endedArrayFrom = -1;
     // The start of the line being read while only whitespace is on it, and for the token
     // being read, the start of its line if nothing came before it there (else -1).
     qsizetype m_lineStart = -1;
@@ -134,16 +140,13 @@ private:
     // document was whole: the records' indentation.
     std::optional<QByteArray> m_recordIndentation;
     // An array element holding objects, read while the document was whole: where it
-    // starts. Nothing after it is handed on until the
-    // end shows the document whole (it is an element) or damage shows up (its bracket was
-    // a stray byte).
+    // starts. Nothing after it is handed on until the end shows whether the array's end
+    // closed it (its bracket was stray: what follows the bracket is read again) or came
+    // after it (it is an element, and so is every later array: all that follows it is read
+    // again, the allowance for reading again as it was).
     qsizetype m_heldFrom = -1;
-    // The document was read to its end and found whole: no array is held again.
-    bool m_provedWhole = false;
-    // Reading again what an element still open at the end swallowed: its bracket or one
-    // inside it was stray, so an array there is no value of its own but what holds the
-    // records.
-    bool m_readingSwallowed = false;
+    qsizetype m_allowanceWhenHeld = 0;
+    bool m_arraysAreElements = false;
     // How much may still be read again.
     qsizetype m_readAgainAllowance = 0;
 };
