@@ -495,16 +495,21 @@ QByteArray bracketDocument(BracketShape shape) {
     return {};
 }
 
-// A history as the program writes it, of at least `bytes`.
+// A history as the program writes it, of `bytes` or a record more.
 QByteArray undamagedHistory(qsizetype bytes, qsizetype* records) {
     const QDateTime now = QDateTime::currentDateTimeUtc();
     QList<ClipboardEntry> entries;
-    QByteArray document;
-    while (document.size() < bytes) {
-        const qsizetype more = std::max<qsizetype>(1, (bytes - document.size()) / 400);
-        for (qsizetype index = 0; index < more; ++index) {
+    const auto add = [&](qsizetype count) {
+        for (qsizetype index = 0; index < count; ++index) {
             entries.append(bench::storedTextCopy(entries.size(), now.addSecs(-entries.size())));
         }
+    };
+    add(100);
+    const qsizetype recordBytes = RecordListEncoder<ClipboardEntry>::encode(entries).size() / entries.size();
+    add(std::max<qsizetype>(0, bytes / recordBytes - entries.size()));
+    QByteArray document = RecordListEncoder<ClipboardEntry>::encode(entries);
+    while (document.size() < bytes) {
+        add(1);
         document = RecordListEncoder<ClipboardEntry>::encode(entries);
     }
     *records = entries.size();
