@@ -288,8 +288,9 @@ void LenientArrayScan::open(char opener) {
             m_elementHoldsObject = true;
         }
         Level& level = m_levels.back();
-        if (opener == '{' && !m_whole && isAtRecordIndentation()) {
-            // A record where the program starts one: the element before it lost its end.
+        if (opener == '{' && !m_whole && m_element != Element::mayBeStray && isAtRecordIndentation()) {
+            // A record where the program starts one: the element before it lost its end. (In
+            // an array whose bracket may be stray, it is one of the records the array holds.)
             clearLevels();
             startElement(Element::handedOn);
         } else if (level.closer == '}' && level.expect != Expect::value) {
@@ -376,6 +377,7 @@ void LenientArrayScan::close(char closer) {
         finishElement(m_position);
     }
 }
+
 void LenientArrayScan::comma() {
     m_stringClose = -1;
     m_afterStrayColon = false;

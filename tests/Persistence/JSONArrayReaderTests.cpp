@@ -380,6 +380,12 @@ TEST(JSONArrayReaderTest, FindsTheRecordsAStrayOpeningBracketWouldHide) {
         {"a stray bracket before record 6 of 12, on one line", insertedBeforeElement(twelveOneLine, 5, "["), twelve,
          ids(0, 4) + std::vector<std::string>{"[R5,R6,R7,R8,R9,R10,R11]"},
          ids(0, 4) + std::vector<std::string>{"[R5,R6,R7,R8,R9,R10,R11]"}},
+        // (A raw tab in the first record, which QJsonDocument takes, has the scan read the
+        // whole file, the records' indentation included.)
+        {"a stray bracket before record 6 of 12, record 7 damaged",
+         damaged(damaged(insertedBeforeElement(twelveIndented, 5, "["), "R6", "\"text\":", "\"text\""), "R0",
+                 "text 0", "tab\there 0"),
+         without(twelve, {6}), ids(0, 4) + ids(7, 11), ids(0, 5) + ids(7, 11)},
         {"two opening brackets at the start", "[" + twelveIndented, twelve,
          {"[R0,R1,R2,R3,R4,R5,R6,R7,R8,R9,R10,R11]"}, {"[R0,R1,R2,R3,R4,R5,R6,R7,R8,R9,R10,R11]"}},
         {"two opening brackets at the start, on one line", "[" + twelveOneLine, twelve,
