@@ -7,6 +7,8 @@
 #include "Clipboard/ClipboardContent.h"
 #include "Clipboard/ClipboardStore.h"
 #include "Persistence/AppPaths.h"
+#include "Persistence/FileBytes.h"
+#include "Persistence/JSONArrayReader.h"
 #include "Persistence/JSONFile.h"
 #include "Persistence/RecordListEncoder.h"
 #include "Persistence/RecordListFile.h"
@@ -29,7 +31,9 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 using namespace corvalo;
 
@@ -454,6 +458,114 @@ BENCHMARK(BM_ReadHistoryFile)
     ->Args({50'000, int(HistoryShape::asWritten)})
     ->Args({50'000, int(HistoryShape::inline_)})
     ->Args({50'000, int(HistoryShape::inlineWithStrayByte)})
+    ->Unit(benchmark::kMillisecond);
+
+namespace {
+
+// Bracket shapes a damaged history file may hold, and an undamaged one of the same size.
+enum class BracketShape {
+    undamaged,
+    // `[x{` + `"a":{` x 100,000 + `]` x N + `]`: closers that match none of the open levels.
+    objectsThenMillionArrayClosers,
+    objectsThenThreeMillionArrayClosers,
+    // `[[` + `[` x 100,000 + `}` x 1,000,000: the other way round.
+    arraysThenMillionObjectClosers,
+};
+
+QByteArray repeated(QByteArrayView piece, qsizetype times) {
+    QByteArray text;
+    text.reserve(piece.size() * times);
+    for (qsizetype index = 0; index < times; ++index) {
+        text.append(piece);
+    }
+    return text;
+}
+
+QByteArray bracketDocument(BracketShape shape) {
+    switch (shape) {
+    case BracketShape::objectsThenMillionArrayClosers:
+        return "[x{" + repeated("\"a\":{", 100'000) + repeated("]", 1'000'000) + "]";
+    case BracketShape::objectsThenThreeMillionArrayClosers:
+        return "[x{" + repeated("\"a\":{", 100'000) + repeated("]", 3'000'000) + "]";
+    case BracketShape::arraysThenMillionObjectClosers:
+        return "[[" + repeated("[", 100'000) + repeated("}", 1'000'000);
+    case BracketShape::undamaged:
+        break;
+    }
+    return {};
+}
+
+// A history as the program writes it, of `bytes` or a record more.
+QByteArray undamagedHistory(qsizetype bytes, qsizetype* records) {
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    QList<ClipboardEntry> entries;
+    const auto add = [&](qsizetype count) {
+        for (qsizetype index = 0; index < count; ++index) {
+            entries.append(bench::storedTextCopy(entries.size(), now.addSecs(-entries.size())));
+        }
+    };
+    add(100);
+    const qsizetype recordBytes = RecordListEncoder<ClipboardEntry>::encode(entries).size() / entries.size();
+    add(std::max<qsizetype>(0, bytes / recordBytes - entries.size()));
+    QByteArray document = RecordListEncoder<ClipboardEntry>::encode(entries);
+    while (document.size() < bytes) {
+        add(1);
+        document = RecordListEncoder<ClipboardEntry>::encode(entries);
+    }
+    *records = entries.size();
+    return document;
+}
+
+} // namespace
+
+// The damaged-file reader on brackets that close nothing, beside an undamaged history of
+// the same size (the second argument: the size of which bracket shape): the work per byte
+// is bounded whatever the brackets, so each shape reads about as fast as the undamaged file.
+static void BM_ReadBracketShapes(benchmark::State& state) {
+    const auto shape = BracketShape(state.range(0));
+    const QByteArray like = bracketDocument(BracketShape(state.range(1)));
+    qsizetype records = 0;
+    const QByteArray document = shape == BracketShape::undamaged ? undamagedHistory(like.size(), &records)
+                                                                 : bracketDocument(shape);
+    if (document.isEmpty()) {
+        state.SkipWithError("no document to read");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        // The reader hands pages it is through with back to the system: a new copy each time.
+        FileBytes bytes;
+        if (!bytes.resize(document.size())) {
+            state.SkipWithError("no memory for the document");
+            break;
+        }
+        std::memcpy(bytes.data(), document.constData(), size_t(document.size()));
+        state.ResumeTiming();
+        qsizetype elements = 0;
+        const auto outcome = JSONArrayReader::read(bytes, [&](const QJsonValue&, QByteArrayView) {
+            ++elements;
+            return true;
+        });
+        // The undamaged file is read whole; no bracket shape holds an element.
+        if (outcome != (shape == BracketShape::undamaged ? JSONArrayReader::Outcome::read
+                                                         : JSONArrayReader::Outcome::notJSON) ||
+            elements != records) {
+            state.SkipWithError("the document was not read as expected");
+            break;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * document.size());
+    state.counters["bytes"] = double(document.size());
+}
+BENCHMARK(BM_ReadBracketShapes)
+    ->ArgNames({"shape", "sizeOf"})
+    ->Args({int(BracketShape::objectsThenMillionArrayClosers), int(BracketShape::objectsThenMillionArrayClosers)})
+    ->Args({int(BracketShape::undamaged), int(BracketShape::objectsThenMillionArrayClosers)})
+    ->Args({int(BracketShape::objectsThenThreeMillionArrayClosers),
+            int(BracketShape::objectsThenThreeMillionArrayClosers)})
+    ->Args({int(BracketShape::undamaged), int(BracketShape::objectsThenThreeMillionArrayClosers)})
+    ->Args({int(BracketShape::arraysThenMillionObjectClosers), int(BracketShape::arraysThenMillionObjectClosers)})
+    ->Args({int(BracketShape::undamaged), int(BracketShape::arraysThenMillionObjectClosers)})
     ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {

@@ -35,10 +35,6 @@ QStringList wholeCopies(const QString& path) {
                                 QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
-bool isWhitespace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
 // The records of an undecodable file: one JSON array, or, as earlier versions wrote it,
 // records one after another. Absent when it cannot be read, or when anything in it is not
 // a whole record (a record cut short by a failed write, say); empty when there is none.

@@ -41,6 +41,11 @@ Found parseElement(ondemand::value& element) {
         if (element.get_array().get(array) || array.raw_json().get(raw)) {
             return {};
         }
+        if (raw.find('{') != std::string_view::npos) {
+            // Objects in an array where the records stand: its bracket may be a stray byte,
+            // which only the end of the document tells. The lenient reading judges it.
+            return {};
+        }
         break;
     }
     default:
@@ -54,8 +59,7 @@ Found parseElement(ondemand::value& element) {
 // no list file; anything else is read as an array that lost its opening bracket.
 bool isSingleObject(const FileBytes& bytes, qsizetype start) {
     qsizetype first = start;
-    while (first < bytes.size() &&
-           std::string_view(" \t\n\r").find(bytes.data()[first]) != std::string_view::npos) {
+    while (first < bytes.size() && isWhitespace(bytes.data()[first])) {
         ++first;
     }
     if (first >= bytes.size() || bytes.data()[first] != '{') {
@@ -69,7 +73,7 @@ bool isSingleObject(const FileBytes& bytes, qsizetype start) {
 // check what it steps over between elements; a damaged document must never pass for whole.
 bool isSeparator(std::string_view gap, std::string_view punctuation) {
     for (const char c : gap) {
-        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+        if (isWhitespace(c)) {
             continue;
         }
         if (punctuation.empty() || c != punctuation.front()) {

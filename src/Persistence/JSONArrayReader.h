@@ -9,6 +9,11 @@
 
 namespace corvalo {
 
+// The bytes JSON allows between tokens.
+constexpr bool isWhitespace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
 // Reads a JSON document that is one array, an element at a time: each element is parsed
 // on its own and handed on, so the parsed form of the whole document is never held, and
 // the bytes of the elements already handed on go back to the system as reading goes on.
@@ -20,7 +25,10 @@ namespace corvalo {
 // quote, comma or bracket, stray bytes between elements, no opening bracket) costs only
 // the element the damage is in: every element before and after it that still parses is
 // handed on, whatever the layout, in time linear in the document's size
-// (LenientArrayScan). A nested value is never handed on as an element.
+// (LenientArrayScan). A nested value is never handed on as an element, except the
+// objects of an array whose opening bracket proves stray (it never closes, or the
+// document's closing bracket closes it): those are the document's own elements. The
+// elements of a second array after the first are handed on too.
 class JSONArrayReader {
 public:
     enum class Outcome {

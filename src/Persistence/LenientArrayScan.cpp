@@ -11,10 +11,6 @@ namespace corvalo {
 
 namespace {
 
-bool isWhitespace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
 bool endsWord(char c) {
     switch (c) {
     case ' ':
@@ -69,22 +65,29 @@ JSONArrayReader::Outcome LenientArrayScan::read(qsizetype position, bool afterEl
     m_position = position;
     m_arrayOpen = afterElement;
     m_elementDue = !afterElement;
-    for (;;) {
-        if (atEnd() && m_elementStart >= 0 && m_element == Element::strayIfRefused) {
-            readAgainAfterStrayBracket(); // it never closed
-        }
-        if (atEnd() || m_stopped) {
+    m_lineStart = afterElement ? -1 : position;
+    m_readAgainAllowance = 2 * m_bytes.size();
+    while (!m_stopped) {
+        if (atEnd()) {
+            if (readsOnAfterTheEnd()) {
+                continue;
+            }
             break;
         }
+        const char c = at(m_position);
+        if (isWhitespace(c)) {
+            if (c == '\n') {
+                m_lineStart = m_position + 1;
+            }
+            ++m_position;
+            continue;
+        }
+        m_tokenLineStart = std::exchange(m_lineStart, -1);
+        m_endedArrayFrom = -1;
         if (m_position == m_rescanEnd) {
             // The quote a string was taken to end at opens the next one.
             m_rescanEnd = -1;
             openString(m_position + 1);
-            continue;
-        }
-        const char c = at(m_position);
-        if (isWhitespace(c)) {
-            ++m_position;
             continue;
         }
         switch (c) {
@@ -118,6 +121,64 @@ JSONArrayReader::Outcome LenientArrayScan::read(qsizetype position, bool afterEl
         damaged();
     }
     return m_whole ? JSONArrayReader::Outcome::read : JSONArrayReader::Outcome::notJSON;
+}
+
+bool LenientArrayScan::readsOnAfterTheEnd() {
+    if (m_heldFrom >= 0) {
+        settleHeldArray();
+        return true;
+    }
+    if (m_elementStart < 0) {
+        return false;
+    }
+    // An array element that never closed began with a stray bracket.
+    if (m_element == Element::mayBeStray) {
+        return readAgainAfter(m_elementStart);
+    }
+    // An element that took the array's end for the end of an array inside it: that array
+    // swallowed what followed a stray bracket in it.
+    return m_endedArrayFrom >= 0 && readAgainAfter(m_endedArrayFrom);
+}
+
+void LenientArrayScan::settleHeldArray() {
+    const qsizetype held = std::exchange(m_heldFrom, -1);
+    m_readAgainAllowance = m_allowanceWhenHeld;
+    // A stray opening bracket leaves the array's own end to close the held array, so the
+    // array is still open at the end.
+    if (m_elementStart >= 0 || m_arrayClosedAt < 0) {
+        m_arrayClosedAt = -1;
+        readAgainAfter(held); // the first reading again: always allowed
+        return;
+    }
+    // The array is an element like any other, and so is every later one.
+    m_arraysAreElements = true;
+    restartAt(held);
+    m_arrayClosedAt = -1;
+    m_whole = true;
+}
+
+bool LenientArrayScan::readAgainAfter(qsizetype start) {
+    const qsizetype again = m_position - start;
+    if (again > m_readAgainAllowance) {
+        return false;
+    }
+    m_readAgainAllowance -= again;
+    damaged();
+    restartAt(start + 1);
+    return true;
+}
+
+void LenientArrayScan::restartAt(qsizetype position) {
+    clearLevels();
+    m_position = position;
+    m_elementStart = -1;
+    m_elementDue = true;
+    m_afterComma = false;
+    m_afterStrayColon = false;
+    m_stringClose = -1;
+    m_rescanEnd = -1;
+    m_endedArrayFrom = -1;
+    m_lineStart = -1;
 }
 
 qsizetype LenientArrayScan::stringEnd(qsizetype from) const {
@@ -192,29 +253,52 @@ void LenientArrayScan::open(char opener) {
             }
             damaged(); // the array's opening bracket is lost: its first element starts here
         }
+        if (opener == '[' && m_arrayClosedAt >= 0) {
+            // A second array after the first: its elements are read on as the first's.
+            damaged();
+            m_arrayClosedAt = -1;
+            m_elementDue = true;
+            m_afterComma = false;
+            m_afterStrayColon = false;
+            ++m_position;
+            return;
+        }
         Element element = Element::handedOn;
-        if (std::exchange(m_afterStrayColon, false)) {
+        const bool afterStrayColon = std::exchange(m_afterStrayColon, false);
+        if (opener == '[' && !afterStrayColon && (!m_whole || !m_elementDue)) {
+            // The elements are objects: a stray bracket (or a comma lost before it).
+            damaged();
+            ++m_position;
+            return;
+        }
+        if (afterStrayColon) {
             element = Element::dropped;
         } else if (opener == '[') {
-            if (!m_whole) {
-                damaged(); // the elements are objects: a stray bracket
-                ++m_position;
-                return;
-            }
-            element = Element::strayIfRefused;
+            element = Element::mayBeStray;
         }
         if (!m_elementDue || m_arrayClosedAt >= 0) {
             damaged(); // a comma lost between two elements, or an element after the array's end
         }
+        if (opener == '{' && m_whole && !m_recordIndentation && m_tokenLineStart >= 0) {
+            m_recordIndentation = QByteArray(m_bytes.data() + m_tokenLineStart, m_position - m_tokenLineStart);
+        }
         startElement(element);
     } else {
+        if (opener == '{') {
+            m_elementHoldsObject = true;
+        }
         Level& level = m_levels.back();
-        if (level.closer == '}' && level.expect != Expect::value) {
+        if (opener == '{' && !m_whole && m_element != Element::mayBeStray && isAtRecordIndentation()) {
+            // A record where the program starts one: the element before it lost its end. (In
+            // an array whose bracket may be stray, it is one of the records the array holds.)
+            clearLevels();
+            startElement(Element::handedOn);
+        } else if (level.closer == '}' && level.expect != Expect::value) {
             damaged();
             if (opener == '{') {
                 // An object where a key is due: the element before it lost its end, and a new
                 // element starts here. (A value in an object only ever follows a colon.)
-                m_levels.clear();
+                clearLevels();
                 startElement(Element::handedOn);
             }
         } else if (level.expect == Expect::next) {
@@ -224,8 +308,33 @@ void LenientArrayScan::open(char opener) {
             m_levels.back().expect = Expect::next;
         }
     }
-    m_levels.push_back(Level{opener == '{' ? '}' : ']', opener == '{' ? Expect::key : Expect::value});
+    pushLevel(opener);
     ++m_position;
+}
+
+bool LenientArrayScan::isAtRecordIndentation() const {
+    return m_tokenLineStart >= 0 && m_recordIndentation &&
+           QByteArrayView(m_bytes.data() + m_tokenLineStart, m_position - m_tokenLineStart) ==
+               QByteArrayView(*m_recordIndentation);
+}
+
+void LenientArrayScan::pushLevel(char opener) {
+    const bool object = opener == '{';
+    m_levels.push_back(Level{m_position, object ? '}' : ']', object ? Expect::key : Expect::value});
+    ++(object ? m_openObjects : m_openArrays);
+}
+
+void LenientArrayScan::popLevels(std::size_t count) {
+    for (std::size_t index = 0; index < count; ++index) {
+        --(m_levels.back().closer == '}' ? m_openObjects : m_openArrays);
+        m_levels.pop_back();
+    }
+}
+
+void LenientArrayScan::clearLevels() {
+    m_levels.clear();
+    m_openObjects = 0;
+    m_openArrays = 0;
 }
 
 void LenientArrayScan::close(char closer) {
@@ -242,18 +351,28 @@ void LenientArrayScan::close(char closer) {
         ++m_position;
         return;
     }
-    const auto closed = std::find_if(m_levels.rbegin(), m_levels.rend(),
-                                     [&](const Level& level) { return level.closer == closer; });
-    if (closed == m_levels.rend()) {
+    // How many levels it ends, counted from the innermost; 0 when it is a stray byte.
+    std::size_t ended = 0;
+    if ((closer == '}' ? m_openObjects : m_openArrays) > 0) {
+        const std::size_t reach = std::min(m_levels.size(), maximumUnwinding);
+        for (std::size_t depth = 1; depth <= reach && ended == 0; ++depth) {
+            if (m_levels[m_levels.size() - depth].closer == closer) {
+                ended = depth;
+            }
+        }
+    }
+    ++m_position;
+    if (ended == 0) {
         damaged(); // a stray bracket inside an element
-        ++m_position;
         return;
     }
-    if (closed != m_levels.rbegin()) {
+    if (ended > 1) {
         damaged(); // the brackets of the values inside it were lost: they end here too
     }
-    m_levels.erase(std::prev(closed.base()), m_levels.end());
-    ++m_position;
+    if (closer == ']') {
+        m_endedArrayFrom = m_levels[m_levels.size() - ended].start;
+    }
+    popLevels(ended);
     if (m_levels.empty()) {
         finishElement(m_position);
     }
@@ -343,17 +462,9 @@ void LenientArrayScan::topLevelWord(qsizetype end) {
 void LenientArrayScan::startElement(Element element) {
     m_elementStart = m_position;
     m_element = element;
+    m_elementHoldsObject = false;
     m_elementDue = false;
     m_afterComma = false;
-}
-
-void LenientArrayScan::readAgainAfterStrayBracket() {
-    damaged();
-    m_levels.clear();
-    m_position = std::exchange(m_elementStart, -1) + 1;
-    m_elementDue = true;
-    m_stringClose = -1;
-    m_rescanEnd = -1;
 }
 
 void LenientArrayScan::finishElement(qsizetype end) {
@@ -363,16 +474,30 @@ void LenientArrayScan::finishElement(qsizetype end) {
         return;
     }
     const qsizetype start = m_elementStart;
+    if (m_heldFrom >= 0 && m_element != Element::mayBeStray) {
+        m_elementStart = -1; // behind the held array: parsed once it is settled
+        return;
+    }
     const std::string_view raw(m_bytes.data() + start, size_t(end - start));
     std::optional<QJsonValue> value = parseElement(raw);
-    if (!value && m_element == Element::strayIfRefused) {
-        readAgainAfterStrayBracket();
+    if (m_element == Element::mayBeStray && !value && readAgainAfter(start)) {
         return;
     }
     m_elementStart = -1;
     if (!value) {
         damaged();
         return;
+    }
+    if (m_element == Element::mayBeStray && m_elementHoldsObject && m_whole && !m_arraysAreElements &&
+        m_heldFrom < 0) {
+        // Objects where the records stand: held until the end shows whether the array's
+        // bracket was stray.
+        m_heldFrom = start;
+        m_allowanceWhenHeld = m_readAgainAllowance;
+        return;
+    }
+    if (m_heldFrom >= 0) {
+        return; // behind the held array
     }
     // Nothing before an element handed on is read again.
     m_bytes.releaseBefore(start);

@@ -2,6 +2,7 @@
 
 #include "Persistence/JSONArrayReader.h"
 
+#include <QByteArray>
 #include <QJsonValue>
 
 #include <optional>
@@ -15,10 +16,18 @@ namespace corvalo {
 // escapes, and QJsonDocument parses it. Damage costs only the element it is in: the pass
 // keeps just enough of the grammar to see where the structure it scanned went wrong (an
 // object where a key is due, a word right after a string, a closing bracket of another
-// kind) and goes on from there, never by searching ahead, so every byte is looked at a
-// bounded number of times. It serves every document the fast reader refuses: what
-// QJsonDocument takes and the fast reader does not (raw control characters in strings,
-// lenient escapes and numbers), and damaged files.
+// kind) and goes on from there, never by searching ahead. It serves every document the
+// fast reader refuses: what QJsonDocument takes and the fast reader does not (raw control
+// characters in strings, lenient escapes and numbers), and damaged files.
+//
+// A stray opening bracket must not hide the records after it: an array that swallows the
+// rest of the file (it ends at the array's end, or never) is read again from just after
+// its start, so an array element whose objects stand where the records do is judged only
+// at the end; a record starting its own line at the records' indentation, as the program
+// lays them out, ends a damaged element before it; a second array's elements are read on.
+// Every byte is looked at a bounded number of times: a closing bracket looks at no more
+// than a few open levels, and no more than twice the document's size is read again in all
+// (and what follows an array that proves an element, once more).
 class LenientArrayScan {
 public:
     LenientArrayScan(FileBytes& bytes, const JSONArrayReader::Take& take) : m_bytes(bytes), m_take(take) {}
@@ -34,21 +43,28 @@ private:
     // What the grammar lets come next in an open object or array.
     enum class Expect : unsigned char { key, colon, value, next };
     struct Level {
+        qsizetype start; // where its bracket is
         char closer;
         Expect expect;
     };
     // What becomes of the element being scanned once it ends.
     enum class Element : unsigned char {
         handedOn,
-        dropped,        // a value of a member whose object lost its start: never an element
-        strayIfRefused, // an array while the document was whole: if it does not parse, its
-                        // bracket was a stray byte and what follows it is read again
+        dropped,    // a value of a member whose object lost its start: never an element
+        mayBeStray, // an array while the document was whole: when it does not parse, or
+                    // holds objects and the document turns out damaged, its bracket was a
+                    // stray byte and what follows it is read again
     };
+    // How many open levels one closing bracket may end: a bracket that matches none of
+    // them is a stray byte, not the end of a value whose inner brackets were all lost.
+    static constexpr std::size_t maximumUnwinding = 8;
 
     char at(qsizetype position) const { return m_bytes.data()[position]; }
     bool atEnd() const { return m_position >= m_bytes.size(); }
 
     void damaged() { m_whole = false; }
+    // At the end of the bytes: whether reading goes on from an earlier place.
+    bool readsOnAfterTheEnd();
     void openString(qsizetype contentStart);
     void quote();
     void open(char opener);
@@ -62,8 +78,21 @@ private:
     void topLevelWord(qsizetype end);
     void startElement(Element element);
     void finishElement(qsizetype end);
-    // Goes back to just after the opening bracket of an array taken for an element.
-    void readAgainAfterStrayBracket();
+    // Whether the opening brace being read starts its line at the records' indentation.
+    bool isAtRecordIndentation() const;
+
+    void pushLevel(char opener);
+    void popLevels(std::size_t count);
+    void clearLevels();
+
+    // Reads on from just after the opening bracket at `start`, the document now known
+    // damaged; false (and nothing changes) when the allowance for reading again is spent.
+    bool readAgainAfter(qsizetype start);
+    // At the end, with an array held: hands it on and reads on after it, or reads again from
+    // just after its bracket.
+    void settleHeldArray();
+    // Reads on from `position` at the top level of the array, an element due.
+    void restartAt(qsizetype position);
 
     // The closing quote of the string whose text starts at `from`, or -1.
     qsizetype stringEnd(qsizetype from) const;
@@ -81,10 +110,14 @@ private:
     // At the top level: whether an element is due (after the opening bracket or a comma).
     bool m_elementDue = true;
     bool m_afterComma = false;
-    // The element being scanned: where it starts and its open objects and arrays.
+    // The element being scanned: where it starts, its open objects and arrays (and how
+    // many of each), and whether an object was opened inside it.
     qsizetype m_elementStart = -1;
     Element m_element = Element::handedOn;
     std::vector<Level> m_levels;
+    qsizetype m_openObjects = 0;
+    qsizetype m_openArrays = 0;
+    bool m_elementHoldsObject = false;
     // At the top level: the last thing read was a colon (a member of an object whose start
     // was lost).
     bool m_afterStrayColon = false;
@@ -95,6 +128,27 @@ private:
     // While the text of a string is read again as structure: the quote it ended at, which
     // opens a string of its own. Quotes and backslashes before it are stray bytes.
     qsizetype m_rescanEnd = -1;
+    // The last thing read was a closing square bracket that ended an array inside an
+    // element: where that array starts. (If the element is still open at the end of the
+    // bytes, the array took the end of the document's array for its own.)
+    qsizetype m_endedArrayFrom = -1;
+    // The start of the line being read while only whitespace is on it, and for the token
+    // being read, the start of its line if nothing came before it there (else -1).
+    qsizetype m_lineStart = -1;
+    qsizetype m_tokenLineStart = -1;
+    // The whitespace before the first element that started its own line while the
+    // document was whole: the records' indentation.
+    std::optional<QByteArray> m_recordIndentation;
+    // An array element holding objects, read while the document was whole: where it
+    // starts. Nothing after it is handed on until the end shows whether the array's end
+    // closed it (its bracket was stray: what follows the bracket is read again) or came
+    // after it (it is an element, and so is every later array: all that follows it is read
+    // again, the allowance for reading again as it was).
+    qsizetype m_heldFrom = -1;
+    qsizetype m_allowanceWhenHeld = 0;
+    bool m_arraysAreElements = false;
+    // How much may still be read again.
+    qsizetype m_readAgainAllowance = 0;
 };
 
 } // namespace corvalo

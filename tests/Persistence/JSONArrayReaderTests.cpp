@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 #include <gtest/gtest.h>
 
 using namespace corvalo;
@@ -75,6 +77,11 @@ TEST(JSONArrayReaderTest, ReadsWhatTheWholeDocumentParserReads) {
         "[.5, 1., -0.0e-0, 1E+2]",
         "[\"\\ud800 lone\", \"\\udc00\\ud800\"]",
         "[123456789012345678901234567890]",
+        // Arrays of objects for elements: whole, they are elements like any other.
+        R"([[{"a": 1}], [{"b": [{"c": 2}]}]])",
+        "[[{\"a\": \"tab\there\"}], {\"b\": 1}]",
+        "[{\"a\": 1}, [{\"b\": \"tab\there\"}, {\"c\": 2}], [{\"d\": 3}], 4]",
+        "[{\"a\": 1}, [{\"b\": \"tab\there\"}], {\"c\": 2}]\n",
         // refused
         "",
         "   ",
@@ -105,6 +112,9 @@ TEST(JSONArrayReaderTest, ReadsWhatTheWholeDocumentParserReads) {
         withNul("[\"a\"]  \0\0"),
         "[1,]",
         "[{\"a\": \"b\"}, {\"c\": [1, 2}]",
+        R"([[{"a": 1}])",
+        "[{\"a\": 1}, [{\"b\": \"tab\there\"}], {\"c\": 2}",
+        "[{\"a\": 1}, [{\"b\": \"tab\there\"}], {\"c\": NaN}]",
         // not arrays
         R"({"a": [1]})",
         R"("text")",
@@ -259,6 +269,154 @@ TEST(JSONArrayReaderTest, ReadsLongDocumentsWithAFaultAnywhere) {
         const Reading nanReading = readAll(withNaN);
         EXPECT_EQ(nanReading.outcome, JSONArrayReader::Outcome::notJSON);
         EXPECT_EQ(nanReading.elements, without(records, {index}));
+    }
+}
+
+namespace {
+
+// An element as a word: a record by its id, an array by its elements, anything else as
+// compact JSON.
+std::string described(const QJsonValue& element) {
+    if (element[QStringLiteral("id")].isString()) {
+        return element[QStringLiteral("id")].toString().toStdString();
+    }
+    if (element.isArray()) {
+        std::string text = "[";
+        for (const QJsonValue& inner : element.toArray()) {
+            text += (text.size() > 1 ? "," : "") + described(inner);
+        }
+        return text + "]";
+    }
+    return QJsonDocument(QJsonArray{element}).toJson(QJsonDocument::Compact).mid(1).chopped(1).toStdString();
+}
+
+std::vector<std::string> described(const QJsonArray& elements) {
+    std::vector<std::string> words;
+    for (const QJsonValue& element : elements) {
+        words.push_back(described(element));
+    }
+    return words;
+}
+
+// "R3" to "R7".
+std::vector<std::string> ids(int first, int last) {
+    std::vector<std::string> words;
+    for (int index = first; index <= last; ++index) {
+        words.push_back("R" + std::to_string(index));
+    }
+    return words;
+}
+
+std::vector<std::string> operator+(std::vector<std::string> words, const std::vector<std::string>& more) {
+    words.insert(words.end(), more.begin(), more.end());
+    return words;
+}
+
+// The document with text inserted just before the opening brace of the element at `index`.
+QByteArray insertedBeforeElement(QByteArray document, int index, const QByteArray& text) {
+    const qsizetype at = document.indexOf("{\"detectedBarcodes\"") >= 0
+                             ? document.indexOf("{\"detectedBarcodes\":[{\"payload\":\"p" + QByteArray::number(index) + "\"")
+                             : document.indexOf("\n    {\n        \"detectedBarcodes\": [\n            {\n"
+                                                "                \"payload\": \"p" +
+                                                QByteArray::number(index) + "\"") +
+                                   5;
+    EXPECT_GE(at, 5) << index;
+    return document.insert(at, text);
+}
+
+} // namespace
+
+// A stray opening bracket costs only the element it is in, however much of the file its
+// level would take in: an element still open at the array's end, or an array of objects in
+// a document that turns out damaged, is read again from just after its start; a record
+// that starts its line at the records' indentation ends a damaged element; a second array's
+// records are read on. Beside each row, what two earlier readers handed on: every
+// undamaged element they found is still found.
+TEST(JSONArrayReaderTest, FindsTheRecordsAStrayOpeningBracketWouldHide) {
+    const QJsonArray six = sampleRecords(6);
+    const QByteArray indented = QJsonDocument(six).toJson(QJsonDocument::Indented);
+    const QByteArray oneLine = QJsonDocument(six).toJson(QJsonDocument::Compact);
+    const QJsonArray twelve = sampleRecords(12);
+    const QByteArray twelveIndented = QJsonDocument(twelve).toJson(QJsonDocument::Indented);
+    const QByteArray twelveOneLine = QJsonDocument(twelve).toJson(QJsonDocument::Compact);
+    QJsonArray firstSix;
+    QJsonArray lastSix;
+    for (qsizetype index = 0; index < twelve.size(); ++index) {
+        (index < 6 ? firstSix : lastSix).append(twelve.at(index));
+    }
+    struct Case {
+        const char* name;
+        QByteArray text;
+        QJsonArray expected; // each undamaged element, parsed alone
+        // What earlier readers handed on: the one that searched for the next element after a
+        // fault, and the one-pass scan that read nothing again.
+        std::vector<std::string> earlierSearch;
+        std::vector<std::string> earlierScan;
+    };
+    const Case cases[] = {
+        {"a stray brace in an array value, on one line", R"([{"a":[1{,"b":2},{"c":3},{"d":4}])",
+         QJsonArray{QJsonObject{{"c", 3}}, QJsonObject{{"d", 4}}}, {R"({"c":3})", R"({"d":4})"}, {}},
+        {"a stray bracket and brace for a value, as the program lays records out",
+         damaged(indented, "R1", "\"id\": \"R2\"", "\"id\": [1{"), without(six, {2}), ids(0, 1) + ids(3, 5),
+         ids(0, 1)},
+        {"a stray bracket and brace for a value, the file cut short later, as the program lays records out",
+         [&] {
+             const QByteArray text = damaged(indented, "R1", "\"id\": \"R2\"", "\"id\": [1{");
+             return text.left(text.indexOf("\"R5\""));
+         }(),
+         without(six, {2, 5}), {"R0", "R1", "R3", "R4"}, ids(0, 1)},
+        {"a stray bracket and brace for a value, on one line", damaged(oneLine, "R1", "\"id\":\"R2\"", "\"id\":[1{"),
+         without(six, {2}), ids(0, 1) + std::vector<std::string>{R"({"payload":"q2"})"}, ids(0, 1)},
+        {"a lost comma before an array of objects", R"([{"a":1}[{"b":2},{"c":3}])",
+         QJsonArray{QJsonObject{{"a", 1}}, QJsonObject{{"b", 2}}, QJsonObject{{"c", 3}}}, {R"({"a":1})"},
+         {R"({"a":1})", R"([{"b":2},{"c":3}])"}},
+        {"a stray bracket before record 6 of 12", insertedBeforeElement(twelveIndented, 5, "["), twelve,
+         ids(0, 4) + std::vector<std::string>{"[R5,R6,R7,R8,R9,R10,R11]"},
+         ids(0, 4) + std::vector<std::string>{"[R5,R6,R7,R8,R9,R10,R11]"}},
+        {"a stray bracket on a line of its own before record 6 of 12",
+         insertedBeforeElement(twelveIndented, 5, "[\n    "), twelve,
+         ids(0, 4) + std::vector<std::string>{"[R5,R6,R7,R8,R9,R10,R11]"},
+         ids(0, 4) + std::vector<std::string>{"[R5,R6,R7,R8,R9,R10,R11]"}},
+        {"a stray bracket before record 6 of 12, on one line", insertedBeforeElement(twelveOneLine, 5, "["), twelve,
+         ids(0, 4) + std::vector<std::string>{"[R5,R6,R7,R8,R9,R10,R11]"},
+         ids(0, 4) + std::vector<std::string>{"[R5,R6,R7,R8,R9,R10,R11]"}},
+        // (A raw tab in the first record, which QJsonDocument takes, has the scan read the
+        // whole file, the records' indentation included.)
+        {"a stray bracket before record 6 of 12, record 7 damaged",
+         damaged(damaged(insertedBeforeElement(twelveIndented, 5, "["), "R6", "\"text\":", "\"text\""), "R0",
+                 "text 0", "tab\there 0"),
+         without(twelve, {6}), ids(0, 4) + ids(7, 11), ids(0, 5) + ids(7, 11)},
+        {"two opening brackets at the start", "[" + twelveIndented, twelve,
+         {"[R0,R1,R2,R3,R4,R5,R6,R7,R8,R9,R10,R11]"}, {"[R0,R1,R2,R3,R4,R5,R6,R7,R8,R9,R10,R11]"}},
+        {"two opening brackets at the start, on one line", "[" + twelveOneLine, twelve,
+         {"[R0,R1,R2,R3,R4,R5,R6,R7,R8,R9,R10,R11]"}, {"[R0,R1,R2,R3,R4,R5,R6,R7,R8,R9,R10,R11]"}},
+        {"two arrays one after the other",
+         QJsonDocument(firstSix).toJson(QJsonDocument::Indented) + QJsonDocument(lastSix).toJson(QJsonDocument::Indented),
+         twelve, ids(0, 5), ids(0, 5) + std::vector<std::string>{"[R6,R7,R8,R9,R10,R11]"}},
+        {"two arrays one after the other, on one line",
+         QJsonDocument(firstSix).toJson(QJsonDocument::Compact) + QJsonDocument(lastSix).toJson(QJsonDocument::Compact),
+         twelve, ids(0, 5), ids(0, 5) + std::vector<std::string>{"[R6,R7,R8,R9,R10,R11]"}},
+        {"an array of objects, the document damaged after it but closed",
+         R"([{"id":"R0"},[{"id":"R1"}],{"id":"R2","x":NaN},{"id":"R3"}])",
+         QJsonArray{QJsonObject{{"id", "R0"}}, QJsonArray{QJsonObject{{"id", "R1"}}}, QJsonObject{{"id", "R3"}}},
+         {"R0", "[R1]", "R3"}, {"R0", "[R1]", "R3"}},
+        {"brackets that close nothing after a record",
+         damaged(oneLine, "R0", "},{\"detectedBarcodes\"",
+                 "},x{\"a\":{\"a\":{\"a\":{]]]]]]]]]]]]]]]]]]]]]]]]]]]]],{\"detectedBarcodes\""),
+         six, {"R0", R"({"payload":"q1"})"}, ids(0, 5)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Reading reading = readAll(c.text);
+        EXPECT_EQ(reading.outcome, JSONArrayReader::Outcome::notJSON);
+        EXPECT_EQ(described(reading.elements), described(c.expected));
+        for (const auto* earlier : {&c.earlierSearch, &c.earlierScan}) {
+            for (const std::string& found : *earlier) {
+                const auto expected = described(c.expected);
+                const bool undamaged = std::find(expected.begin(), expected.end(), found) != expected.end();
+                EXPECT_TRUE(!undamaged || std::ranges::count(described(reading.elements), found) == 1) << found;
+            }
+        }
     }
 }
 
