@@ -4,6 +4,7 @@
 #include "Intelligence/ModelServer.h"
 #include "Intelligence/NoteTagGenerator.h"
 
+#include "Application/DataFolderNotice.h"
 #include "Application/HistoryReadNotice.h"
 #include "Application/PanelCoordinating.h"
 #include "Application/ScreenshotActions.h"
@@ -21,6 +22,8 @@
 #include <QFile>
 #include <QImage>
 #include <QTimer>
+
+#include <cstdio>
 
 namespace corvalo {
 
@@ -125,6 +128,7 @@ void AppModel::start() {
     });
     m_hotKeyRegistration.registerShortcuts();
     m_hotKeyRegistration.installHistoryShortcutFallbackIfNeeded();
+    presentDataFolderNotice();
     presentSettingsReadNotice();
     // Stored images that were never recognised, once the history is read; the pass runs
     // to its end.
@@ -140,6 +144,26 @@ void AppModel::start() {
         connect(&m_clipboardStore, &ClipboardStore::opened, this, indexExistingImages,
                 Qt::SingleShotConnection);
     }
+}
+
+std::optional<DataFolderProblem> AppModel::unusableDataFolder() {
+    auto folder = AppPaths::dataFolder();
+    if (folder) {
+        return std::nullopt;
+    }
+    return folder.error();
+}
+
+void AppModel::presentDataFolderNotice() {
+    // Once a run: nothing is read from the folder or saved until the next start.
+    if (m_dataFolderNoticeShown || !m_panelCoordinator || !m_dataFolderProblem) {
+        return;
+    }
+    m_dataFolderNoticeShown = true;
+    const QString notice = dataFolderNotice(*m_dataFolderProblem);
+    std::fprintf(stderr, "corvalo: %s\n", qUtf8Printable(notice)); // also for the session's log
+    m_panelCoordinator->showToast(notice, QStringLiteral("exclamationmark.triangle"),
+                                  ToastPresentationStyle::extended);
 }
 
 void AppModel::presentSettingsReadNotice() {
@@ -441,6 +465,9 @@ void AppModel::beginHistoryPresentation(HistorySelectionMode mode, HistoryPresen
 }
 
 bool AppModel::shouldAutomaticallyPresentOnboarding() const {
+    if (m_dataFolderProblem) {
+        return false;
+    }
     const OnboardingStatus status = m_settingsStore.settings().onboardingProgress.status;
     return status == OnboardingStatus::notStarted || status == OnboardingStatus::inProgress;
 }

@@ -15,6 +15,7 @@
 #include "Models/Onboarding.h"
 #include "Models/OnboardingSession.h"
 #include "Models/ShortcutDescriptor.h"
+#include "Persistence/AppPaths.h"
 #include "Persistence/SettingsStore.h"
 #include "Persistence/SnippetStore.h"
 #include "ScreenshotCaptureInterface/CaptureRecognizing.h"
@@ -150,7 +151,8 @@ public:
     void beginHistoryPresentation(HistorySelectionMode mode, HistoryPresentationScope scope,
                                   bool showsOnboardingGuidance);
     // Whether launching shows the tutorial (not started or in progress) rather than the
-    // library.
+    // library. Never while the data folder cannot be used: the settings that say whether
+    // the user has been through it could not be read.
     bool shouldAutomaticallyPresentOnboarding() const;
     // A new tutorial session (a replay stores no progress), published and returned.
     OnboardingSession* beginOnboarding(bool replay);
@@ -205,8 +207,10 @@ Q_SIGNALS:
     void settingsRequested();
 
 private:
+    static std::optional<DataFolderProblem> unusableDataFolder();
     HotKeyHandlers hotKeyHandlers();
     void textRecorded(const ClipboardEntry& entry);
+    void presentDataFolderNotice();
     void presentSettingsReadNotice();
     void presentHistoryReadNotice();
 
@@ -236,7 +240,10 @@ private:
     bool m_featuresStarted = false;
     bool m_settingsReadNoticeShown = false;
     bool m_historyReadNoticeShown = false;
+    bool m_dataFolderNoticeShown = false;
     std::optional<QUuid> m_onboardingPracticeEntryID;
+    // Why the data folder cannot be used, as it was found before the stores opened it.
+    std::optional<DataFolderProblem> m_dataFolderProblem = unusableDataFolder();
 
     // Collaborators, in the order they are created.
     SettingsStore m_settingsStore;

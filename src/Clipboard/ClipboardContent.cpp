@@ -107,7 +107,7 @@ ClipboardContent::TextDigest ClipboardContent::textDigest(const QString& text) {
             --length;
         }
         const QStringView units = QStringView(text).sliced(start, length);
-        if (isASCII && QtPrivate::isAscii(units)) {
+        if (isASCII && isAllASCII(units)) {
             if (ascii.isNull()) {
                 ascii = QByteArray(text.size(), Qt::Uninitialized);
                 LargeBuffers::mapAtOnce(ascii.data(), std::size_t(ascii.size()));

@@ -2,24 +2,48 @@
 
 #include <QStringView>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace corvalo {
 
 namespace {
 
-// Qt's own checks and conversion are vectorised: a copy of many megabytes is taken in a
-// few milliseconds.
-bool allASCII(QStringView text) {
-    return QtPrivate::isAscii(text);
-}
-
+// Qt's conversion is vectorised, as the check below is.
 QByteArray asciiBytes(QStringView text) {
     return text.toLatin1();
 }
 
 } // namespace
 
+bool isAllASCII(QStringView text) noexcept {
+    const char16_t* units = text.utf16();
+    const qsizetype size = text.size();
+    qsizetype at = 0;
+#ifdef __SSE2__
+    // 32 units a step, their bits gathered before one test: whether any unit has a bit
+    // at or above 0x80.
+    const __m128i high = _mm_set1_epi16(qint16(0xFF80));
+    for (; at + 32 <= size; at += 32) {
+        const auto* in = reinterpret_cast<const __m128i*>(units + at);
+        const __m128i gathered = _mm_or_si128(_mm_or_si128(_mm_loadu_si128(in), _mm_loadu_si128(in + 1)),
+                                              _mm_or_si128(_mm_loadu_si128(in + 2), _mm_loadu_si128(in + 3)));
+        const __m128i outside = _mm_and_si128(gathered, high);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(outside, _mm_setzero_si128())) != 0xFFFF) {
+            return false;
+        }
+    }
+#endif
+    char16_t gathered = 0;
+    for (; at < size; ++at) {
+        gathered |= units[at];
+    }
+    return gathered < 0x80;
+}
+
 RecordText::RecordText(const QString& text) {
-    if (allASCII(text)) {
+    if (isAllASCII(text)) {
         m_value = asciiBytes(text);
     } else {
         m_value = text;
@@ -27,7 +51,7 @@ RecordText::RecordText(const QString& text) {
 }
 
 RecordText::RecordText(QStringView text) {
-    if (allASCII(text)) {
+    if (isAllASCII(text)) {
         m_value = asciiBytes(text);
     } else {
         m_value = text.toString();

@@ -11,6 +11,10 @@
 
 namespace corvalo {
 
+// Whether every UTF-16 unit of the text is ASCII (below 0x80). Vectorised: a copy of
+// many megabytes is looked at in a few milliseconds.
+bool isAllASCII(QStringView text) noexcept;
+
 // A record's text. Most copies are plain ASCII: such a text is kept in one byte per
 // character, half of what a QString takes, and any other text as a QString. It reads
 // back as the same QString either way, and two texts are equal exactly when their

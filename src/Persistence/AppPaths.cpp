@@ -1,9 +1,13 @@
 #include "Persistence/AppPaths.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
+#include <climits>
 #include <fcntl.h>
+#include <optional>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,13 +61,89 @@ Expected<QString, FileError> AppPaths::privateFolder(const QString& path) {
     return path;
 }
 
-Expected<QString, FileError> AppPaths::root() {
+namespace {
+
+DataFolderProblem linkProblem(DataFolderProblem::Reason reason, const QString& link, const QString& target,
+                              int code) {
+    return DataFolderProblem{reason, link, target,
+                             FileError::fromErrno(code, link + QStringLiteral(" -> ") + target)};
+}
+
+// The folder a symbolic link in place of the data folder leads to, by its real path,
+// when it is the user's own and neither its group nor others can write it; it is then
+// narrowed to 0700 like a folder of the program's own. Anything else is left alone.
+Expected<QString, DataFolderProblem> followedLink(const QString& link) {
+    using Reason = DataFolderProblem::Reason;
+    const QString written = QFileInfo(link).symLinkTarget();
+    char resolved[PATH_MAX];
+    if (::realpath(QFile::encodeName(link).constData(), resolved) == nullptr) {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR || error == ELOOP) {
+            return linkProblem(Reason::danglingLink, link, written, error);
+        }
+        return DataFolderProblem{Reason::cannotBeMade, link, written, FileError::fromErrno(error, link)};
+    }
+    const QString target = QFile::decodeName(resolved);
+    // The checks and the narrowing are made on the one folder opened, whatever is
+    // renamed meanwhile; a FIFO there is never waited on.
+    const int folder = ::open(resolved, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (folder < 0) {
+        const int error = errno;
+        if (error == ENOTDIR || error == ELOOP) {
+            return linkProblem(Reason::linkToNonFolder, link, target, ENOTDIR);
+        }
+        if (error == ENOENT) {
+            return linkProblem(Reason::danglingLink, link, target, error);
+        }
+        return DataFolderProblem{Reason::cannotBeMade, link, target, FileError::fromErrno(error, target)};
+    }
+    struct stat info {};
+    const bool examined = ::fstat(folder, &info) == 0;
+    const int examineError = errno;
+    std::optional<DataFolderProblem> problem;
+    if (!examined) {
+        problem = DataFolderProblem{Reason::cannotBeMade, link, target, FileError::fromErrno(examineError, target)};
+    } else if (info.st_uid != ::geteuid()) {
+        problem = linkProblem(Reason::linkToOthersFolder, link, target, EPERM);
+    } else if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        problem = linkProblem(Reason::linkToSharedFolder, link, target, EPERM);
+    } else {
+        ::fchmod(folder, 0700); // failure ignored: the folder is still the user's alone to write
+    }
+    ::close(folder);
+    if (problem) {
+        return *std::move(problem);
+    }
+    return target;
+}
+
+} // namespace
+
+Expected<QString, DataFolderProblem> AppPaths::dataFolder() {
     const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     if (dataHome.isEmpty()) {
-        return FileError{FileError::Kind::NoSuchFile, ENOENT,
-                         QStringLiteral("no data location (is HOME set?)")};
+        return DataFolderProblem{DataFolderProblem::Reason::cannotBeMade, bundleIdentifier, {},
+                                 FileError{FileError::Kind::NoSuchFile, ENOENT,
+                                           QStringLiteral("no data location (is HOME set?)")}};
     }
-    return privateFolder(QDir(dataHome).filePath(bundleIdentifier));
+    const QString path = QDir(dataHome).filePath(bundleIdentifier);
+    auto folder = privateFolder(path);
+    if (folder) {
+        return *std::move(folder);
+    }
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISLNK(info.st_mode)) {
+        return followedLink(path);
+    }
+    return DataFolderProblem{DataFolderProblem::Reason::cannotBeMade, path, {}, folder.error()};
+}
+
+Expected<QString, FileError> AppPaths::root() {
+    auto folder = dataFolder();
+    if (!folder) {
+        return folder.error().error;
+    }
+    return *std::move(folder);
 }
 
 Expected<QString, FileError> AppPaths::directory(const QString& name) {

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 
 #include "Clipboard/ClipboardContent.h"
@@ -17,6 +18,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace corvalo {
 namespace {
@@ -460,6 +463,43 @@ TEST_F(AppModelWithPanels, AHistoryThatCannotBeSavedIsReportedOnceAndKeptInMemor
                 message.endsWith(QStringLiteral("). It is kept until Corvalo quits.")))
         << message.toStdString();
     EXPECT_EQ(model.clipboardStore().entries().size(), 2);
+    model.stop();
+}
+
+// A link where the data folder belongs that leads to a folder others can write: the start
+// says which folder is not used and why, once a run, starts no tutorial, and the copies of
+// the run stay in memory without anything written behind the link.
+TEST(AppModel, ADataFolderLinkThatIsNotFollowedIsNamedInANoticeAndLeftAlone) {
+    QString target;
+    AppModelHarness harness(std::nullopt, [&](const testing::TemporaryHome& home) {
+        target = QDir(home.path()).filePath(QStringLiteral("shared"));
+        ASSERT_TRUE(QDir().mkpath(target));
+        ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0777), 0);
+        ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(home.dataFolder()).constData()),
+                  0);
+    });
+    AppModel& model = *harness.model;
+    RecordingPanelCoordinator panels;
+    model.setPanelCoordinator(&panels);
+    EXPECT_FALSE(model.shouldAutomaticallyPresentOnboarding());
+
+    model.start();
+    harness.copyFromAnotherApplication(QStringLiteral("kept in memory"));
+    model.clipboardStore().waitForSaves();
+
+    ASSERT_EQ(panels.toasts.size(), 1);
+    EXPECT_EQ(panels.toasts[0].message,
+              QStringLiteral("~/.local/share/org.corvalo.Corvalo is not used as Corvalo’s data folder: it is a "
+                             "link to ~/shared, a folder that others can write to. No history or settings are "
+                             "read from it, and nothing is saved in this run."));
+    EXPECT_EQ(panels.toasts[0].style, ToastPresentationStyle::extended);
+    EXPECT_EQ(model.clipboardStore().entries().size(), 1);
+    EXPECT_TRUE(QDir(target).isEmpty());
+    EXPECT_TRUE(QFileInfo(harness.home.dataFolder()).isSymLink());
+
+    model.stop();
+    model.start();
+    EXPECT_EQ(panels.toasts.size(), 1) << "said once a run";
     model.stop();
 }
 

@@ -6,6 +6,7 @@
 // The size is set by CORVALO_KILL_TEST_COPIES and CORVALO_KILL_TEST_KILLS (defaults
 // below, small enough for the test runs); CORVALO_KILL_TEST_SEED repeats a run.
 #include "CorvaloProcess.h"
+#include "SeriesClipboardOwner.h"
 
 #include "Clipboard/ClipboardContent.h"
 #include "Models/ClipboardEntry.h"
@@ -40,51 +41,6 @@ int sizeFromEnvironment(const char* name, int fallback) {
     const int value = qEnvironmentVariableIntValue(name, &ok);
     return ok && value > 0 ? value : fallback;
 }
-
-// The test's clipboard owner: one copy for each line written to it.
-class SeriesOwner {
-public:
-    SeriesOwner() {
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(QStringLiteral(CORVALO_CLIPBOARD_PEER), {QStringLiteral("series")});
-        m_process.waitForStarted();
-    }
-    ~SeriesOwner() {
-        m_process.closeWriteChannel();
-        if (!m_process.waitForFinished(5000)) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
-
-    // Makes copy `number` and waits until the owner holds it.
-    bool copy(const QByteArray& line, long number) {
-        m_process.write(line + '\n');
-        m_process.waitForBytesWritten(5000);
-        return waitForLine("copied " + QByteArray::number(number), 10000);
-    }
-
-    bool waitForLine(const QByteArray& wanted, int milliseconds) {
-        return testing::waitFor(
-            [&] {
-                m_process.waitForReadyRead(20);
-                m_pending += m_process.readAllStandardOutput();
-                for (qsizetype end = m_pending.indexOf('\n'); end >= 0; end = m_pending.indexOf('\n')) {
-                    const QByteArray line = m_pending.left(end);
-                    m_pending.remove(0, end + 1);
-                    if (line == wanted) {
-                        return true;
-                    }
-                }
-                return false;
-            },
-            milliseconds);
-    }
-
-private:
-    QProcess m_process;
-    QByteArray m_pending;
-};
 
 // What the data folder holds of the clipboard history at one moment.
 struct HistoryOnDisk {
@@ -266,7 +222,7 @@ TEST_F(KilledWhileCopying, LeavesFilesThatParseAndNoRecordWithoutItsImageNorImag
         killAfter.insert(uniform(1, copies - 1));
     }
 
-    SeriesOwner owner;
+    testing::SeriesClipboardOwner owner(QStringLiteral(CORVALO_CLIPBOARD_PEER));
     ASSERT_TRUE(owner.waitForLine("ready", 10000));
     ASSERT_NO_FATAL_FAILURE(start());
 

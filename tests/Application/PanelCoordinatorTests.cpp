@@ -5,6 +5,7 @@
 
 #include "Application/CaptureActionViewModel.h"
 #include "Application/PanelCoordinator.h"
+#include "Application/DataFolderNotice.h"
 #include "Application/PresenceWindows.h"
 #include "Application/SettingsReadNotice.h"
 #include "Clipboard/ClipboardController.h"
@@ -18,6 +19,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -108,8 +110,9 @@ TEST_F(ToastPanelTest, TheTextIsCutAfterTheStylesLastLine) {
 }
 
 // settings.json with every key but one unreadable, and a list read in part: the notice
-// names what stands in and is shown whole, in every language.
-TEST_F(ToastPanelTest, TheSettingsNoticeIsShownWholeInEveryLanguage) {
+// names what stands in and is shown whole, in every language; so is the notice of a data
+// folder link that is not followed, with both its paths.
+TEST_F(ToastPanelTest, TheSettingsAndDataFolderNoticesAreShownWholeInEveryLanguage) {
     AppSettings settings;
     CustomTransformAction readable;
     readable.id = QUuid::createUuid();
@@ -142,14 +145,23 @@ TEST_F(ToastPanelTest, TheSettingsNoticeIsShownWholeInEveryLanguage) {
                                               "the readable entries, and %1 more.")
                                    .arg(settings.unreadableKeys.size() - 2));
         }
-        ToastPanel* panel = coordinator.presentToast(*notice, QStringLiteral("exclamationmark.triangle"),
-                                                     ToastPresentationStyle::extended);
-        EXPECT_FALSE(panel->shownText().contains(QChar(0x2026))) << panel->shownText().toStdString();
-        // Lines are broken between words, or between any two characters in CJK.
-        const auto withoutSpaces = [](QString text) {
-            return text.remove(QRegularExpression(QStringLiteral("\\s")));
-        };
-        EXPECT_EQ(withoutSpaces(panel->shownText()), withoutSpaces(*notice));
+        DataFolderProblem linkProblem;
+        linkProblem.reason = DataFolderProblem::Reason::linkToSharedFolder;
+        linkProblem.folder = QDir::home().filePath(QStringLiteral(".local/share/org.corvalo.Corvalo"));
+        linkProblem.target = QDir::home().filePath(QStringLiteral("dotfiles/shared/corvalo-history"));
+        const QString linkNotice = dataFolderNotice(linkProblem);
+        EXPECT_TRUE(linkNotice.contains(QStringLiteral("~/.local/share/org.corvalo.Corvalo")));
+        EXPECT_TRUE(linkNotice.contains(QStringLiteral("~/dotfiles/shared/corvalo-history")));
+        for (const QString& shown : {*notice, linkNotice}) {
+            ToastPanel* panel = coordinator.presentToast(shown, QStringLiteral("exclamationmark.triangle"),
+                                                         ToastPresentationStyle::extended);
+            EXPECT_FALSE(panel->shownText().contains(QChar(0x2026))) << panel->shownText().toStdString();
+            // Lines are broken between words, or between any two characters in CJK.
+            const auto withoutSpaces = [](QString text) {
+                return text.remove(QRegularExpression(QStringLiteral("\\s")));
+            };
+            EXPECT_EQ(withoutSpaces(panel->shownText()), withoutSpaces(shown));
+        }
     }
     UserDefaults::remove(UserDefaults::displayLanguageKey);
     AppLocalizedRoot::displayLanguageDidChange();

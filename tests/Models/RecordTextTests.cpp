@@ -49,6 +49,28 @@ TEST(RecordText, ReadsBackAsItsTextInEitherForm) {
     EXPECT_FALSE(RecordText(QStringLiteral("abc")) == QStringLiteral("abcé"));
 }
 
+// The ASCII test looks at many units a step: one unit outside ASCII is seen wherever it
+// stands, in a step or in the units after the last one, whatever bits of it are set.
+TEST(RecordText, OneUnitOutsideASCIIIsSeenAtAnyPosition) {
+    for (const char16_t outside : {char16_t(0x80), char16_t(0xff), char16_t(0x100), char16_t(0x7f00),
+                                   char16_t(0xd83d), char16_t(0xffff)}) {
+        for (qsizetype length = 0; length <= 100; ++length) {
+            SCOPED_TRACE(testing::Message() << "unit " << int(outside) << ", length " << length);
+            QString text(length, QChar(0x7f));
+            ASSERT_TRUE(isAllASCII(text));
+            for (qsizetype position = 0; position < length; ++position) {
+                text[position] = QChar(outside);
+                ASSERT_FALSE(isAllASCII(text)) << "at " << position;
+                EXPECT_FALSE(RecordText(text).isASCII());
+                text[position] = QChar(0x7f);
+            }
+        }
+    }
+    // A view into a longer text looks only at its own units.
+    const QString text = QStringLiteral("é") + QString(70, QLatin1Char('a')) + QStringLiteral("é");
+    EXPECT_TRUE(isAllASCII(QStringView(text).sliced(1, 70)));
+}
+
 // The history file holds the same text whichever form the record kept it in.
 TEST(RecordText, RecordTextsRoundTripThroughTheHistoryFormat) {
     for (const QString& text : {QStringLiteral("line one\nline \"two\"\\"), QStringLiteral("naïve 電話")}) {

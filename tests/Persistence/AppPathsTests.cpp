@@ -1,5 +1,6 @@
 #include "Persistence/AppPaths.h"
 
+#include "support/StoreFiles.h"
 #include "support/TemporaryHome.h"
 
 #include <QDir>
@@ -7,7 +8,9 @@
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+#include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace corvalo;
 
@@ -72,4 +75,105 @@ TEST(AppPaths, AFolderThatIsALinkIsNotUsedNorNarrowed) {
     EXPECT_FALSE(AppPaths::directory(QStringLiteral("Screenshots")));
     EXPECT_EQ(modeOf(target), 0755u);
     EXPECT_TRUE(QFileInfo(link).isSymLink());
+}
+
+// A symbolic link where the data folder belongs, as dotfile managers make them: followed
+// to a folder of the user's own that neither its group nor others can write, by its real
+// path, and that folder is narrowed like the program's own; any other link is left as it
+// is, what it leads to untouched, with the reason.
+TEST(AppPaths, ALinkInPlaceOfTheDataFolderIsFollowedOnlyToAFolderOfTheUsersOwn) {
+    using Reason = DataFolderProblem::Reason;
+    enum class Target { folder, file, missing, othersFolder };
+    const struct {
+        const char* name;
+        Target target;
+        mode_t mode;
+        bool relative;     // the link holds a path relative to its own folder
+        bool throughLink;  // the link leads to another link, which leads to the target
+        std::optional<Reason> refusal;
+    } cases[] = {
+        {"a folder of the user's own, 0700", Target::folder, 0700, false, false, std::nullopt},
+        {"the user's own 0755 folder, by a relative link", Target::folder, 0755, true, false, std::nullopt},
+        {"a link to a link to the user's own folder", Target::folder, 0700, false, true, std::nullopt},
+        {"a folder its group can write", Target::folder, 0770, false, false, Reason::linkToSharedFolder},
+        {"a folder anyone can write", Target::folder, 01777, false, false, Reason::linkToSharedFolder},
+        {"the same through a second link", Target::folder, 0777, false, true, Reason::linkToSharedFolder},
+        {"a folder another user owns", Target::othersFolder, 0700, false, false, Reason::linkToOthersFolder},
+        {"nothing", Target::missing, 0, false, false, Reason::danglingLink},
+        {"nothing, by a relative link", Target::missing, 0, true, false, Reason::danglingLink},
+        {"a file", Target::file, 0600, false, false, Reason::linkToNonFolder},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        corvalo::testing::TemporaryHome home;
+        const QDir homeFolder(home.path());
+        QString target = homeFolder.filePath(QStringLiteral("dotfiles/corvalo"));
+        ASSERT_TRUE(homeFolder.mkpath(QStringLiteral("dotfiles")));
+        switch (testCase.target) {
+        case Target::folder:
+            ASSERT_TRUE(QDir().mkpath(target));
+            ASSERT_TRUE(corvalo::testing::writeFile(QDir(target).filePath(QStringLiteral("settings.json")), "{}"));
+            break;
+        case Target::othersFolder:
+            if (::geteuid() == 0) {
+                ASSERT_TRUE(QDir().mkpath(target));
+                ASSERT_EQ(::chown(QFile::encodeName(target).constData(), 65534, 65534), 0);
+            } else {
+                target = QStringLiteral("/"); // root's
+            }
+            break;
+        case Target::file:
+            ASSERT_TRUE(corvalo::testing::writeFile(target, "not a folder"));
+            break;
+        case Target::missing:
+            break;
+        }
+        if (testCase.mode != 0 && target != QStringLiteral("/")) {
+            ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), testCase.mode), 0);
+        }
+        const auto listing = [&] {
+            return QFileInfo(target).isDir() ? QDir(target).entryList(QDir::AllEntries | QDir::Hidden)
+                                             : QStringList();
+        };
+        const QStringList before = listing();
+
+        QString linkTarget = target;
+        if (testCase.throughLink) {
+            linkTarget = homeFolder.filePath(QStringLiteral("dotfiles/current"));
+            ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(linkTarget).constData()),
+                      0);
+        }
+        const QString written =
+            testCase.relative ? QFileInfo(home.dataFolder()).dir().relativeFilePath(linkTarget) : linkTarget;
+        ASSERT_EQ(::symlink(QFile::encodeName(written).constData(), QFile::encodeName(home.dataFolder()).constData()),
+                  0);
+
+        const auto folder = AppPaths::dataFolder();
+        EXPECT_TRUE(QFileInfo(home.dataFolder()).isSymLink()) << "the link stays as it is";
+        if (!testCase.refusal) {
+            ASSERT_TRUE(folder) << folder.error().error.message.toStdString();
+            const QString real = QFileInfo(target).canonicalFilePath();
+            EXPECT_EQ(*folder, real);
+            EXPECT_EQ(modeOf(real), 0700u);
+            EXPECT_EQ(*AppPaths::root(), real);
+            const auto images = AppPaths::directory(QStringLiteral("Clipboard"));
+            ASSERT_TRUE(images);
+            EXPECT_EQ(*images, QDir(real).filePath(QStringLiteral("Clipboard")));
+            EXPECT_TRUE(QFileInfo(*images).isDir());
+            continue;
+        }
+        ASSERT_FALSE(folder);
+        const DataFolderProblem& problem = folder.error();
+        EXPECT_EQ(problem.reason, *testCase.refusal);
+        EXPECT_EQ(problem.folder, home.dataFolder());
+        EXPECT_EQ(problem.target, testCase.target == Target::missing ? target : QFileInfo(target).canonicalFilePath());
+        EXPECT_FALSE(AppPaths::root());
+        EXPECT_FALSE(AppPaths::directory(QStringLiteral("Clipboard")));
+        // What the link leads to is left alone.
+        EXPECT_EQ(listing(), before);
+        EXPECT_EQ(QFileInfo::exists(target), testCase.target != Target::missing);
+        if (testCase.mode != 0 && target != QStringLiteral("/")) {
+            EXPECT_EQ(modeOf(target), testCase.mode);
+        }
+    }
 }

@@ -2,56 +2,79 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QFile>
 
 #include <atomic>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <memory>
+#include <sys/mman.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 using namespace corvalo;
 
 namespace {
 
-qint64 residentMiB() {
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly)) {
-        return 0;
+// The share of the blocks' pages that are in memory: the whole pages inside each block,
+// past the words the allocator keeps at the start of a free block.
+double residentShare(const std::vector<void*>& blocks, std::size_t blockBytes) {
+    const auto page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
+    std::size_t pages = 0;
+    std::size_t resident = 0;
+    std::vector<unsigned char> states;
+    for (void* block : blocks) {
+        const auto start = std::uintptr_t(block);
+        const std::uintptr_t begin = (start + 64 + page - 1) / page * page;
+        const std::uintptr_t end = (start + blockBytes) / page * page;
+        if (end <= begin) {
+            continue;
+        }
+        states.assign((end - begin) / page, 0);
+        pages += states.size();
+        if (::mincore(reinterpret_cast<void*>(begin), end - begin, states.data()) == 0) {
+            for (const unsigned char state : states) {
+                resident += state & 1u;
+            }
+        }
     }
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields.at(1).toLongLong() * 4096 / (1024 * 1024) : 0;
+    return pages == 0 ? 0.0 : double(resident) / double(pages);
 }
 
 } // namespace
 
-// Blocks freed in the middle of the heap (a small block still in use after each) stay
-// resident until the allocator is asked to hand them back.
+// Blocks freed in the middle of the heap (a small block still in use after each) go back
+// to the allocator, which keeps their pages until it is asked to hand them back. Measured
+// on those very pages, whatever else the process or the machine does meanwhile.
 TEST(FreedMemoryTest, FreedSpaceInTheMiddleOfTheHeapGoesBackSoonAfterALargeFree) {
     FreedMemory::setAllocatorRules();
     FreedMemory memory;
     constexpr std::size_t blockBytes = 32 * 1024; // below the size that is mapped on its own
+    constexpr std::size_t blockCount = 1536;      // 48 MiB
     std::vector<void*> freed;
     std::vector<void*> kept;
-    for (int index = 0; index < 1536; ++index) { // 48 MiB
+    for (std::size_t index = 0; index < blockCount; ++index) {
         freed.push_back(std::malloc(blockBytes));
         std::memset(freed.back(), 1, blockBytes);
         kept.push_back(std::malloc(64));
     }
-    const qint64 filled = residentMiB();
+    const std::size_t freeBefore = ::mallinfo2().fordblks;
     for (void* block : freed) {
         std::free(block);
     }
-    EXPECT_GT(residentMiB(), filled - 8) << "the allocator already handed the blocks back";
+    // The program gave the blocks back to the allocator, which keeps them free in its heap.
+    EXPECT_GE(::mallinfo2().fordblks, freeBefore + blockCount * blockBytes * 9 / 10);
+    ASSERT_GE(residentShare(freed, blockBytes), 0.9) << "the allocator already handed the blocks back";
 
     FreedMemory::giveBackSoon();
-    const QDeadlineTimer deadline(10'000);
-    while (residentMiB() > filled - 32 && !deadline.hasExpired()) {
+    const QDeadlineTimer deadline(60'000);
+    while (residentShare(freed, blockBytes) > 0.1 && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     }
-    EXPECT_LE(residentMiB(), filled - 32);
+    EXPECT_LE(residentShare(freed, blockBytes), 0.1) << "the freed blocks' pages were not handed back";
     for (void* block : kept) {
         std::free(block);
     }

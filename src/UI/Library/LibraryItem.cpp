@@ -22,6 +22,8 @@ bool isPresentAndNotEmpty(const std::optional<QString>& text) {
     return text && !text->isEmpty();
 }
 
+std::atomic<LibraryItem::SearchTextPreparationObserver> searchTextPreparationObserver{nullptr};
+
 } // namespace
 
 LibraryItem::LibraryItem(ClipboardEntry entry)
@@ -187,6 +189,9 @@ const LibrarySearchText& LibraryItem::searchText() const {
         if (seen == SearchTextState::absent &&
             state.compare_exchange_strong(seen, SearchTextState::preparing, std::memory_order_acquire)) {
             try {
+                if (const auto observer = searchTextPreparationObserver.load(std::memory_order_acquire)) {
+                    observer(*this);
+                }
                 new (&snapshot.searchText) LibrarySearchText(*this);
             } catch (...) {
                 // Another thread may try again.
@@ -204,6 +209,10 @@ const LibrarySearchText& LibraryItem::searchText() const {
         seen = state.load(std::memory_order_acquire);
     }
     return snapshot.searchText;
+}
+
+void LibraryItem::setSearchTextPreparationObserver(SearchTextPreparationObserver observer) {
+    searchTextPreparationObserver.store(observer, std::memory_order_release);
 }
 
 void LibraryItem::prefetchSearchText() const {

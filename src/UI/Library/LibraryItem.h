@@ -92,6 +92,11 @@ public:
     // The number of characters searchText() has to fold: what makes preparing it slow.
     qsizetype searchTextLength() const;
 
+    // Called on the preparing thread as each preparation of a search text begins, so that
+    // tests can count preparations or make one fail by throwing; none when null.
+    using SearchTextPreparationObserver = void (*)(const LibraryItem& item);
+    static void setSearchTextPreparationObserver(SearchTextPreparationObserver observer);
+
     // The same kind and every stored field of the record equal; the revision is ignored.
     friend bool operator==(const LibraryItem& lhs, const LibraryItem& rhs);
 

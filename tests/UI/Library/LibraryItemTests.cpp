@@ -7,7 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <latch>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -168,43 +177,194 @@ TEST(LibraryItemCatalogTest, UnchangedRecordsKeepTheirSnapshot) {
     EXPECT_NE(third.at(0).revision(), first.at(0).revision());
 }
 
-// Threads that ask for the same items' search texts at once: each text is prepared once,
-// in the item itself, and every thread gets that one text, whole.
-TEST(LibraryItemTest, ThreadsAskingTogetherShareOneSearchTextPreparedOnce) {
-    QList<LibraryItem> items;
-    for (int index = 0; index < 400; ++index) {
-        items.append(LibraryItem(textEntry(QStringLiteral("Größe %1 ").arg(index).repeated(index % 7 + 1) +
-                                               QStringLiteral("電話 end"),
-                                           index)));
+// What the preparations of search texts did while a test watched them, by item revision.
+struct SearchTextPreparations {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::map<quint64, int> counts;
+    // Items whose next preparation throws, as a failed allocation would.
+    std::set<quint64> failNext;
+    // Items whose first preparation waits, before it goes on, until `askers` threads have
+    // said they ask for the item and a second preparation of it begins, for at most `hold`:
+    // threads that should wait for that preparation have every chance to prepare it again.
+    std::map<quint64, std::atomic<int>*> held;
+    int askers = 0;
+    std::chrono::milliseconds hold{0};
+
+    static SearchTextPreparations& current() {
+        static auto* preparations = new SearchTextPreparations; // outlives any thread left waiting
+        return *preparations;
     }
-    const LibraryItem copied = items.at(3);
+
+    static void observe(const LibraryItem& item) {
+        SearchTextPreparations& self = current();
+        std::unique_lock guard(self.lock);
+        const int count = ++self.counts[item.revision()];
+        self.changed.notify_all();
+        if (const auto asking = self.held.find(item.revision()); asking != self.held.end() && count == 1) {
+            self.changed.wait_for(guard, std::chrono::seconds(60),
+                                  [&] { return asking->second->load() >= self.askers; });
+            self.changed.wait_for(guard, self.hold, [&] { return self.counts[item.revision()] > 1; });
+        }
+        if (self.failNext.erase(item.revision()) > 0) {
+            throw std::bad_alloc();
+        }
+    }
+
+    int count(const LibraryItem& item) {
+        const std::lock_guard guard(lock);
+        return counts[item.revision()];
+    }
+};
+
+// Counts the preparations of search texts for as long as it lives.
+class WatchedPreparations {
+public:
+    WatchedPreparations() {
+        SearchTextPreparations& preparations = SearchTextPreparations::current();
+        const std::lock_guard guard(preparations.lock);
+        preparations.counts.clear();
+        preparations.failNext.clear();
+        preparations.held.clear();
+        LibraryItem::setSearchTextPreparationObserver(&SearchTextPreparations::observe);
+    }
+    ~WatchedPreparations() { LibraryItem::setSearchTextPreparationObserver(nullptr); }
+    WatchedPreparations(const WatchedPreparations&) = delete;
+    WatchedPreparations& operator=(const WatchedPreparations&) = delete;
+
+    SearchTextPreparations& operator*() const { return SearchTextPreparations::current(); }
+    SearchTextPreparations* operator->() const { return &SearchTextPreparations::current(); }
+};
+
+// Waits, with a generous bound, until `condition` holds.
+bool eventually(const std::function<bool()>& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+bool holdsItsText(const LibraryItem& item) {
+    const LibrarySearchText& text = item.searchText();
+    return text.fields.contains(SearchNeedle(QStringLiteral("GRÖSSE"))) &&
+           text.fields.contains(SearchNeedle(QStringLiteral("電話")));
+}
+
+LibraryItem numberedItem(int index) {
+    return LibraryItem(
+        textEntry(QStringLiteral("Größe %1 ").arg(index).repeated(index % 7 + 1) + QStringLiteral("電話 end"), index));
+}
+
+// Threads that ask for the same items' search texts at once: each text is prepared once,
+// in the item itself, and every thread gets that one text, whole. The first items' first
+// preparation waits until every thread has asked for them, so that a thread that does not
+// wait for it would prepare the text a second time.
+TEST(LibraryItemTest, ThreadsAskingTogetherShareOneSearchTextPreparedOnce) {
+    WatchedPreparations preparations;
     constexpr int threadCount = 4;
-    std::vector<std::vector<const LibrarySearchText*>> seen(threadCount);
+    constexpr int heldItems = 12;
+    QList<LibraryItem> items;
+    std::vector<std::atomic<int>> asking(400);
+    for (int index = 0; index < 400; ++index) {
+        items.append(numberedItem(index));
+        if (index < heldItems) {
+            preparations->held.emplace(items.constLast().revision(), &asking[size_t(index)]);
+        }
+    }
+    preparations->askers = threadCount;
+    preparations->hold = std::chrono::milliseconds(20);
+    const LibraryItem copied = items.at(3);
+    std::vector<int> whole(threadCount, 0);
     std::latch start(threadCount);
     std::vector<std::thread> threads;
     for (int thread = 0; thread < threadCount; ++thread) {
         threads.emplace_back([&, thread] {
             start.arrive_and_wait();
-            for (const LibraryItem& item : items) {
-                seen[size_t(thread)].push_back(&item.searchText());
+            for (qsizetype at = 0; at < items.size(); ++at) {
+                {
+                    const std::lock_guard guard(preparations->lock);
+                    ++asking[size_t(at)];
+                    preparations->changed.notify_all();
+                }
+                whole[size_t(thread)] += holdsItsText(items.at(at)) ? 1 : 0;
             }
         });
     }
     for (std::thread& thread : threads) {
         thread.join();
     }
-    const SearchNeedle needle(QStringLiteral("GRÖSSE"));
+    EXPECT_EQ(whole, std::vector<int>(threadCount, int(items.size())));
     for (qsizetype at = 0; at < items.size(); ++at) {
         SCOPED_TRACE(at);
-        ASSERT_TRUE(items.at(at).hasSearchText());
-        for (const auto& texts : seen) {
-            EXPECT_EQ(texts.at(size_t(at)), &items.at(at).searchText());
-        }
-        EXPECT_TRUE(items.at(at).searchText().fields.contains(needle));
-        EXPECT_TRUE(items.at(at).searchText().fields.contains(SearchNeedle(QStringLiteral("電話"))));
+        EXPECT_TRUE(items.at(at).hasSearchText());
+        EXPECT_EQ(preparations->count(items.at(at)), 1);
     }
-    // A copy of an item is the same snapshot, with the same text.
-    EXPECT_EQ(&copied.searchText(), &items.at(3).searchText());
+    // A copy of an item is the same snapshot, with the text already prepared.
+    EXPECT_TRUE(copied.hasSearchText());
+    EXPECT_TRUE(holdsItsText(copied));
+    EXPECT_EQ(preparations->count(copied), 1);
+}
+
+// A preparation that throws (an allocation that failed) leaves the text unprepared: the
+// caller hears of it, and a later use, or a thread that waited for that preparation,
+// prepares the text again rather than waiting forever or reading a text never made.
+TEST(LibraryItemTest, APreparationThatThrowsLeavesTheTextToTheNextUse) {
+    WatchedPreparations preparations;
+    {
+        const LibraryItem item = numberedItem(1);
+        preparations->failNext.insert(item.revision());
+        EXPECT_THROW(item.searchText(), std::bad_alloc);
+        EXPECT_FALSE(item.hasSearchText());
+        EXPECT_EQ(preparations->count(item), 1);
+
+        // Asked again on another thread, whose wait is bounded here.
+        auto answered = std::make_shared<std::atomic<int>>(0);
+        std::thread([item, answered] { *answered = holdsItsText(item) ? 1 : 2; }).detach();
+        ASSERT_TRUE(eventually([&] { return *answered != 0; })) << "the later use waits for ever";
+        EXPECT_EQ(*answered, 1);
+        EXPECT_TRUE(item.hasSearchText());
+        EXPECT_EQ(preparations->count(item), 2);
+    }
+    // Threads that ask together while the first preparation fails.
+    constexpr int threadCount = 4;
+    const LibraryItem item = numberedItem(2);
+    auto asking = std::make_shared<std::atomic<int>>(0);
+    {
+        const std::lock_guard guard(preparations->lock);
+        preparations->failNext.insert(item.revision());
+        preparations->held.emplace(item.revision(), asking.get());
+        preparations->askers = threadCount;
+        preparations->hold = std::chrono::milliseconds(20);
+    }
+    struct Outcomes {
+        std::atomic<int> texts{0};
+        std::atomic<int> failures{0};
+    };
+    auto outcomes = std::make_shared<Outcomes>();
+    for (int thread = 0; thread < threadCount; ++thread) {
+        std::thread([item, asking, outcomes] {
+            {
+                SearchTextPreparations& watched = SearchTextPreparations::current();
+                const std::lock_guard guard(watched.lock);
+                ++*asking;
+                watched.changed.notify_all();
+            }
+            try {
+                outcomes->texts += holdsItsText(item) ? 1 : 0;
+            } catch (const std::bad_alloc&) {
+                ++outcomes->failures;
+            }
+        }).detach();
+    }
+    ASSERT_TRUE(eventually([&] { return outcomes->texts + outcomes->failures == threadCount; }))
+        << "threads waiting for the failed preparation wait for ever";
+    EXPECT_EQ(outcomes->failures, 1);
+    EXPECT_EQ(outcomes->texts, threadCount - 1);
+    EXPECT_EQ(preparations->count(item), 2);
 }
 
 TEST(HistoryRowPreviewTest, CutsSkipsAndJoinsLines) {
