@@ -27,10 +27,13 @@ public:
     // Whether a reading is mostly capital letters: three letters at least, twice as many
     // letters as other signs (a name, a code number with a few letters does not count).
     static bool readAsCapitals(const QString& text);
+    // Whether a reading is a lowercase word: three letters at least, none of them capitals.
+    static bool readAsLowercaseWord(const QString& text);
     // Of a line's words in reading order, with the engine's confidence in each, those to
     // read again: unsure ones that may show the script, and unsure ones beside another
-    // unsure word no farther than `phraseGap` (the first reading breaks a run of such
-    // glyphs into short words, digits and signs; an icon or a number stands alone).
+    // unsure word no farther than `phraseGap`, neither read as a lowercase word (the first
+    // reading breaks a run of such glyphs into short words, digits and signs; an icon or a
+    // number stands alone).
     static QList<bool> chosen(const QImage& grey, uchar background, const QList<RecognizedWord>& words,
                               const QList<float>& confidences, float unsureConfidence, int phraseGap);
 };
