@@ -442,8 +442,15 @@ TesseractTextRecognizer::readPage(Page& page, const QString& languageSet) {
         }
         page.setOn(*engine);
     }
-    const bool read = engine->Recognize(nullptr) == 0;
+    bool read = engine->Recognize(nullptr) == 0;
     QList<Line> lines = read ? linesOf(*engine) : QList<Line>{};
+    if (read && lines.isEmpty()) {
+        // The column layout finds no line in some small captures of a few lines (small
+        // kana with half a line between them); read as one block, they read in full.
+        engine->SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
+        read = engine->Recognize(nullptr) == 0;
+        lines = read ? linesOf(*engine) : QList<Line>{};
+    }
     engine->Clear();
     m_engines.give(languageSet, std::move(engine));
     if (!read) {

@@ -151,8 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
 // that build's character error rates, line by line at 10, 11, 12 and 13 px (first line,
 // second line for each size), measured with lineErrorRates on these images. The Chinese
 // is read with the Japanese data, poorly at these sizes: the rows hold it to that reading.
-// (A bound of 1 on both lines of an image: the engine found no line in it at all, as at
-// 11 px in "settings" with paragraph spacing, with Japanese alone too.)
+// (A bound of 1 on both lines of an image: that build found no line in it at all.)
 struct SmallInterfaceText {
     const char* script; // "ja" or "zh"
     const char* text;   // the name of one of the interface texts
