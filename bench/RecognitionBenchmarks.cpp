@@ -6,6 +6,7 @@
 #include "Platform/ZXingBarcodeReader.h"
 
 #include "support/BarcodeImages.h"
+#include "support/InterfaceTextImages.h"
 #include "support/RecognitionImages.h"
 #include "support/WidgetWindowImages.h"
 
@@ -15,6 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <optional>
 
 using namespace corvalo;
 using namespace corvalo::testing;
@@ -116,6 +118,60 @@ static void BM_OCRInvoiceTableEnglishOnly(benchmark::State& state) {
     screenRecognition(state, invoiceTableImage(), englishOnly);
 }
 BENCHMARK(BM_OCRInvoiceTableEnglishOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Small Japanese interface text: 16 images of 4 two-line texts at 10, 11, 12 and 13 px,
+// dark on light at scale 1, read with the default languages. Counters: "cer" the
+// character error rate over the 32 lines in percent (target: under 5), "latin_lines" the
+// lines read as Latin letters (target: none), "cer_ja_alone" the same images read with
+// Japanese alone, for comparison.
+static void BM_OCRSmallJapanese(benchmark::State& state) {
+    const QString family = japaneseInterfaceFamily();
+    if (family.isEmpty()) {
+        state.SkipWithError("the VL PGothic font (fonts-vlgothic) is not installed");
+        return;
+    }
+    QList<std::pair<QImage, QStringList>> images;
+    for (const InterfaceText& text : japaneseInterfaceTexts()) {
+        for (int pixels = 10; pixels <= 13; ++pixels) {
+            images.append({interfaceTextImage(text.lines, family, pixels, false), text.lines});
+        }
+    }
+    TesseractTextRecognizer engine;
+    // The error rate in percent and the lines read as Latin; nothing when a reading failed.
+    const auto readAll =
+        [&](const TextRecognitionLanguages& languages) -> std::optional<std::pair<double, int>> {
+        double rates = 0;
+        int lines = 0;
+        int latin = 0;
+        for (const auto& [image, truth] : images) {
+            const auto read = engine.recognize(image, languages);
+            if (!read.ok()) {
+                return std::nullopt;
+            }
+            for (double rate : lineErrorRates(read->text, truth)) {
+                rates += rate;
+                ++lines;
+            }
+            for (const QString& line : truth) {
+                latin += readAsLatin(read->text, line) ? 1 : 0;
+            }
+        }
+        return std::pair{rates * 100 / lines, latin};
+    };
+    const auto alone = readAll({{}, QStringLiteral("ja-JP")});
+    std::optional<std::pair<double, int>> measured;
+    for (auto _ : state) {
+        measured = readAll(defaultLanguages);
+    }
+    if (!alone || !measured) {
+        state.SkipWithError("the engine could not read the images (language data missing?)");
+        return;
+    }
+    state.counters["cer"] = measured->first;
+    state.counters["latin_lines"] = measured->second;
+    state.counters["cer_ja_alone"] = alone->first;
+}
+BENCHMARK(BM_OCRSmallJapanese)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // A 1920×1080 screenshot of text with one QR code.
 static void BM_BarcodeDetectionFullHD(benchmark::State& state) {

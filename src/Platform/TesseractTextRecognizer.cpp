@@ -1,8 +1,8 @@
 #include "Platform/TesseractTextRecognizer.h"
 
-#include "Platform/GlyphStrokes.h"
 #include "Platform/PageEdges.h"
 #include "Platform/PageTranscript.h"
+#include "Platform/SecondScriptWords.h"
 #include "Platform/WordBoxTable.h"
 
 #include <tesseract/baseapi.h>
@@ -442,8 +442,15 @@ TesseractTextRecognizer::readPage(Page& page, const QString& languageSet) {
         }
         page.setOn(*engine);
     }
-    const bool read = engine->Recognize(nullptr) == 0;
+    bool read = engine->Recognize(nullptr) == 0;
     QList<Line> lines = read ? linesOf(*engine) : QList<Line>{};
+    if (read && lines.isEmpty()) {
+        // The column layout finds no line in some small captures of a few lines (small
+        // kana with half a line between them); read as one block, they read in full.
+        engine->SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
+        read = engine->Recognize(nullptr) == 0;
+        lines = read ? linesOf(*engine) : QList<Line>{};
+    }
     engine->Clear();
     m_engines.give(languageSet, std::move(engine));
     if (!read) {
@@ -490,41 +497,41 @@ Expected<void, OCRError> TesseractTextRecognizer::readUnsureLines(const Page& pa
         }
         regions.append(region);
     };
-    // A script that stacks its strokes (Han, kana, Hangul) is read again only where the
-    // first reading's weak words show such glyphs: on a screen of Latin text its pass
-    // would mostly read icons and numbers again, and cost more than the first.
-    static const QStringList stackingSystems{QStringLiteral("Japanese"), QStringLiteral("Chinese"),
-                                             QStringLiteral("Hangul")};
-    const bool stackingScript = stackingSystems.contains(set.writingSystem);
-    const auto mayShowScript = [&](const QRect& word) {
-        return !stackingScript || GlyphStrokes::mayBeStacked(page.grey, page.background, word);
-    };
+    const bool choosesWords = SecondScriptWords::choosesWords(set.writingSystem);
     for (const Line& line : lines) {
-        // A line read poorly over half its width or more is read again whole.
+        // A line read poorly over half its width or more is read again whole, whatever its
+        // glyphs show: a line of small kana may read as lowercase letters.
         int weakWidth = 0;
-        bool showsScript = false;
         for (qsizetype index = 0; index < line.words.size(); ++index) {
-            if (line.confidences.at(index) < weakWordConfidence) {
-                weakWidth += line.words.at(index).box.width();
-                showsScript = showsScript || mayShowScript(line.words.at(index).box);
-            }
+            weakWidth +=
+                line.confidences.at(index) < weakWordConfidence ? line.words.at(index).box.width() : 0;
         }
         if (weakWidth * 2 >= line.box.width()) {
-            if (showsScript) {
-                addRegion(line.box, line);
-            }
+            addRegion(line.box, line);
             continue;
         }
         // Otherwise the line's phrases (words closer than twice the line's height: the first reading's
         // boxes over another script show gaps that are not there), left to right; those with
         // a poorly read word are read again. Of a phrase whose words are only not quite sure
-        // (a name, a time; a few characters of another script) those words alone are. Only
-        // words that may show the script count.
+        // (a name, a time; a few characters of another script) those words alone are. Of Han,
+        // kana and Hangul only the words chosen for them count.
+        const int phraseGap = line.box.height() * 2;
         QList<qsizetype> byLeft(line.words.size());
         std::iota(byLeft.begin(), byLeft.end(), 0);
         std::sort(byLeft.begin(), byLeft.end(), [&line](qsizetype a, qsizetype b) {
             return line.words.at(a).box.left() < line.words.at(b).box.left();
         });
+        QList<RecognizedWord> words;
+        QList<float> confidences;
+        for (qsizetype index : byLeft) {
+            words.append(line.words.at(index));
+            confidences.append(line.confidences.at(index));
+        }
+        QList<bool> counts(words.size(), true);
+        if (choosesWords) {
+            counts = SecondScriptWords::chosen(page.grey, page.background, words, confidences,
+                                               unsureWordConfidence, phraseGap);
+        }
         QRect phrase;
         bool weak = false;
         QList<QRect> unsureWords;
@@ -540,14 +547,14 @@ Expected<void, OCRError> TesseractTextRecognizer::readUnsureLines(const Page& pa
             weak = false;
             unsureWords.clear();
         };
-        for (qsizetype index : byLeft) {
-            const QRect& box = line.words.at(index).box;
-            if (!phrase.isNull() && box.left() - phrase.right() > line.box.height() * 2) {
+        for (qsizetype index = 0; index < words.size(); ++index) {
+            const QRect& box = words.at(index).box;
+            if (!phrase.isNull() && box.left() - phrase.right() > phraseGap) {
                 endPhrase();
             }
             phrase |= box;
-            const float confidence = line.confidences.at(index);
-            if (confidence < unsureWordConfidence && mayShowScript(box)) {
+            const float confidence = confidences.at(index);
+            if (confidence < unsureWordConfidence && counts.at(index)) {
                 weak = weak || confidence < weakWordConfidence;
                 unsureWords.append(box);
             }

@@ -13,12 +13,12 @@ namespace corvalo {
 // With several preferred languages each script is read with its own: the page is read
 // first with the Latin-script languages, and only the phrases they read poorly are read
 // again with the languages of each other script in preference order (of Han, kana and
-// Hangul only where their glyphs' strokes show, not over icons and numbers); that reading
-// replaces words where the engine is sure of it, surer than of the first, and it shows
-// that script. The transcript keeps the engine's reading order and word spacing. A
-// window's frame line along the capture's edge is not read, and glyphs that touch the
-// edge get room around them. Engines come from a pool that ends them after a short idle
-// time.
+// Hangul only lines read poorly and the words that may show those glyphs, not icons and
+// numbers; see SecondScriptWords); that reading replaces words where the engine is sure
+// of it, surer than of the first, and it shows that script. The transcript keeps the
+// engine's reading order and word spacing. A window's frame line along the capture's edge
+// is not read, and glyphs that touch the edge get room around them. Engines come from a
+// pool that ends them after a short idle time.
 class TesseractTextRecognizer final : public TextRecognizing {
 public:
     static QString defaultDataPath() { return TesseractLanguages::defaultDataPath(); }

@@ -1,10 +1,13 @@
 // The character error rate of the program's recognition, line by line from small to
 // large text at scale 1 and 2, against the Tesseract command line reading the same pixels
-// with the language of the line alone. Needs the `tesseract` command and the English,
-// Japanese and Arabic language data (scripts/install-deps.sh).
+// with the language of the line alone; and of small Japanese and Chinese interface text
+// against an earlier build's reading. Needs the `tesseract` command, the English, Japanese
+// and Arabic language data and the VL PGothic and WenQuanYi Micro Hei fonts
+// (scripts/install-deps.sh).
 #include "Platform/TesseractTextRecognizer.h"
 
 #include "support/CharacterErrorRate.h"
+#include "support/InterfaceTextImages.h"
 #include "support/RecognitionImages.h"
 
 #include <QDir>
@@ -16,6 +19,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <vector>
 
@@ -24,8 +28,7 @@
 namespace corvalo {
 namespace {
 
-using corvalo::testing::characterErrorRate;
-using corvalo::testing::screenFont;
+using namespace corvalo::testing;
 
 const QList<int> pointSizes{9, 11, 14, 18, 24, 32, 44};
 const QList<int> scales{1, 2};
@@ -141,6 +144,102 @@ INSTANTIATE_TEST_SUITE_P(
                       Sample{"Mixed", QStringLiteral("Send 5 copies to the 東京 office by Friday"),
                              QStringLiteral("VL Gothic"), QStringList{"ja-JP", "en-US"}, "ja-JP", "jpn"}),
     [](const ::testing::TestParamInfo<Sample>& info) { return std::string(info.param.name); });
+
+// Small interface text of Han and kana, two lines of it, at scale 1 with the default
+// languages: each line reads no worse than the build of commit 2af1ea6 read the same
+// images (it read every weak word again in Japanese, whatever its glyphs). The bounds are
+// that build's character error rates, line by line at 10, 11, 12 and 13 px (first line,
+// second line for each size), measured with lineErrorRates on these images. The Chinese
+// is read with the Japanese data, poorly at these sizes: the rows hold it to that reading.
+// (A bound of 1 on both lines of an image: that build found no line in it at all.)
+struct SmallInterfaceText {
+    const char* script; // "ja" or "zh"
+    const char* text;   // the name of one of the interface texts
+    LineSpacing spacing;
+    bool lightOnDark;
+    std::array<double, 8> bounds;
+};
+
+constexpr bool darkOnLight = false;
+constexpr bool lightOnDark = true;
+
+// clang-format off
+const SmallInterfaceText smallInterfaceTexts[] = {
+    {"ja", "open", LineSpacing::paragraph, darkOnLight, {0.000, 0.111, 0.000, 0.000, 0.000, 0.000, 0.000, 0.000}},
+    {"ja", "meeting", LineSpacing::paragraph, darkOnLight, {0.000, 0.071, 0.000, 0.000, 0.000, 0.000, 0.000, 0.000}},
+    {"ja", "download", LineSpacing::paragraph, darkOnLight, {0.000, 0.000, 0.000, 0.000, 0.000, 0.000, 0.000, 0.000}},
+    {"ja", "settings", LineSpacing::paragraph, darkOnLight, {0.000, 0.000, 1.000, 1.000, 0.000, 0.000, 0.000, 0.000}},
+    {"ja", "open", LineSpacing::paragraph, lightOnDark, {0.000, 0.111, 0.000, 0.000, 0.000, 0.000, 0.000, 0.000}},
+    {"ja", "meeting", LineSpacing::paragraph, lightOnDark, {0.000, 0.071, 0.000, 0.000, 0.000, 0.000, 0.000, 0.000}},
+    {"ja", "download", LineSpacing::paragraph, lightOnDark, {0.000, 0.000, 0.000, 0.000, 0.000, 0.000, 0.000, 0.000}},
+    {"ja", "settings", LineSpacing::paragraph, lightOnDark, {0.000, 0.000, 1.000, 1.000, 0.000, 0.000, 0.000, 0.000}},
+    {"ja", "open", LineSpacing::wrapped, darkOnLight, {1.000, 0.111, 0.000, 0.000, 0.000, 0.000, 0.000, 0.000}},
+    {"ja", "meeting", LineSpacing::wrapped, darkOnLight, {1.000, 0.071, 0.000, 0.000, 0.000, 0.000, 0.000, 0.000}},
+    {"ja", "download", LineSpacing::wrapped, darkOnLight, {0.000, 0.333, 1.000, 1.000, 0.000, 0.000, 0.000, 0.000}},
+    {"ja", "settings", LineSpacing::wrapped, darkOnLight, {0.000, 0.000, 0.000, 0.111, 0.000, 0.000, 0.000, 0.111}},
+    {"ja", "open", LineSpacing::wrapped, lightOnDark, {1.000, 0.111, 0.000, 0.000, 0.000, 0.000, 0.000, 0.000}},
+    {"ja", "meeting", LineSpacing::wrapped, lightOnDark, {1.000, 0.071, 0.000, 0.000, 0.000, 0.000, 0.000, 0.000}},
+    {"ja", "download", LineSpacing::wrapped, lightOnDark, {0.077, 0.933, 0.923, 1.000, 0.000, 0.000, 0.000, 0.000}},
+    {"ja", "settings", LineSpacing::wrapped, lightOnDark, {0.000, 0.000, 0.000, 0.111, 0.000, 0.000, 0.000, 0.111}},
+    {"zh", "open", LineSpacing::paragraph, darkOnLight, {1.000, 0.167, 1.000, 0.000, 1.000, 0.167, 0.250, 0.000}},
+    {"zh", "meeting", LineSpacing::paragraph, darkOnLight, {0.200, 1.000, 0.200, 1.000, 0.200, 1.000, 0.300, 1.000}},
+    {"zh", "download", LineSpacing::paragraph, darkOnLight, {0.400, 1.000, 1.000, 0.444, 0.400, 1.000, 0.400, 1.000}},
+    {"zh", "settings", LineSpacing::paragraph, darkOnLight, {1.000, 1.000, 1.000, 0.417, 1.000, 0.500, 1.000, 0.417}},
+    {"zh", "open", LineSpacing::paragraph, lightOnDark, {1.000, 0.167, 1.000, 0.000, 1.000, 1.000, 1.000, 0.000}},
+    {"zh", "meeting", LineSpacing::paragraph, lightOnDark, {0.200, 1.000, 0.200, 0.333, 0.200, 1.000, 0.200, 0.333}},
+    {"zh", "download", LineSpacing::paragraph, lightOnDark, {0.400, 1.000, 1.000, 0.444, 0.400, 1.000, 0.400, 1.000}},
+    {"zh", "settings", LineSpacing::paragraph, lightOnDark, {1.000, 0.417, 1.000, 0.417, 1.000, 1.000, 1.000, 0.417}},
+    {"zh", "open", LineSpacing::wrapped, darkOnLight, {1.000, 0.167, 1.000, 0.000, 1.000, 0.333, 0.250, 0.000}},
+    {"zh", "meeting", LineSpacing::wrapped, darkOnLight, {0.200, 1.000, 0.200, 1.000, 0.200, 1.000, 1.000, 1.000}},
+    {"zh", "download", LineSpacing::wrapped, darkOnLight, {0.400, 1.000, 1.000, 0.444, 0.400, 1.000, 0.400, 1.000}},
+    {"zh", "settings", LineSpacing::wrapped, darkOnLight, {1.000, 0.417, 1.000, 1.000, 1.000, 0.500, 1.000, 1.000}},
+    {"zh", "open", LineSpacing::wrapped, lightOnDark, {1.000, 0.167, 1.000, 0.000, 1.000, 1.000, 0.250, 0.000}},
+    {"zh", "meeting", LineSpacing::wrapped, lightOnDark, {0.200, 1.000, 0.200, 0.333, 0.200, 1.000, 1.000, 1.000}},
+    {"zh", "download", LineSpacing::wrapped, lightOnDark, {0.400, 1.000, 1.000, 0.444, 1.000, 1.000, 0.400, 0.444}},
+    {"zh", "settings", LineSpacing::wrapped, lightOnDark, {1.000, 0.417, 1.000, 0.417, 1.000, 1.000, 1.000, 1.000}},
+};
+// clang-format on
+
+TEST(SmallInterfaceTextAccuracy, EachLineReadsNoWorseThanBeforeWordsWereChosenForTheSecondScript) {
+    ASSERT_FALSE(japaneseInterfaceFamily().isEmpty()) << "the VL PGothic font (fonts-vlgothic) is needed";
+    ASSERT_FALSE(chineseInterfaceFamily().isEmpty())
+        << "the WenQuanYi Micro Hei font (fonts-wqy-microhei) is needed";
+    TesseractTextRecognizer engine;
+    const TextRecognitionLanguages defaultLanguages{{QStringLiteral("ja-JP"), QStringLiteral("en-US")},
+                                                    std::nullopt};
+    double total = 0;
+    double boundTotal = 0;
+    for (const SmallInterfaceText& row : smallInterfaceTexts) {
+        const bool japanese = QByteArray(row.script) == "ja";
+        const QList<InterfaceText> texts = japanese ? japaneseInterfaceTexts() : chineseInterfaceTexts();
+        const auto text = std::find_if(texts.cbegin(), texts.cend(), [&row](const InterfaceText& candidate) {
+            return QByteArray(candidate.name) == row.text;
+        });
+        ASSERT_NE(text, texts.cend()) << row.text;
+        for (int pixels = 10; pixels <= 13; ++pixels) {
+            const QImage image = interfaceTextImage(
+                text->lines, japanese ? japaneseInterfaceFamily() : chineseInterfaceFamily(), pixels,
+                row.lightOnDark, row.spacing);
+            const auto read = engine.recognize(image, defaultLanguages);
+            ASSERT_TRUE(read.ok());
+            const QList<double> rates = lineErrorRates(read->text, text->lines);
+            for (qsizetype line = 0; line < rates.size(); ++line) {
+                const double bound = row.bounds.at((pixels - 10) * 2 + line);
+                total += rates.at(line);
+                boundTotal += bound;
+                EXPECT_LE(rates.at(line), bound + 0.0005)
+                    << row.script << " " << row.text
+                    << (row.spacing == LineSpacing::paragraph ? ", paragraph" : ", wrapped")
+                    << (row.lightOnDark ? ", light on dark, " : ", dark on light, ") << pixels << " px, line "
+                    << line + 1 << ": read \"" << read->text.toStdString() << "\" for \""
+                    << text->lines.at(line).toStdString() << "\"";
+            }
+        }
+    }
+    std::printf("small interface text: mean character error rate %.4f, the earlier build %.4f\n",
+                total / (std::size(smallInterfaceTexts) * 8),
+                boundTotal / (std::size(smallInterfaceTexts) * 8));
+}
 
 } // namespace
 } // namespace corvalo

@@ -2,6 +2,7 @@
 #include "Platform/GlyphStrokes.h"
 #include "Platform/PageEdges.h"
 #include "Platform/PageTranscript.h"
+#include "Platform/SecondScriptWords.h"
 #include "Platform/TesseractLanguages.h"
 #include "Platform/TesseractTextRecognizer.h"
 #include "Platform/WordBoxTable.h"
@@ -293,6 +294,43 @@ TEST(GlyphStrokes, IdeographsStackTheirStrokesLatinWordsAndIconsDoNot) {
     for (const QRect& icon : {QRect(3, 7, 27, 23), QRect(44, 8, 22, 24), QRect(83, 7, 27, 27)}) {
         EXPECT_FALSE(GlyphStrokes::mayBeStacked(icons, 0xff, icon)) << icon.x();
     }
+}
+
+TEST(SecondScriptWords, WordsOfHanAndKanaAreChosenIconsAndNumbersAreNot) {
+    // The first reading (English) of Japanese at 10 to 20 px, of icons and numbers on
+    // English windows and tables, and of Latin words read poorly.
+    for (const char* reading :
+         {"DPTILeR<", "ROOBAMSRAOABACT", "SIVO—FARGTLELLE", "BRERELETD", "TIVER<", "D4ILI—S@RU"}) {
+        EXPECT_TRUE(SecondScriptWords::readAsCapitals(QString::fromUtf8(reading))) << reading;
+    }
+    for (const char* reading : {"&", "LM", "12items", "INV-2024-1043,", "1423.54", "Downloads",
+                                "forecast.xisx", "DPtwem<", "7-1", "JL"}) {
+        EXPECT_FALSE(SecondScriptWords::readAsCapitals(QString::fromUtf8(reading))) << reading;
+    }
+    // A line on a blank page (no strokes to show): an icon, a label read well, and further
+    // on a run of short words read unsurely (ファイル read as "2 7-1 JL"), a lone number
+    // read poorly, and a word read as capitals.
+    QImage blank(800, 40, QImage::Format_Grayscale8);
+    blank.fill(0xff);
+    const auto word = [](const char* text, int left, int width) {
+        return RecognizedWord{QString::fromUtf8(text), QRect(left, 10, width, 12)};
+    };
+    const QList<RecognizedWord> words{word("&", 10, 12),      word("Open", 40, 40), word("2", 86, 8),
+                                      word("7-1", 98, 20),    word("JL", 122, 14),  word("1423.54", 300, 60),
+                                      word("RAOAMA", 500, 70)};
+    const QList<float> confidences{8, 95, 61, 0, 60, 46, 30};
+    EXPECT_EQ(SecondScriptWords::chosen(blank, 0xff, words, confidences, 65, 24),
+              (QList<bool>{false, false, true, true, true, false, true}));
+    // A file name split at its dot is no run: "pdf" reads as a lowercase word.
+    EXPECT_EQ(SecondScriptWords::chosen(blank, 0xff, {word("2024-118.", 10, 60), word("pdf", 72, 20)},
+                                        {39, 39}, 65, 24),
+              (QList<bool>{false, false}));
+    // Words far apart are no run.
+    EXPECT_EQ(
+        SecondScriptWords::chosen(blank, 0xff, {word("7-1", 10, 20), word("JL", 200, 14)}, {0, 60}, 65, 24),
+        (QList<bool>{false, false}));
+    EXPECT_TRUE(SecondScriptWords::choosesWords(QStringLiteral("Japanese")));
+    EXPECT_FALSE(SecondScriptWords::choosesWords(QStringLiteral("Arabic")));
 }
 
 TEST(PageEdges, AWindowsFrameAndTitleBarAreNoGlyphsOnTheEdge) {
