@@ -98,8 +98,16 @@ QSize CorvaloGlassSearchField::minimumSizeHint() const {
     return {width, fixedHeight};
 }
 
+void CorvaloGlassSearchField::setKeyHintAllowed(bool allowed) {
+    if (allowed != m_keyHintAllowed) {
+        m_keyHintAllowed = allowed;
+        placeKeyHint();
+    }
+}
+
 void CorvaloGlassSearchField::placeKeyHint() {
-    const bool room = width() >= minimumSizeHint().width() + spacing + m_keyHint->sizeHint().width();
+    const bool room =
+        m_keyHintAllowed && width() >= minimumSizeHint().width() + spacing + m_keyHint->sizeHint().width();
     if (m_keyHint->isVisibleTo(this) != room) {
         m_keyHint->setVisible(room);
     }

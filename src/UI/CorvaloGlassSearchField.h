@@ -49,6 +49,9 @@ public:
 
     // As narrow as the capsule gets: the key hint hidden, the text field a few words wide.
     QSize minimumSizeHint() const override;
+    // Whether the key hint may show where there is room for it; a row that is short of
+    // room for its other parts keeps it hidden, since it gives way first.
+    void setKeyHintAllowed(bool allowed);
 
 Q_SIGNALS:
     void textChanged(const QString& text);
@@ -72,6 +75,7 @@ private:
     QToolButton* m_clear;
     KeyHint* m_keyHint;
     KeyPressHandler m_onKeyPress;
+    bool m_keyHintAllowed = true;
 };
 
 } // namespace corvalo

@@ -167,6 +167,12 @@ TEST_F(SmallScreenWindowsTest, TheLibraryHeaderFitsTheSmallestScreenWithTextInTh
                     << " at " << place.x() << "," << place.y() << " " << place.width() << "×"
                     << place.height() << " outside the header's " << view.width() << "×" << view.height();
             }
+            // The search field's key hint gives way first: while anything else of the row
+            // has given way, it has too.
+            const bool allShown = header->nameLabel()->isVisible() &&
+                                  header->commandsButton()->titleLabel()->isVisible() &&
+                                  header->settingsButton()->keyHint()->isVisible();
+            EXPECT_TRUE(allShown || !search->keyHint()->isVisible());
             EXPECT_TRUE(header->settingsButton()->isVisible());
             EXPECT_TRUE(header->commandsButton()->isVisible());
             EXPECT_GE(search->lineEdit()->width(), search->lineEdit()->fontMetrics().averageCharWidth() *

@@ -122,10 +122,40 @@ QList<LibraryHeader::GivingWay> LibraryHeader::partsGivingWay() const {
     return parts;
 }
 
+namespace {
+
+// The least width a row layout gives the widget, as Qt's layouts reckon it.
+int leastWidthOf(const QWidget* widget) {
+    if (widget->minimumWidth() > 0) {
+        return widget->minimumWidth();
+    }
+    const QSizePolicy::Policy policy = widget->sizePolicy().horizontalPolicy();
+    if (policy == QSizePolicy::Ignored) {
+        return 0;
+    }
+    return (policy & QSizePolicy::ShrinkFlag) != 0
+               ? widget->minimumSizeHint().width()
+               : std::max(widget->sizeHint().width(), widget->minimumSizeHint().width());
+}
+
+} // namespace
+
 int LibraryHeader::leastRowWidth() const {
-    int least = m_controls->minimumSize().width();
+    // Summed from the controls themselves: the row's own layout lags behind a part just
+    // hidden inside one of them.
+    int least = MarkTile::tileSize;
+    int controls = 1;
+    for (const QWidget* control : std::initializer_list<const QWidget*>{
+             m_searchField, m_snippetsChip, m_newSnippet, m_commands, m_screenshot, m_settings}) {
+        if (control->isVisibleTo(this)) {
+            least += leastWidthOf(control);
+            ++controls;
+        }
+    }
+    least += (controls - 1) * controlSpacing;
     for (const GivingWay& way : partsGivingWay()) {
-        if (way.part->isVisibleTo(this)) {
+        // The name stands beside the tile, outside the sum.
+        if (way.part != m_name && way.part->isVisibleTo(this)) {
             least -= way.room;
         }
     }
@@ -149,6 +179,8 @@ void LibraryHeader::placeControls() {
             way->part->setVisible(fits);
         }
     }
+    // The search field's key hint gives way before all of them.
+    m_searchField->setKeyHintAllowed(fits);
 }
 
 bool LibraryHeader::event(QEvent* event) {
