@@ -12,9 +12,11 @@
 #include "Intelligence/ModelServer.h"
 #include "Platform/AccessibilityTrust.h"
 #include "Platform/FreedesktopFolderRevealer.h"
+#include "Platform/X11Display.h"
 #include "Platform/X11EscapeKeyGrab.h"
 #include "Platform/X11HotKeyGrabber.h"
 #include "Platform/X11ScreenGrabber.h"
+#include "Platform/X11WindowFrameExtents.h"
 #include "UI/AppLocalizedRoot.h"
 #include "UI/L10n.h"
 #include "UI/Settings/SettingsWindow.h"
@@ -61,8 +63,13 @@ void activateApplication(QWidget* window) {
 
 ApplicationDelegate::ApplicationDelegate(QObject* parent)
     : QObject(parent), m_hotKeyGrabber(std::make_unique<X11HotKeyGrabber>()) {
-    // Every window opens wholly on its screen, whatever its size and the screen's scale.
-    new WindowScreenFit(this);
+    // Every window opens wholly on its screen, frame included, whatever its size and the
+    // screen's scale.
+    std::unique_ptr<WindowFrameExtents> frames;
+    if (const std::optional<QByteArray> display = x11::displayName()) {
+        frames = std::make_unique<X11WindowFrameExtents>(*display);
+    }
+    new WindowScreenFit(this, std::move(frames));
     m_model = std::make_unique<AppModel>(
         *m_hotKeyGrabber,
         [this](ClipboardStore& store, const SettingsStore& settings) {
@@ -298,8 +305,7 @@ void ApplicationDelegate::showSettings() {
         if (const std::optional<ScreenLayout::Screen> screen = PanelPresentation::mainScreen(
                 PanelPresentation::systemScreenLayout(), m_clipboardLayers->workspace())) {
             // Sized for that screen first (smaller where it is small), then centred on it.
-            WindowScreenFit::fitInto(m_settingsWindow.get(), screen->available);
-            m_settingsWindow->move(screen->centredOrigin(m_settingsWindow->size()));
+            WindowScreenFit::centreInto(m_settingsWindow.get(), screen->available);
         }
     }
     m_settingsWindow->show();

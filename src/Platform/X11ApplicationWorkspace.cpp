@@ -49,26 +49,12 @@ struct X11ApplicationWorkspace::Connection {
         return activeWindow != XCB_NONE && wmPid != XCB_NONE && utf8String != XCB_NONE;
     }
 
-    // A property's bytes, or nothing when the window has no such property (or is gone).
-    std::optional<QByteArray> property(xcb_window_t window, xcb_atom_t name, xcb_atom_t type) {
-        const XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-            connection, xcb_get_property(connection, false, window, name, type, 0, 64 * 1024), nullptr));
-        if (!reply || reply->type == XCB_NONE || (type != XCB_GET_PROPERTY_TYPE_ANY && reply->type != type)) {
-            return std::nullopt;
-        }
-        return QByteArray(static_cast<const char*>(xcb_get_property_value(reply.get())),
-                          xcb_get_property_value_length(reply.get()));
+    std::optional<QByteArray> property(xcb_window_t window, xcb_atom_t name, xcb_atom_t type) const {
+        return display->property(window, name, type);
     }
 
-    QList<quint32> cardinals(xcb_window_t window, xcb_atom_t name, xcb_atom_t type) {
-        QList<quint32> values;
-        if (const auto bytes = property(window, name, type)) {
-            const auto* numbers = reinterpret_cast<const quint32*>(bytes->constData());
-            for (qsizetype i = 0; i < bytes->size() / 4; ++i) {
-                values.append(numbers[i]);
-            }
-        }
-        return values;
+    QList<quint32> cardinals(xcb_window_t window, xcb_atom_t name, xcb_atom_t type) const {
+        return display->cardinals(window, name, type);
     }
 
     bool exists(xcb_window_t window) {

@@ -38,4 +38,26 @@ quint32 X11Connection::atom(const QByteArray& name, bool onlyIfExists) const {
     return reply ? reply->atom : XCB_NONE;
 }
 
+std::optional<QByteArray> X11Connection::property(quint32 window, quint32 name, quint32 type) const {
+    const XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        m_connection, xcb_get_property(m_connection, false, window, name, type, 0, 64 * 1024), nullptr));
+    if (!reply || reply->type == XCB_NONE || (type != XCB_GET_PROPERTY_TYPE_ANY && reply->type != type)) {
+        return std::nullopt;
+    }
+    return QByteArray(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                      xcb_get_property_value_length(reply.get()));
+}
+
+QList<quint32> X11Connection::cardinals(quint32 window, quint32 name, quint32 type) const {
+    static_assert(cardinalType == XCB_ATOM_CARDINAL);
+    QList<quint32> values;
+    if (const std::optional<QByteArray> bytes = property(window, name, type)) {
+        const auto* numbers = reinterpret_cast<const quint32*>(bytes->constData());
+        for (qsizetype i = 0; i < bytes->size() / 4; ++i) {
+            values.append(numbers[i]);
+        }
+    }
+    return values;
+}
+
 } // namespace corvalo

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 struct xcb_connection_t;
 
@@ -33,6 +35,15 @@ public:
     // The atom of a name, 0 when the server did not answer; with `onlyIfExists`, also 0
     // for a name nobody has used yet.
     quint32 atom(const QByteArray& name, bool onlyIfExists = false) const;
+
+    // A window property's bytes, when its type is `type` (0 for any type); nothing when the
+    // window has no such property or is gone.
+    std::optional<QByteArray> property(quint32 window, quint32 name, quint32 type) const;
+    // A property of 32-bit values (CARDINAL, WINDOW, ATOM) as a list; empty when it is absent.
+    QList<quint32> cardinals(quint32 window, quint32 name, quint32 type = cardinalType) const;
+
+    // The X protocol's CARDINAL type.
+    static constexpr quint32 cardinalType = 6;
 
 private:
     X11Connection(xcb_connection_t* connection, quint32 root) : m_connection(connection), m_root(root) {}

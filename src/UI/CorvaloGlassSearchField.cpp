@@ -59,7 +59,12 @@ CorvaloGlassSearchField::CorvaloGlassSearchField(const QString& prompt, const QS
     row->addWidget(m_keyHint, 0, Qt::AlignVCenter);
 
     connect(m_field, &QLineEdit::textChanged, this, [this](const QString& text) {
-        m_clear->setVisible(!text.isEmpty());
+        if (m_clear->isVisibleTo(this) != !text.isEmpty()) {
+            m_clear->setVisible(!text.isEmpty());
+            // The clear button takes its room from the key hint first.
+            placeKeyHint();
+            updateGeometry();
+        }
         Q_EMIT textChanged(text);
     });
     connect(m_field, &QLineEdit::returnPressed, this, &CorvaloGlassSearchField::submitted);
@@ -81,6 +86,36 @@ void CorvaloGlassSearchField::setPrompt(const QString& prompt) {
 
 void CorvaloGlassSearchField::setKeyHint(const QString& keyHint) {
     m_keyHint->setValue(keyHint);
+    placeKeyHint();
+}
+
+QSize CorvaloGlassSearchField::minimumSizeHint() const {
+    int width = 2 * horizontalPadding + iconSize + spacing +
+                m_field->fontMetrics().averageCharWidth() * fewWordsCharacters;
+    if (m_clear->isVisibleTo(this)) {
+        width += spacing + m_clear->sizeHint().width();
+    }
+    return {width, fixedHeight};
+}
+
+void CorvaloGlassSearchField::setKeyHintAllowed(bool allowed) {
+    if (allowed != m_keyHintAllowed) {
+        m_keyHintAllowed = allowed;
+        placeKeyHint();
+    }
+}
+
+void CorvaloGlassSearchField::placeKeyHint() {
+    const bool room =
+        m_keyHintAllowed && width() >= minimumSizeHint().width() + spacing + m_keyHint->sizeHint().width();
+    if (m_keyHint->isVisibleTo(this) != room) {
+        m_keyHint->setVisible(room);
+    }
+}
+
+void CorvaloGlassSearchField::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeKeyHint();
 }
 
 void CorvaloGlassSearchField::setKeyPressHandler(KeyPressHandler handler) {
@@ -134,6 +169,8 @@ void CorvaloGlassSearchField::paintEvent(QPaintEvent*) {
 void CorvaloGlassSearchField::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange || event->type() == QEvent::LocaleChange) {
         retranslate();
+    } else if (event->type() == QEvent::FontChange) {
+        placeKeyHint();
     }
     QWidget::changeEvent(event);
 }

@@ -37,9 +37,8 @@ QScreen* screenOf(const QRect& frame, QScreen* fallback) {
     return best;
 }
 
-QMargins decorationsOf(const QWidget* window) {
-    return window->windowHandle() != nullptr ? window->windowHandle()->frameMargins() : QMargins();
-}
+// The window manager's frames, while an instance that knows them lives.
+WindowFrameExtents* frameExtents = nullptr;
 
 // Where a window whose content scrolls keeps its usual limits.
 constexpr char usualMinimumProperty[] = "corvalo.usualMinimumSize";
@@ -58,14 +57,30 @@ void applyLimits(QWidget* window, const WindowScreenFit::SizeLimits& limits) {
 
 } // namespace
 
-WindowScreenFit::WindowScreenFit(QObject* parent) : QObject(parent) {
+WindowScreenFit::WindowScreenFit(QObject* parent, std::unique_ptr<WindowFrameExtents> frames)
+    : QObject(parent), m_frames(std::move(frames)) {
+    frameExtents = m_frames.get();
     qApp->installEventFilter(this);
 }
 
 WindowScreenFit::~WindowScreenFit() {
+    frameExtents = nullptr;
     if (qApp != nullptr) {
         qApp->removeEventFilter(this);
     }
+}
+
+QMargins WindowScreenFit::decorationsOf(QWidget* window) {
+    QWindow* handle = window->windowHandle();
+    if (handle == nullptr || window->windowFlags().testFlag(Qt::FramelessWindowHint)) {
+        return {};
+    }
+    if (frameExtents != nullptr) {
+        if (const std::optional<QMargins> extents = frameExtents->extentsOf(handle)) {
+            return *extents;
+        }
+    }
+    return handle->frameMargins();
 }
 
 QRect WindowScreenFit::fittedFrame(const QRect& frame, const QMargins& decorations, const QSize& minimum,
@@ -172,6 +187,25 @@ void WindowScreenFit::fitInto(QWidget* window, const QRect& available) {
     }
     // A window's position is that of its frame.
     window->move(fitted.topLeft());
+}
+
+void WindowScreenFit::centreInto(QWidget* window, const QRect& available) {
+    if (!isFitted(window) || window->isFullScreen() || window->isMaximized()) {
+        return;
+    }
+    if (!window->windowFlags().testFlag(Qt::FramelessWindowHint)) {
+        // A native window of its own, so that the window manager can tell its frame now;
+        // made before the window is placed, it keeps its place as the window's own (not
+        // the frame's), which is what it is given below.
+        window->winId();
+    }
+    fitInto(window, available);
+    const QMargins decorations = decorationsOf(window);
+    const QSize frame = window->size().grownBy(decorations);
+    // One larger than the area keeps its top-left corner, the title bar, on it.
+    const QPoint origin(available.left() + std::max(0, (available.width() - frame.width()) / 2),
+                        available.top() + std::max(0, (available.height() - frame.height()) / 2));
+    window->setGeometry(QRect(origin + QPoint(decorations.left(), decorations.top()), window->size()));
 }
 
 bool WindowScreenFit::eventFilter(QObject* watched, QEvent* event) {

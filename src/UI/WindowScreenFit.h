@@ -1,10 +1,13 @@
 #pragma once
 
+#include "Platform/WindowFrameExtents.h"
+
 #include <QMargins>
 #include <QObject>
 #include <QRect>
 #include <QSize>
 
+#include <memory>
 #include <optional>
 
 class QWidget;
@@ -22,12 +25,17 @@ namespace corvalo {
 // A window whose content scrolls where the window is smaller than it gives up its usual
 // size limits on a screen too small for them: its minimum, and the size of a window of
 // fixed size, shrink to the room the screen leaves, and come back on a larger screen.
+//
+// The room a window's frame takes is the window manager's own word where it gives it
+// (asked before the window is first shown, when Qt does not know the frame yet); else
+// what Qt knows of the frame.
 class WindowScreenFit : public QObject {
     Q_OBJECT
 
 public:
-    // Fits the application's windows from now on, until it is destroyed.
-    explicit WindowScreenFit(QObject* parent = nullptr);
+    // Fits the application's windows from now on, until it is destroyed; `frames`, when
+    // given, tells the frames the window manager draws.
+    explicit WindowScreenFit(QObject* parent = nullptr, std::unique_ptr<WindowFrameExtents> frames = {});
     ~WindowScreenFit() override;
 
     // The frame (the window with its decorations, which add `decorations` around it) as it
@@ -59,11 +67,18 @@ public:
     static void fit(QWidget* window);
     // Moves and shrinks the window to fit the area (in the program's coordinates), now.
     static void fitInto(QWidget* window, const QRect& available);
+    // Fits the window into the area and centres it, its frame included, on the area.
+    static void centreInto(QWidget* window, const QRect& available);
+    // The room the window's frame takes around it (none for a frameless window).
+    static QMargins decorationsOf(QWidget* window);
     // Whether the window is one that is fitted.
     static bool isFitted(const QWidget* window);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    std::unique_ptr<WindowFrameExtents> m_frames;
 };
 
 } // namespace corvalo

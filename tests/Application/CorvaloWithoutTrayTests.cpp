@@ -109,6 +109,15 @@ TEST(CorvaloWithoutTray, TheFirstLaunchShowsTheTutorialCentredOnTheScreen) {
     ASSERT_TRUE(corvalo.waitForFinished(5000));
 }
 
+// Settings in which the tutorial was put away, so that the program opens the library
+// at start.
+bool skipTheTutorial(const corvalo::testing::TemporaryHome& home) {
+    QFile settings(QDir(home.dataFolder()).filePath(QStringLiteral("settings.json")));
+    return QDir().mkpath(home.dataFolder()) && settings.open(QIODevice::WriteOnly) &&
+           settings.write(R"({"onboardingProgress": {"completedBasicSteps": [], "status": "skipped", )"
+                          R"("tutorialVersion": 1}})") > 0;
+}
+
 // Bottom to top, as the window manager stacks its clients.
 QStringList stackedWindows() {
     const QString text = outputOf(QStringLiteral("xprop"),
@@ -128,11 +137,7 @@ TEST(CorvaloWithoutTray, ANoticeShownAtStartStaysAboveTheLibrary) {
         << "needs an X display: scripts/test-desktop.sh x11-wm ...";
     corvalo::testing::TemporaryHome home;
     ASSERT_TRUE(QDir().mkpath(QDir(home.dataFolder()).filePath(QStringLiteral("clipboard.json"))));
-    QFile settings(QDir(home.dataFolder()).filePath(QStringLiteral("settings.json")));
-    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
-    settings.write(
-        R"({"onboardingProgress": {"completedBasicSteps": [], "status": "skipped", "tutorialVersion": 1}})");
-    settings.close();
+    ASSERT_TRUE(skipTheTutorial(home));
     QProcess corvalo;
     corvalo.setProcessEnvironment(
         testing::launchEnvironment(QDir(home.path()).filePath(QStringLiteral("run"))));
@@ -169,6 +174,138 @@ TEST(CorvaloWithoutTray, ANoticeShownAtStartStaysAboveTheLibrary) {
 
     corvalo.terminate();
     ASSERT_TRUE(corvalo.waitForFinished(5000));
+}
+
+// The window that holds a client window: the window manager's frame (the root's child
+// above it), or the window itself when nothing frames it; empty when it cannot be read.
+QString frameOf(QString window) {
+    const QString root = QStringLiteral("Root window id: ");
+    const QString parent = QStringLiteral("Parent window id: ");
+    for (int depth = 0; depth < 8; ++depth) {
+        const QString tree =
+            outputOf(QStringLiteral("xwininfo"), {QStringLiteral("-tree"), QStringLiteral("-id"), window});
+        const QRegularExpressionMatch rootId =
+            QRegularExpression(root + QStringLiteral("(0x[0-9a-f]+)")).match(tree);
+        const QRegularExpressionMatch parentId =
+            QRegularExpression(parent + QStringLiteral("(0x[0-9a-f]+)")).match(tree);
+        if (!rootId.hasMatch() || !parentId.hasMatch()) {
+            return {};
+        }
+        if (parentId.captured(1) == rootId.captured(1)) {
+            return window;
+        }
+        window = parentId.captured(1);
+    }
+    return {};
+}
+
+// The desktop's work area, the screen less the room panels reserve, as the window
+// manager publishes it.
+QRect workArea() {
+    const QStringList values =
+        outputOf(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_WORKAREA")})
+            .section(QLatin1Char('='), 1)
+            .split(QLatin1Char(','));
+    if (values.size() < 4) {
+        return {};
+    }
+    return {values[0].trimmed().toInt(), values[1].trimmed().toInt(), values[2].trimmed().toInt(),
+            values[3].trimmed().toInt()};
+}
+
+// At scale 2 on a small screen the settings window opens wholly on the screen, the window
+// manager's frame included: the room it leaves for the frame is the frame the window
+// manager draws, not a guess. A peer window reserves the bottom of the screen as a
+// desktop panel does, which leaves 1920 × 1000 pixels, 960 × 500 points: less than the
+// window's usual 500 points with its title bar.
+TEST(CorvaloWithoutTray, AtScaleTwoTheSettingsWindowFitsASmallScreenWithItsFrame) {
+    ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY"))
+        << "needs an X display: scripts/test-desktop.sh x11-wm ...";
+    const QRect screen = serverGeometry({QStringLiteral("-root")});
+    ASSERT_EQ(screen.height(), 1080) << "the test desktop's screen";
+    constexpr int panelHeight = 80;
+
+    QProcess panel;
+    panel.start(QStringLiteral(CORVALO_WINDOW_PEER), {QStringLiteral("--title"), QStringLiteral("Panel")});
+    QByteArray ready;
+    ASSERT_TRUE(testing::waitFor(
+        [&] {
+            panel.waitForReadyRead(50);
+            ready += panel.readAllStandardOutput();
+            return ready.contains('\n');
+        },
+        15000));
+    const QString panelWindow = QString::fromUtf8(ready).section(QLatin1Char(' '), 1, 1).trimmed();
+    ASSERT_EQ(QProcess::execute(QStringLiteral("xprop"),
+                                {QStringLiteral("-id"), panelWindow, QStringLiteral("-f"),
+                                 QStringLiteral("_NET_WM_STRUT_PARTIAL"), QStringLiteral("32c"),
+                                 QStringLiteral("-set"), QStringLiteral("_NET_WM_STRUT_PARTIAL"),
+                                 QStringLiteral("0, 0, 0, %1, 0, 0, 0, 0, 0, 0, 0, %2")
+                                     .arg(panelHeight)
+                                     .arg(screen.width() - 1)}),
+              0);
+    const QRect available(0, 0, screen.width(), screen.height() - panelHeight);
+    ASSERT_TRUE(testing::waitFor([&] { return workArea() == available; }, 5000));
+
+    corvalo::testing::TemporaryHome home;
+    ASSERT_TRUE(skipTheTutorial(home));
+    QProcess corvalo;
+    QProcessEnvironment environment =
+        testing::launchEnvironment(QDir(home.path()).filePath(QStringLiteral("run")));
+    environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+    corvalo.setProcessEnvironment(environment);
+    corvalo.start(testing::corvaloProgram(), {});
+    ASSERT_TRUE(corvalo.waitForStarted(5000));
+
+    // Without a tray the library opens at start; ⌃, in it opens the settings.
+    const auto activePid = [] {
+        return outputOf(QStringLiteral("xdotool"),
+                        {QStringLiteral("getactivewindow"), QStringLiteral("getwindowpid")})
+            .trimmed();
+    };
+    ASSERT_TRUE(testing::waitFor([&] { return activePid() == QString::number(corvalo.processId()); }, 15000));
+    // On a loaded machine the window manager can make the library active a moment before
+    // its keys are live: the key is pressed again, as a user would.
+    QString settingsWindow;
+    const auto settingsShown = [&] {
+        settingsWindow =
+            outputOf(QStringLiteral("xdotool"),
+                     {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+                      QStringLiteral("--pid"), QString::number(corvalo.processId()), QStringLiteral("--name"),
+                      QStringLiteral("^General$")})
+                .section(QLatin1Char('\n'), 0, 0)
+                .trimmed();
+        return !settingsWindow.isEmpty();
+    };
+    for (int attempt = 0; attempt < 3 && !settingsShown(); ++attempt) {
+        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+comma")});
+        testing::waitFor(settingsShown, 5000);
+    }
+    ASSERT_FALSE(settingsWindow.isEmpty());
+
+    // The frame as the X server has it, whatever the program believes of it.
+    QRect frame;
+    QRect client;
+    EXPECT_TRUE(testing::waitFor(
+        [&] {
+            const QString frameWindow = frameOf(settingsWindow);
+            frame = frameWindow.isEmpty() ? QRect() : serverGeometry({QStringLiteral("-id"), frameWindow});
+            client = serverGeometry({QStringLiteral("-id"), settingsWindow});
+            return frameWindow != settingsWindow && available.contains(frame) && frame.contains(client);
+        },
+        10000))
+        << "frame at " << frame.x() << "," << frame.y() << " " << frame.width() << "×" << frame.height()
+        << ", window at " << client.x() << "," << client.y() << " " << client.width() << "×"
+        << client.height();
+    EXPECT_LT(client.height(), 1000) << "smaller than usual, on the small screen; frame at " << frame.x()
+                                     << "," << frame.y() << " " << frame.width() << "×" << frame.height()
+                                     << ", window at " << client.x() << "," << client.y() << " "
+                                     << client.width() << "×" << client.height();
+
+    corvalo.terminate();
+    ASSERT_TRUE(corvalo.waitForFinished(5000));
+    panel.terminate();
+    panel.waitForFinished(5000);
 }
 
 } // namespace

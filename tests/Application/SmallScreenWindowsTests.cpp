@@ -8,12 +8,21 @@
 #include "Application/ToastPresentation.h"
 #include "Intelligence/TransformDefinition.h"
 #include "Models/OnboardingSession.h"
+#include "Persistence/UserDefaults.h"
+#include "UI/AppLocalizedRoot.h"
 #include "UI/Capture/CaptureActionPanel.h"
 #include "UI/Capture/PinnedScreenshotPanel.h"
 #include "UI/CorvaloGlassSearchField.h"
+#include "UI/KeyHint.h"
+#include "UI/L10n.h"
+#include "UI/Library/ActionButton.h"
 #include "UI/Library/HistoryPanel.h"
 #include "UI/Library/HistoryPanelView.h"
+#include "UI/Library/LibraryHeader.h"
+#include "UI/Library/LibraryHintRow.h"
+#include "UI/Library/LibraryListView.h"
 #include "UI/Library/LibrarySheetPresenter.h"
+#include "UI/Library/ShortcutHint.h"
 #include "UI/Onboarding/OnboardingPanel.h"
 #include "UI/ScrollingContent.h"
 #include "UI/Sheets/LibraryNoteEditorSheet.h"
@@ -21,14 +30,17 @@
 #include "UI/ToastPanel.h"
 #include "UI/Transform/TransformPanel.h"
 #include "UI/Transform/TransformPanelView.h"
+#include "support/LayoutFont.h"
 #include "support/ReachableControls.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -93,6 +105,102 @@ TEST_F(SmallScreenWindowsTest, TheLibraryKeepsEveryButtonAndHintWithinReach) {
     showOnScreen(library, scaleTwoSmallScreen);
     EXPECT_EQ(unreachableControls(library, scaleTwoSmallScreen), QStringList());
     EXPECT_EQ(library->size(), scaleTwoSmallScreen.size()) << "as large as the screen, no larger";
+}
+
+// Typing in the search shows its clear button; on the smallest screen that used to
+// widen the header past the panel, which then scrolled sideways with its bar pushing the
+// list down. The header fits in every language, in both scopes: the key hints give way,
+// the search field keeps room for a few words, every button stays whole in view.
+TEST_F(SmallScreenWindowsTest, TheLibraryHeaderFitsTheSmallestScreenWithTextInTheSearch) {
+    const testing::ScopedLayoutFont font;
+    harness.copyFromAnotherApplication(QStringLiteral("a report on the quarter"));
+    coordinator.showHistory(HistorySelectionMode::copy, HistoryPresentationScope::all, std::nullopt, false);
+    HistoryPanel* library = coordinator.historyPanel();
+    ASSERT_NE(library, nullptr);
+    LibraryHeader* header = library->view()->header();
+    auto* strip = qobject_cast<HorizontalScrollStrip*>(header->parentWidget()->parentWidget());
+    ASSERT_NE(strip, nullptr);
+    CorvaloGlassSearchField* search = header->searchField();
+    QWidget* content = library->view()->listView()->parentWidget();
+
+    for (const QString& language : L10n::shippedLanguages) {
+        UserDefaults::setValue(UserDefaults::displayLanguageKey, language);
+        AppLocalizedRoot::displayLanguageDidChange();
+        for (const HistoryPresentationScope scope :
+             {HistoryPresentationScope::all, HistoryPresentationScope::snippets}) {
+            SCOPED_TRACE(QStringLiteral("%1, %2")
+                             .arg(language, scope == HistoryPresentationScope::all
+                                                ? QStringLiteral("all")
+                                                : QStringLiteral("snippets"))
+                             .toStdString());
+            coordinator.showHistory(HistorySelectionMode::copy, scope, std::nullopt, false);
+            library->resize(HistoryPanel::defaultSize);
+            showOnScreen(library, scaleTwoSmallScreen);
+            const int listTop = content->mapTo(library, QPoint(0, 0)).y();
+
+            QTest::keyClicks(search->lineEdit(), QStringLiteral("report"));
+            showOnScreen(library, scaleTwoSmallScreen);
+            ASSERT_TRUE(search->clearButton()->isVisible());
+
+            EXPECT_EQ(unreachableControls(library, scaleTwoSmallScreen), QStringList());
+            EXPECT_FALSE(strip->horizontalScrollBar()->isVisible()) << "no sideways scrolling";
+            EXPECT_FALSE(strip->scrolls());
+            EXPECT_EQ(content->mapTo(library, QPoint(0, 0)).y(), listTop) << "the list stays where it was";
+            // Every control and hint of the header whole within the panel's view of it.
+            const QRect view = strip->viewport()->rect();
+            QList<QWidget*> shown{search, search->lineEdit(), search->clearButton(), header->hintRow()};
+            for (QWidget* button : header->findChildren<QAbstractButton*>()) {
+                shown.append(button);
+            }
+            for (ShortcutHint* hint : header->hintRow()->hints()) {
+                if (hint->isVisible()) {
+                    shown.append(hint);
+                }
+            }
+            for (QWidget* widget : shown) {
+                if (!widget->isVisible()) {
+                    continue;
+                }
+                const QRect place(widget->mapTo(strip->viewport(), QPoint(0, 0)), widget->size());
+                EXPECT_TRUE(view.contains(place))
+                    << widget->metaObject()->className() << " " << widget->accessibleName().toStdString()
+                    << " at " << place.x() << "," << place.y() << " " << place.width() << "×"
+                    << place.height() << " outside the header's " << view.width() << "×" << view.height();
+            }
+            // The search field's key hint gives way first: while anything else of the row
+            // has given way, it has too.
+            const bool allShown = header->nameLabel()->isVisible() &&
+                                  header->commandsButton()->titleLabel()->isVisible() &&
+                                  header->settingsButton()->keyHint()->isVisible();
+            EXPECT_TRUE(allShown || !search->keyHint()->isVisible());
+            EXPECT_TRUE(header->settingsButton()->isVisible());
+            EXPECT_TRUE(header->commandsButton()->isVisible());
+            EXPECT_GE(search->lineEdit()->width(), search->lineEdit()->fontMetrics().averageCharWidth() *
+                                                       CorvaloGlassSearchField::fewWordsCharacters);
+            // The hint row keeps its first hint at least.
+            EXPECT_TRUE(header->hintRow()->hints().constFirst()->isVisible());
+
+            search->lineEdit()->clear();
+        }
+    }
+    UserDefaults::remove(UserDefaults::displayLanguageKey);
+    AppLocalizedRoot::displayLanguageDidChange();
+
+    // On an ordinary screen nothing gives way.
+    coordinator.showHistory(HistorySelectionMode::copy, HistoryPresentationScope::all, std::nullopt, false);
+    library->resize(HistoryPanel::defaultSize);
+    showOnScreen(library, ordinaryScreen);
+    QTest::keyClicks(search->lineEdit(), QStringLiteral("report"));
+    showOnScreen(library, ordinaryScreen);
+    EXPECT_TRUE(search->keyHint()->isVisible());
+    EXPECT_TRUE(header->nameLabel()->isVisible());
+    for (ActionButton* button : header->findChildren<ActionButton*>()) {
+        EXPECT_TRUE(button->keyHint()->isVisible()) << button->accessibleName().toStdString();
+    }
+    EXPECT_TRUE(header->commandsButton()->titleLabel()->isVisible());
+    for (ShortcutHint* hint : header->hintRow()->hints()) {
+        EXPECT_TRUE(hint->isVisible()) << hint->label().toStdString();
+    }
 }
 
 // The library on each screen with a sheet over it, opened by its key in the search field:

@@ -13,11 +13,24 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace corvalo {
 namespace {
+
+// A window manager that tells the frames it draws, or tells nothing.
+class FixedFrameExtents final : public WindowFrameExtents {
+public:
+    explicit FixedFrameExtents(std::optional<QMargins> extents) : m_extents(extents) {}
+    std::optional<QMargins> extentsOf(QWindow*) override { return m_extents; }
+
+private:
+    std::optional<QMargins> m_extents;
+};
 
 // A screen's available area in the program's coordinates: its pixels divided by its scale.
 QRect logicalArea(const QPoint& origin, const QSize& pixels, qreal scale, int topPanel = 0) {
@@ -188,6 +201,34 @@ TEST(WindowScreenFit, ARowTooNarrowForItsControlsScrollsAndGrowsByItsBar) {
     EXPECT_TRUE(strip->horizontalScrollBar()->isVisible());
     EXPECT_GE(strip->horizontalScrollBar()->maximum(), rowWidth - strip->viewport()->width());
     EXPECT_GE(strip->viewport()->height(), rowHeight) << "never cut in height";
+}
+
+// The room a frame takes is what the window manager says it draws, also before the
+// window was first shown; where it says nothing, what Qt knows of the frame. A window of
+// fixed size on a screen lower than it and its title bar shrinks by exactly that room and
+// its frame is centred on the screen; a frameless panel has no frame, whatever is said.
+TEST(WindowScreenFit, TheRoomForAFrameIsTheOneTheWindowManagerTells) {
+    const QRect available = logicalArea(QPoint(0, 0), QSize(1600, 1000), 2);
+    const QMargins titleBar(1, 20, 1, 3);
+    for (const std::optional<QMargins>& told :
+         {std::optional<QMargins>(titleBar), std::optional<QMargins>()}) {
+        SCOPED_TRACE(told ? "the window manager tells the frame" : "it tells nothing");
+        WindowScreenFit fit(nullptr, std::make_unique<FixedFrameExtents>(told));
+        QWidget window(nullptr, Qt::Window);
+        WindowScreenFit::setUsualSizeLimits(&window, QSize(700, 500), QSize(700, 500));
+        window.resize(700, 500);
+        WindowScreenFit::centreInto(&window, available);
+        const QMargins frame = told ? titleBar : window.windowHandle()->frameMargins();
+        EXPECT_EQ(WindowScreenFit::decorationsOf(&window), frame);
+        EXPECT_EQ(window.size(), QSize(700, 500 - frame.top() - frame.bottom()));
+        const QRect framed = window.geometry().marginsAdded(frame);
+        EXPECT_TRUE(available.contains(framed));
+        EXPECT_EQ(framed.left() - available.left(), available.right() - framed.right()) << "centred";
+
+        QWidget panel(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+        panel.winId();
+        EXPECT_EQ(WindowScreenFit::decorationsOf(&panel), QMargins());
+    }
 }
 
 TEST(WindowScreenFit, WindowsAreFittedAsTheyAreShownButNotMenusOrTheCaptureOverlay) {

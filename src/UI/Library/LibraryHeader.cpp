@@ -2,6 +2,7 @@
 
 #include "UI/CorvaloGlassSearchField.h"
 #include "UI/Details/DetailFonts.h"
+#include "UI/KeyHint.h"
 #include "UI/L10n.h"
 #include "UI/Library/ActionButton.h"
 #include "UI/Library/LibraryHintRow.h"
@@ -16,6 +17,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace corvalo {
 
@@ -63,7 +66,8 @@ QString hotKeyText(const ShortcutMap& shortcuts, ShortcutAction action, const QS
 } // namespace
 
 LibraryHeader::LibraryHeader(QWidget* parent)
-    : QWidget(parent), m_searchField(new CorvaloGlassSearchField(QString(), QStringLiteral("⌃N/P"), this)),
+    : QWidget(parent), m_name(new QLabel(QStringLiteral("Corvalo"), this)), m_controls(new QHBoxLayout()),
+      m_searchField(new CorvaloGlassSearchField(QString(), QStringLiteral("⌃N/P"), this)),
       m_snippetsChip(new LibrarySnippetsChip(this)),
       m_newSnippet(glassButton(QStringLiteral("plus"), QStringLiteral("⌃⌥N"), this)),
       m_commands(glassButton(QStringLiteral("command"), QStringLiteral("⌃K"), this)),
@@ -72,26 +76,24 @@ LibraryHeader::LibraryHeader(QWidget* parent)
       m_hintRow(new LibraryHintRow(this)) {
     m_snippetsChip->hide();
 
-    auto* name = new QLabel(QStringLiteral("Corvalo"), this);
-    name->setFont(DetailFonts::title(font()));
+    m_name->setFont(DetailFonts::title(font()));
     auto* mark = new QHBoxLayout();
-    mark->setSpacing(8);
+    mark->setSpacing(markSpacing);
     mark->addWidget(new MarkTile(this));
-    mark->addWidget(name);
+    mark->addWidget(m_name);
 
-    auto* controls = new QHBoxLayout();
-    controls->setSpacing(controlSpacing);
-    controls->addLayout(mark);
-    controls->addWidget(m_searchField, 1);
-    controls->addWidget(m_snippetsChip, 0, Qt::AlignVCenter);
+    m_controls->setSpacing(controlSpacing);
+    m_controls->addLayout(mark);
+    m_controls->addWidget(m_searchField, 1);
+    m_controls->addWidget(m_snippetsChip, 0, Qt::AlignVCenter);
     for (ActionButton* button : {m_newSnippet, m_commands, m_screenshot, m_settings}) {
-        controls->addWidget(button, 0, Qt::AlignVCenter);
+        m_controls->addWidget(button, 0, Qt::AlignVCenter);
     }
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(lineSpacing);
-    column->addLayout(controls);
+    column->addLayout(m_controls);
     column->addWidget(m_hintRow);
 
     connect(m_snippetsChip, &LibrarySnippetsChip::clicked, this, &LibraryHeader::snippetsChipClicked);
@@ -102,8 +104,103 @@ LibraryHeader::LibraryHeader(QWidget* parent)
     retranslate();
 }
 
+QList<LibraryHeader::GivingWay> LibraryHeader::partsGivingWay() const {
+    const auto badge = [](ActionButton* button) {
+        return GivingWay{button->keyHint(),
+                         int(ActionButtonLabel::spacing) + button->keyHint()->sizeHint().width()};
+    };
+    QList<GivingWay> parts{{m_name, markSpacing + m_name->sizeHint().width()}};
+    if (m_snippetsChip->isVisibleTo(this)) {
+        parts.append({m_snippetsChip->keyHint(),
+                      LibrarySnippetsChip::spacing + m_snippetsChip->keyHint()->sizeHint().width()});
+    }
+    parts << badge(m_newSnippet) << badge(m_screenshot) << badge(m_settings);
+    if (!m_commands->label().title.isEmpty()) {
+        parts.append({m_commands->titleLabel(),
+                      int(ActionButtonLabel::spacing) + m_commands->titleLabel()->sizeHint().width()});
+    }
+    return parts;
+}
+
+namespace {
+
+// The least width a row layout gives the widget, as Qt's layouts reckon it.
+int leastWidthOf(const QWidget* widget) {
+    if (widget->minimumWidth() > 0) {
+        return widget->minimumWidth();
+    }
+    const QSizePolicy::Policy policy = widget->sizePolicy().horizontalPolicy();
+    if (policy == QSizePolicy::Ignored) {
+        return 0;
+    }
+    return (policy & QSizePolicy::ShrinkFlag) != 0
+               ? widget->minimumSizeHint().width()
+               : std::max(widget->sizeHint().width(), widget->minimumSizeHint().width());
+}
+
+} // namespace
+
+int LibraryHeader::leastRowWidth() const {
+    // Summed from the controls themselves: the row's own layout lags behind a part just
+    // hidden inside one of them.
+    int least = MarkTile::tileSize;
+    int controls = 1;
+    for (const QWidget* control : std::initializer_list<const QWidget*>{
+             m_searchField, m_snippetsChip, m_newSnippet, m_commands, m_screenshot, m_settings}) {
+        if (control->isVisibleTo(this)) {
+            least += leastWidthOf(control);
+            ++controls;
+        }
+    }
+    least += (controls - 1) * controlSpacing;
+    for (const GivingWay& way : partsGivingWay()) {
+        // The name stands beside the tile, outside the sum.
+        if (way.part != m_name && way.part->isVisibleTo(this)) {
+            least -= way.room;
+        }
+    }
+    return least;
+}
+
+QSize LibraryHeader::minimumSizeHint() const {
+    QSize least = QWidget::minimumSizeHint();
+    least.setWidth(std::max(leastRowWidth(), m_hintRow->minimumSizeHint().width()));
+    return least;
+}
+
+void LibraryHeader::placeControls() {
+    const QList<GivingWay> parts = partsGivingWay();
+    int used = leastRowWidth();
+    bool fits = true;
+    for (auto way = parts.crbegin(); way != parts.crend(); ++way) {
+        used += way->room;
+        fits = fits && used <= width();
+        if (way->part->isVisibleTo(this) != fits) {
+            way->part->setVisible(fits);
+        }
+    }
+    // The search field's key hint gives way before all of them.
+    m_searchField->setKeyHintAllowed(fits);
+}
+
+bool LibraryHeader::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    // A control grew or shrank (the search field's clear button, a longer title): the
+    // room for the others may have too.
+    if (event->type() == QEvent::LayoutRequest) {
+        placeControls();
+    }
+    return handled;
+}
+
+void LibraryHeader::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeControls();
+}
+
 void LibraryHeader::setScope(HistoryPresentationScope scope) {
     m_snippetsChip->setVisible(scope == HistoryPresentationScope::snippets);
+    placeControls();
 }
 
 void LibraryHeader::setPaletteOpen(bool open) {
@@ -115,6 +212,7 @@ void LibraryHeader::setHotKeys(const ShortcutMap& shortcuts) {
     ActionButtonLabel capture = m_screenshot->label();
     capture.key = hotKeyText(shortcuts, ShortcutAction::captureScreenshot, QStringLiteral("⌃⇧S"));
     m_screenshot->setLabel(capture);
+    placeControls();
 }
 
 void LibraryHeader::retranslate() {
@@ -123,6 +221,7 @@ void LibraryHeader::retranslate() {
     ActionButtonLabel commands = m_commands->label();
     commands.title = L10n::string(QStringLiteral("library.actions"), QStringLiteral("Commands"));
     m_commands->setLabel(commands);
+    placeControls();
 
     m_newSnippet->setToolTip(L10n::string(QStringLiteral("snippet.new"), QStringLiteral("New Snippet")));
     m_newSnippet->setAccessibleName(m_newSnippet->toolTip());

@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
+#include <algorithm>
 #include <utility>
 
 namespace corvalo {
@@ -54,6 +55,33 @@ void LibraryHintRow::setResultCount(qsizetype count) {
 void LibraryHintRow::showCount() {
     m_countLabel->setText(L10n::count(QStringLiteral("library.result_count"), m_count,
                                       QStringLiteral("{count, plural, one {# item} other {# items}}")));
+    placeHints();
+}
+
+QSize LibraryHintRow::minimumSizeHint() const {
+    const QSize count = m_countLabel->sizeHint();
+    int height = count.height();
+    for (const ShortcutHint* hint : m_hints) {
+        height = std::max(height, hint->sizeHint().height());
+    }
+    return {2 * sidePadding + count.width(), height};
+}
+
+void LibraryHintRow::placeHints() {
+    int used = 2 * sidePadding + m_countLabel->sizeHint().width();
+    bool fits = true;
+    for (ShortcutHint* hint : m_hints) {
+        used += spacing + hint->sizeHint().width();
+        fits = fits && used <= width();
+        if (hint->isVisibleTo(this) != fits) {
+            hint->setVisible(fits);
+        }
+    }
+}
+
+void LibraryHintRow::resizeEvent(QResizeEvent* event) {
+    LocalizedWidget::resizeEvent(event);
+    placeHints();
 }
 
 QString LibraryHintRow::resultCountText() const {
@@ -66,6 +94,7 @@ void LibraryHintRow::retranslate() {
     for (qsizetype index = 0; index < m_hints.size(); ++index) {
         m_hints.at(index)->setLabel(texts.at(index).first);
     }
+    placeHints();
 }
 
 void LibraryHintRow::applyColors() {

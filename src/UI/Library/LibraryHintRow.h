@@ -10,7 +10,8 @@ namespace corvalo {
 class ShortcutHint;
 
 // The line under the header: how many items match, then the hints for moving, using,
-// pasting as plain text and the command palette.
+// pasting as plain text and the command palette. Where the line is short of room the
+// hints give way from its end (the Commands button shows ⌃K too); the count stays.
 class LibraryHintRow : public LocalizedWidget {
     Q_OBJECT
 
@@ -25,12 +26,18 @@ public:
     QString resultCountText() const;
     const QList<ShortcutHint*>& hints() const { return m_hints; }
 
+    // The count alone: the hints give way.
+    QSize minimumSizeHint() const override;
+
 protected:
     void retranslate() override;
     void applyColors() override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void showCount();
+    // Shows the leading hints that fit beside the count.
+    void placeHints();
 
     qsizetype m_count = 0;
     QLabel* m_countLabel;

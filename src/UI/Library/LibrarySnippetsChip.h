@@ -22,6 +22,7 @@ public:
     void setKey(const QString& key);
     QString key() const;
     QString title() const;
+    KeyHint* keyHint() const { return m_key; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
