@@ -1,0 +1,221 @@
+#pragma once
+
+// What the two passes of TesseractTextRecognizer share: the page as the engine reads it
+// and the lines of a reading. Only those passes include this.
+
+#include "Platform/PageEdges.h"
+#include "Platform/TesseractTextRecognizer.h"
+
+#include <tesseract/baseapi.h>
+
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace corvalo {
+
+// Enlarging an image beyond this many pixels costs more than it gives.
+constexpr qint64 maximumUpscaledPixels = 2'600'000;
+// A word read with less confidence is read poorly: perhaps a picture, or of another script.
+constexpr float weakWordConfidence = 60;
+// A word read with less confidence marks its line as unsure: the first reading takes
+// characters of another script for Latin words, with this much confidence at times.
+constexpr float unsureWordConfidence = 65;
+// The room, in pixels at scale 1, put around glyphs that touch the edge of what the
+// engine reads (a capture drawn tight around a line, a region cut between two lines).
+constexpr int pageBorder = 10;
+
+// Keeps the engine's work on the calling thread (TesseractTextRecognizer.cpp).
+void useOneThreadHere();
+// Whether a text has letters of a writing system other than Latin.
+bool hasLettersBeyondLatin(const QString& text);
+
+// Grey pixels on white (transparent areas become white), perhaps enlarged. The resolution
+// the engine is told is the screen's, and that of text at twice the size of a screen at
+// scale 1 where small text was enlarged: never more, since the engine then takes the
+// strokes of small text for noise.
+struct TesseractTextRecognizer::Page {
+    QImage grey;
+    uchar background = 0xff;
+    int enlargement = 1;
+    int scale = 1;
+
+    // The image as it is, or, where its glyphs touch its edge, on a border without the
+    // frame lines along its edges (with room around, the engine would read those). A
+    // capture with room around its text is left alone: the engine passes over what
+    // touches the edge, such as a strip of a window's frame and title bar.
+    static Page of(const QImage& image) {
+        const int scale = std::max(1, int(std::lround(image.devicePixelRatio())));
+        QImage pixels = image;
+        pixels.setDevicePixelRatio(1);
+        QImage opaque(image.size(), QImage::Format_RGB32);
+        opaque.fill(Qt::white);
+        {
+            QPainter painter(&opaque);
+            painter.drawImage(0, 0, pixels);
+        }
+        QImage grey = opaque.convertToFormat(QImage::Format_Grayscale8);
+        const uchar background = PageEdges::background(grey);
+        if (PageEdges::inkOnEdge(grey, background)) {
+            PageEdges::clearFrameLines(grey, background);
+            grey = PageEdges::withBorder(grey, grey.rect(), pageBorder * scale, background);
+        }
+        return Page{std::move(grey), background, 1, scale};
+    }
+
+    bool canEnlarge() const {
+        return enlargement == 1 && qint64(grey.width()) * grey.height() * 4 <= maximumUpscaledPixels;
+    }
+    void enlarge() {
+        grey = grey.scaled(grey.size() * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        enlargement = 2;
+    }
+
+    void setOn(tesseract::TessBaseAPI& engine) const { setOn(engine, grey); }
+    // A region of the page as an image of its own, on a border; the result is where that
+    // image lies on the page. The engine reads the same pixels set as a rectangle of the
+    // whole page far worse at times (Japanese taken for Latin).
+    QPoint setOn(tesseract::TessBaseAPI& engine, const QRect& region) const {
+        const int border = pageBorder * std::max(scale, enlargement);
+        setOn(engine, PageEdges::withBorder(grey, region, border, background));
+        return region.topLeft() - QPoint(border, border);
+    }
+
+    // The runs of rows with ink inside the box, top to bottom: the engine's boxes of
+    // Japanese characters reach into the lines above and below at times.
+    QList<std::pair<int, int>> inkRows(const QRect& box) const { // first row, last row
+        const QRect inside = box & grey.rect();
+        QList<std::pair<int, int>> runs;
+        bool inRun = false;
+        for (int row = inside.top(); row <= inside.bottom(); ++row) {
+            const uchar* line = grey.constScanLine(row);
+            const bool ink =
+                std::any_of(line + inside.left(), line + inside.right() + 1,
+                            [this](uchar value) { return PageEdges::standsOut(value, background); });
+            if (ink && !inRun) {
+                runs.append({row, row});
+            } else if (ink) {
+                runs.last().second = row;
+            }
+            inRun = ink;
+        }
+        return runs;
+    }
+
+private:
+    void setOn(tesseract::TessBaseAPI& engine, const QImage& pixels) const {
+        engine.SetImage(pixels.constBits(), pixels.width(), pixels.height(), 1, int(pixels.bytesPerLine()));
+        engine.SetSourceResolution(96 * std::max(scale, enlargement));
+    }
+};
+
+// One line of a reading: its words in reading order, each with the engine's confidence.
+struct TesseractTextRecognizer::Line {
+    QRect box;
+    QList<RecognizedWord> words;
+    QList<float> confidences; // one for each word
+    bool rightToLeft = false;
+
+    bool unsure() const {
+        return std::any_of(confidences.cbegin(), confidences.cend(),
+                           [](float confidence) { return confidence < unsureWordConfidence; });
+    }
+    // Words read poorly whose boxes are more than twice as high as the line's usual word
+    // are pictures beside the text (icons, bars), not text. Not so words of another
+    // script's reading: the engine's boxes of Japanese characters stand higher and lower
+    // than their glyphs at times.
+    void dropGraphics() {
+        if (words.size() < 2) {
+            return;
+        }
+        QList<int> heights;
+        for (const RecognizedWord& word : words) {
+            heights.append(word.box.height());
+        }
+        std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
+        const int usual = heights.at(heights.size() / 2);
+        for (qsizetype index = words.size() - 1; index >= 0; --index) {
+            const RecognizedWord& word = words.at(index);
+            if (confidences.at(index) < weakWordConfidence && word.box.height() > usual * 2 &&
+                !hasLettersBeyondLatin(word.text)) {
+                const bool startsParagraph = words.first().startsParagraph;
+                words.removeAt(index);
+                confidences.removeAt(index);
+                if (!words.isEmpty()) {
+                    words.first().startsLine = true;
+                    words.first().startsParagraph = startsParagraph;
+                }
+            }
+        }
+    }
+
+    // The rows where most of the line's words stand: the median top and bottom of their
+    // boxes (those of a word read poorly, or of a Japanese character, may reach into the
+    // lines above and below).
+    std::pair<int, int> core() const {
+        if (words.isEmpty()) {
+            return {box.top(), box.bottom()};
+        }
+        QList<int> tops;
+        QList<int> bottoms;
+        for (const RecognizedWord& word : words) {
+            tops.append(word.box.top());
+            bottoms.append(word.box.bottom());
+        }
+        std::sort(tops.begin(), tops.end());
+        std::sort(bottoms.begin(), bottoms.end());
+        return {tops.at(tops.size() / 2), bottoms.at(bottoms.size() / 2)};
+    }
+
+    // Each word's box cut down to the rows of its own glyphs: of the runs of rows with ink
+    // in it, the one that shares most with the rows where the line's glyphs mostly stand
+    // (the longest runs' median), else its longest.
+    void fitToInk(const Page& page) {
+        QList<QList<std::pair<int, int>>> runs;
+        Line fitted = *this;
+        for (RecognizedWord& word : fitted.words) {
+            runs.append(page.inkRows(word.box));
+            const auto longest =
+                std::max_element(runs.last().cbegin(), runs.last().cend(),
+                                 [](auto a, auto b) { return a.second - a.first < b.second - b.first; });
+            if (longest != runs.last().cend()) {
+                word.box.setTop(longest->first);
+                word.box.setBottom(longest->second);
+            }
+        }
+        const auto [top, bottom] = fitted.core();
+        box = QRect();
+        for (qsizetype index = 0; index < words.size(); ++index) {
+            QRect& wordBox = words[index].box;
+            wordBox = fitted.words.at(index).box;
+            int bestShare = 0;
+            for (const auto& [first, last] : runs.at(index)) {
+                const int share = std::min(last, bottom) - std::max(first, top) + 1;
+                if (share > bestShare) {
+                    bestShare = share;
+                    wordBox.setTop(first);
+                    wordBox.setBottom(last);
+                }
+            }
+            box |= wordBox;
+        }
+    }
+
+    // The line where it lies on the page, from where it lies on a region at the offset.
+    void translate(const QPoint& offset) {
+        box.translate(offset);
+        for (RecognizedWord& word : words) {
+            word.box.translate(offset);
+        }
+    }
+
+    // The share of the line's height that the other line's box shares with it.
+    double verticalOverlap(const QRect& other) const {
+        const int common = std::min(box.bottom(), other.bottom()) - std::max(box.top(), other.top()) + 1;
+        return double(std::max(0, common)) / std::max(1, std::min(box.height(), other.height()));
+    }
+};
+
+} // namespace corvalo

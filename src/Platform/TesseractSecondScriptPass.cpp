@@ -1,0 +1,395 @@
+// The second pass: the lines the first reading was unsure of, read again with the
+// languages of another script; that reading replaces theirs where the engine is surer.
+
+#include "Platform/SecondScriptWords.h"
+#include "Platform/TesseractPageLines.h"
+#include "Platform/WordBoxTable.h"
+
+#include <QHash>
+#include <QMap>
+
+#include <algorithm>
+#include <numeric>
+
+namespace corvalo {
+
+namespace {
+
+// Another script's reading replaces the first only where the engine is at least this sure
+// of it (and surer than of the first reading).
+constexpr float sureConfidence = 75;
+// A box of another reading covers a word when it overlaps this share of the narrower.
+constexpr double coveringShare = 0.3;
+
+// The letters of a text that belong to a writing system other than Latin.
+qsizetype lettersOfWritingSystem(const QString& text, const QString& system) {
+    static const QHash<QString, QList<QChar::Script>> scripts{
+        {QStringLiteral("Japanese"), {QChar::Script_Han, QChar::Script_Hiragana, QChar::Script_Katakana}},
+        {QStringLiteral("Chinese"), {QChar::Script_Han}},
+        {QStringLiteral("Hangul"), {QChar::Script_Hangul}},
+        {QStringLiteral("Arabic"), {QChar::Script_Arabic}},
+        {QStringLiteral("Cyrillic"), {QChar::Script_Cyrillic}},
+        {QStringLiteral("Greek"), {QChar::Script_Greek}},
+        {QStringLiteral("Hebrew"), {QChar::Script_Hebrew}},
+        {QStringLiteral("Devanagari"), {QChar::Script_Devanagari}},
+        {QStringLiteral("Thai"), {QChar::Script_Thai}},
+    };
+    const QList<QChar::Script> wanted = scripts.value(system);
+    const QList<uint> codePoints = text.toUcs4();
+    return std::count_if(codePoints.cbegin(), codePoints.cend(), [&wanted](uint codePoint) {
+        return QChar::isLetter(codePoint) && wanted.contains(QChar::script(codePoint));
+    });
+}
+
+int overlapWidth(const QRect& a, const QRect& b) {
+    return std::min(a.right(), b.right()) - std::max(a.left(), b.left()) + 1;
+}
+
+int overlapHeight(const QRect& a, const QRect& b) {
+    return std::min(a.bottom(), b.bottom()) - std::max(a.top(), b.top()) + 1;
+}
+
+// Whether two word boxes of two readings stand for the same glyphs, at least in part.
+bool covers(const QRect& a, const QRect& b) {
+    return overlapWidth(a, b) >= coveringShare * std::min(a.width(), b.width()) &&
+           overlapHeight(a, b) * 2 >= std::min(a.height(), b.height());
+}
+
+} // namespace
+
+// Whether a text has letters of a writing system other than Latin: taken from another
+// script's reading, where it read well.
+bool hasLettersBeyondLatin(const QString& text) {
+    const QList<uint> codePoints = text.toUcs4();
+    return std::any_of(codePoints.cbegin(), codePoints.cend(), [](uint codePoint) {
+        const QChar::Script script = QChar::script(codePoint);
+        return QChar::isLetter(codePoint) && script != QChar::Script_Latin &&
+               script != QChar::Script_Common && script != QChar::Script_Inherited;
+    });
+}
+
+// The unsure lines read again with another language set, each group of neighbouring
+// lines on its own; its reading replaces theirs where it is surer.
+Expected<void, OCRError> TesseractTextRecognizer::readUnsureLines(const Page& page,
+                                                                  const TesseractLanguages::ScriptSet& set,
+                                                                  QList<Line>& lines) {
+    const QString& languageSet = set.languages;
+    const QRect bounds = page.grey.rect();
+    QList<QRect> regions;
+    const auto addRegion = [&](const QRect& words, const Line& line) {
+        // Room around the words for the engine to find their line whole: the glyphs of
+        // another script stand higher and lower than the first reading's boxes, and the
+        // first reading may miss a last glyph altogether. Not into the lines above and
+        // below, though: their glyphs cut in half read as strokes of this line.
+        const int margin = std::max(2, line.box.height() / 2);
+        QRect region = words.adjusted(-margin * 4, -margin, margin * 4, margin) & bounds;
+        const auto [top, bottom] = line.core();
+        for (const Line& neighbour : lines) {
+            if (&neighbour == &line || overlapWidth(neighbour.box, region) <= 0) {
+                continue;
+            }
+            const auto [neighbourTop, neighbourBottom] = neighbour.core();
+            if (neighbourBottom < top) {
+                region.setTop(std::max(region.top(), neighbourBottom + 1));
+            } else if (neighbourTop > bottom) {
+                region.setBottom(std::min(region.bottom(), neighbourTop - 1));
+            }
+        }
+        if (region.isEmpty()) {
+            return; // squeezed to nothing between its neighbours: no image to read
+        }
+        for (QRect& known : regions) {
+            if (known.intersects(region)) {
+                known |= region;
+                return;
+            }
+        }
+        regions.append(region);
+    };
+    const bool choosesWords = SecondScriptWords::choosesWords(set.writingSystem);
+    for (const Line& line : lines) {
+        // A line read poorly over half its width or more is read again whole, whatever its
+        // glyphs show: a line of small kana may read as lowercase letters.
+        int weakWidth = 0;
+        for (qsizetype index = 0; index < line.words.size(); ++index) {
+            weakWidth +=
+                line.confidences.at(index) < weakWordConfidence ? line.words.at(index).box.width() : 0;
+        }
+        if (weakWidth * 2 >= line.box.width()) {
+            addRegion(line.box, line);
+            continue;
+        }
+        // Otherwise the line's phrases (words closer than twice the line's height: the first reading's
+        // boxes over another script show gaps that are not there), left to right; those with
+        // a poorly read word are read again. Of a phrase whose words are only not quite sure
+        // (a name, a time; a few characters of another script) those words alone are. Of Han,
+        // kana and Hangul only the words chosen for them count.
+        const int phraseGap = line.box.height() * 2;
+        QList<qsizetype> byLeft(line.words.size());
+        std::iota(byLeft.begin(), byLeft.end(), 0);
+        std::sort(byLeft.begin(), byLeft.end(), [&line](qsizetype a, qsizetype b) {
+            return line.words.at(a).box.left() < line.words.at(b).box.left();
+        });
+        QList<RecognizedWord> words;
+        QList<float> confidences;
+        for (qsizetype index : byLeft) {
+            words.append(line.words.at(index));
+            confidences.append(line.confidences.at(index));
+        }
+        QList<bool> counts(words.size(), true);
+        if (choosesWords) {
+            counts = SecondScriptWords::chosen(page.grey, page.background, words, confidences,
+                                               unsureWordConfidence, phraseGap);
+        }
+        QRect phrase;
+        bool weak = false;
+        QList<QRect> unsureWords;
+        const auto endPhrase = [&] {
+            if (weak) {
+                addRegion(phrase, line);
+            } else {
+                for (const QRect& word : unsureWords) {
+                    addRegion(word, line);
+                }
+            }
+            phrase = QRect();
+            weak = false;
+            unsureWords.clear();
+        };
+        for (qsizetype index = 0; index < words.size(); ++index) {
+            const QRect& box = words.at(index).box;
+            if (!phrase.isNull() && box.left() - phrase.right() > phraseGap) {
+                endPhrase();
+            }
+            phrase |= box;
+            const float confidence = confidences.at(index);
+            if (confidence < unsureWordConfidence && counts.at(index)) {
+                weak = weak || confidence < weakWordConfidence;
+                unsureWords.append(box);
+            }
+        }
+        endPhrase();
+    }
+    if (regions.isEmpty()) {
+        return {};
+    }
+    TesseractEnginePool::Engine engine = m_engines.take(languageSet);
+    if (!engine) {
+        return OCRError{OCRError::Code::engineFailed,
+                        QStringLiteral("the language data \"%1\" could not be loaded").arg(languageSet)};
+    }
+    useOneThreadHere();
+    engine->SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
+    QList<Line*> unsure;
+    for (Line& line : lines) {
+        if (line.unsure()) {
+            unsure.append(&line);
+        }
+    }
+    bool failed = false;
+    for (const QRect& region : regions) {
+        const QPoint origin = page.setOn(*engine, region);
+        if (engine->Recognize(nullptr) != 0) {
+            failed = true;
+            break;
+        }
+        QList<Line> others = linesOf(*engine);
+        for (Line& other : others) {
+            other.translate(origin);
+            other.fitToInk(page);
+        }
+        for (const Line& other : others) {
+            // The unsure line the other reading lies on.
+            Line* best = nullptr;
+            double bestOverlap = 0.5;
+            for (Line* line : unsure) {
+                const double overlap = line->verticalOverlap(other.box);
+                if (overlap > bestOverlap && overlapWidth(line->box, other.box) > 0) {
+                    best = line;
+                    bestOverlap = overlap;
+                }
+            }
+            if (best && takesWholeLine(*best, other, set.writingSystem)) {
+                const bool startsParagraph = best->words.first().startsParagraph;
+                *best = other;
+                best->words.first().startsParagraph = startsParagraph;
+            } else if (best) {
+                takeSurerWords(*best, other, set.writingSystem);
+            }
+        }
+    }
+    engine->Clear();
+    m_engines.give(languageSet, std::move(engine));
+    if (failed) {
+        return OCRError{OCRError::Code::engineFailed, QStringLiteral("the image could not be read")};
+    }
+    return {};
+}
+
+// A line of the other script read again whole replaces the line whole, in the order and
+// spacing of its reading (the engine's word boxes of Japanese text are too rough to order
+// words by): when the engine is sure of most of its words, surer on the whole than of the
+// line's own reading, and a third of its letters at least, and two, are of that script.
+bool TesseractTextRecognizer::takesWholeLine(const Line& read, const Line& other, const QString& system) {
+    const auto mean = [](const Line& line) {
+        return std::accumulate(line.confidences.cbegin(), line.confidences.cend(), 0.0) /
+               double(std::max<qsizetype>(1, line.confidences.size()));
+    };
+    qsizetype letters = 0;
+    qsizetype inSystem = 0;
+    for (const RecognizedWord& word : other.words) {
+        inSystem += lettersOfWritingSystem(word.text, system);
+        for (uint codePoint : word.text.toUcs4()) {
+            letters += QChar::isLetter(codePoint) ? 1 : 0;
+        }
+    }
+    QList<float> confidences = other.confidences;
+    std::nth_element(confidences.begin(), confidences.begin() + confidences.size() / 2, confidences.end());
+    const bool sure = !confidences.isEmpty() && confidences.at(confidences.size() / 2) >= sureConfidence;
+    const bool coversLine = overlapWidth(read.box, other.box) * 10 >= read.box.width() * 9;
+    return coversLine && inSystem >= 2 && inSystem * 3 >= letters && sure && mean(other) > mean(read);
+}
+
+// Words of both readings whose boxes overlap form one piece of the line; a piece takes
+// the other reading where the engine is sure of it and surer than of the line's own. A
+// word of the other reading that covers none of the line's stays out, unless it stands
+// between two pieces that took the other reading. The line keeps each reading's order and
+// spacing inside its pieces; between pieces the gap decides the space. The line runs right
+// to left when most of it is taken from a right-to-left reading.
+void TesseractTextRecognizer::takeSurerWords(Line& read, const Line& other, const QString& system) {
+    const qsizetype ownCount = read.words.size();
+    QList<qsizetype> parent(ownCount + other.words.size());
+    std::iota(parent.begin(), parent.end(), 0);
+    const auto root = [&parent](qsizetype index) {
+        while (parent.at(index) != index) {
+            index = parent[index] = parent.at(parent.at(index));
+        }
+        return index;
+    };
+    for (qsizetype own = 0; own < ownCount; ++own) {
+        for (qsizetype theirs = 0; theirs < other.words.size(); ++theirs) {
+            if (covers(read.words.at(own).box, other.words.at(theirs).box)) {
+                parent[root(own)] = root(ownCount + theirs);
+            }
+        }
+    }
+    struct Piece {
+        QList<qsizetype> own;
+        QList<qsizetype> theirs;
+        QRect box;
+        bool takesTheirs = false;
+        QString text;
+    };
+    QMap<qsizetype, Piece> byRoot;
+    for (qsizetype index = 0; index < parent.size(); ++index) {
+        Piece& piece = byRoot[root(index)];
+        if (index < ownCount) {
+            piece.own.append(index);
+            piece.box |= read.words.at(index).box;
+        } else {
+            piece.theirs.append(index - ownCount);
+            piece.box |= other.words.at(index - ownCount).box;
+        }
+    }
+    QList<Piece> pieces = byRoot.values();
+    std::sort(pieces.begin(), pieces.end(),
+              [](const Piece& a, const Piece& b) { return a.box.left() < b.box.left(); });
+    // The mean confidence of the words.
+    const auto confidence = [](const Line& line, const QList<qsizetype>& words) {
+        double sum = 0;
+        for (qsizetype index : words) {
+            sum += double(line.confidences.at(index));
+        }
+        return words.isEmpty() ? 0.0 : sum / double(words.size());
+    };
+    // A piece may take the other reading when the engine is sure of it and surer than of
+    // the line's own; it does when that reading shows two letters of the other script at
+    // least, or one beside a piece that shows one too (a lone sign is more often an icon). A word
+    // of the other reading alone in its piece joins when it stands inside or between
+    // pieces that took the other reading (a digit amid Japanese).
+    QList<bool> sure(pieces.size(), false);
+    QList<qsizetype> letters(pieces.size(), 0);
+    for (qsizetype index = 0; index < pieces.size(); ++index) {
+        const Piece& piece = pieces.at(index);
+        const double theirs = confidence(other, piece.theirs);
+        sure[index] = !piece.theirs.isEmpty() && theirs >= sureConfidence &&
+                      (piece.own.isEmpty() || theirs > confidence(read, piece.own));
+        for (qsizetype word : piece.theirs) {
+            letters[index] += lettersOfWritingSystem(other.words.at(word).text, system);
+        }
+    }
+    const auto shows = [&](qsizetype index) {
+        return index >= 0 && index < pieces.size() && sure.at(index) && letters.at(index) > 0;
+    };
+    for (qsizetype index = 0; index < pieces.size(); ++index) {
+        Piece& piece = pieces[index];
+        piece.takesTheirs = !piece.own.isEmpty() && shows(index) &&
+                            (letters.at(index) >= 2 || shows(index - 1) || shows(index + 1));
+    }
+    const auto taken = [&](qsizetype index) {
+        return index >= 0 && index < pieces.size() && pieces.at(index).takesTheirs;
+    };
+    for (qsizetype index = 0; index < pieces.size(); ++index) {
+        Piece& piece = pieces[index];
+        const bool inside = std::any_of(pieces.cbegin(), pieces.cend(), [&piece](const Piece& other) {
+            return other.takesTheirs && overlapWidth(other.box, piece.box) > 0;
+        });
+        if (piece.own.isEmpty()) {
+            piece.takesTheirs = sure.at(index) && (inside || (taken(index - 1) && taken(index + 1)));
+        }
+    }
+    pieces.removeIf([](const Piece& piece) { return piece.own.isEmpty() && !piece.takesTheirs; });
+    if (std::none_of(pieces.cbegin(), pieces.cend(), [](const Piece& piece) { return piece.takesTheirs; })) {
+        return;
+    }
+    qsizetype takenLength = 0;
+    qsizetype keptLength = 0;
+    for (Piece& piece : pieces) {
+        const Line& source = piece.takesTheirs ? other : read;
+        for (qsizetype index : piece.takesTheirs ? piece.theirs : piece.own) {
+            piece.text += source.words.at(index).text;
+        }
+        (piece.takesTheirs ? takenLength : keptLength) += piece.text.size();
+    }
+    const bool rightToLeft = other.rightToLeft && takenLength > keptLength;
+    if (rightToLeft) {
+        // Right to left, but a run of left-to-right pieces (a Latin name) reads left to right.
+        QList<Piece> ordered;
+        for (qsizetype end = pieces.size(); end > 0;) {
+            qsizetype start = end - 1;
+            while (start > 0 && !WordBoxTable::isRightToLeft(pieces.at(start).text) &&
+                   !WordBoxTable::isRightToLeft(pieces.at(start - 1).text)) {
+                --start;
+            }
+            ordered.append(pieces.mid(start, end - start));
+            end = start;
+        }
+        pieces = ordered;
+    }
+    Line merged;
+    merged.rightToLeft = rightToLeft;
+    const bool startsParagraph = read.words.first().startsParagraph;
+    const Line* previousSource = nullptr;
+    qsizetype previousIndex = -1;
+    for (const Piece& piece : pieces) {
+        const Line& source = piece.takesTheirs ? other : read;
+        QList<qsizetype> indices = piece.takesTheirs ? piece.theirs : piece.own;
+        std::sort(indices.begin(), indices.end());
+        for (qsizetype index : indices) {
+            RecognizedWord word = source.words.at(index);
+            word.startsLine = merged.words.isEmpty();
+            word.startsParagraph = word.startsLine && startsParagraph;
+            if (!word.startsLine && !(previousSource == &source && previousIndex + 1 == index)) {
+                word.spaceBefore = WordBoxTable::gapShowsSpace(merged.words.last().box, word.box);
+            }
+            merged.words.append(word);
+            merged.confidences.append(source.confidences.at(index));
+            merged.box |= word.box;
+            previousSource = &source;
+            previousIndex = index;
+        }
+    }
+    read = merged;
+}
+
+} // namespace corvalo
