@@ -27,8 +27,6 @@ constexpr float unsureWordConfidence = 65;
 // engine reads (a capture drawn tight around a line, a region cut between two lines).
 constexpr int pageBorder = 10;
 
-// Keeps the engine's work on the calling thread (TesseractTextRecognizer.cpp).
-void useOneThreadHere();
 // Whether a text has letters of a writing system other than Latin.
 bool hasLettersBeyondLatin(const QString& text);
 

@@ -173,12 +173,11 @@ Expected<void, OCRError> TesseractTextRecognizer::readUnsureLines(const Page& pa
     if (regions.isEmpty()) {
         return {};
     }
-    TesseractEnginePool::Engine engine = m_engines.take(languageSet);
-    if (!engine) {
-        return OCRError{OCRError::Code::engineFailed,
-                        QStringLiteral("the language data \"%1\" could not be loaded").arg(languageSet)};
+    auto taken = takeEngine(languageSet);
+    if (!taken) {
+        return taken.error();
     }
-    useOneThreadHere();
+    TesseractEnginePool::Engine engine = std::move(*taken);
     engine->SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
     QList<Line*> unsure;
     for (Line& line : lines) {

@@ -15,6 +15,8 @@
 
 namespace corvalo {
 
+namespace {
+
 // The engine spreads its work over OpenMP threads that wait by spinning; on a busy
 // desktop that makes one line take seconds instead of milliseconds. Each recognition runs
 // on one thread (several may run side by side on the thread pool).
@@ -24,8 +26,6 @@ void useOneThreadHere() {
     omp_set_num_threads(1);
 #endif
 }
-
-namespace {
 
 // The engine reads text whose lines are lower than this many pixels better at twice its
 // size, and larger text better as it is (enlarged, its strokes blur into one another).
@@ -169,15 +169,25 @@ std::optional<QString> TesseractTextRecognizer::detectedScript(const QImage& ima
     return script;
 }
 
-// The whole page with the first language set; small text is enlarged first.
-Expected<QList<TesseractTextRecognizer::Line>, OCRError>
-TesseractTextRecognizer::readPage(Page& page, const QString& languageSet) {
+Expected<TesseractEnginePool::Engine, OCRError>
+TesseractTextRecognizer::takeEngine(const QString& languageSet) {
     TesseractEnginePool::Engine engine = m_engines.take(languageSet);
     if (!engine) {
         return OCRError{OCRError::Code::engineFailed,
                         QStringLiteral("the language data \"%1\" could not be loaded").arg(languageSet)};
     }
     useOneThreadHere();
+    return engine;
+}
+
+// The whole page with the first language set; small text is enlarged first.
+Expected<QList<TesseractTextRecognizer::Line>, OCRError>
+TesseractTextRecognizer::readPage(Page& page, const QString& languageSet) {
+    auto taken = takeEngine(languageSet);
+    if (!taken) {
+        return taken.error();
+    }
+    TesseractEnginePool::Engine engine = std::move(*taken);
     engine->SetPageSegMode(tesseract::PSM_SINGLE_COLUMN);
     page.setOn(*engine);
     // The layout analysis only measures the text: recognition lays the page out anew, as

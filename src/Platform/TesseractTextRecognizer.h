@@ -50,6 +50,8 @@ private:
     Expected<OCRResult, OCRError> recognizeWithEngines(const QImage& image,
                                                        const TextRecognitionLanguages& languages);
     std::optional<QString> detectedScript(const QImage& page);
+    // An engine for the language set that keeps its work on this thread, or why there is none.
+    Expected<TesseractEnginePool::Engine, OCRError> takeEngine(const QString& languageSet);
     Expected<QList<Line>, OCRError> readPage(Page& page, const QString& languageSet);
     Expected<void, OCRError> readUnsureLines(const Page& page, const TesseractLanguages::ScriptSet& set,
                                              QList<Line>& lines);
