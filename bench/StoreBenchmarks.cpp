@@ -107,7 +107,7 @@ static void BM_RecordTextIntoHistory(benchmark::State& state) {
     }
     state.SetLabel(QStringLiteral("%1 records").arg(store.entries().size()).toStdString());
 }
-BENCHMARK(BM_RecordTextIntoHistory)->Arg(500)->Arg(5'000)->Arg(50'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordTextIntoHistory)->Arg(100)->Arg(500)->Arg(5'000)->Arg(50'000)->Unit(benchmark::kMillisecond);
 
 // From a copy to the file on disk that holds it: recording, then the background save.
 static void BM_CopyUntilItsRecordIsOnDisk(benchmark::State& state) {
@@ -140,7 +140,7 @@ static void BM_RecordTextIntoSettledHistory(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_RecordTextIntoSettledHistory)->Arg(5'000)->Arg(50'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordTextIntoSettledHistory)->Arg(100)->Arg(5'000)->Arg(50'000)->Unit(benchmark::kMillisecond);
 
 // A small copy into a history that holds one 20 MB text: the large record is encoded once,
 // and every later save only joins its encoded bytes to the others.
@@ -239,10 +239,10 @@ static void BM_SaveBesideA300MBTextMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveBesideA300MBTextMemory)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-// The main thread's share of one large copy (the text already read), into a history of 5,000.
+// The main thread's share of one large copy (the text already read), into a full history.
 static void BM_RecordLargeText(benchmark::State& state) {
     SettingsStore settings;
-    prepareHistory(settings, 5'000);
+    prepareHistory(settings, state.range(1));
     AppSettings limits = settings.settings();
     limits.storageBudgetBytes = qint64{1} << 30;
     settings.setSettings(limits);
@@ -260,7 +260,10 @@ static void BM_RecordLargeText(benchmark::State& state) {
     }
     store.waitForSaves();
 }
-BENCHMARK(BM_RecordLargeText)->Arg(20)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RecordLargeText)
+    ->ArgsProduct({{1, 20, 50}, {100, 50'000}})
+    ->ArgNames({"MB", "items"})
+    ->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Opening on the main thread, the history read and decoded before the constructor returns.
 static void BM_OpenHistory(benchmark::State& state) {

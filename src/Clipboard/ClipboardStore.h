@@ -246,6 +246,8 @@ private:
     bool fitsBudgetReplacingNewest(const ClipboardEntry& candidate) const;
     // The prune without its save; true when the list changed in any way.
     bool pruneList(const QDateTime& now);
+    // Publishes the list after a prune dropped these records, and removes their assets.
+    void finishDropping(const QList<ClipboardEntry>& dropped);
     void insert(ClipboardEntry entry);
     bool shouldStore(qint64 byteCount);
     bool hasStorageCapacity(const ClipboardEntry& entry,

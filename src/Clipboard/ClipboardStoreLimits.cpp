@@ -2,19 +2,12 @@
 // prune that applies the count, age and byte limits of the settings.
 #include "Clipboard/ClipboardStore.h"
 
-#include "Clipboard/HistoryPruner.h"
+#include "Clipboard/ClipboardPruning.h"
 #include "Clipboard/StorageBudget.h"
-#include "Models/ItemUserFields.h"
 #include "Persistence/SettingsStore.h"
 #include "Platform/FreedMemory.h"
 
 namespace corvalo {
-
-namespace {
-
-constexpr qint64 maximumRetentionDays = 365;
-
-} // namespace
 
 bool ClipboardStore::shouldStore(qint64 byteCount) {
     const bool fits = byteCount <= storageBudget();
@@ -75,52 +68,64 @@ void ClipboardStore::prune(const QDateTime& now) {
 
 bool ClipboardStore::pruneList(const QDateTime& now) {
     const AppSettings& settings = m_settingsStore.settings();
-    const ClipboardRecords& entries = m_list.records();
 
-    // The pruner works on positions, with the sizes the list keeps for each record.
-    const qsizetype count = entries.size();
-    QList<qsizetype> sized;
-    QList<qsizetype> unsized;
-    sized.reserve(count);
-    for (qsizetype index = 0; index < count; ++index) {
-        (m_list.total(index) ? sized : unsized).append(index);
+    // A copy into a history at its limit: the oldest plain record goes, found without a
+    // pass over the list.
+    if (const auto oldest = ClipboardPruning::droppedOldest(m_list, now, settings)) {
+        if (oldest->isEmpty()) {
+            publishEntries();
+            return false;
+        }
+        QList<ClipboardEntry> dropped;
+        for (const qsizetype index : *oldest) {
+            dropped.append(m_list.at(index));
+        }
+        for (qsizetype position = oldest->size() - 1; position >= 0; --position) {
+            m_list.removeAt(oldest->at(position));
+        }
+        finishDropping(dropped);
+        renewSemanticAnalysisGeneration();
+        return true;
     }
-    const PruneResult<qsizetype> decision = HistoryPruner::retained(
-        sized, now, settings.appliedClipboardLimit(),
-        HistoryPruner::maximumAge(settings.appliedClipboardRetentionDays(), maximumRetentionDays),
-        settings.appliedStorageBudgetBytes(), [&](qsizetype index) { return entries.at(index).createdAt; },
-        [&](qsizetype index) { return *m_list.total(index); },
-        [&](qsizetype index) { return ItemUserFields::marksItem(entries.at(index)); });
 
-    bool changed = decision.kept.size() != sized.size();
+    const ClipboardRecords& entries = m_list.records();
+    const ClipboardPruning::Decision decision = ClipboardPruning::decide(m_list, now, settings);
+    const QList<qsizetype>& sized = decision.sized;
+    const QList<qsizetype>& kept = decision.pass.kept;
+
+    bool changed = kept.size() != sized.size();
     for (qsizetype position = 0; !changed && position < sized.size(); ++position) {
-        const qsizetype keptIndex = decision.kept.at(position);
+        const qsizetype keptIndex = kept.at(position);
         const qsizetype handedIndex = sized.at(position);
         changed = keptIndex != handedIndex && !(entries.at(keptIndex) == entries.at(handedIndex));
     }
 
     bool listChanged = false;
-    if (unsized.isEmpty() && decision.kept == sized) {
+    if (decision.unsized.isEmpty() && kept == sized) {
         publishEntries(); // nothing removed, nothing reordered
     } else {
         listChanged = true;
         QList<ClipboardEntry> dropped;
-        for (const qsizetype index : unsized + decision.removed) {
+        for (const qsizetype index : decision.unsized + decision.pass.removed) {
             dropped.append(entries.at(index));
         }
-        m_list.keep(decision.kept);
-        publishEntries();
-        // Only now: an image that a kept record also names must stay.
-        for (const ClipboardEntry& entry : std::as_const(dropped)) {
-            removeAsset(entry);
-        }
-        // A lowered limit may drop most of a long history at once.
-        FreedMemory::giveBackSoon();
+        m_list.keep(kept);
+        finishDropping(dropped);
     }
     if (changed) {
         renewSemanticAnalysisGeneration();
     }
     return listChanged;
+}
+
+void ClipboardStore::finishDropping(const QList<ClipboardEntry>& dropped) {
+    publishEntries();
+    // Only now: an image that a kept record also names must stay.
+    for (const ClipboardEntry& entry : dropped) {
+        removeAsset(entry);
+    }
+    // A lowered limit may drop most of a long history at once.
+    FreedMemory::giveBackSoon();
 }
 
 } // namespace corvalo

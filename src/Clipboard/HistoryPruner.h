@@ -32,6 +32,58 @@ public:
                                       double maxAgeSeconds, qint64 byteBudget, DateOf date, BytesOf bytes,
                                       IsExempt isExempt);
 
+    // What `retained` decides, told from a summary of the history when it can be: the
+    // positions of the items that go (ascending), the others staying in order. Holds when
+    // the items are newest first, the sizes add up to no more than the budget, the count
+    // is positive and the oldest plain item is inside the age: then only the count drops
+    // anything, the oldest plain items. Walks from the oldest item over the exempt ones
+    // until it has found those, asking `isExemptAt(index)` and `timeAt(index)` (ms since
+    // the epoch). Absent when only the full pass can tell.
+    struct Summary {
+        qsizetype count = 0;
+        qsizetype exemptCount = 0;
+        bool newestFirst = false;
+        std::optional<qint64> totalBytes; // absent when a size is not known or below zero
+    };
+    template <typename IsExemptAt, typename TimeAt>
+    static std::optional<QList<qsizetype>> droppedOldest(const Summary& history, const QDateTime& now,
+                                                         qint64 maxCount, double maxAgeSeconds, qint64 byteBudget,
+                                                         IsExemptAt isExemptAt, TimeAt timeAt) {
+        if (history.count == 0) {
+            return QList<qsizetype>();
+        }
+        if (!history.newestFirst || maxCount <= 0 || !history.totalBytes || *history.totalBytes > byteBudget) {
+            return std::nullopt;
+        }
+        const qsizetype plain = history.count - history.exemptCount;
+        const qsizetype goes = plain > maxCount ? qsizetype(plain - maxCount) : 0;
+        const qint64 oldest = cutoff(now, maxAgeSeconds);
+        QList<qsizetype> dropped(goes);
+        qsizetype found = 0;
+        for (qsizetype index = history.count - 1; index >= 0; --index) {
+            if (isExemptAt(index)) {
+                continue;
+            }
+            if (found == 0 && timeAt(index) < oldest) {
+                return std::nullopt; // the oldest plain item has expired
+            }
+            if (found == goes) {
+                break;
+            }
+            dropped[goes - 1 - found++] = index;
+        }
+        if (found < goes) {
+            return std::nullopt; // fewer plain items than counted
+        }
+        return dropped;
+    }
+
+    // The creation time (ms since the epoch) before which a plain item has expired.
+    static qint64 cutoff(const QDateTime& now, double maxAgeSeconds) {
+        return std::isfinite(maxAgeSeconds) ? now.toMSecsSinceEpoch() - std::llround(maxAgeSeconds * 1000.0)
+                                            : std::numeric_limits<qint64>::min();
+    }
+
     // A retention in seconds: the stored days clamped to 1...maximumDays; without days
     // (a retention that could not be read), no age removes anything.
     static double maximumAge(std::optional<qint64> retentionDays, qint64 maximumDays) {
@@ -52,9 +104,7 @@ PruneResult<Item> HistoryPruner::retained(const QList<Item>& items, const QDateT
         bool exempt;
         bool keep = false;
     };
-    const qint64 cutoff = std::isfinite(maxAgeSeconds)
-                              ? now.toMSecsSinceEpoch() - std::llround(maxAgeSeconds * 1000.0)
-                              : std::numeric_limits<qint64>::min();
+    const qint64 cutoff = HistoryPruner::cutoff(now, maxAgeSeconds);
 
     std::vector<Candidate> candidates;
     candidates.reserve(size_t(items.size()));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/Expected.h"
+#include "Models/ItemUserFields.h"
 #include "Models/SharedRecordList.h"
 #include "Persistence/AtomicFile.h"
 #include "Persistence/EncodedRecord.h"
@@ -28,7 +29,7 @@ namespace corvalo {
 // copy into a long history encodes nothing but the new record, and the list keeps no
 // encoded record in memory. Adding the newest record or dropping the oldest costs the
 // same at any length. Used from one thread; the snapshots may go to any thread. Records
-// need `id`, `toJson()` and `totalStorageBytes()`.
+// need `id`, `createdAt`, `toJson()`, `totalStorageBytes()` and the user fields.
 template <typename Record> class EncodedRecordList {
 public:
     using Element = EncodedRecord;
@@ -76,6 +77,15 @@ public:
         }
         return qint64(m_totalsSum);
     }
+    // Whether some record's size is below zero (the budget counts it as nothing).
+    bool anyNegativeTotal() const { return m_negativeTotals > 0; }
+    // How many records the user marked (named, tagged or noted).
+    qsizetype markedCount() const { return m_markedCount; }
+    // Whether no record was created after the one before it, and the oldest creation
+    // time then (the last record's): what a prune needs to know without a pass.
+    bool isNewestFirst() const { return m_rises == 0; }
+    qint64 createdTime(qsizetype index) const { return m_times.at(index); }
+
     // The same over every record except those with the id.
     std::optional<qint64> totalsSumExcept(const QUuid& id) const {
         __int128 sum = m_totalsSum;
@@ -267,7 +277,10 @@ public:
         m_elements.prepend(Element::unwritten(shared));
         m_totals.prepend(storedTotal(shared->totalStorageBytes()));
         count(m_totals.constFirst(), +1);
+        m_times.prepend(timeOf(*shared));
+        m_markedCount += ItemUserFields::marksItem(*shared) ? 1 : 0;
         m_records.pointers().prepend(std::move(shared));
+        m_rises += risesAt(0);
     }
     void replace(qsizetype index, Record record) {
         auto shared = std::make_shared<const Record>(std::move(record));
@@ -280,15 +293,21 @@ public:
     }
     void removeAt(qsizetype index) {
         count(m_totals.at(index), -1);
+        m_markedCount -= ItemUserFields::marksItem(m_records.at(index)) ? 1 : 0;
+        m_rises -= risesAround(index);
         m_elements.removeAt(index);
         m_totals.removeAt(index);
+        m_times.removeAt(index);
         m_records.pointers().removeAt(index);
+        m_rises += index > 0 ? risesAt(index - 1) : 0;
     }
     // Moves a record with its element: nothing is encoded again.
     void move(qsizetype from, qsizetype to) {
         m_records.pointers().move(from, to);
         m_elements.move(from, to);
         m_totals.move(from, to);
+        m_times.move(from, to);
+        countRises();
     }
     template <typename Predicate> qsizetype removeIf(const Predicate& predicate) {
         qsizetype removed = 0;
@@ -315,20 +334,28 @@ public:
         typename Records::Pointers records;
         QList<Element> elements;
         QList<qint64> totals;
+        QList<qint64> times;
         records.reserve(indices.size());
         elements.reserve(indices.size());
         totals.reserve(indices.size());
+        times.reserve(indices.size());
         m_totalsSum = 0;
         m_unknownTotals = 0;
+        m_negativeTotals = 0;
+        m_markedCount = 0;
         for (const qsizetype index : indices) {
             records.append(m_records.pointerAt(index));
             elements.append(m_elements.at(index));
             totals.append(m_totals.at(index));
+            times.append(m_times.at(index));
             count(totals.constLast(), +1);
+            m_markedCount += ItemUserFields::marksItem(m_records.at(index)) ? 1 : 0;
         }
         m_records = Records(std::move(records));
         m_elements = std::move(elements);
         m_totals = std::move(totals);
+        m_times = std::move(times);
+        countRises();
     }
 
 private:
@@ -341,26 +368,53 @@ private:
 
     void setAt(qsizetype index, RecordPointer record, Element element) {
         count(m_totals.at(index), -1);
+        m_markedCount -= ItemUserFields::marksItem(m_records.at(index)) ? 1 : 0;
+        m_rises -= risesAround(index);
         m_elements[index] = std::move(element);
         m_totals[index] = storedTotal(record->totalStorageBytes());
         count(m_totals.at(index), +1);
+        m_times[index] = timeOf(*record);
+        m_markedCount += ItemUserFields::marksItem(*record) ? 1 : 0;
         m_records.pointers()[index] = std::move(record);
+        m_rises += risesAround(index);
     }
     void countTotals() {
         m_totals.clear();
         m_totals.reserve(m_records.size());
+        m_times.clear();
+        m_times.reserve(m_records.size());
         m_totalsSum = 0;
         m_unknownTotals = 0;
+        m_negativeTotals = 0;
+        m_markedCount = 0;
         for (const Record& record : std::as_const(m_records)) {
             m_totals.append(storedTotal(record.totalStorageBytes()));
             count(m_totals.constLast(), +1);
+            m_times.append(timeOf(record));
+            m_markedCount += ItemUserFields::marksItem(record) ? 1 : 0;
         }
+        countRises();
     }
     void count(qint64 total, int sign) {
         if (total != unknownTotal) {
             m_totalsSum += __int128(sign) * total;
+            m_negativeTotals += total < 0 ? sign : 0;
         } else {
             m_unknownTotals += sign;
+        }
+    }
+
+    static qint64 timeOf(const Record& record) { return record.createdAt.toMSecsSinceEpoch(); }
+    // Whether the record after `index` was created later than it (0 or 1).
+    qsizetype risesAt(qsizetype index) const {
+        return index + 1 < m_times.size() && m_times.at(index + 1) > m_times.at(index) ? 1 : 0;
+    }
+    // The rises on either side of the record at `index`.
+    qsizetype risesAround(qsizetype index) const { return (index > 0 ? risesAt(index - 1) : 0) + risesAt(index); }
+    void countRises() {
+        m_rises = 0;
+        for (qsizetype index = 0; index + 1 < m_times.size(); ++index) {
+            m_rises += risesAt(index);
         }
     }
 
@@ -368,8 +422,12 @@ private:
     Records m_records;
     QList<Element> m_elements;
     QList<qint64> m_totals;
+    QList<qint64> m_times; // creation, in ms since the epoch
     __int128 m_totalsSum = 0;
     qsizetype m_unknownTotals = 0;
+    qsizetype m_negativeTotals = 0;
+    qsizetype m_markedCount = 0;
+    qsizetype m_rises = 0; // neighbours where the later one in the list was created later
 };
 
 } // namespace corvalo
