@@ -39,6 +39,9 @@ struct X11WindowFrameExtents::Connection {
     std::unique_ptr<X11Connection> display;
     xcb_connection_t* connection = nullptr;
     xcb_atom_t frameExtents = XCB_NONE;
+    // A window manager that let one request go unanswered is not asked again: every
+    // window shown would otherwise wait out the whole answer time on the main thread.
+    bool requestWentUnanswered = false;
     xcb_atom_t requestFrameExtents = XCB_NONE;
     xcb_atom_t supported = XCB_NONE;
 
@@ -107,8 +110,8 @@ struct X11WindowFrameExtents::Connection {
         }
     }
 
-    std::optional<QMargins> requested(xcb_window_t window) const {
-        if (!answersRequests() || !watchProperties(window, true)) {
+    std::optional<QMargins> requested(xcb_window_t window) {
+        if (requestWentUnanswered || !answersRequests() || !watchProperties(window, true)) {
             return std::nullopt;
         }
         // Set meanwhile (the window was just mapped): no need to ask.
@@ -118,6 +121,8 @@ struct X11WindowFrameExtents::Connection {
             sendRequest(window);
             if (waitForExtents(window, QDeadlineTimer(requestAnswerMilliseconds))) {
                 extents = current(window);
+            } else {
+                requestWentUnanswered = !xcb_connection_has_error(connection);
             }
         }
         watchProperties(window, false);
