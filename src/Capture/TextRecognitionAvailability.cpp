@@ -3,7 +3,8 @@
 namespace corvalo {
 
 void TextRecognitionAvailability::record(const Expected<OCRResult, OCRError>& outcome) {
-    if (outcome) {
+    // A failure inside the engine shows as well as a reading that the module has loaded.
+    if (outcome || outcome.error().code == OCRError::Code::engineFailed) {
         if (m_unavailable) {
             m_unavailable.reset();
             Q_EMIT changed();

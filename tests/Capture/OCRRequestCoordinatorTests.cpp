@@ -1,4 +1,5 @@
 #include "Capture/OCRRequestCoordinator.h"
+#include "Capture/TextRecognitionAvailability.h"
 
 #include <QList>
 #include <QString>
@@ -160,6 +161,40 @@ TEST_F(CoordinatorTest, FailuresOfTheWorkOrTheStoreReachTheCallerAndReleaseTheIt
     ASSERT_TRUE(requests.at(declined).outcome);
     EXPECT_EQ(requests.at(declined).outcome->error().code, OCRError::Code::itemChanged);
     EXPECT_FALSE(coordinator.hasRequest(item));
+}
+
+} // namespace
+} // namespace corvalo
+
+namespace corvalo {
+namespace {
+
+// The engine that could not be loaded stays the state until a recognition shows it loaded:
+// a reading, or a failure from inside the engine. Other failures say nothing of it.
+TEST(TextRecognitionAvailability, UnavailableUntilARecognitionReachesTheEngine) {
+    const OCRError notLoaded{OCRError::Code::engineUnavailable, QStringLiteral("/x/module.so: No such file")};
+    struct Case {
+        const char* what;
+        Expected<OCRResult, OCRError> outcome;
+        bool stillUnavailable;
+    };
+    const QList<Case> cases{
+        {"a reading", OCRResult{QStringLiteral("text"), std::nullopt, std::nullopt}, false},
+        {"a failure inside the engine", OCRError{OCRError::Code::engineFailed, QStringLiteral("bad image")}, false},
+        {"a cancellation", OCRError{OCRError::Code::cancelled, {}}, true},
+        {"a missing image", OCRError{OCRError::Code::fileReadNoSuchFile, {}}, true},
+        {"the module missing again", notLoaded, true},
+    };
+    for (const Case& c : cases) {
+        TextRecognitionAvailability availability;
+        availability.record(notLoaded);
+        ASSERT_EQ(availability.unavailable(), std::optional<OCRError>(notLoaded)) << c.what;
+        int restored = 0;
+        QObject::connect(&availability, &TextRecognitionAvailability::restored, [&] { ++restored; });
+        availability.record(c.outcome);
+        EXPECT_EQ(availability.unavailable().has_value(), c.stillUnavailable) << c.what;
+        EXPECT_EQ(restored, c.stillUnavailable ? 0 : 1) << c.what;
+    }
 }
 
 } // namespace
