@@ -75,7 +75,9 @@ std::optional<QByteArray> runToEnd(const QString& program, const QStringList& ar
     clock.start();
     while (!process.waitForFinished(10)) {
         QCoreApplication::processEvents();
-        if (clock.elapsed() > 10000) {
+        // Generous: on a loaded machine a short xdotool or xclip run has been seen to take
+        // over ten seconds to be reaped; one that truly hangs still fails the test.
+        if (clock.elapsed() > 30000) {
             process.kill();
             process.waitForFinished();
             return std::nullopt;
