@@ -255,7 +255,7 @@ for items in ${CORVALO_BENCH_LARGE_ITEMS:-100 50000}; do
     # A probe that ends meanwhile (the program stopped answering) ends the wait too.
     wait_for 120 json_larger_than "$saved_size" || true
     require_probe
-    json_larger_than "$saved_size" || bench_fail "the $mb MB copy was not saved in 120 s"
+    json_larger_than "$saved_size" || bench_fail "the $mb MB copy was not saved"
     saved=$(now_ms)
     sleep 1 # what follows the save
     to=$(now_ms)

@@ -58,6 +58,8 @@ stop_corvalo
 summary() { # summary LINE-NAME: first value, then median, min and max of the rest
   local values
   values=$(sed -n "s/^$1 //p" "$home/corvalo.err")
+  # The first is reported apart: a median needs at least one more.
+  [ "$(grep -c . <<<"$values")" -ge 2 ] || bench_fail "the program wrote no $1 line after the first"
   echo "$values" | awk -v name="$1" '
     NR == 1 { first = $1; next }
     { rest[NR - 1] = $1 }

@@ -45,7 +45,7 @@ chat_lines() { # chat_lines MODE PATTERN: how many lines of the stub's log hold 
 }
 has_chat_answers() { [ "$(chat_lines "$1" bytes=)" -ge "$2" ]; }
 has_chat_starts() { [ "$(chat_lines "$1" started)" -ge "$2" ]; }
-has_requests() { [ "$(chat_lines "$1" "^request $2")" -ge 1 ]; }
+has_requests() { [ "$(chat_lines "$1" "^request ${2:-}")" -ge 1 ]; } # has_requests MODE [METHOD PATH PATTERN]
 # require_log MODE SECONDS WHAT COMMAND...: ends the script unless COMMAND holds within
 # SECONDS: the program has not reached what the case measures.
 require_log() {
