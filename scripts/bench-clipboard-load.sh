@@ -70,7 +70,7 @@ mkfifo "$work/copies"
 pids+=($!)
 watch_process $! "the copying client"
 exec 7>"$work/copies"
-wait_for 10 grep -q '^ready' "$work/series.out" || bench_fail "the copying client did not come up in 10 s"
+wait_for 10 grep -q '^ready' "$work/series.out" || bench_fail "the copying client did not come up"
 for copy in $(seq 60); do
   echo "text short copy $copy of the load run" >&7
   sleep 0.6
@@ -136,7 +136,7 @@ for round in $(seq "$rounds"); do
   if [ $((round % 2)) -eq 1 ]; then
     "$build/bin/corvalo_clipboard_peer" slow 380 "slow copy $round" >"$work/slow.out" &
     owner=$!
-    wait_for 10 grep -q '^ready' "$work/slow.out" || bench_fail "the slow clipboard owner did not come up in 10 s"
+    wait_for 10 grep -q '^ready' "$work/slow.out" || bench_fail "the slow clipboard owner did not come up"
   else
     xclip -quiet -selection clipboard -t UTF8_STRING -i "$work/huge.txt" 2>/dev/null &
     owner=$!

@@ -33,7 +33,7 @@ more_lines_than() { [ "$(lines "$1")" -gt "$2" ]; }
 "$build/bin/corvalo_window_peer" --title "Latency peer" >"$home/peer.log" 2>&1 &
 pids+=($!)
 watch_process $! "the window peer"
-wait_for 10 grep -q '^ready ' "$home/peer.log" || bench_fail "the window peer did not come up in 10 s"
+wait_for 10 grep -q '^ready ' "$home/peer.log" || bench_fail "the window peer did not come up"
 
 corvalo_log_rules='org.corvalo.Corvalo.presence.info=true'
 start_corvalo
@@ -44,7 +44,7 @@ for round in $(seq 0 "$rounds"); do
   ready=$(lines CORVALO_HISTORY_KEY_READY_MS)
   xdotool key ctrl+shift+v
   wait_for 10 more_lines_than CORVALO_HISTORY_KEY_READY_MS "$ready" ||
-    bench_fail "round $round: the library panel did not take keys in 10 s"
+    bench_fail "round $round: the library panel did not take keys"
   xdotool key Escape
   sleep 0.2
 done

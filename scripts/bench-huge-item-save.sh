@@ -69,14 +69,14 @@ short_copy_then_quit() { # $1: the round's name
   pids+=("$peer")
   watch_process "$peer" "the copying client"
   exec 7>"$work/series.in"
-  wait_for 10 grep -q '^ready' "$work/series.out" || bench_fail "the copying client did not come up in 10 s"
+  wait_for 10 grep -q '^ready' "$work/series.out" || bench_fail "the copying client did not come up"
   local before
   before=$(rss_kib)
   watch_peak
   echo "text $text" >&7
-  wait_for 10 grep -q '^copied 1' "$work/series.out" || bench_fail "the short copy was not made in 10 s"
+  wait_for 10 grep -q '^copied 1' "$work/series.out" || bench_fail "the short copy was not made"
   started=$(now_ms)
-  wait_for 120 saved_head_holds "$text" || bench_fail "the short copy was not saved in 120 s"
+  wait_for 120 saved_head_holds "$text" || bench_fail "the short copy was not saved"
   saved=$(since "$started")
   stop_corvalo
   # The watcher ends by itself once the program's status is gone; its last figure stands.

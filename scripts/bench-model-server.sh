@@ -52,7 +52,7 @@ require_log() {
   local mode=$1 seconds=$2 what=$3
   shift 3
   wait_for "$seconds" "$@" ||
-    bench_fail "$mode: $what within $seconds s (the server's log: $(tr '\n' ';' 2>/dev/null <"$bench_scratch/$mode.log"))"
+    bench_fail "$mode: $what (the server's log: $(tr '\n' ';' 2>/dev/null <"$bench_scratch/$mode.log"))"
 }
 
 # Starts the stub server in MODE and the program on it, copies a text and runs Summarize.
@@ -64,7 +64,7 @@ start_case() {
   stub=$!
   pids+=("$stub")
   watch_process "$stub" "the model server"
-  wait_for 10 test -s "$bench_scratch/$mode.port" || bench_fail "$mode: the model server did not come up in 10 s"
+  wait_for 10 test -s "$bench_scratch/$mode.port" || bench_fail "$mode: the model server did not come up"
   CORVALO_MODEL_URL="http://127.0.0.1:$(cat "$bench_scratch/$mode.port")/v1" CORVALO_MODEL=test-model start_corvalo
   sleep 1
   printf 'A text to summarize, long enough to be worth a summary.' | xclip -selection clipboard

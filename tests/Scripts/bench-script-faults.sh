@@ -34,7 +34,7 @@ quit-after-large-copy-hang-on-quit|hang-on-quit|CORVALO_BENCH_QUIT_SECONDS=3|ben
 huge-item-save-stop|stop|FAULTY_CORVALO_AFTER=0|bench-huge-item-save.sh 1|fail|the program \(pid [0-9]+\) is stopped
 huge-item-save-crash|crash|FAULTY_CORVALO_AFTER=0|bench-huge-item-save.sh 1|fail|the program \(pid [0-9]+\) ended: signal SEGV
 huge-item-save-hang-on-quit|hang-on-quit|CORVALO_BENCH_QUIT_SECONDS=3|bench-huge-item-save.sh 1|fail|had not ended 3 s after SIGTERM; killed
-model-server-unreachable|unreachable|ENDLESS_SECONDS=1|bench-model-server.sh|fail|flood: the program sent the model server no request within 20 s
+model-server-unreachable|unreachable|ENDLESS_SECONDS=1|bench-model-server.sh|fail|flood: the program sent the model server no request \(the server.s log: \)
 model-server-stop|stop|FAULTY_CORVALO_AFTER=0 ENDLESS_SECONDS=1|bench-model-server.sh|fail|the program \(pid [0-9]+\) is stopped
 model-server-crash|crash|FAULTY_CORVALO_AFTER=0 ENDLESS_SECONDS=1|bench-model-server.sh|fail|the program \(pid [0-9]+\) ended: signal SEGV
 clipboard-load-stop|stop|FAULTY_CORVALO_AFTER=2 CORVALO_BENCH_PARTS=3 CORVALO_BENCH_LARGE_ITEMS=100 CORVALO_BENCH_LARGE_MB=1|bench-clipboard-load.sh 1|fail|the program \(pid [0-9]+\) is stopped
