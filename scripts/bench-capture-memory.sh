@@ -11,6 +11,10 @@ cd "$(dirname "$0")/.."
 captures=${1:-20}
 build=${CORVALO_BUILD_DIR:-build}
 
+# shellcheck source=lib/bench-arguments.sh
+. scripts/lib/bench-arguments.sh
+require_count CAPTURES "$captures"
+
 if [ -z "${CORVALO_BENCH_IN_DESKTOP:-}" ]; then
   CORVALO_BENCH_IN_DESKTOP=1 exec scripts/test-desktop.sh x11-wm "$0" "$@"
 fi
@@ -27,7 +31,7 @@ report() { # report LABEL
     "$(mib "${heap% *}")" "$(mib "${heap#* }")"
 }
 
-clipboard_has() { xclip -o -selection clipboard 2>/dev/null | grep -q "$1"; }
+clipboard_has() { clipboard_text | grep -q "$1"; }
 
 corvalo_user "$bench_scratch/user"
 corvalo_settings

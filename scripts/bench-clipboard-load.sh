@@ -29,6 +29,9 @@ cd "$(dirname "$0")/.."
 rounds=${1:-10}
 parts=${CORVALO_BENCH_PARTS:-123} # which parts run: any of 1, 2 and 3
 build=${CORVALO_BUILD_DIR:-build}
+# shellcheck source=lib/bench-arguments.sh
+. scripts/lib/bench-arguments.sh
+require_count ROUNDS "$rounds"
 
 if [ -z "${CORVALO_BENCH_IN_DESKTOP:-}" ]; then
   CORVALO_BENCH_IN_DESKTOP=1 exec scripts/test-desktop.sh x11-wm "$0" "$@"
@@ -65,14 +68,17 @@ echo "start with it: $(awk -v a="$started" -v b="$(now_ms)" 'BEGIN { printf "%.0
 mkfifo "$work/copies"
 "$build/bin/corvalo_clipboard_peer" series <"$work/copies" >"$work/series.out" &
 pids+=($!)
+watch_process $! "the copying client"
 exec 7>"$work/copies"
-wait_for 10 grep -q '^ready' "$work/series.out"
+wait_for 10 grep -q '^ready' "$work/series.out" || bench_fail "the copying client did not come up"
 for copy in $(seq 60); do
   echo "text short copy $copy of the load run" >&7
   sleep 0.6
 done
-wait_for 10 grep -q '^served 60$' "$work/series.out"
+wait_for 10 grep -q '^served 60$' "$work/series.out" ||
+  bench_fail "the program did not read all 60 copies: $(tail -n 1 "$work/series.out")"
 sleep 1 # the last copy waits for the program's next look at the clipboard
+unwatch_process "${pids[-1]}"
 exec 7>&-
 memory=$(peak_memory_mb)
 stop_corvalo
@@ -88,7 +94,8 @@ new_home latency
 "$build/bin/corvalo_history_fill" 500
 coproc LATENCY { "$build/bin/corvalo_hot_key_latency"; }
 pids+=("$LATENCY_PID")
-read -r -t 10 _ window <&"${LATENCY[0]}"
+watch_process "$LATENCY_PID" "the hot-key latency client"
+read -r -t 10 _ window <&"${LATENCY[0]}" || bench_fail "the hot-key latency client showed no window in 10 s"
 start_corvalo
 awk 'BEGIN { for (i = 0; length(s) < 1000; i++) s = s "line " i " of a copy of a hundred megabytes\n";
              for (n = 0; n < 100000000; n += length(s)) printf "%s", s }' >"$work/huge.txt"
@@ -97,10 +104,10 @@ own_lines() { grep -c '^CORVALO_HISTORY_KEY_READY' "$home/corvalo.err" || true; 
 more_own_lines_than() { [ "$(own_lines)" -gt "$1" ]; }
 press_hot_key() { # appends the time from the key press to the panel holding the focus to `external`
   local answer value own
-  xdotool windowactivate --sync "$window"
+  activate_window "$window"
   own=$(own_lines)
   echo press >&"${LATENCY[1]}"
-  read -r -t 15 answer value <&"${LATENCY[0]}"
+  read -r -t 15 answer value <&"${LATENCY[0]}" || bench_fail "the hot-key latency client did not answer in 15 s"
   if [ "$answer" = ready ]; then
     external+=("$value")
   else
@@ -109,7 +116,7 @@ press_hot_key() { # appends the time from the key press to the panel holding the
   # Closed only once the program counts itself ready too, so that it writes its line.
   wait_for 10 more_own_lines_than "$own" || true
   echo escape >&"${LATENCY[1]}"
-  read -r -t 15 answer <&"${LATENCY[0]}"
+  read -r -t 15 answer <&"${LATENCY[0]}" || bench_fail "the hot-key latency client did not answer in 15 s"
 }
 
 
@@ -129,7 +136,7 @@ for round in $(seq "$rounds"); do
   if [ $((round % 2)) -eq 1 ]; then
     "$build/bin/corvalo_clipboard_peer" slow 380 "slow copy $round" >"$work/slow.out" &
     owner=$!
-    wait_for 10 grep -q '^ready' "$work/slow.out"
+    wait_for 10 grep -q '^ready' "$work/slow.out" || bench_fail "the slow clipboard owner did not come up"
   else
     xclip -quiet -selection clipboard -t UTF8_STRING -i "$work/huge.txt" 2>/dev/null &
     owner=$!
@@ -181,12 +188,10 @@ large_text() {
     for (n = 0; n < mb * 1000000; n += length(s)) printf "%s", s }'
 }
 json_larger_than() { [ "$(stat -c %s "$json")" -gt "$1" ]; }
-saved_or_probe_ended() { json_larger_than "$1" || ! probe_running; }
 # The probe's failure, with its reason, ends the script: what it printed before is no
-# measurement of the whole copy.
-probe_running() { [ -d "/proc/$probe" ] && ! grep -q '^State:[[:space:]]*Z' "/proc/$probe/status" 2>/dev/null; }
+# measurement of the whole copy. A probe that ends meanwhile ends every wait at once.
 require_probe() {
-  if ! probe_running; then
+  if ! process_running "$probe"; then
     cat "$work/probe-$items.err" >&2
     bench_fail "the main-thread probe ended; no figure for $items items"
   fi
@@ -213,6 +218,7 @@ for items in ${CORVALO_BENCH_LARGE_ITEMS:-100 50000}; do
     >"$work/probe-$items.out" 2>"$work/probe-$items.err" &
   probe=$!
   pids+=("$probe")
+  watch_process "$probe" "the main-thread probe"
   wait_for 60 test -s "$work/probe-$items.out" || true
   require_probe
   # The history's own opening work is over once its reading holds the memory still and the
@@ -234,6 +240,7 @@ for items in ${CORVALO_BENCH_LARGE_ITEMS:-100 50000}; do
       perf record -q --call-graph dwarf -t "$corvalo" -o "$CORVALO_BENCH_PERF_DIR/main-$items-$mb.data" \
         2>"$work/perf.err" &
       perf_pid=$!
+      pids+=("$perf_pid")
       sleep 0.5
     fi
     saved_size=$(($(stat -c %s "$json") + mb * 900000))
@@ -246,9 +253,9 @@ for items in ${CORVALO_BENCH_LARGE_ITEMS:-100 50000}; do
     # Saved once the file has grown by the copy (looked at by its size: reading it would
     # take the processor from the program).
     # A probe that ends meanwhile (the program stopped answering) ends the wait too.
-    wait_for 120 saved_or_probe_ended "$saved_size" || true
+    wait_for 120 json_larger_than "$saved_size" || true
     require_probe
-    json_larger_than "$saved_size" || bench_fail "the $mb MB copy was not saved in 120 s"
+    json_larger_than "$saved_size" || bench_fail "the $mb MB copy was not saved"
     saved=$(now_ms)
     sleep 1 # what follows the save
     to=$(now_ms)
@@ -260,8 +267,8 @@ for items in ${CORVALO_BENCH_LARGE_ITEMS:-100 50000}; do
     fi
     require_probe
     if [ -n "${CORVALO_BENCH_PERF_DIR:-}" ]; then
-      kill -INT "$perf_pid" 2>/dev/null || true # perf may have ended on an error, said below
-      wait "$perf_pid" || true
+      # perf writes its file on SIGINT; it may have ended on an error, said below.
+      end_process "$perf_pid" 60 INT
       [ -s "$CORVALO_BENCH_PERF_DIR/main-$items-$mb.data" ] ||
         bench_fail "perf recorded nothing: $(cat "$work/perf.err")"
     fi
@@ -277,6 +284,7 @@ for items in ${CORVALO_BENCH_LARGE_ITEMS:-100 50000}; do
                label, max, slow, n, (saved - from) / 1000, loadavg
       }' "$work/probe-$items.out"
   done
+  unwatch_process "$probe"
   kill "$probe" "$owner" 2>/dev/null || true
   stop_corvalo
   for mb in ${CORVALO_BENCH_LARGE_MB:-1 20 50}; do

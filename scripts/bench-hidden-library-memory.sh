@@ -36,7 +36,7 @@ large_kib=$(($(stat -c %s "$bench_scratch/large.txt") / 1024))
 xclip -quiet -selection clipboard -t UTF8_STRING -i "$bench_scratch/large.txt" 2>/dev/null &
 pids+=($!)
 # Read, recorded and kept: the text alone is 30 MB.
-wait_for 120 rss_above $((before + large_kib))
+wait_for 120 rss_above $((before + large_kib)) || bench_fail "the program did not take in the 30 MB copy"
 wait_for_steady_rss
 copied=$(rss_kib)
 

@@ -11,6 +11,10 @@ cd "$(dirname "$0")/.."
 count=${1:-5000}
 rounds=${2:-30}
 build=${CORVALO_BUILD_DIR:-build}
+# shellcheck source=lib/bench-arguments.sh
+. scripts/lib/bench-arguments.sh
+require_count COUNT "$count"
+require_count ROUNDS "$rounds"
 
 if [ -z "${CORVALO_BENCH_IN_DESKTOP:-}" ]; then
   CORVALO_BENCH_IN_DESKTOP=1 exec scripts/test-desktop.sh x11-wm "$0" "$@"
@@ -28,20 +32,19 @@ more_lines_than() { [ "$(lines "$1")" -gt "$2" ]; }
 
 "$build/bin/corvalo_window_peer" --title "Latency peer" >"$home/peer.log" 2>&1 &
 pids+=($!)
-wait_for 10 grep -q '^ready ' "$home/peer.log"
+watch_process $! "the window peer"
+wait_for 10 grep -q '^ready ' "$home/peer.log" || bench_fail "the window peer did not come up"
 
-CORVALO_LOG_HISTORY_LATENCY=1 QT_LOGGING_RULES='org.corvalo.Corvalo.presence.info=true' \
-  "$build/bin/corvalo" 2>"$home/corvalo.err" &
-pids+=($!)
-# The presence controller's first line comes once the hot keys are held.
-wait_for 20 grep -q 'visible windows:' "$home/corvalo.err"
+corvalo_log_rules='org.corvalo.Corvalo.presence.info=true'
+start_corvalo
 
 peer=$(xdotool search --name '^Latency peer$' | head -n1)
 for round in $(seq 0 "$rounds"); do
-  xdotool windowactivate --sync "$peer"
+  activate_window "$peer"
   ready=$(lines CORVALO_HISTORY_KEY_READY_MS)
   xdotool key ctrl+shift+v
-  wait_for 10 more_lines_than CORVALO_HISTORY_KEY_READY_MS "$ready"
+  wait_for 10 more_lines_than CORVALO_HISTORY_KEY_READY_MS "$ready" ||
+    bench_fail "round $round: the library panel did not take keys"
   xdotool key Escape
   sleep 0.2
 done
@@ -50,10 +53,13 @@ if grep -q '^CORVALO_HISTORY_KEY_READY_TIMEOUT_MS ' "$home/corvalo.err"; then
   echo "note: some presentations never took keys:" >&2
   grep '^CORVALO_HISTORY_KEY_READY_TIMEOUT_MS ' "$home/corvalo.err" >&2
 fi
+stop_corvalo
 
 summary() { # summary LINE-NAME: first value, then median, min and max of the rest
   local values
   values=$(sed -n "s/^$1 //p" "$home/corvalo.err")
+  # The first is reported apart: a median needs at least one more.
+  [ "$(grep -c . <<<"$values")" -ge 2 ] || bench_fail "the program wrote no $1 line after the first"
   echo "$values" | awk -v name="$1" '
     NR == 1 { first = $1; next }
     { rest[NR - 1] = $1 }

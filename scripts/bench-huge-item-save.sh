@@ -15,6 +15,9 @@ cd "$(dirname "$0")/.."
 
 megabytes=${1:-300}
 build=${CORVALO_BUILD_DIR:-build}
+# shellcheck source=lib/bench-arguments.sh
+. scripts/lib/bench-arguments.sh
+require_count MEGABYTES "$megabytes"
 
 if [ -z "${CORVALO_BENCH_IN_DESKTOP:-}" ]; then
   CORVALO_BENCH_IN_DESKTOP=1 exec scripts/test-desktop.sh x11-wm "$0" "$@"
@@ -51,36 +54,38 @@ watch_peak() {
     done
   ) &
   watcher=$!
+  pids+=("$watcher")
 }
+watcher_ended() { ! process_running "$watcher"; }
 
 copy_round=0
 short_copy_then_quit() { # $1: the round's name
   copy_round=$((copy_round + 1))
-  local text="short copy $copy_round of the huge-item run" started saved ended
+  local text="short copy $copy_round of the huge-item run" started saved peer
   rm -f "$work/series.in" "$work/series.out"
   mkfifo "$work/series.in"
   "$build/bin/corvalo_clipboard_peer" series <"$work/series.in" >"$work/series.out" &
-  pids+=($!)
+  peer=$!
+  pids+=("$peer")
+  watch_process "$peer" "the copying client"
   exec 7>"$work/series.in"
-  wait_for 10 grep -q '^ready' "$work/series.out"
+  wait_for 10 grep -q '^ready' "$work/series.out" || bench_fail "the copying client did not come up"
   local before
   before=$(rss_kib)
   watch_peak
   echo "text $text" >&7
-  wait_for 10 grep -q '^copied 1' "$work/series.out"
+  wait_for 10 grep -q '^copied 1' "$work/series.out" || bench_fail "the short copy was not made"
   started=$(now_ms)
-  wait_for 120 saved_head_holds "$text"
+  wait_for 120 saved_head_holds "$text" || bench_fail "the short copy was not saved"
   saved=$(since "$started")
-  require_running # a program that ended before would give the time to find it gone
-  started=$(now_ms)
-  kill -TERM "$corvalo"
-  wait "$corvalo" || true
-  ended=$(since "$started")
-  wait "$watcher" 2>/dev/null || true
+  stop_corvalo
+  # The watcher ends by itself once the program's status is gone; its last figure stands.
+  wait_for 5 watcher_ended || bench_fail "the peak watcher ran on after the program had ended"
+  unwatch_process "$peer"
   exec 7>&-
   local kept=no
   saved_head_holds "$text" && kept=yes
-  awk -v name="$1" -v saved="$saved" -v ended="$ended" -v kept="$kept" -v peak="$(cat "$work/peak")" -v before="$before" \
+  awk -v name="$1" -v saved="$saved" -v ended="$quit_ms" -v kept="$kept" -v peak="$(cat "$work/peak")" -v before="$before" \
     -v file="$(stat -c %s "$json")" 'BEGIN {
     printf "%s: short copy on disk after %.2f s; SIGTERM to exit %.2f s; copy saved at exit: %s; ", name, saved / 1000, ended / 1000, kept
     printf "RSS before the copy %.0f MB, peak %.0f MB = %.2f x the file (%.0f MB)\n", before * 1024 / 1000000,

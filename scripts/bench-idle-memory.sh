@@ -13,6 +13,10 @@ count=${1:-50000}
 lengths=${2:-}
 build=${CORVALO_BUILD_DIR:-build}
 
+# shellcheck source=lib/bench-arguments.sh
+. scripts/lib/bench-arguments.sh
+require_count COUNT "$count" 2
+
 if [ -z "${CORVALO_BENCH_IN_DESKTOP:-}" ]; then
   CORVALO_BENCH_IN_DESKTOP=1 exec scripts/test-desktop.sh x11-wm "$0" "$@"
 fi

@@ -12,6 +12,11 @@ count=${1:-5000}
 text_bytes=${2:-40000}
 build=${CORVALO_BUILD_DIR:-build}
 
+# shellcheck source=lib/bench-arguments.sh
+. scripts/lib/bench-arguments.sh
+require_count COUNT "$count"
+require_count TEXT_BYTES "$text_bytes"
+
 if [ -z "${CORVALO_BENCH_IN_DESKTOP:-}" ]; then
   CORVALO_BENCH_IN_DESKTOP=1 exec scripts/test-desktop.sh x11-wm "$0" "$@"
 fi

@@ -8,7 +8,8 @@
 # end and what it was still doing then (from its clipboard log); then saved of runs and
 # the slowest quit. RUNS (default 5) runs at each delay of CORVALO_BENCH_DELAYS (seconds,
 # default "1.0"). Stops with an error, and no figure, when the program does not come up,
-# never begins reading the copy or has ended before the signal.
+# never begins reading the copy, has ended before the signal, or does not end with status
+# 0 within $CORVALO_BENCH_QUIT_SECONDS (default 60) of it.
 # Uses the build in $CORVALO_BUILD_DIR (default: build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,6 +18,11 @@ runs=${1:-5}
 megabytes=${2:-50}
 delays=${CORVALO_BENCH_DELAYS:-1.0}
 build=${CORVALO_BUILD_DIR:-build}
+
+# shellcheck source=lib/bench-arguments.sh
+. scripts/lib/bench-arguments.sh
+require_count RUNS "$runs"
+require_count MEGABYTES "$megabytes"
 
 if [ -z "${CORVALO_BENCH_IN_DESKTOP:-}" ]; then
   CORVALO_BENCH_IN_DESKTOP=1 exec scripts/test-desktop.sh x11-wm "$0" "$@"
@@ -29,25 +35,12 @@ require_programs corvalo
 command -v xclip >/dev/null || { echo "$bench_name: xclip is missing (scripts/install-deps.sh)" >&2; exit 1; }
 work=$bench_scratch
 
-fail() {
-  echo "$bench_name: $*" >&2
-  exit 1
-}
-
 now_ms() { # a wall clock in milliseconds
   local t=$EPOCHREALTIME
   echo "${t/[.,]/}" | awk '{ printf "%.0f", $1 / 1000 }'
 }
 
-start_logged_corvalo() {
-  QT_LOGGING_RULES='org.corvalo.Corvalo.presence.info=true;org.corvalo.Corvalo.clipboard.info=true' \
-    QT_MESSAGE_PATTERN='%{time process} %{category}: %{message}' \
-    "$build/bin/corvalo" 2>"$home/corvalo.err" &
-  corvalo=$!
-  pids+=("$corvalo")
-  wait_for 120 grep -q 'visible windows:' "$home/corvalo.err" ||
-    fail "the program did not come up: $(tail -n 5 "$home/corvalo.err")"
-}
+corvalo_log_rules='org.corvalo.Corvalo.presence.info=true;org.corvalo.Corvalo.clipboard.info=true'
 
 # The newest record comes first in the file: its head shows whether the copy is saved.
 saved_head_holds() { head -c 65536 "$(corvalo_data)/clipboard.json" 2>/dev/null | grep -q "$1"; }
@@ -70,20 +63,18 @@ with open(path, "wb") as out:
     out.write(name.encode() + b"\n")
     out.write(line * (megabytes * 1000 * 1000 // len(line)))
 PY
-    start_logged_corvalo
+    QT_MESSAGE_PATTERN='%{time process} %{category}: %{message}' start_corvalo
     started=$(now_ms)
     xclip -quiet -selection clipboard -t UTF8_STRING -i "$text" 2>/dev/null &
     owner=$!
     pids+=("$owner")
     sleep "$delay"
     signalled=$(now_ms)
-    kill -TERM "$corvalo" 2>/dev/null || fail "run $run: the program ended before the signal"
+    signal_corvalo_to_quit
     # Checked once the signal is out, so that the check does not move it.
     grep -q "reading another client's copy" "$home/corvalo.err" ||
-      fail "run $run: the program had not begun reading the copy $delay s after it (is the clipboard watched?)"
-    status=0
-    wait "$corvalo" || status=$?
-    ended=$(($(now_ms) - signalled))
+      bench_fail "run $run: the program had not begun reading the copy $delay s after it (is the clipboard watched?)"
+    await_corvalo_quit
     kill "$owner" 2>/dev/null || true
     wait "$owner" 2>/dev/null || true
     kept=lost
@@ -94,10 +85,10 @@ PY
       # The program's clipboard lines, seconds since it started.
       grep 'Corvalo.clipboard' "$home/corvalo.err" | sed 's/^/    /' || true
     fi
-    printf 'run %d: SIGTERM %.2f s after the copy; %s; quit in %.2f s (status %d); %s\n' "$run" \
+    printf 'run %d: SIGTERM %.2f s after the copy; %s; quit in %.2f s; %s\n' "$run" \
       "$(awk -v t=$((signalled - started)) 'BEGIN { print t / 1000 }')" "$kept" \
-      "$(awk -v t="$ended" 'BEGIN { print t / 1000 }')" "$status" "$stage"
-    echo "$kept $ended" >>"$results"
+      "$(awk -v t="$quit_ms" 'BEGIN { print t / 1000 }')" "$stage"
+    echo "$kept $quit_ms" >>"$results"
     rm -f "$text"
   done
 done

@@ -17,6 +17,10 @@ cd "$(dirname "$0")/.."
 minutes=${1:-60}
 build=${CORVALO_BUILD_DIR:-build}
 
+# shellcheck source=lib/bench-arguments.sh
+. scripts/lib/bench-arguments.sh
+require_count MINUTES "$minutes"
+
 if [ -z "${CORVALO_BENCH_IN_DESKTOP:-}" ]; then
   CORVALO_BENCH_IN_DESKTOP=1 exec scripts/test-desktop.sh x11-wm "$0" "$@"
 fi

@@ -1,11 +1,13 @@
-# Sourced by the load scripts, with bench-run.sh and wait-for.sh (set `build` and
+# Sourced by the load scripts, with bench-run.sh (set `build` and
 # `bench_name` first): one user of the real program on the script's headless desktop, and
 # what its process holds.
 #   corvalo_user DIR          a fresh user in DIR (HOME and the XDG folders)
 #   corvalo_settings K=V ...  sets numbers or words in that user's settings.json
-#   start_corvalo / stop_corvalo
+#   start_corvalo / stop_corvalo (SIGTERM; the program must end, with status 0, within
+#     $CORVALO_BENCH_QUIT_SECONDS, default 60)
 #   rss_kib, rss_part_kib RssAnon/RssFile, fd_count, thread_count, heap_figures (in use and held, KiB, from SIGUSR1)
 #     each ends the script with a message once the program has ended: no figure is made up
+#   activate_window WINDOW, clipboard_text
 #   show_history_panel        presses the paste-from-history hot key; returns once the panel takes keys
 #   wait_for_steady_rss       until the RSS holds within 1 MiB for three seconds (at most two minutes)
 #   require_running           ends the script unless the program still runs
@@ -14,9 +16,6 @@
 
 # shellcheck source=bench-run.sh
 . scripts/lib/bench-run.sh
-wait_for_caller=$bench_name
-# shellcheck source=wait-for.sh
-. scripts/lib/wait-for.sh
 
 corvalo_user() {
   home=$1
@@ -44,19 +43,56 @@ json.dump(settings, open(path, "w"), indent=2, sort_keys=True)
 PY
 }
 
+# The program's log categories (QT_LOGGING_RULES); a script may name others.
+corvalo_log_rules='org.corvalo.Corvalo.presence.info=true;org.corvalo.Corvalo.capture.info=true'
 start_corvalo() {
-  CORVALO_LOG_HISTORY_LATENCY=1 \
-    QT_LOGGING_RULES='org.corvalo.Corvalo.presence.info=true;org.corvalo.Corvalo.capture.info=true' \
+  CORVALO_LOG_HISTORY_LATENCY=1 QT_LOGGING_RULES=$corvalo_log_rules \
     "$build/bin/corvalo" 2>"$home/corvalo.err" &
   corvalo=$!
   pids+=("$corvalo")
+  watch_process "$corvalo" "the program"
   # The presence controller's first line comes once the program is up.
-  wait_for 300 grep -q 'visible windows:' "$home/corvalo.err"
+  wait_for 300 grep -q 'visible windows:' "$home/corvalo.err" ||
+    bench_fail "the program did not come up; its last lines: $(tail -n 5 "$home/corvalo.err")"
 }
 
+# How long the program may take to end after SIGTERM before it is killed and the script fails.
+corvalo_quit_seconds=${CORVALO_BENCH_QUIT_SECONDS:-60}
+
+# stop_corvalo: SIGTERM, then waits for the program's end (sets quit_ms); ends the script
+# when the program does not end within corvalo_quit_seconds (it is killed then), or ends
+# with a status other than 0 or by a signal. Split in two for a script that looks at the
+# program between the signal and its end.
 stop_corvalo() {
+  signal_corvalo_to_quit
+  await_corvalo_quit
+}
+
+signal_corvalo_to_quit() {
+  require_running # a program that ended before would give the time to find it gone
+  unwatch_process "$corvalo"
+  quit_started=${EPOCHREALTIME/[.,]/}
   kill -TERM "$corvalo"
-  wait "$corvalo" || true
+}
+
+await_corvalo_quit() {
+  local deadline=$((SECONDS + corvalo_quit_seconds))
+  # A stopped program would not act on the signal.
+  while process_running "$corvalo" && ! process_stopped "$corvalo" && [ $SECONDS -lt $deadline ]; do
+    sleep 0.05
+  done
+  quit_ms=$(((${EPOCHREALTIME/[.,]/} - quit_started) / 1000))
+  if process_stopped "$corvalo"; then
+    kill -KILL "$corvalo"
+    bench_fail "the program (pid $corvalo) is stopped (SIGSTOP) and cannot quit on SIGTERM; killed"
+  fi
+  if process_running "$corvalo"; then
+    kill -KILL "$corvalo"
+    bench_fail "the program (pid $corvalo) had not ended $corvalo_quit_seconds s after SIGTERM; killed"
+  fi
+  remember_exit "$corvalo"
+  [ "${ended_statuses[$corvalo]}" -eq 0 ] ||
+    bench_fail "the program (pid $corvalo) ended with $(status_description "${ended_statuses[$corvalo]}") after SIGTERM"
 }
 
 # KiB as MiB with one decimal; "-" (a figure not read) stays "-".
@@ -70,8 +106,11 @@ status_field() {
   [ -n "$value" ] || bench_fail "the program (pid $corvalo) has ended; its $1 cannot be read"
   echo "$value"
 }
-# Ends the script unless the program still runs.
-require_running() { status_field VmRSS >/dev/null; }
+# Ends the script unless the program still runs, and is not stopped.
+require_running() {
+  status_field VmRSS >/dev/null
+  ! process_stopped "$corvalo" || bench_fail "the program (pid $corvalo) is stopped (SIGSTOP)"
+}
 rss_kib() { status_field VmRSS; }
 rss_part_kib() { status_field "$1"; }
 
@@ -127,6 +166,16 @@ show_history_panel() {
   xdotool key ctrl+shift+v
   wait_for 20 history_ready_more_than "$before" || bench_fail "the library panel did not take keys in 20 s"
 }
+
+# activate_window WINDOW: brings WINDOW to the front; a window that does not become active
+# in 10 s ends the script (xdotool alone would wait for ever).
+activate_window() {
+  timeout 10 xdotool windowactivate --sync "$1" >/dev/null ||
+    bench_fail "window $1 did not become active in 10 s"
+}
+
+# What the clipboard holds; nothing when its owner does not answer in 10 s.
+clipboard_text() { timeout 10 xclip -o -selection clipboard 2>/dev/null || true; }
 
 captured_count() { grep -c 'captured [0-9]*x[0-9]*' "$home/corvalo.err" || true; }
 captures_more_than() { [ "$(captured_count)" -gt "$1" ]; }

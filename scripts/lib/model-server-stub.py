@@ -8,8 +8,9 @@ model-server-stub.py MODE PORT_FILE LOG_FILE
   drip-chat   chat answers: valid events, one byte a second
   endless-header     chat answers: a header line that never ends, as fast as the client takes it
   endless-chunk-size chat answers: chunked, with a chunk-size line that never ends
-Writes the port it listens on to PORT_FILE, and to LOG_FILE a line when a chat answer
-starts ("chat started") and one when it ends ("chat bytes=N").
+Writes the port it listens on to PORT_FILE, and to LOG_FILE a line for every request
+("request METHOD PATH"), one when a chat answer starts ("chat started") and one when it
+ends ("chat bytes=N").
 """
 import json
 import socket
@@ -51,7 +52,9 @@ class Handler(socketserver.BaseRequestHandler):
             if not more:
                 break
             body += more
-        return lines[0].split(" ")[1], body
+        method, path = lines[0].split(" ")[:2]
+        log(f"request {method} {path}")
+        return path, body
 
     def send_head(self, status, content_type, rest=b"\r\n"):
         """The status line and the usual fields, then REST (by default the header's end)."""
