@@ -116,6 +116,9 @@ void ClipboardStore::showReadHead(const ClipboardRecords& head) {
 
 void ClipboardStore::finishOpening(ReadHistory history) {
     m_opening = false;
+    if (history.imagesKeptAside) {
+        m_imagesKeptAside = std::move(history.imagesKeptAside->names);
+    }
     m_readHead = {};
     m_entriesWhileOpening = {};
     // The copies made while the file was read, newest first.
@@ -155,8 +158,8 @@ void ClipboardStore::finishOpening(ReadHistory history) {
     m_editedWhileOpening.clear();
     if (m_allowsMetadataPersistence) {
         // Images named only by what is kept aside stay with it.
-        if (history.readInFull && history.imagesKeptAside) {
-            removeImagesNobodyNames(*history.imagesKeptAside);
+        if (history.readInFull && history.imagesKeptAside && history.imagesKeptAside->readRecordByRecord) {
+            removeImagesNobodyNames(m_imagesKeptAside);
         }
     } else {
         // No image is kept with a history that is never written: those copied meanwhile go.
