@@ -14,12 +14,11 @@ namespace corvalo {
 namespace {
 
 const QString historyFileName = QStringLiteral("clipboard.json");
-const QString imageFolderName = QStringLiteral("Clipboard");
 
 } // namespace
 
 bool ClipboardStore::openFiles() {
-    auto files = HistoryFiles<ClipboardEntry>::open(historyFileName, imageFolderName);
+    auto files = HistoryFiles<ClipboardEntry>::open(historyFileName, AppPaths::clipboardImagesFolder);
     if (!files) {
         return false;
     }
