@@ -172,6 +172,68 @@ static void BM_SmallCopyBesideA20MBItem(benchmark::State& state) {
 }
 BENCHMARK(BM_SmallCopyBesideA20MBItem)->Arg(5'000)->Arg(50'000)->Unit(benchmark::kMillisecond);
 
+// A small copy into a full history whose oldest plain records are images, beside a whole
+// copy kept of a damaged file that names 1,000 images: each copy prunes an image record,
+// and whether anything on disk still names its file is asked without reading the kept copy.
+static void BM_SmallCopyPruningAnImageBesideAKeptCopy(benchmark::State& state) {
+    SettingsStore settings;
+    const qsizetype count = state.range(0);
+    bench::keepHistoryOf(settings, count);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const auto imageName = [](qsizetype index) {
+        return ClipboardContent::hash(QByteArray::number(index)) + QStringLiteral(".png");
+    };
+    QList<ClipboardEntry> entries;
+    entries.reserve(count);
+    const qsizetype images = count / 10; // the oldest tenth
+    for (qsizetype index = 0; index < count; ++index) {
+        ClipboardEntry entry = bench::storedTextCopy(index, now.addSecs(-index));
+        if (index >= count - images) {
+            entry.kind = ClipboardEntryKind::image;
+            entry.text.reset();
+            entry.name.reset();
+            entry.tags.reset();
+            entry.imageFilename = imageName(index);
+            entry.storageBytes = 2048;
+        }
+        entries.append(std::move(entry));
+    }
+    QByteArray keptCopy = "[\n";
+    for (qsizetype index = 0; index < 1000; ++index) {
+        keptCopy +=
+            "  {\"kind\": \"image\", \"imageFilename\": \"" + imageName(count + index).toLatin1() + "\"},\n";
+    }
+    keptCopy += "  {\"kind\": "; // cut short
+    const QDir root(*AppPaths::root());
+    QFile kept(root.filePath(QStringLiteral("clipboard.unreadable-2026-01-01-000000.json")));
+    if (!RecordListFile<ClipboardEntry>(historyPath()).save(entries) || !kept.open(QIODevice::WriteOnly) ||
+        kept.write(keptCopy) != keptCopy.size()) {
+        std::abort();
+    }
+    kept.close();
+    {
+        ClipboardStore store(settings);
+        store.waitForSaves();
+        if (store.entries().size() != count) {
+            state.SkipWithError("the history did not hold every record");
+            return;
+        }
+        qint64 copy = 0;
+        for (auto _ : state) {
+            benchmark::DoNotOptimize(store.recordText(QStringLiteral("A new copy, number %1").arg(++copy)));
+            state.PauseTiming();
+            store.waitForSaves();
+            state.ResumeTiming();
+            if (copy >= images) {
+                state.SkipWithError("the history ran out of image records to prune");
+                break;
+            }
+        }
+    }
+    QFile::remove(kept.fileName());
+}
+BENCHMARK(BM_SmallCopyPruningAnImageBesideAKeptCopy)->Arg(50'000)->Unit(benchmark::kMillisecond);
+
 // Encoding one record that holds a 100 MB text, as a save of a record not written yet
 // does: plain ASCII (kept as bytes) and the same with a little non-ASCII text in every line
 // (kept as UTF-16). The JSON string escaping dominates; it should run near a copy's speed.

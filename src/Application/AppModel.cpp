@@ -147,11 +147,7 @@ void AppModel::start() {
 }
 
 std::optional<DataFolderProblem> AppModel::unusableDataFolder() {
-    auto folder = AppPaths::dataFolder();
-    if (folder) {
-        return std::nullopt;
-    }
-    return folder.error();
+    return AppPaths::unusableFolder();
 }
 
 void AppModel::presentDataFolderNotice() {
@@ -465,7 +461,7 @@ void AppModel::beginHistoryPresentation(HistorySelectionMode mode, HistoryPresen
 }
 
 bool AppModel::shouldAutomaticallyPresentOnboarding() const {
-    if (m_dataFolderProblem) {
+    if (m_dataFolderProblem && !m_dataFolderProblem->inDataFolder) {
         return false;
     }
     const OnboardingStatus status = m_settingsStore.settings().onboardingProgress.status;

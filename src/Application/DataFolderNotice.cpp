@@ -8,31 +8,60 @@ namespace corvalo {
 namespace {
 
 // The first sentence: the folder (%1), and what the link leads to or the system's reason
-// (%2). One whole sentence a reason, as translations need them.
-QString why(DataFolderProblem::Reason reason) {
+// (%2). One whole sentence a reason and a kind of folder, as translations need them.
+QString why(DataFolderProblem::Reason reason, bool inDataFolder) {
     using Reason = DataFolderProblem::Reason;
+    const auto either = [inDataFolder](const QString& dataFolder, const QString& subFolder) {
+        return inDataFolder ? subFolder : dataFolder;
+    };
     switch (reason) {
     case Reason::danglingLink:
-        return L10n::string(QStringLiteral("data_folder.link_dangling"),
-                            QStringLiteral("%1 is not used as Corvalo’s data folder: it is a link to %2, "
-                                           "which does not exist."));
+        return either(
+            L10n::string(QStringLiteral("data_folder.link_dangling"),
+                         QStringLiteral("%1 is not used as Corvalo’s data folder: it is a link to %2, "
+                                        "which does not exist.")),
+            L10n::string(QStringLiteral("data_folder.sub_link_dangling"),
+                         QStringLiteral("%1 is not used as a folder of Corvalo’s data: it is a link "
+                                        "to %2, which does not exist.")));
+    case Reason::linkLoop:
+        return either(
+            L10n::string(QStringLiteral("data_folder.link_loop"),
+                         QStringLiteral("%1 is not used as Corvalo’s data folder: it is a link to %2, "
+                                        "which leads back to it in a loop.")),
+            L10n::string(QStringLiteral("data_folder.sub_link_loop"),
+                         QStringLiteral("%1 is not used as a folder of Corvalo’s data: it is a link "
+                                        "to %2, which leads back to it in a loop.")));
     case Reason::linkToNonFolder:
-        return L10n::string(QStringLiteral("data_folder.link_not_folder"),
-                            QStringLiteral("%1 is not used as Corvalo’s data folder: it is a link to %2, "
-                                           "which is not a folder."));
+        return either(
+            L10n::string(QStringLiteral("data_folder.link_not_folder"),
+                         QStringLiteral("%1 is not used as Corvalo’s data folder: it is a link to %2, "
+                                        "which is not a folder.")),
+            L10n::string(QStringLiteral("data_folder.sub_link_not_folder"),
+                         QStringLiteral("%1 is not used as a folder of Corvalo’s data: it is a link "
+                                        "to %2, which is not a folder.")));
     case Reason::linkToOthersFolder:
-        return L10n::string(QStringLiteral("data_folder.link_others_folder"),
-                            QStringLiteral("%1 is not used as Corvalo’s data folder: it is a link to %2, "
-                                           "a folder another user owns."));
+        return either(
+            L10n::string(QStringLiteral("data_folder.link_others_folder"),
+                         QStringLiteral("%1 is not used as Corvalo’s data folder: it is a link to %2, "
+                                        "a folder another user owns.")),
+            L10n::string(QStringLiteral("data_folder.sub_link_others_folder"),
+                         QStringLiteral("%1 is not used as a folder of Corvalo’s data: it is a link "
+                                        "to %2, a folder another user owns.")));
     case Reason::linkToSharedFolder:
-        return L10n::string(QStringLiteral("data_folder.link_shared_folder"),
-                            QStringLiteral("%1 is not used as Corvalo’s data folder: it is a link to %2, "
-                                           "a folder that others can write to."));
+        return either(
+            L10n::string(QStringLiteral("data_folder.link_shared_folder"),
+                         QStringLiteral("%1 is not used as Corvalo’s data folder: it is a link to %2, "
+                                        "a folder that others can write to.")),
+            L10n::string(QStringLiteral("data_folder.sub_link_shared_folder"),
+                         QStringLiteral("%1 is not used as a folder of Corvalo’s data: it is a link "
+                                        "to %2, a folder that others can write to.")));
     case Reason::cannotBeMade:
         break;
     }
-    return L10n::string(QStringLiteral("data_folder.unusable"),
-                        QStringLiteral("%1 cannot be used as Corvalo’s data folder (%2)."));
+    return either(L10n::string(QStringLiteral("data_folder.unusable"),
+                               QStringLiteral("%1 cannot be used as Corvalo’s data folder (%2).")),
+                  L10n::string(QStringLiteral("data_folder.sub_unusable"),
+                               QStringLiteral("%1 cannot be used as a folder of Corvalo’s data (%2).")));
 }
 
 } // namespace
@@ -45,11 +74,17 @@ QString dataFolderNotice(const DataFolderProblem& problem) {
         cause = cause.mid(colon + 2);
     }
     const QString reason =
-        why(problem.reason).arg(withHomeAsTilde(problem.folder), isLink ? withHomeAsTilde(problem.target) : cause);
-    return reason + QLatin1Char(' ') +
-           L10n::string(QStringLiteral("data_folder.not_used"),
-                        QStringLiteral("No history or settings are read from it, and nothing is saved "
-                                       "in this run."));
+        why(problem.reason, problem.inDataFolder)
+            .arg(withHomeAsTilde(problem.folder), isLink ? withHomeAsTilde(problem.target) : cause);
+    const QString consequence =
+        problem.inDataFolder
+            ? L10n::string(QStringLiteral("data_folder.sub_not_used"),
+                           QStringLiteral("The history whose images it holds is not read, and none of it is "
+                                          "saved in this run."))
+            : L10n::string(QStringLiteral("data_folder.not_used"),
+                           QStringLiteral("No history or settings are read from it, and nothing is saved "
+                                          "in this run."));
+    return reason + QLatin1Char(' ') + consequence;
 }
 
 } // namespace corvalo

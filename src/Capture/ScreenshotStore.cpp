@@ -14,7 +14,6 @@ namespace corvalo {
 namespace {
 
 const QString historyFileName = QStringLiteral("screenshots.json");
-const QString imageFolderName = QStringLiteral("Screenshots");
 constexpr qint64 maximumRetentionDays = 90;
 
 } // namespace
@@ -34,7 +33,7 @@ ScreenshotStore::ScreenshotStore(const SettingsStore& settingsStore, PrepareEdit
 }
 
 void ScreenshotStore::open() {
-    auto files = HistoryFiles<ScreenshotEntry>::open(historyFileName, imageFolderName);
+    auto files = HistoryFiles<ScreenshotEntry>::open(historyFileName, AppPaths::screenshotsFolder);
     if (!files) {
         return;
     }

@@ -71,8 +71,9 @@ bool ClipboardController::takeInCopiesInFlight(std::chrono::milliseconds wait) {
     }
     m_pendingSelectionCopy.reset();
 
-    // Only the copy seen last is looked at, once it is read: one that comes while
-    // stopping is left.
+    // Only the newest copy is looked at, once it is read. A copy made while stopping
+    // replaces one still being read: only the newer is saved, its owner no longer serving
+    // the first.
     const Pasteboard& pasteboard = m_platform.pasteboard;
     bool lookedAtLastCopy = false;
     const auto lookAtLastCopy = [&] {
@@ -82,6 +83,7 @@ bool ClipboardController::takeInCopiesInFlight(std::chrono::milliseconds wait) {
         }
     };
     lookAtLastCopy();
+    const bool waitedForRead = !lookedAtLastCopy;
     if (lookedAtLastCopy && m_recordings.isEmpty()) {
         return true;
     }
@@ -95,7 +97,10 @@ bool ClipboardController::takeInCopiesInFlight(std::chrono::milliseconds wait) {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
         lookAtLastCopy();
         if (lookedAtLastCopy && m_recordings.isEmpty()) {
-            qCInfo(clipboardLog, "stopping: every copy seen is recorded");
+            qCInfo(clipboardLog, "%s",
+                   waitedForRead ? "stopping: the newest copy is recorded (one it replaced while being read "
+                                   "is not: its owner no longer serves it)"
+                                 : "stopping: every copy seen is recorded");
             return true;
         }
     }

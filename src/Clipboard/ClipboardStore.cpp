@@ -110,24 +110,42 @@ ClipboardStore::prepareText(const QString& text,
     return {std::move(digest.hash), std::move(digest.text), storageBytes, std::move(richTextRepresentations)};
 }
 
-bool ClipboardStore::measureWhenUnsized(ClipboardEntry& entry, const ImageFolder& images) {
-    if (entry.totalStorageBytes()) {
-        return true;
-    }
-    std::optional<qint64> bytes;
+std::optional<qint64> ClipboardStore::contentBytes(const ClipboardEntry& entry, const ImageFolder& images,
+                                                   Measure measure) {
     switch (entry.kind) {
-    case ClipboardEntryKind::text:
-        bytes = prepareText(entry.text ? entry.text->toString() : QString(), entry.richTextRepresentations)
-                    .storageBytes;
-        break;
+    case ClipboardEntryKind::text: {
+        if (measure == Measure::exactly) {
+            return prepareText(entry.text ? entry.text->toString() : QString(), entry.richTextRepresentations)
+                .storageBytes;
+        }
+        // Without encoding the text: a UTF-16 code unit is at most three UTF-8 bytes.
+        const qint64 units = entry.text ? entry.text->size() : 0;
+        return textStorageBytes(entry.text && !entry.text->isASCII() ? 3 * units : units,
+                                entry.richTextRepresentations);
+    }
     case ClipboardEntryKind::image:
         // The file holds the PNG exactly as it was copied.
-        bytes = entry.imageFilename ? images.fileSize(*entry.imageFilename) : std::nullopt;
-        break;
+        return entry.imageFilename ? images.fileSize(*entry.imageFilename) : std::nullopt;
     case ClipboardEntryKind::files:
-        bytes = filesPayload(entry.fileURLs).size();
-        break;
+        return filesPayload(entry.fileURLs).size();
     }
+    return std::nullopt;
+}
+
+bool ClipboardStore::hasBelievableSize(const ClipboardEntry& entry, const ImageFolder& images) {
+    if (!entry.totalStorageBytes()) {
+        return false;
+    }
+    // An image whose file is gone has nothing to measure it by: its size stands.
+    const std::optional<qint64> most = contentBytes(entry, images, Measure::atMost);
+    return !most || entry.storageBytes <= 2 * *most + believableSizeSlack;
+}
+
+bool ClipboardStore::measureWhenUnsized(ClipboardEntry& entry, const ImageFolder& images) {
+    if (hasBelievableSize(entry, images)) {
+        return true;
+    }
+    const std::optional<qint64> bytes = contentBytes(entry, images, Measure::exactly);
     if (!bytes) {
         return false;
     }
@@ -295,35 +313,47 @@ void ClipboardStore::promote(const ClipboardEntry& entry) {
 }
 
 void ClipboardStore::deleteEntry(const ClipboardEntry& entry) {
-    if (m_list.removeIf([&](const ClipboardEntry& stored) { return stored.id == entry.id; }) == 0) {
-        if (readHeadRecord(entry.id)) {
+    // The entry may be one of the records removed here: what is needed is taken first.
+    const QUuid id = entry.id;
+    const std::optional<QString> image =
+        entry.kind == ClipboardEntryKind::image ? entry.imageFilename : std::nullopt;
+    if (m_list.removeIf([&](const ClipboardEntry& stored) { return stored.id == id; }) == 0) {
+        if (readHeadRecord(id)) {
             // Listed from the file still being read: it goes as soon as the history is open.
-            m_deletedWhileOpening.insert(entry.id);
+            m_deletedWhileOpening.insert(id);
             publishEntries();
         }
         return;
     }
     renewSemanticAnalysisGeneration();
-    removeAsset(entry);
+    if (image) {
+        releaseImage(*image);
+    }
     publishEntries();
     persist();
 }
 
 void ClipboardStore::removeAsset(const ClipboardEntry& entry) {
-    if (entry.kind != ClipboardEntryKind::image || !entry.imageFilename || !m_assets ||
-        namesImage(*entry.imageFilename)) {
+    if (entry.kind == ClipboardEntryKind::image && entry.imageFilename) {
+        releaseImage(*entry.imageFilename);
+    }
+}
+
+void ClipboardStore::releaseImage(const QString& fileName) {
+    if (!m_assets || namesImage(fileName)) {
         return;
     }
     // The file on disk still names it until the next save is in place (and while it is
     // read, what it names is not known yet). A file that is not written this run names it
     // all the run: it stays.
     if ((m_allowsMetadataPersistence || m_opening) && m_writer) {
-        m_releasedImages.insert(*entry.imageFilename);
+        m_releasedImages.insert(fileName);
     }
 }
 
 bool ClipboardStore::namesImage(const QString& fileName) const {
-    return std::any_of(m_list.records().cbegin(), m_list.records().cend(),
+    return m_imagesKeptAside.contains(fileName) ||
+           std::any_of(m_list.records().cbegin(), m_list.records().cend(),
                        [&](const ClipboardEntry& stored) { return stored.imageFilename == fileName; });
 }
 

@@ -5,6 +5,7 @@
 #include "Models/OCRResult.h"
 #include "Models/SharedRecordList.h"
 #include "Persistence/EncodedRecordList.h"
+#include "Persistence/HistoryFileRecovery.h"
 #include "Persistence/ImageFolder.h"
 #include "Persistence/RecordListFile.h"
 #include "Persistence/RecordListWriter.h"
@@ -211,19 +212,29 @@ private:
         std::optional<QString> keptAt;
         // When the file may not be written in this run, why.
         std::optional<QString> notSavedBecause;
-        // The images named anywhere in the records kept aside; absent when what is kept
-        // aside cannot be read record by record (no image is swept then).
-        std::optional<QSet<QString>> imagesKeptAside;
+        // The images named anywhere in what is kept aside; absent when the file may not be
+        // written in this run (no image goes then).
+        std::optional<HistoryFileRecovery::KeptImageNames> imagesKeptAside;
     };
     // `headRead`, when given, hears of the newest records as soon as they are decoded,
     // on the worker.
     static ReadHistory readHistory(const RecordListFile<ClipboardEntry>& file, const ImageFolder& images,
                                    const std::function<void(ClipboardRecords)>& headRead);
     // A record read whose size cannot be used (a stored size that is no whole number, is
-    // out of range or negative, or a total that overflows) is measured again from its
-    // content, as recording measured it; false when it still has no size (its image file
-    // is not there, say).
+    // out of range or negative, a total that overflows, or a size far above what its
+    // content could count) is measured again from its content, as recording measured it;
+    // false when it still has no size (its image file is not there, say).
     static bool measureWhenUnsized(ClipboardEntry& entry, const ImageFolder& images);
+    // A stored size is believed up to twice what the content can count and this much
+    // more: room for another version's count, none for one record to take the budget
+    // of the others.
+    static constexpr qint64 believableSizeSlack = 4096;
+    static bool hasBelievableSize(const ClipboardEntry& entry, const ImageFolder& images);
+    // What the record's content counts, `exactly` as recording counts it or `atMost`
+    // without encoding its text; absent when its image file is not there.
+    enum class Measure { exactly, atMost };
+    static std::optional<qint64> contentBytes(const ClipboardEntry& entry, const ImageFolder& images,
+                                              Measure measure);
     // The newest records read, shown until the history is open.
     void showReadHead(const ClipboardRecords& head);
     // False when the files cannot be made (the history then lives in memory).
@@ -254,6 +265,8 @@ private:
                             const std::optional<ClipboardEntry>& replacing) const;
     bool allowsChange(const ClipboardEntry& before, const ClipboardEntry& after) const;
     void removeAsset(const ClipboardEntry& entry);
+    // Lets the image go once a saved list no longer names it.
+    void releaseImage(const QString& fileName);
     qint64 storageBudget() const;
 
     void publishEntries();
@@ -263,6 +276,7 @@ private:
     bool persistEntryUpdate();
     void noteSaveResult(const Expected<void, FileError>& result, const QSet<QString>& newImages,
                         const QSet<QString>& releasedImages);
+    // Whether a record on disk may name the image: a live one or one kept aside.
     bool namesImage(const QString& fileName) const;
     void removeUnnamedImages(const QSet<QString>& fileNames);
     void removeImagesNobodyNames(QSet<QString> named);
@@ -288,6 +302,8 @@ private:
     // any more, waiting for a save that no longer names them.
     QSet<QString> m_unsavedImages;
     QSet<QString> m_releasedImages;
+    // Read once when the history is opened: nothing keeps more aside during the run.
+    QSet<QString> m_imagesKeptAside;
     bool m_lastSaveFailed = false;
     bool m_allowsMetadataPersistence = false;
     QUuid m_semanticAnalysisGeneration;

@@ -14,12 +14,11 @@ namespace corvalo {
 namespace {
 
 const QString historyFileName = QStringLiteral("clipboard.json");
-const QString imageFolderName = QStringLiteral("Clipboard");
 
 } // namespace
 
 bool ClipboardStore::openFiles() {
-    auto files = HistoryFiles<ClipboardEntry>::open(historyFileName, imageFolderName);
+    auto files = HistoryFiles<ClipboardEntry>::open(historyFileName, AppPaths::clipboardImagesFolder);
     if (!files) {
         return false;
     }
@@ -116,6 +115,9 @@ void ClipboardStore::showReadHead(const ClipboardRecords& head) {
 
 void ClipboardStore::finishOpening(ReadHistory history) {
     m_opening = false;
+    if (history.imagesKeptAside) {
+        m_imagesKeptAside = std::move(history.imagesKeptAside->names);
+    }
     m_readHead = {};
     m_entriesWhileOpening = {};
     // The copies made while the file was read, newest first.
@@ -155,8 +157,8 @@ void ClipboardStore::finishOpening(ReadHistory history) {
     m_editedWhileOpening.clear();
     if (m_allowsMetadataPersistence) {
         // Images named only by what is kept aside stay with it.
-        if (history.readInFull && history.imagesKeptAside) {
-            removeImagesNobodyNames(*history.imagesKeptAside);
+        if (history.readInFull && history.imagesKeptAside && history.imagesKeptAside->readRecordByRecord) {
+            removeImagesNobodyNames(m_imagesKeptAside);
         }
     } else {
         // No image is kept with a history that is never written: those copied meanwhile go.

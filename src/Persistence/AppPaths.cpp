@@ -2,10 +2,12 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMutex>
 #include <QStandardPaths>
 
 #include <climits>
 #include <fcntl.h>
+#include <map>
 #include <optional>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -14,6 +16,8 @@
 namespace corvalo {
 
 const QString AppPaths::bundleIdentifier = QStringLiteral("org.corvalo.Corvalo");
+const QString AppPaths::clipboardImagesFolder = QStringLiteral("Clipboard");
+const QString AppPaths::screenshotsFolder = QStringLiteral("Screenshots");
 
 namespace {
 
@@ -69,16 +73,19 @@ DataFolderProblem linkProblem(DataFolderProblem::Reason reason, const QString& l
                              FileError::fromErrno(code, link + QStringLiteral(" -> ") + target)};
 }
 
-// The folder a symbolic link in place of the data folder leads to, by its real path,
-// when it is the user's own and neither its group nor others can write it; it is then
-// narrowed to 0700 like a folder of the program's own. Anything else is left alone.
+// The folder a symbolic link in place of a folder of the program's leads to, by its real
+// path, when it is the user's own and neither its group nor others can write it; it is
+// then narrowed to 0700 like a folder of the program's own. Anything else is left alone.
 Expected<QString, DataFolderProblem> followedLink(const QString& link) {
     using Reason = DataFolderProblem::Reason;
     const QString written = QFileInfo(link).symLinkTarget();
     char resolved[PATH_MAX];
     if (::realpath(QFile::encodeName(link).constData(), resolved) == nullptr) {
         const int error = errno;
-        if (error == ENOENT || error == ENOTDIR || error == ELOOP) {
+        if (error == ELOOP) {
+            return linkProblem(Reason::linkLoop, link, written, error);
+        }
+        if (error == ENOENT || error == ENOTDIR) {
             return linkProblem(Reason::danglingLink, link, written, error);
         }
         return DataFolderProblem{Reason::cannotBeMade, link, written, FileError::fromErrno(error, link)};
@@ -102,7 +109,8 @@ Expected<QString, DataFolderProblem> followedLink(const QString& link) {
     const int examineError = errno;
     std::optional<DataFolderProblem> problem;
     if (!examined) {
-        problem = DataFolderProblem{Reason::cannotBeMade, link, target, FileError::fromErrno(examineError, target)};
+        problem =
+            DataFolderProblem{Reason::cannotBeMade, link, target, FileError::fromErrno(examineError, target)};
     } else if (info.st_uid != ::geteuid()) {
         problem = linkProblem(Reason::linkToOthersFolder, link, target, EPERM);
     } else if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
@@ -117,17 +125,9 @@ Expected<QString, DataFolderProblem> followedLink(const QString& link) {
     return target;
 }
 
-} // namespace
-
-Expected<QString, DataFolderProblem> AppPaths::dataFolder() {
-    const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (dataHome.isEmpty()) {
-        return DataFolderProblem{DataFolderProblem::Reason::cannotBeMade, bundleIdentifier, {},
-                                 FileError{FileError::Kind::NoSuchFile, ENOENT,
-                                           QStringLiteral("no data location (is HOME set?)")}};
-    }
-    const QString path = QDir(dataHome).filePath(bundleIdentifier);
-    auto folder = privateFolder(path);
+// The folder at `path`, made when missing, or the folder a link in its place leads to.
+Expected<QString, DataFolderProblem> usableFolder(const QString& path) {
+    auto folder = AppPaths::privateFolder(path);
     if (folder) {
         return *std::move(folder);
     }
@@ -138,6 +138,38 @@ Expected<QString, DataFolderProblem> AppPaths::dataFolder() {
     return DataFolderProblem{DataFolderProblem::Reason::cannotBeMade, path, {}, folder.error()};
 }
 
+} // namespace
+
+Expected<QString, DataFolderProblem> AppPaths::dataFolder() {
+    const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (dataHome.isEmpty()) {
+        return DataFolderProblem{DataFolderProblem::Reason::cannotBeMade,
+                                 bundleIdentifier,
+                                 {},
+                                 FileError{FileError::Kind::NoSuchFile, ENOENT,
+                                           QStringLiteral("no data location (is HOME set?)")}};
+    }
+    const QString path = QDir(dataHome).filePath(bundleIdentifier);
+    // The first answer for this place holds for the run; the folder it names is still made
+    // again and narrowed at every call, as a folder of the program's own.
+    static QMutex mutex;
+    static std::map<QString, Expected<QString, DataFolderProblem>> resolved;
+    const QMutexLocker lock(&mutex);
+    const auto known = resolved.find(path);
+    if (known == resolved.end()) {
+        return resolved.emplace(path, usableFolder(path)).first->second;
+    }
+    const Expected<QString, DataFolderProblem>& answer = known->second;
+    if (!answer) {
+        return answer;
+    }
+    auto folder = privateFolder(*answer);
+    if (!folder) {
+        return DataFolderProblem{DataFolderProblem::Reason::cannotBeMade, *answer, {}, folder.error()};
+    }
+    return *std::move(folder);
+}
+
 Expected<QString, FileError> AppPaths::root() {
     auto folder = dataFolder();
     if (!folder) {
@@ -146,12 +178,38 @@ Expected<QString, FileError> AppPaths::root() {
     return *std::move(folder);
 }
 
-Expected<QString, FileError> AppPaths::directory(const QString& name) {
-    auto base = root();
+Expected<QString, DataFolderProblem> AppPaths::subFolder(const QString& name) {
+    auto base = dataFolder();
     if (!base) {
         return base.error();
     }
-    return privateFolder(QDir(*base).filePath(name));
+    auto folder = usableFolder(QDir(*base).filePath(name));
+    if (!folder) {
+        DataFolderProblem problem = folder.error();
+        problem.inDataFolder = true;
+        return problem;
+    }
+    return folder;
+}
+
+Expected<QString, FileError> AppPaths::directory(const QString& name) {
+    auto folder = subFolder(name);
+    if (!folder) {
+        return folder.error().error;
+    }
+    return *std::move(folder);
+}
+
+std::optional<DataFolderProblem> AppPaths::unusableFolder() {
+    if (const auto folder = dataFolder(); !folder) {
+        return folder.error();
+    }
+    for (const QString& name : {clipboardImagesFolder, screenshotsFolder}) {
+        if (const auto folder = subFolder(name); !folder) {
+            return folder.error();
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace corvalo

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace corvalo {
 
 // Why the data folder cannot be used in this run.
@@ -12,15 +14,18 @@ struct DataFolderProblem {
     enum class Reason {
         cannotBeMade,       // it could not be made or opened; `error` says why
         danglingLink,       // a symbolic link to nothing
+        linkLoop,           // a symbolic link that leads back to itself, through others or not
         linkToNonFolder,    // a symbolic link to a file or anything else that is not a folder
         linkToOthersFolder, // a symbolic link to a folder another user owns
         linkToSharedFolder, // a symbolic link to a folder its group or others can write to
     };
 
     Reason reason = Reason::cannotBeMade;
-    QString folder; // where the data folder belongs: the link itself when it is one
+    QString folder; // where the folder belongs: the link itself when it is one
     QString target; // what a link leads to; empty when it is no link
     FileError error;
+    // A folder inside the data folder (the images of a history), not the data folder itself.
+    bool inDataFolder = false;
 };
 
 // The data folder and its sub-folders. Every folder it hands out exists and is
@@ -32,17 +37,30 @@ public:
     // Fixed, so the folder keeps its name whatever binary runs the code.
     static const QString bundleIdentifier;
 
+    // The sub-folders that hold the images of the two histories.
+    static const QString clipboardImagesFolder;
+    static const QString screenshotsFolder;
+
     // $XDG_DATA_HOME/org.corvalo.Corvalo, created when missing. A symbolic link there
     // (dotfile managers make them) is followed when it leads to a folder of the user's
     // own that neither its group nor others can write: the answer is then that folder's
     // real path, which every file operation uses. Any other link is left as it is.
+    // Resolved once a run (for each $XDG_DATA_HOME): a link repointed while the program
+    // runs does not move the data folder under the stores that write there.
     static Expected<QString, DataFolderProblem> dataFolder();
 
     // The data folder, or only the error of why it cannot be used.
     static Expected<QString, FileError> root();
 
-    // A sub-folder of the data folder ("Clipboard", "Screenshots"), created when missing.
+    // A sub-folder of the data folder, created when missing. A symbolic link in its place
+    // is followed under the same rule as one in place of the data folder.
+    static Expected<QString, DataFolderProblem> subFolder(const QString& name);
+    // The same, with only the error.
     static Expected<QString, FileError> directory(const QString& name);
+
+    // Why the data folder or one of the image folders cannot be used, the first found;
+    // absent when all can.
+    static std::optional<DataFolderProblem> unusableFolder();
 
     // Any folder of the program's (the user-defaults folder under $XDG_CONFIG_HOME),
     // created when missing and narrowed to 0700; a symbolic link in its place is refused.

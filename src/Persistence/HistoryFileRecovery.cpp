@@ -156,20 +156,35 @@ HistoryFileRecovery::Outcome HistoryFileRecovery::keep(const QString& path, bool
     return keptWhole();
 }
 
-std::optional<QSet<QString>> HistoryFileRecovery::imageNamesKeptAside(const QString& path) {
-    if (!wholeCopies(path).isEmpty()) {
-        return std::nullopt;
-    }
+HistoryFileRecovery::KeptImageNames HistoryFileRecovery::imageNamesKeptAside(const QString& path) {
+    KeptImageNames kept;
     const QFileInfo file(path);
-    const auto kept = readKeptRecords(file.dir().filePath(undecodableRecordsName(file.fileName())));
-    if (!kept) {
-        return std::nullopt;
+    // A file that is not all whole records may hold a name anywhere: its bytes are searched.
+    const auto addNamesInBytes = [&](const QString& keptPath) {
+        const auto bytes = JSONFile::readDataFile(keptPath, JSONFile::maximumFileBytes);
+        if (!bytes) {
+            kept.readRecordByRecord = false;
+            return;
+        }
+        for (const QString& name : ImageFileName::namesIn(QString::fromLatin1(*bytes))) {
+            kept.names.insert(name);
+        }
+    };
+    for (const QString& name : wholeCopies(path)) {
+        kept.readRecordByRecord = false;
+        addNamesInBytes(file.dir().filePath(name));
     }
-    QSet<QString> names;
-    for (const QJsonValue& record : kept->values) {
-        addImageNames(record, names);
+    const QString recordsPath = file.dir().filePath(undecodableRecordsName(file.fileName()));
+    const auto records = readKeptRecords(recordsPath);
+    if (!records) {
+        kept.readRecordByRecord = false;
+        addNamesInBytes(recordsPath);
+        return kept;
     }
-    return names;
+    for (const QJsonValue& record : records->values) {
+        addImageNames(record, kept.names);
+    }
+    return kept;
 }
 
 std::optional<QString> HistoryFileRecovery::existingWholeCopy(const QString& path) {

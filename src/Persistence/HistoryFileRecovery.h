@@ -43,12 +43,17 @@ public:
                         const QList<QByteArray>& undecodable,
                         const QDateTime& now = QDateTime::currentDateTime());
 
-    // The image file names (ImageFileName) that the records kept aside for the history
-    // file at `path` hold anywhere: at any depth of any value, as a text or a key, alone or
-    // within a longer text. Absent when something kept aside cannot be read record by
-    // record: a whole copy of the file, or an undecodable file that is damaged or cannot
-    // be read.
-    static std::optional<QSet<QString>> imageNamesKeptAside(const QString& path);
+    // The image file names (ImageFileName) that what is kept aside for the history file at
+    // `path` holds. In records: at any depth of any value, as a text or a key, alone or
+    // within a longer text. In what cannot be read record by record (a whole copy of the
+    // file, an undecodable file that is damaged): anywhere in its bytes.
+    struct KeptImageNames {
+        QSet<QString> names;
+        // False when something kept aside could not be read record by record, or not at
+        // all: other names may lie in it.
+        bool readRecordByRecord = true;
+    };
+    static KeptImageNames imageNamesKeptAside(const QString& path);
 
     // The name the whole file is kept under, for the nth copy made at the same second.
     static QString unreadableCopyName(const QString& fileName, const QDateTime& now, int attempt = 1);

@@ -152,7 +152,26 @@ TEST_F(ToastPanelTest, TheSettingsAndDataFolderNoticesAreShownWholeInEveryLangua
         const QString linkNotice = dataFolderNotice(linkProblem);
         EXPECT_TRUE(linkNotice.contains(QStringLiteral("~/.local/share/org.corvalo.Corvalo")));
         EXPECT_TRUE(linkNotice.contains(QStringLiteral("~/dotfiles/shared/corvalo-history")));
-        for (const QString& shown : {*notice, linkNotice}) {
+        // A link loop in place of an image folder: said as a loop, of that folder.
+        DataFolderProblem loopProblem;
+        loopProblem.reason = DataFolderProblem::Reason::linkLoop;
+        loopProblem.inDataFolder = true;
+        loopProblem.folder = QDir::home().filePath(QStringLiteral(".local/share/org.corvalo.Corvalo/Clipboard"));
+        loopProblem.target = QDir::home().filePath(QStringLiteral("dotfiles/clipboard-images"));
+        const QString loopNotice = dataFolderNotice(loopProblem);
+        EXPECT_TRUE(loopNotice.contains(QStringLiteral("~/.local/share/org.corvalo.Corvalo/Clipboard")));
+        EXPECT_TRUE(loopNotice.contains(QStringLiteral("~/dotfiles/clipboard-images")));
+        EXPECT_NE(loopNotice, dataFolderNotice(DataFolderProblem{DataFolderProblem::Reason::danglingLink,
+                                                                 loopProblem.folder, loopProblem.target,
+                                                                 FileError{}, true}));
+        if (language == QStringLiteral("en")) {
+            EXPECT_EQ(loopNotice, QStringLiteral("~/.local/share/org.corvalo.Corvalo/Clipboard is not used as a "
+                                                 "folder of Corvalo’s data: it is a link to "
+                                                 "~/dotfiles/clipboard-images, which leads back to it in a loop. "
+                                                 "The history whose images it holds is not read, and none of it "
+                                                 "is saved in this run."));
+        }
+        for (const QString& shown : {*notice, linkNotice, loopNotice}) {
             ToastPanel* panel = coordinator.presentToast(shown, QStringLiteral("exclamationmark.triangle"),
                                                          ToastPresentationStyle::extended);
             EXPECT_FALSE(panel->shownText().contains(QChar(0x2026))) << panel->shownText().toStdString();

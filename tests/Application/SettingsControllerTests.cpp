@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace corvalo {
 namespace {
 
@@ -190,6 +192,37 @@ TEST_F(SettingsControllerTest, ShowLocalDataMakesTheDataFolderFirst) {
     EXPECT_TRUE(controller->showLocalData());
     EXPECT_EQ(revealer.revealed, QStringList{harness.home.dataFolder()});
     EXPECT_TRUE(QFileInfo(harness.home.dataFolder()).isDir());
+}
+
+// The data folder is a link the user repoints while the program runs: "Show local data"
+// still opens the folder the histories and settings are written to.
+TEST(SettingsControllerDataFolder, ShowLocalDataOpensTheFolderInUseAfterTheLinkIsRepointed) {
+    QString inUse;
+    testing::AppModelHarness harness(std::nullopt, [&](const testing::TemporaryHome& home) {
+        const QDir homeFolder(home.path());
+        ASSERT_TRUE(homeFolder.mkpath(QStringLiteral("dotfiles/first")));
+        ASSERT_TRUE(homeFolder.mkpath(QStringLiteral("dotfiles/second")));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(home.dataFolder()).absolutePath()));
+        inUse = QFileInfo(homeFolder.filePath(QStringLiteral("dotfiles/first"))).canonicalFilePath();
+        ASSERT_TRUE(QFile::link(inUse, home.dataFolder()));
+    });
+    RecordingFolderRevealer revealer;
+    SettingsServices services;
+    services.folderRevealer = &revealer;
+    SoftwareUpdateController updater;
+    SettingsController controller(*harness.model, updater, std::move(services));
+    const QString settingsFile = QDir(inUse).filePath(QStringLiteral("settings.json"));
+    ASSERT_TRUE(QFileInfo::exists(settingsFile));
+
+    const QString other = QDir(harness.home.path()).filePath(QStringLiteral("dotfiles/second"));
+    ASSERT_TRUE(QFile::remove(harness.home.dataFolder()));
+    ASSERT_TRUE(QFile::link(other, harness.home.dataFolder()));
+    ::chmod(QFile::encodeName(other).constData(), 0755);
+
+    EXPECT_TRUE(controller.showLocalData());
+    EXPECT_EQ(revealer.revealed, QStringList{inUse});
+    EXPECT_TRUE(QDir(other).isEmpty());
+    EXPECT_EQ(testing::permissions(other), 0755) << "the folder not in use is left as it is";
 }
 
 TEST_F(SettingsControllerTest, WithoutServicesTheModelIsNotEnabledAndKeystrokesAreNotClaimed) {

@@ -385,5 +385,124 @@ TEST_F(ClipboardStoreSalvageTest, AFileKeptWholeIsNotKeptAgainWhileItCannotBeRew
         << failures.first().toStdString();
 }
 
+// A stored size far above what a record holds (its text and representations, its image
+// file) is measured again as it is read: one record claiming more than the budget costs no
+// other record, plain or exempt, nor their images. A size near the content stands.
+TEST_F(ClipboardStoreSalvageTest, AStoredSizeFarAboveTheContentIsMeasuredAgainAndCostsNoOtherRecord) {
+    const QString text(1000, u'a');
+    const QByteArray oddPNG = png('o', 1000);
+    const struct {
+        const char* name;
+        bool image;
+        qint64 stored;
+        bool believed;
+    } cases[] = {
+        {"a text claiming 2^62 bytes", false, qint64{1} << 62, false},
+        {"a text claiming 2^40 bytes", false, qint64{1} << 40, false},
+        {"a text claiming ten times its content", false, 10 * 1000, false},
+        {"an image claiming 2^62 bytes", true, qint64{1} << 62, false},
+        {"an image claiming ten times its file", true, 10 * oddPNG.size(), false},
+        {"a text claiming a little more than its content", false, 1000 + 100, true},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        removeHistoryFiles();
+        QDir(imageFolder()).removeRecursively();
+        QDir().mkpath(imageFolder());
+        const ClipboardEntry newest = textRecord(QStringLiteral("newest"), 60);
+        ClipboardEntry odd = textRecord(text, 70);
+        if (testCase.image) {
+            ASSERT_TRUE(writeFile(imagePath(pngName(oddPNG)), oddPNG));
+            odd = imageRecord(pngName(oddPNG), 70);
+        }
+        const qint64 content = testCase.image ? oddPNG.size() : text.size();
+        odd.storageBytes = testCase.stored;
+        ClipboardEntry namedImage = storedImage('n', 80);
+        namedImage.name = QStringLiteral("Keep");
+        ClipboardEntry noted = textRecord(QStringLiteral("noted"), 90);
+        noted.note = QStringLiteral("keep this");
+        const QList<ClipboardEntry> records{newest,
+                                            odd,
+                                            namedImage,
+                                            noted,
+                                            textRecord(QStringLiteral("older one"), 100),
+                                            textRecord(QStringLiteral("older two"), 110),
+                                            textRecord(QStringLiteral("older three"), 120)};
+        // Room for every record as it is, and a little more: not for the odd size.
+        qint64 actual = 0;
+        for (const ClipboardEntry& record : records) {
+            actual += record.id == odd.id ? content : *record.totalStorageBytes();
+        }
+        changeSettings([&](AppSettings& s) { s.storageBudgetBytes = actual + 512; });
+        writeHistory(records);
+
+        const auto store = openStore();
+        ASSERT_TRUE(store->recordText(QStringLiteral("a new copy")));
+        EXPECT_EQ(ids(store->entries()), QList<QUuid>{store->entries().first().id} + ids(records));
+        const qint64 expected = testCase.believed ? testCase.stored : content;
+        const qsizetype oddIndex = ids(store->entries()).indexOf(odd.id);
+        ASSERT_GE(oddIndex, 0);
+        EXPECT_EQ(store->entries().at(oddIndex).storageBytes, expected);
+        EXPECT_EQ(savedIDs(), ids(store->entries()));
+        EXPECT_EQ(readJSONArray(historyPath()).at(oddIndex)[QStringLiteral("storageBytes")].toInteger(),
+                  expected);
+        EXPECT_TRUE(imageFiles().contains(*namedImage.imageFilename));
+        EXPECT_EQ(imageFiles().contains(pngName(oddPNG)), testCase.image);
+    }
+}
+
+// No image goes while anything on disk names it: pruning the last live record of an image
+// keeps the file when the records kept aside name it, or the whole copy kept of a damaged
+// file; only when nothing names it does it go.
+TEST_F(ClipboardStoreSalvageTest, PruningKeepsAnImageThatWhatIsKeptAsideNames) {
+    enum class Aside { undecodableRecord, wholeCopy, nothing };
+    const struct {
+        const char* name;
+        Aside aside;
+    } cases[] = {
+        {"named only by a record that cannot be decoded", Aside::undecodableRecord},
+        {"named only by the whole copy of a file cut short", Aside::wholeCopy},
+        {"named by nothing kept aside", Aside::nothing},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        removeHistoryFiles();
+        QDir(imageFolder()).removeRecursively();
+        changeSettings([](AppSettings& s) { s.clipboardLimit = 5; });
+        const ClipboardEntry image = storedImage('x', 100);
+        QJsonObject video = imageRecord(*image.imageFilename, 50).toJson();
+        video[QStringLiteral("kind")] = QStringLiteral("video");
+        QJsonArray records;
+        if (testCase.aside == Aside::undecodableRecord) {
+            records.append(video);
+        }
+        for (int index = 1; index <= 4; ++index) {
+            records.append(textRecord(QStringLiteral("text %1").arg(index), 60 + index).toJson());
+        }
+        records.append(image.toJson());
+        if (testCase.aside == Aside::wholeCopy) {
+            records.append(textRecord(QStringLiteral("cut short"), 110).toJson());
+        }
+        QByteArray document = QJsonDocument(records).toJson(QJsonDocument::Indented);
+        if (testCase.aside == Aside::wholeCopy) {
+            document.chop(document.size() - document.lastIndexOf("\"cut short\""));
+        }
+        ASSERT_TRUE(writeFile(historyPath(), document));
+
+        {
+            const auto store = openStore();
+            ASSERT_EQ(store->entries().size(), 5);
+            EXPECT_EQ(store->entries().last().id, image.id);
+            EXPECT_EQ(store->keptUnreadableAt().has_value(), testCase.aside != Aside::nothing);
+            ASSERT_TRUE(store->recordText(QStringLiteral("a new copy")));
+            EXPECT_FALSE(ids(store->entries()).contains(image.id));
+            EXPECT_EQ(imageFiles().contains(*image.imageFilename), testCase.aside != Aside::nothing);
+        }
+        // Nor does the next start's sweep take it.
+        const auto reopened = openStore();
+        EXPECT_EQ(imageFiles().contains(*image.imageFilename), testCase.aside != Aside::nothing);
+    }
+}
+
 } // namespace
 } // namespace corvalo

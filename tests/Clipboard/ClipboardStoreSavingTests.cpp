@@ -204,7 +204,8 @@ TEST_F(ClipboardStoreSavingTest, LimitsOfZeroOrLessFromAHandEditedFileDoNotEmpty
     }
 }
 
-// What can stand in the place of a data file or folder; none of it is followed or rewritten.
+// Links, devices and FIFOs in place of a data file, and a link in place of a folder to one
+// that others can write: none of it is followed or rewritten.
 TEST_F(ClipboardStoreSavingTest, DataFilesAndFoldersThatAreNotTheProgramsOwnAreLeftUntouched) {
     QTemporaryDir elsewhere;
     const QString victimFile = QDir(elsewhere.path()).filePath(QStringLiteral("victim.json"));
@@ -225,7 +226,7 @@ TEST_F(ClipboardStoreSavingTest, DataFilesAndFoldersThatAreNotTheProgramsOwnAreL
          [&] { ASSERT_EQ(::symlink("/dev/zero", QFile::encodeName(historyPath()).constData()), 0); }},
         {"history file that is a FIFO",
          [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(historyPath()).constData(), 0600), 0); }},
-        {"image folder linked elsewhere",
+        {"image folder linked to a folder its group can write",
          [&] {
              ASSERT_EQ(::symlink(QFile::encodeName(victimFolder).constData(),
                                  QFile::encodeName(imageFolder()).constData()),
@@ -237,7 +238,7 @@ TEST_F(ClipboardStoreSavingTest, DataFilesAndFoldersThatAreNotTheProgramsOwnAreL
         ASSERT_TRUE(writeFile(victimFile, "[]"));
         ASSERT_EQ(::chmod(QFile::encodeName(victimFile).constData(), 0644), 0);
         ASSERT_TRUE(QDir().mkpath(victimFolder));
-        ASSERT_EQ(::chmod(QFile::encodeName(victimFolder).constData(), 0755), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(victimFolder).constData(), 0775), 0);
         QFile::remove(historyPath());
         QFile::remove(imageFolder());
         QDir(imageFolder()).removeRecursively();
@@ -250,10 +251,28 @@ TEST_F(ClipboardStoreSavingTest, DataFilesAndFoldersThatAreNotTheProgramsOwnAreL
 
         EXPECT_EQ(corvalo::testing::readFile(victimFile), QByteArray("[]"));
         EXPECT_EQ(corvalo::testing::permissions(victimFile), 0644);
-        EXPECT_EQ(corvalo::testing::permissions(victimFolder), 0755);
+        EXPECT_EQ(corvalo::testing::permissions(victimFolder), 0775);
         EXPECT_TRUE(QDir(victimFolder).isEmpty());
         EXPECT_EQ(store->entries().size(), 1) << "the history lives in memory";
     }
+}
+
+// A link in place of the image folder to a folder of the user's own, as dotfile managers
+// make them, is followed: images are saved there and the history with them.
+TEST_F(ClipboardStoreSavingTest, AnImageFolderLinkedToAFolderOfTheUsersOwnIsWhereImagesGo) {
+    const QString target = QDir(home.path()).filePath(QStringLiteral("dotfiles/clipboard-images"));
+    ASSERT_TRUE(QDir().mkpath(target));
+    ASSERT_TRUE(QDir().mkpath(home.dataFolder()));
+    ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(imageFolder()).constData()), 0);
+
+    const auto store = openStore();
+    const auto image = store->recordImage(png('l'));
+    ASSERT_TRUE(image);
+    waitForSaves();
+
+    EXPECT_TRUE(QFileInfo(imageFolder()).isSymLink());
+    EXPECT_EQ(QDir(target).entryList(QDir::Files), QStringList{*image->imageFilename});
+    EXPECT_EQ(savedIDs(), QList<QUuid>{image->id});
 }
 
 TEST_F(ClipboardStoreSavingTest, AnImageThatIsNotARegularFileHasNoAddress) {

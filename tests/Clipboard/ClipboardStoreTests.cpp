@@ -370,6 +370,34 @@ TEST_F(ClipboardStoreTest, DeletingKeepsAnImageThatAnotherRecordStillNames) {
     EXPECT_FALSE(QFileInfo::exists(imagePath(shared)));
 }
 
+// The record to delete may be handed as a reference into the list it is removed from.
+TEST_F(ClipboardStoreTest, DeletingARecordHandedFromTheListItself) {
+    for (const qsizetype position : {0, 1, 2}) {
+        SCOPED_TRACE(position);
+        QList<ClipboardEntry> records;
+        for (int index = 0; index < 3; ++index) {
+            const QByteArray bytes = png(char('a' + index));
+            ASSERT_TRUE(writeFile(imagePath(pngName(bytes)), bytes));
+            records.append(imageRecord(pngName(bytes), 60 * (index + 1), bytes.size()));
+        }
+        writeHistory(records);
+        const auto store = openStore();
+
+        store->deleteEntry(store->entries().at(position));
+
+        QList<ClipboardEntry> left = records;
+        const ClipboardEntry deleted = left.takeAt(position);
+        EXPECT_EQ(ids(store->entries()), ids(left));
+        EXPECT_EQ(savedIDs(), ids(left));
+        QStringList leftImages{*left.at(0).imageFilename, *left.at(1).imageFilename};
+        leftImages.sort();
+        EXPECT_EQ(imageFiles(), leftImages);
+        EXPECT_FALSE(imageFiles().contains(*deleted.imageFilename));
+        QFile::remove(historyPath());
+        QDir(imageFolder()).removeRecursively();
+    }
+}
+
 TEST_F(ClipboardStoreTest, PromotingMovesARecordToTheTopWithoutPruning) {
     const auto store = openStore();
     const ClipboardEntry oldest = *store->recordText(QStringLiteral("oldest"));

@@ -63,18 +63,104 @@ TEST(AppPaths, FailsWhenTheFolderCannotBeMade) {
     EXPECT_FALSE(AppPaths::directory(QStringLiteral("Clipboard")));
 }
 
-TEST(AppPaths, AFolderThatIsALinkIsNotUsedNorNarrowed) {
-    corvalo::testing::TemporaryHome home;
-    ASSERT_TRUE(AppPaths::root());
-    const QString target = QDir(home.path()).filePath(QStringLiteral("elsewhere"));
-    ASSERT_TRUE(QDir().mkpath(target));
-    ::chmod(QFile::encodeName(target).constData(), 0755);
-    const QString link = QDir(home.dataFolder()).filePath(QStringLiteral("Screenshots"));
-    ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()), 0);
+// A link in place of an image folder follows the rule of the data folder: to a folder of
+// the user's own that neither its group nor others can write, else it is left as it is,
+// with the reason, and what it leads to is untouched.
+TEST(AppPaths, ALinkInPlaceOfAnImageFolderIsFollowedOnlyToAFolderOfTheUsersOwn) {
+    using Reason = DataFolderProblem::Reason;
+    enum class Target { folder, file, missing, loop };
+    const struct {
+        const char* name;
+        Target target;
+        mode_t mode;
+        std::optional<Reason> refusal;
+    } cases[] = {
+        {"a folder of the user's own, 0700", Target::folder, 0700, std::nullopt},
+        {"the user's own 0755 folder", Target::folder, 0755, std::nullopt},
+        {"a folder its group can write", Target::folder, 0770, Reason::linkToSharedFolder},
+        {"nothing", Target::missing, 0, Reason::danglingLink},
+        {"a file", Target::file, 0600, Reason::linkToNonFolder},
+        {"a link back to it", Target::loop, 0, Reason::linkLoop},
+    };
+    for (const QString& name : {AppPaths::clipboardImagesFolder, AppPaths::screenshotsFolder}) {
+        for (const auto& testCase : cases) {
+            SCOPED_TRACE(name.toStdString() + ": " + testCase.name);
+            corvalo::testing::TemporaryHome home;
+            ASSERT_TRUE(AppPaths::root());
+            const QString link = QDir(home.dataFolder()).filePath(name);
+            QString target = QDir(home.path()).filePath(QStringLiteral("elsewhere"));
+            switch (testCase.target) {
+            case Target::folder:
+                ASSERT_TRUE(QDir().mkpath(target));
+                break;
+            case Target::file:
+                ASSERT_TRUE(corvalo::testing::writeFile(target, "not a folder"));
+                break;
+            case Target::missing:
+                break;
+            case Target::loop:
+                ASSERT_EQ(
+                    ::symlink(QFile::encodeName(link).constData(), QFile::encodeName(target).constData()), 0);
+                break;
+            }
+            if (testCase.mode != 0) {
+                ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), testCase.mode), 0);
+            }
+            ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()),
+                      0);
 
-    EXPECT_FALSE(AppPaths::directory(QStringLiteral("Screenshots")));
-    EXPECT_EQ(modeOf(target), 0755u);
-    EXPECT_TRUE(QFileInfo(link).isSymLink());
+            const auto folder = AppPaths::subFolder(name);
+            EXPECT_TRUE(QFileInfo(link).isSymLink()) << "the link stays as it is";
+            if (!testCase.refusal) {
+                ASSERT_TRUE(folder) << folder.error().error.message.toStdString();
+                EXPECT_EQ(*folder, QFileInfo(target).canonicalFilePath());
+                EXPECT_EQ(modeOf(target), 0700u);
+                EXPECT_EQ(AppPaths::directory(name).value(), *folder);
+                EXPECT_FALSE(AppPaths::unusableFolder());
+                continue;
+            }
+            ASSERT_FALSE(folder);
+            const DataFolderProblem& problem = folder.error();
+            EXPECT_EQ(problem.reason, *testCase.refusal);
+            EXPECT_TRUE(problem.inDataFolder);
+            EXPECT_EQ(problem.folder, link);
+            EXPECT_EQ(problem.target, testCase.target == Target::folder || testCase.target == Target::file
+                                          ? QFileInfo(target).canonicalFilePath()
+                                          : target);
+            EXPECT_FALSE(AppPaths::directory(name));
+            const auto unusable = AppPaths::unusableFolder();
+            ASSERT_TRUE(unusable);
+            EXPECT_EQ(unusable->folder, link);
+            if (testCase.mode != 0) {
+                EXPECT_EQ(modeOf(target), testCase.mode);
+            }
+        }
+    }
+}
+
+// The data folder is the one found at its first use in the run: a link repointed or
+// removed meanwhile moves nothing, and the folder in use is made again when it went.
+TEST(AppPaths, TheDataFolderIsResolvedOnceARun) {
+    corvalo::testing::TemporaryHome home;
+    const QDir homeFolder(home.path());
+    ASSERT_TRUE(homeFolder.mkpath(QStringLiteral("first")));
+    ASSERT_TRUE(homeFolder.mkpath(QStringLiteral("second")));
+    const QString first = QFileInfo(homeFolder.filePath(QStringLiteral("first"))).canonicalFilePath();
+    const QString second = QFileInfo(homeFolder.filePath(QStringLiteral("second"))).canonicalFilePath();
+    const QByteArray link = QFile::encodeName(home.dataFolder());
+    ASSERT_EQ(::symlink(QFile::encodeName(first).constData(), link.constData()), 0);
+    ASSERT_EQ(AppPaths::root().value(), first);
+
+    ASSERT_EQ(::unlink(link.constData()), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(second).constData(), link.constData()), 0);
+    EXPECT_EQ(AppPaths::root().value(), first);
+    EXPECT_EQ(AppPaths::directory(AppPaths::clipboardImagesFolder).value(),
+              QDir(first).filePath(AppPaths::clipboardImagesFolder));
+    EXPECT_TRUE(QDir(second).isEmpty());
+
+    ASSERT_TRUE(QDir(first).removeRecursively());
+    EXPECT_EQ(AppPaths::root().value(), first);
+    EXPECT_TRUE(QFileInfo(first).isDir());
 }
 
 // A symbolic link where the data folder belongs, as dotfile managers make them: followed
@@ -83,13 +169,13 @@ TEST(AppPaths, AFolderThatIsALinkIsNotUsedNorNarrowed) {
 // is, what it leads to untouched, with the reason.
 TEST(AppPaths, ALinkInPlaceOfTheDataFolderIsFollowedOnlyToAFolderOfTheUsersOwn) {
     using Reason = DataFolderProblem::Reason;
-    enum class Target { folder, file, missing, othersFolder };
+    enum class Target { folder, file, missing, othersFolder, loop };
     const struct {
         const char* name;
         Target target;
         mode_t mode;
-        bool relative;     // the link holds a path relative to its own folder
-        bool throughLink;  // the link leads to another link, which leads to the target
+        bool relative;    // the link holds a path relative to its own folder
+        bool throughLink; // the link leads to another link, which leads to the target
         std::optional<Reason> refusal;
     } cases[] = {
         {"a folder of the user's own, 0700", Target::folder, 0700, false, false, std::nullopt},
@@ -102,6 +188,7 @@ TEST(AppPaths, ALinkInPlaceOfTheDataFolderIsFollowedOnlyToAFolderOfTheUsersOwn) 
         {"nothing", Target::missing, 0, false, false, Reason::danglingLink},
         {"nothing, by a relative link", Target::missing, 0, true, false, Reason::danglingLink},
         {"a file", Target::file, 0600, false, false, Reason::linkToNonFolder},
+        {"a link that leads back to it", Target::loop, 0, false, false, Reason::linkLoop},
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);
@@ -112,7 +199,8 @@ TEST(AppPaths, ALinkInPlaceOfTheDataFolderIsFollowedOnlyToAFolderOfTheUsersOwn) 
         switch (testCase.target) {
         case Target::folder:
             ASSERT_TRUE(QDir().mkpath(target));
-            ASSERT_TRUE(corvalo::testing::writeFile(QDir(target).filePath(QStringLiteral("settings.json")), "{}"));
+            ASSERT_TRUE(
+                corvalo::testing::writeFile(QDir(target).filePath(QStringLiteral("settings.json")), "{}"));
             break;
         case Target::othersFolder:
             if (::geteuid() == 0) {
@@ -127,6 +215,12 @@ TEST(AppPaths, ALinkInPlaceOfTheDataFolderIsFollowedOnlyToAFolderOfTheUsersOwn) 
             break;
         case Target::missing:
             break;
+        case Target::loop:
+            target = home.dataFolder() + QStringLiteral("2");
+            ASSERT_EQ(::symlink(QFile::encodeName(home.dataFolder()).constData(),
+                                QFile::encodeName(target).constData()),
+                      0);
+            break;
         }
         if (testCase.mode != 0 && target != QStringLiteral("/")) {
             ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), testCase.mode), 0);
@@ -140,12 +234,14 @@ TEST(AppPaths, ALinkInPlaceOfTheDataFolderIsFollowedOnlyToAFolderOfTheUsersOwn) 
         QString linkTarget = target;
         if (testCase.throughLink) {
             linkTarget = homeFolder.filePath(QStringLiteral("dotfiles/current"));
-            ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(linkTarget).constData()),
-                      0);
+            ASSERT_EQ(
+                ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(linkTarget).constData()),
+                0);
         }
         const QString written =
             testCase.relative ? QFileInfo(home.dataFolder()).dir().relativeFilePath(linkTarget) : linkTarget;
-        ASSERT_EQ(::symlink(QFile::encodeName(written).constData(), QFile::encodeName(home.dataFolder()).constData()),
+        ASSERT_EQ(::symlink(QFile::encodeName(written).constData(),
+                            QFile::encodeName(home.dataFolder()).constData()),
                   0);
 
         const auto folder = AppPaths::dataFolder();
@@ -166,12 +262,15 @@ TEST(AppPaths, ALinkInPlaceOfTheDataFolderIsFollowedOnlyToAFolderOfTheUsersOwn) 
         const DataFolderProblem& problem = folder.error();
         EXPECT_EQ(problem.reason, *testCase.refusal);
         EXPECT_EQ(problem.folder, home.dataFolder());
-        EXPECT_EQ(problem.target, testCase.target == Target::missing ? target : QFileInfo(target).canonicalFilePath());
+        EXPECT_EQ(problem.target, testCase.target == Target::missing || testCase.target == Target::loop
+                                      ? target
+                                      : QFileInfo(target).canonicalFilePath());
         EXPECT_FALSE(AppPaths::root());
         EXPECT_FALSE(AppPaths::directory(QStringLiteral("Clipboard")));
         // What the link leads to is left alone.
         EXPECT_EQ(listing(), before);
-        EXPECT_EQ(QFileInfo::exists(target), testCase.target != Target::missing);
+        EXPECT_EQ(QFileInfo(target).isSymLink() || QFileInfo::exists(target),
+                  testCase.target != Target::missing);
         if (testCase.mode != 0 && target != QStringLiteral("/")) {
             EXPECT_EQ(modeOf(target), testCase.mode);
         }
