@@ -30,7 +30,12 @@ namespace corvalo {
 // (and what follows an array that proves an element, once more).
 class LenientArrayScan {
 public:
-    LenientArrayScan(FileBytes& bytes, const JSONArrayReader::Take& take) : m_bytes(bytes), m_take(take) {}
+    // `recordIndentation`: the whitespace before the records that start their own line, when
+    // an undamaged part of the document showed it (else the shallowest seen is taken).
+    LenientArrayScan(FileBytes& bytes, const JSONArrayReader::Take& take,
+                     std::optional<QByteArray> recordIndentation = std::nullopt)
+        : m_bytes(bytes), m_take(take), m_recordIndentation(std::move(recordIndentation)),
+          m_indentationFixed(m_recordIndentation.has_value()) {}
 
     // From `position`: the start of the document, or (`afterElement`) just after an
     // element of the array already handed on.
@@ -55,16 +60,17 @@ private:
                     // holds objects and the document turns out damaged, its bracket was a
                     // stray byte and what follows it is read again
     };
-    // How many open levels one closing bracket may end: a bracket that matches none of
-    // them is a stray byte, not the end of a value whose inner brackets were all lost.
-    static constexpr std::size_t maximumUnwinding = 8;
-
     char at(qsizetype position) const { return m_bytes.data()[position]; }
     bool atEnd() const { return m_position >= m_bytes.size(); }
 
-    void damaged() { m_whole = false; }
+    void damaged() {
+        m_whole = false;
+        m_lastDamageAt = m_position;
+    }
     // At the end of the bytes: whether reading goes on from an earlier place.
     bool readsOnAfterTheEnd();
+    // At the end, inside an element: where the array to read again after starts, or -1.
+    qsizetype swallowingArray() const;
     void openString(qsizetype contentStart);
     void quote();
     void open(char opener);
@@ -78,6 +84,9 @@ private:
     void topLevelWord(qsizetype end);
     void startElement(Element element);
     void finishElement(qsizetype end);
+    // Takes the indentation of the opening brace of an element being read, when it starts
+    // its line, for the records' indentation if none shallower was seen.
+    void learnRecordIndentation();
     // Whether the opening brace being read starts its line at the records' indentation.
     bool isAtRecordIndentation() const;
 
@@ -103,6 +112,8 @@ private:
     const JSONArrayReader::Take& m_take;
     qsizetype m_position = 0;
     bool m_whole = true;
+    // Where the last damage was seen.
+    qsizetype m_lastDamageAt = -1;
     bool m_stopped = false;
     bool m_arrayOpen = false;
     // Where the array's closing bracket was, once it was met.
@@ -136,9 +147,10 @@ private:
     // being read, the start of its line if nothing came before it there (else -1).
     qsizetype m_lineStart = -1;
     qsizetype m_tokenLineStart = -1;
-    // The whitespace before the first element that started its own line while the
-    // document was whole: the records' indentation.
+    // The records' indentation: given, or the shallowest of the elements that started their
+    // own line.
     std::optional<QByteArray> m_recordIndentation;
+    bool m_indentationFixed = false;
     // An array element holding objects, read while the document was whole: where it
     // starts. Nothing after it is handed on until the end shows whether the array's end
     // closed it (its bracket was stray: what follows the bracket is read again) or came
