@@ -142,14 +142,16 @@ bool LenientArrayScan::readsOnAfterTheEnd() {
 qsizetype LenientArrayScan::swallowingArray() const {
     // An array of the element that never closed, or that took the array's end for its
     // own, swallowed what followed the damage in it: the elements after the damage are read
-    // again from just after its start. Without damage since it opened, the file was only
-    // cut short inside the element, and what the array holds is the element's own.
+    // again from just after its start. Without damage since it opened, in an element that
+    // began where the document was still whole, the file was only cut short inside the
+    // element, and what the array holds is the element's own.
+    const auto heldDamage = [&](qsizetype start) { return m_elementAfterDamage || start <= m_lastDamageAt; };
     for (const Level& level : m_levels) {
-        if (level.closer == ']' && level.start < m_lastDamageAt) {
+        if (level.closer == ']' && heldDamage(level.start)) {
             return level.start;
         }
     }
-    return m_endedArrayFrom >= 0 && m_lastDamageAt > m_endedArrayFrom ? m_endedArrayFrom : -1;
+    return m_endedArrayFrom >= 0 && heldDamage(m_endedArrayFrom) ? m_endedArrayFrom : -1;
 }
 
 void LenientArrayScan::settleHeldArray() {
@@ -394,8 +396,10 @@ void LenientArrayScan::close(char closer) {
         damaged(); // a stray bracket inside an element
         return;
     }
-    if (ended > 1) {
-        damaged(); // the brackets of the values inside it were lost: they end here too
+    if (ended > 1 || !m_levels.back().mayClose()) {
+        // The brackets of the values inside it were lost, and they end here too; or a key or
+        // value before it was lost.
+        damaged();
     }
     if (closer == ']') {
         m_endedArrayFrom = m_levels[m_levels.size() - ended].start;
@@ -423,6 +427,7 @@ void LenientArrayScan::comma() {
         damaged();
     }
     level.expect = level.closer == '}' ? Expect::key : Expect::value;
+    level.holdsComma = true;
 }
 
 void LenientArrayScan::colon() {
@@ -489,6 +494,7 @@ void LenientArrayScan::topLevelWord(qsizetype end) {
 
 void LenientArrayScan::startElement(Element element) {
     m_elementStart = m_position;
+    m_elementAfterDamage = !m_whole;
     m_element = element;
     m_elementHoldsObject = false;
     m_elementDue = false;

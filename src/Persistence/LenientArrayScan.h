@@ -51,6 +51,12 @@ private:
         qsizetype start; // where its bracket is
         char closer;
         Expect expect;
+        bool holdsComma = false;
+        // Whether its closing bracket may come now: after a value, or when it is empty.
+        bool mayClose() const {
+            return expect == Expect::next ||
+                   (!holdsComma && expect == (closer == '}' ? Expect::key : Expect::value));
+        }
     };
     // What becomes of the element being scanned once it ends.
     enum class Element : unsigned char {
@@ -125,6 +131,7 @@ private:
     // many of each), and whether an object was opened inside it.
     qsizetype m_elementStart = -1;
     Element m_element = Element::handedOn;
+    bool m_elementAfterDamage = false;
     std::vector<Level> m_levels;
     qsizetype m_openObjects = 0;
     qsizetype m_openArrays = 0;
