@@ -24,10 +24,12 @@ namespace corvalo {
 // rest of the file (it ends at the array's end, or never) is read again from just after
 // its start, so an array element whose objects stand where the records do is judged only
 // at the end; a record starting its own line at the records' indentation, as the program
-// lays them out, ends a damaged element before it; a second array's elements are read on.
-// Every byte is looked at a bounded number of times: a closing bracket looks at no more
-// than a few open levels, and no more than twice the document's size is read again in all
-// (and what follows an array that proves an element, once more).
+// lays them out, ends the element before it (the indentation comes from an element known
+// whole, or is the shallowest an element started at: never that of an object inside a
+// record); a closing bracket ends every level up to its match, however deep a flood of
+// brackets went; a second array's elements are read on. Every byte is looked at a bounded
+// number of times: each open level is ended once, and no more than twice the document's
+// size is read again in all (and what follows an array that proves an element, once more).
 class LenientArrayScan {
 public:
     // `recordIndentation`: the whitespace before the records that start their own line, when
