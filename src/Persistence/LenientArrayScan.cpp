@@ -279,10 +279,8 @@ void LenientArrayScan::open(char opener) {
         }
         Element element = Element::handedOn;
         const bool afterStrayColon = std::exchange(m_afterStrayColon, false);
-        if (opener == '[' && (!m_whole || !m_elementDue)) {
-            // The elements are objects: a stray bracket (or a comma lost before it). Also after
-            // a member whose object lost its start: read as a value, the array would take in
-            // the records that a bracket flood there stands before.
+        if (opener == '[' && !afterStrayColon && (!m_whole || !m_elementDue)) {
+            // The elements are objects: a stray bracket (or a comma lost before it).
             damaged();
             ++m_position;
             return;
