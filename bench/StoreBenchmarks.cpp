@@ -107,7 +107,12 @@ static void BM_RecordTextIntoHistory(benchmark::State& state) {
     }
     state.SetLabel(QStringLiteral("%1 records").arg(store.entries().size()).toStdString());
 }
-BENCHMARK(BM_RecordTextIntoHistory)->Arg(100)->Arg(500)->Arg(5'000)->Arg(50'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordTextIntoHistory)
+    ->Arg(100)
+    ->Arg(500)
+    ->Arg(5'000)
+    ->Arg(50'000)
+    ->Unit(benchmark::kMillisecond);
 
 // From a copy to the file on disk that holds it: recording, then the background save.
 static void BM_CopyUntilItsRecordIsOnDisk(benchmark::State& state) {
@@ -325,7 +330,8 @@ static void BM_RecordLargeText(benchmark::State& state) {
 BENCHMARK(BM_RecordLargeText)
     ->ArgsProduct({{1, 20, 50}, {100, 50'000}})
     ->ArgNames({"MB", "items"})
-    ->Unit(benchmark::kMillisecond)->Iterations(5);
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 // Opening on the main thread, the history read and decoded before the constructor returns.
 static void BM_OpenHistory(benchmark::State& state) {
@@ -535,7 +541,13 @@ enum class BracketShape {
     objectsThenThreeMillionArrayClosers,
     // `[[` + `[` x 100,000 + `}` x 1,000,000: the other way round.
     arraysThenMillionObjectClosers,
+    // 30,000 records on one line, a flood of 9 opening brackets (`"x":[[[[[[[[[,`) inside
+    // 20 of them: each costs its record alone.
+    oneLineFloods,
 };
+
+constexpr qsizetype floodRecords = 30'000;
+constexpr qsizetype floodedRecords = 20;
 
 QByteArray repeated(QByteArrayView piece, qsizetype times) {
     QByteArray text;
@@ -554,6 +566,19 @@ QByteArray bracketDocument(BracketShape shape) {
         return "[x{" + repeated("\"a\":{", 100'000) + repeated("]", 3'000'000) + "]";
     case BracketShape::arraysThenMillionObjectClosers:
         return "[[" + repeated("[", 100'000) + repeated("}", 1'000'000);
+    case BracketShape::oneLineFloods: {
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        QByteArray document = "[";
+        for (qsizetype index = 0; index < floodRecords; ++index) {
+            QByteArray record = QJsonDocument(bench::storedTextCopy(index, now.addSecs(-index)).toJson())
+                                    .toJson(QJsonDocument::Compact);
+            if (index % (floodRecords / floodedRecords) == floodRecords / floodedRecords / 2) {
+                record.insert(1, "\"x\":[[[[[[[[[,");
+            }
+            document += (index > 0 ? "," : "") + record;
+        }
+        return document + "]";
+    }
     case BracketShape::undamaged:
         break;
     }
@@ -589,9 +614,9 @@ QByteArray undamagedHistory(qsizetype bytes, qsizetype* records) {
 static void BM_ReadBracketShapes(benchmark::State& state) {
     const auto shape = BracketShape(state.range(0));
     const QByteArray like = bracketDocument(BracketShape(state.range(1)));
-    qsizetype records = 0;
-    const QByteArray document = shape == BracketShape::undamaged ? undamagedHistory(like.size(), &records)
-                                                                 : bracketDocument(shape);
+    qsizetype records = shape == BracketShape::oneLineFloods ? floodRecords - floodedRecords : 0;
+    const QByteArray document =
+        shape == BracketShape::undamaged ? undamagedHistory(like.size(), &records) : bracketDocument(shape);
     if (document.isEmpty()) {
         state.SkipWithError("no document to read");
         return;
@@ -611,7 +636,8 @@ static void BM_ReadBracketShapes(benchmark::State& state) {
             ++elements;
             return true;
         });
-        // The undamaged file is read whole; no bracket shape holds an element.
+        // The undamaged file is read whole; no bracket shape holds an element but the
+        // records around the floods.
         if (outcome != (shape == BracketShape::undamaged ? JSONArrayReader::Outcome::read
                                                          : JSONArrayReader::Outcome::notJSON) ||
             elements != records) {
@@ -624,13 +650,17 @@ static void BM_ReadBracketShapes(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadBracketShapes)
     ->ArgNames({"shape", "sizeOf"})
-    ->Args({int(BracketShape::objectsThenMillionArrayClosers), int(BracketShape::objectsThenMillionArrayClosers)})
+    ->Args({int(BracketShape::objectsThenMillionArrayClosers),
+            int(BracketShape::objectsThenMillionArrayClosers)})
     ->Args({int(BracketShape::undamaged), int(BracketShape::objectsThenMillionArrayClosers)})
     ->Args({int(BracketShape::objectsThenThreeMillionArrayClosers),
             int(BracketShape::objectsThenThreeMillionArrayClosers)})
     ->Args({int(BracketShape::undamaged), int(BracketShape::objectsThenThreeMillionArrayClosers)})
-    ->Args({int(BracketShape::arraysThenMillionObjectClosers), int(BracketShape::arraysThenMillionObjectClosers)})
+    ->Args({int(BracketShape::arraysThenMillionObjectClosers),
+            int(BracketShape::arraysThenMillionObjectClosers)})
     ->Args({int(BracketShape::undamaged), int(BracketShape::arraysThenMillionObjectClosers)})
+    ->Args({int(BracketShape::oneLineFloods), int(BracketShape::oneLineFloods)})
+    ->Args({int(BracketShape::undamaged), int(BracketShape::oneLineFloods)})
     ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {

@@ -71,6 +71,8 @@ fi
 # header, events, whole streams): inputs up to 1 MB reach them, and compressed ones further.
 limits=(-timeout=20)
 case $target in
+  # Its input is only the choices a damaged history is made from.
+  damaged_history) limits=(-max_len=64 -timeout=10) ;;
   *_history) limits=(-max_len=1048576 -timeout=10 -report_slow_units=2) ;;
   http_answer | event_stream | model_answer) limits=(-max_len=1048576 -timeout=20) ;;
 esac

@@ -84,6 +84,19 @@ bool isSeparator(std::string_view gap, std::string_view punctuation) {
     return punctuation.empty();
 }
 
+// The whitespace between the start of the line and `element`, when nothing else is before
+// it on its line.
+std::optional<QByteArray> indentationOf(const char* element, const char* documentStart) {
+    const char* lineStart = element;
+    while (lineStart > documentStart && (lineStart[-1] == ' ' || lineStart[-1] == '\t')) {
+        --lineStart;
+    }
+    if (lineStart > documentStart && lineStart[-1] != '\n' && lineStart[-1] != '\r') {
+        return std::nullopt;
+    }
+    return QByteArray(lineStart, element - lineStart);
+}
+
 } // namespace
 
 JSONArrayReader::Outcome JSONArrayReader::read(FileBytes& bytes, const Take& take) {
@@ -95,9 +108,11 @@ JSONArrayReader::Outcome JSONArrayReader::read(FileBytes& bytes, const Take& tak
     // Where the lenient reading takes over when the fast one stops: just after the last
     // element handed on, or at the start.
     qsizetype handedEnd = -1;
+    // The records' indentation, from the first element handed on that starts its own line.
+    std::optional<QByteArray> recordIndentation;
     const auto readRest = [&] {
         if (handedEnd >= 0) {
-            return LenientArrayScan(bytes, take).read(handedEnd, true);
+            return LenientArrayScan(bytes, take, recordIndentation).read(handedEnd, true);
         }
         return isSingleObject(bytes, start) ? Outcome::notArray
                                             : LenientArrayScan(bytes, take).read(start, false);
@@ -139,6 +154,9 @@ JSONArrayReader::Outcome JSONArrayReader::read(FileBytes& bytes, const Take& tak
             !isSeparator(std::string_view(previousEnd, size_t(found.raw.data() - previousEnd)),
                          handedEnd < 0 ? "[" : ",")) {
             return readRest();
+        }
+        if (!recordIndentation) {
+            recordIndentation = indentationOf(found.raw.data(), previousEnd);
         }
         if (!take(*std::move(found.value), QByteArrayView(found.raw.data(), qsizetype(found.raw.size())))) {
             return Outcome::stopped;

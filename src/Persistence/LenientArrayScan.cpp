@@ -135,9 +135,23 @@ bool LenientArrayScan::readsOnAfterTheEnd() {
     if (m_element == Element::mayBeStray) {
         return readAgainAfter(m_elementStart);
     }
-    // An element that took the array's end for the end of an array inside it: that array
-    // swallowed what followed a stray bracket in it.
-    return m_endedArrayFrom >= 0 && readAgainAfter(m_endedArrayFrom);
+    const qsizetype swallowing = swallowingArray();
+    return swallowing >= 0 && readAgainAfter(swallowing);
+}
+
+qsizetype LenientArrayScan::swallowingArray() const {
+    // An array of the element that never closed, or that took the array's end for its
+    // own, swallowed what followed the damage in it: the elements after the damage are read
+    // again from just after its start. Without damage since it opened, in an element that
+    // began where the document was still whole, the file was only cut short inside the
+    // element, and what the array holds is the element's own.
+    const auto heldDamage = [&](qsizetype start) { return m_elementAfterDamage || start <= m_lastDamageAt; };
+    for (const Level& level : m_levels) {
+        if (level.closer == ']' && heldDamage(level.start)) {
+            return level.start;
+        }
+    }
+    return m_endedArrayFrom >= 0 && heldDamage(m_endedArrayFrom) ? m_endedArrayFrom : -1;
 }
 
 void LenientArrayScan::settleHeldArray() {
@@ -279,8 +293,8 @@ void LenientArrayScan::open(char opener) {
         if (!m_elementDue || m_arrayClosedAt >= 0) {
             damaged(); // a comma lost between two elements, or an element after the array's end
         }
-        if (opener == '{' && m_whole && !m_recordIndentation && m_tokenLineStart >= 0) {
-            m_recordIndentation = QByteArray(m_bytes.data() + m_tokenLineStart, m_position - m_tokenLineStart);
+        if (opener == '{') {
+            learnRecordIndentation();
         }
         startElement(element);
     } else {
@@ -288,9 +302,11 @@ void LenientArrayScan::open(char opener) {
             m_elementHoldsObject = true;
         }
         Level& level = m_levels.back();
-        if (opener == '{' && !m_whole && m_element != Element::mayBeStray && isAtRecordIndentation()) {
-            // A record where the program starts one: the element before it lost its end. (In
-            // an array whose bracket may be stray, it is one of the records the array holds.)
+        if (opener == '{' && m_element != Element::mayBeStray && isAtRecordIndentation()) {
+            // A record where the program starts one: the element before it lost its end,
+            // whether or not the damage showed before. (In an array whose bracket may be
+            // stray, it is one of the records the array holds.)
+            damaged();
             clearLevels();
             startElement(Element::handedOn);
         } else if (level.closer == '}' && level.expect != Expect::value) {
@@ -312,8 +328,22 @@ void LenientArrayScan::open(char opener) {
     ++m_position;
 }
 
+void LenientArrayScan::learnRecordIndentation() {
+    if (m_indentationFixed || m_tokenLineStart < 0) {
+        return;
+    }
+    // An inner object of a damaged record can stand where an element starts, deeper than the
+    // records; a later record, undamaged, lies shallower than any object inside one.
+    const qsizetype width = m_position - m_tokenLineStart;
+    if (!m_recordIndentation || width < m_recordIndentation->size()) {
+        m_recordIndentation = QByteArray(m_bytes.data() + m_tokenLineStart, width);
+    }
+}
+
 bool LenientArrayScan::isAtRecordIndentation() const {
-    return m_tokenLineStart >= 0 && m_recordIndentation &&
+    // Records that start their lines unindented give no object inside them away: the
+    // program indents its records.
+    return m_tokenLineStart >= 0 && m_recordIndentation && !m_recordIndentation->isEmpty() &&
            QByteArrayView(m_bytes.data() + m_tokenLineStart, m_position - m_tokenLineStart) ==
                QByteArrayView(*m_recordIndentation);
 }
@@ -351,14 +381,14 @@ void LenientArrayScan::close(char closer) {
         ++m_position;
         return;
     }
-    // How many levels it ends, counted from the innermost; 0 when it is a stray byte.
+    // How many levels it ends, counted from the innermost; 0 when it is a stray byte. The
+    // search only runs when a level of its kind is open, and every level it passes is
+    // ended: each level is looked at once, whatever the depth.
     std::size_t ended = 0;
     if ((closer == '}' ? m_openObjects : m_openArrays) > 0) {
-        const std::size_t reach = std::min(m_levels.size(), maximumUnwinding);
-        for (std::size_t depth = 1; depth <= reach && ended == 0; ++depth) {
-            if (m_levels[m_levels.size() - depth].closer == closer) {
-                ended = depth;
-            }
+        ended = 1;
+        while (m_levels[m_levels.size() - ended].closer != closer) {
+            ++ended;
         }
     }
     ++m_position;
@@ -366,8 +396,10 @@ void LenientArrayScan::close(char closer) {
         damaged(); // a stray bracket inside an element
         return;
     }
-    if (ended > 1) {
-        damaged(); // the brackets of the values inside it were lost: they end here too
+    if (ended > 1 || !m_levels.back().mayClose()) {
+        // The brackets of the values inside it were lost, and they end here too; or a key or
+        // value before it was lost.
+        damaged();
     }
     if (closer == ']') {
         m_endedArrayFrom = m_levels[m_levels.size() - ended].start;
@@ -395,6 +427,7 @@ void LenientArrayScan::comma() {
         damaged();
     }
     level.expect = level.closer == '}' ? Expect::key : Expect::value;
+    level.holdsComma = true;
 }
 
 void LenientArrayScan::colon() {
@@ -461,6 +494,7 @@ void LenientArrayScan::topLevelWord(qsizetype end) {
 
 void LenientArrayScan::startElement(Element element) {
     m_elementStart = m_position;
+    m_elementAfterDamage = !m_whole;
     m_element = element;
     m_elementHoldsObject = false;
     m_elementDue = false;

@@ -24,13 +24,20 @@ namespace corvalo {
 // rest of the file (it ends at the array's end, or never) is read again from just after
 // its start, so an array element whose objects stand where the records do is judged only
 // at the end; a record starting its own line at the records' indentation, as the program
-// lays them out, ends a damaged element before it; a second array's elements are read on.
-// Every byte is looked at a bounded number of times: a closing bracket looks at no more
-// than a few open levels, and no more than twice the document's size is read again in all
-// (and what follows an array that proves an element, once more).
+// lays them out, ends the element before it (the indentation comes from an element known
+// whole, or is the shallowest an element started at: never that of an object inside a
+// record); a closing bracket ends every level up to its match, however deep a flood of
+// brackets went; a second array's elements are read on. Every byte is looked at a bounded
+// number of times: each open level is ended once, and no more than twice the document's
+// size is read again in all (and what follows an array that proves an element, once more).
 class LenientArrayScan {
 public:
-    LenientArrayScan(FileBytes& bytes, const JSONArrayReader::Take& take) : m_bytes(bytes), m_take(take) {}
+    // `recordIndentation`: the whitespace before the records that start their own line, when
+    // an undamaged part of the document showed it (else the shallowest seen is taken).
+    LenientArrayScan(FileBytes& bytes, const JSONArrayReader::Take& take,
+                     std::optional<QByteArray> recordIndentation = std::nullopt)
+        : m_bytes(bytes), m_take(take), m_recordIndentation(std::move(recordIndentation)),
+          m_indentationFixed(m_recordIndentation.has_value()) {}
 
     // From `position`: the start of the document, or (`afterElement`) just after an
     // element of the array already handed on.
@@ -46,6 +53,12 @@ private:
         qsizetype start; // where its bracket is
         char closer;
         Expect expect;
+        bool holdsComma = false;
+        // Whether its closing bracket may come now: after a value, or when it is empty.
+        bool mayClose() const {
+            return expect == Expect::next ||
+                   (!holdsComma && expect == (closer == '}' ? Expect::key : Expect::value));
+        }
     };
     // What becomes of the element being scanned once it ends.
     enum class Element : unsigned char {
@@ -55,16 +68,17 @@ private:
                     // holds objects and the document turns out damaged, its bracket was a
                     // stray byte and what follows it is read again
     };
-    // How many open levels one closing bracket may end: a bracket that matches none of
-    // them is a stray byte, not the end of a value whose inner brackets were all lost.
-    static constexpr std::size_t maximumUnwinding = 8;
-
     char at(qsizetype position) const { return m_bytes.data()[position]; }
     bool atEnd() const { return m_position >= m_bytes.size(); }
 
-    void damaged() { m_whole = false; }
+    void damaged() {
+        m_whole = false;
+        m_lastDamageAt = m_position;
+    }
     // At the end of the bytes: whether reading goes on from an earlier place.
     bool readsOnAfterTheEnd();
+    // At the end, inside an element: where the array to read again after starts, or -1.
+    qsizetype swallowingArray() const;
     void openString(qsizetype contentStart);
     void quote();
     void open(char opener);
@@ -78,6 +92,9 @@ private:
     void topLevelWord(qsizetype end);
     void startElement(Element element);
     void finishElement(qsizetype end);
+    // Takes the indentation of the opening brace of an element being read, when it starts
+    // its line, for the records' indentation if none shallower was seen.
+    void learnRecordIndentation();
     // Whether the opening brace being read starts its line at the records' indentation.
     bool isAtRecordIndentation() const;
 
@@ -103,6 +120,8 @@ private:
     const JSONArrayReader::Take& m_take;
     qsizetype m_position = 0;
     bool m_whole = true;
+    // Where the last damage was seen.
+    qsizetype m_lastDamageAt = -1;
     bool m_stopped = false;
     bool m_arrayOpen = false;
     // Where the array's closing bracket was, once it was met.
@@ -114,6 +133,7 @@ private:
     // many of each), and whether an object was opened inside it.
     qsizetype m_elementStart = -1;
     Element m_element = Element::handedOn;
+    bool m_elementAfterDamage = false;
     std::vector<Level> m_levels;
     qsizetype m_openObjects = 0;
     qsizetype m_openArrays = 0;
@@ -136,9 +156,10 @@ private:
     // being read, the start of its line if nothing came before it there (else -1).
     qsizetype m_lineStart = -1;
     qsizetype m_tokenLineStart = -1;
-    // The whitespace before the first element that started its own line while the
-    // document was whole: the records' indentation.
+    // The records' indentation: given, or the shallowest of the elements that started their
+    // own line.
     std::optional<QByteArray> m_recordIndentation;
+    bool m_indentationFixed = false;
     // An array element holding objects, read while the document was whole: where it
     // starts. Nothing after it is handed on until the end shows whether the array's end
     // closed it (its bracket was stray: what follows the bracket is read again) or came

@@ -1,5 +1,7 @@
 #include "FuzzTargets.h"
 
+#include "DamagedHistory.h"
+
 namespace corvalo::fuzz {
 
 const QList<NamedTarget>& targets() {
@@ -7,6 +9,7 @@ const QList<NamedTarget>& targets() {
         {QStringLiteral("clipboard_history"), clipboardHistory},
         {QStringLiteral("screenshot_history"), screenshotHistory},
         {QStringLiteral("snippet_history"), snippetHistory},
+        {QStringLiteral("damaged_history"), damagedHistoryKeepsIntactRecords},
         {QStringLiteral("settings_file"), settingsFile},
         {QStringLiteral("http_answer"), httpAnswer},
         {QStringLiteral("event_stream"), eventStream},

@@ -6,9 +6,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
-#include <gtest/gtest.h>
 
 using namespace corvalo;
 
@@ -314,12 +314,13 @@ std::vector<std::string> operator+(std::vector<std::string> words, const std::ve
 
 // The document with text inserted just before the opening brace of the element at `index`.
 QByteArray insertedBeforeElement(QByteArray document, int index, const QByteArray& text) {
-    const qsizetype at = document.indexOf("{\"detectedBarcodes\"") >= 0
-                             ? document.indexOf("{\"detectedBarcodes\":[{\"payload\":\"p" + QByteArray::number(index) + "\"")
-                             : document.indexOf("\n    {\n        \"detectedBarcodes\": [\n            {\n"
-                                                "                \"payload\": \"p" +
-                                                QByteArray::number(index) + "\"") +
-                                   5;
+    const qsizetype at =
+        document.indexOf("{\"detectedBarcodes\"") >= 0
+            ? document.indexOf("{\"detectedBarcodes\":[{\"payload\":\"p" + QByteArray::number(index) + "\"")
+            : document.indexOf("\n    {\n        \"detectedBarcodes\": [\n            {\n"
+                               "                \"payload\": \"p" +
+                               QByteArray::number(index) + "\"") +
+                  5;
     EXPECT_GE(at, 5) << index;
     return document.insert(at, text);
 }
@@ -354,8 +355,11 @@ TEST(JSONArrayReaderTest, FindsTheRecordsAStrayOpeningBracketWouldHide) {
         std::vector<std::string> earlierScan;
     };
     const Case cases[] = {
-        {"a stray brace in an array value, on one line", R"([{"a":[1{,"b":2},{"c":3},{"d":4}])",
-         QJsonArray{QJsonObject{{"c", 3}}, QJsonObject{{"d", 4}}}, {R"({"c":3})", R"({"d":4})"}, {}},
+        {"a stray brace in an array value, on one line",
+         R"([{"a":[1{,"b":2},{"c":3},{"d":4}])",
+         QJsonArray{QJsonObject{{"c", 3}}, QJsonObject{{"d", 4}}},
+         {R"({"c":3})", R"({"d":4})"},
+         {}},
         {"a stray bracket and brace for a value, as the program lays records out",
          damaged(indented, "R1", "\"id\": \"R2\"", "\"id\": [1{"), without(six, {2}), ids(0, 1) + ids(3, 5),
          ids(0, 1)},
@@ -364,11 +368,16 @@ TEST(JSONArrayReaderTest, FindsTheRecordsAStrayOpeningBracketWouldHide) {
              const QByteArray text = damaged(indented, "R1", "\"id\": \"R2\"", "\"id\": [1{");
              return text.left(text.indexOf("\"R5\""));
          }(),
-         without(six, {2, 5}), {"R0", "R1", "R3", "R4"}, ids(0, 1)},
-        {"a stray bracket and brace for a value, on one line", damaged(oneLine, "R1", "\"id\":\"R2\"", "\"id\":[1{"),
-         without(six, {2}), ids(0, 1) + std::vector<std::string>{R"({"payload":"q2"})"}, ids(0, 1)},
-        {"a lost comma before an array of objects", R"([{"a":1}[{"b":2},{"c":3}])",
-         QJsonArray{QJsonObject{{"a", 1}}, QJsonObject{{"b", 2}}, QJsonObject{{"c", 3}}}, {R"({"a":1})"},
+         without(six, {2, 5}),
+         {"R0", "R1", "R3", "R4"},
+         ids(0, 1)},
+        {"a stray bracket and brace for a value, on one line",
+         damaged(oneLine, "R1", "\"id\":\"R2\"", "\"id\":[1{"), without(six, {2}),
+         ids(0, 1) + std::vector<std::string>{R"({"payload":"q2"})"}, ids(0, 1)},
+        {"a lost comma before an array of objects",
+         R"([{"a":1}[{"b":2},{"c":3}])",
+         QJsonArray{QJsonObject{{"a", 1}}, QJsonObject{{"b", 2}}, QJsonObject{{"c", 3}}},
+         {R"({"a":1})"},
          {R"({"a":1})", R"([{"b":2},{"c":3}])"}},
         {"a stray bracket before record 6 of 12", insertedBeforeElement(twelveIndented, 5, "["), twelve,
          ids(0, 4) + std::vector<std::string>{"[R5,R6,R7,R8,R9,R10,R11]"},
@@ -377,8 +386,8 @@ TEST(JSONArrayReaderTest, FindsTheRecordsAStrayOpeningBracketWouldHide) {
          insertedBeforeElement(twelveIndented, 5, "[\n    "), twelve,
          ids(0, 4) + std::vector<std::string>{"[R5,R6,R7,R8,R9,R10,R11]"},
          ids(0, 4) + std::vector<std::string>{"[R5,R6,R7,R8,R9,R10,R11]"}},
-        {"a stray bracket before record 6 of 12, on one line", insertedBeforeElement(twelveOneLine, 5, "["), twelve,
-         ids(0, 4) + std::vector<std::string>{"[R5,R6,R7,R8,R9,R10,R11]"},
+        {"a stray bracket before record 6 of 12, on one line", insertedBeforeElement(twelveOneLine, 5, "["),
+         twelve, ids(0, 4) + std::vector<std::string>{"[R5,R6,R7,R8,R9,R10,R11]"},
          ids(0, 4) + std::vector<std::string>{"[R5,R6,R7,R8,R9,R10,R11]"}},
         // (A raw tab in the first record, which QJsonDocument takes, has the scan read the
         // whole file, the records' indentation included.)
@@ -386,24 +395,36 @@ TEST(JSONArrayReaderTest, FindsTheRecordsAStrayOpeningBracketWouldHide) {
          damaged(damaged(insertedBeforeElement(twelveIndented, 5, "["), "R6", "\"text\":", "\"text\""), "R0",
                  "text 0", "tab\there 0"),
          without(twelve, {6}), ids(0, 4) + ids(7, 11), ids(0, 5) + ids(7, 11)},
-        {"two opening brackets at the start", "[" + twelveIndented, twelve,
-         {"[R0,R1,R2,R3,R4,R5,R6,R7,R8,R9,R10,R11]"}, {"[R0,R1,R2,R3,R4,R5,R6,R7,R8,R9,R10,R11]"}},
-        {"two opening brackets at the start, on one line", "[" + twelveOneLine, twelve,
-         {"[R0,R1,R2,R3,R4,R5,R6,R7,R8,R9,R10,R11]"}, {"[R0,R1,R2,R3,R4,R5,R6,R7,R8,R9,R10,R11]"}},
+        {"two opening brackets at the start",
+         "[" + twelveIndented,
+         twelve,
+         {"[R0,R1,R2,R3,R4,R5,R6,R7,R8,R9,R10,R11]"},
+         {"[R0,R1,R2,R3,R4,R5,R6,R7,R8,R9,R10,R11]"}},
+        {"two opening brackets at the start, on one line",
+         "[" + twelveOneLine,
+         twelve,
+         {"[R0,R1,R2,R3,R4,R5,R6,R7,R8,R9,R10,R11]"},
+         {"[R0,R1,R2,R3,R4,R5,R6,R7,R8,R9,R10,R11]"}},
         {"two arrays one after the other",
-         QJsonDocument(firstSix).toJson(QJsonDocument::Indented) + QJsonDocument(lastSix).toJson(QJsonDocument::Indented),
+         QJsonDocument(firstSix).toJson(QJsonDocument::Indented) +
+             QJsonDocument(lastSix).toJson(QJsonDocument::Indented),
          twelve, ids(0, 5), ids(0, 5) + std::vector<std::string>{"[R6,R7,R8,R9,R10,R11]"}},
         {"two arrays one after the other, on one line",
-         QJsonDocument(firstSix).toJson(QJsonDocument::Compact) + QJsonDocument(lastSix).toJson(QJsonDocument::Compact),
+         QJsonDocument(firstSix).toJson(QJsonDocument::Compact) +
+             QJsonDocument(lastSix).toJson(QJsonDocument::Compact),
          twelve, ids(0, 5), ids(0, 5) + std::vector<std::string>{"[R6,R7,R8,R9,R10,R11]"}},
         {"an array of objects, the document damaged after it but closed",
          R"([{"id":"R0"},[{"id":"R1"}],{"id":"R2","x":NaN},{"id":"R3"}])",
-         QJsonArray{QJsonObject{{"id", "R0"}}, QJsonArray{QJsonObject{{"id", "R1"}}}, QJsonObject{{"id", "R3"}}},
-         {"R0", "[R1]", "R3"}, {"R0", "[R1]", "R3"}},
+         QJsonArray{QJsonObject{{"id", "R0"}}, QJsonArray{QJsonObject{{"id", "R1"}}},
+                    QJsonObject{{"id", "R3"}}},
+         {"R0", "[R1]", "R3"},
+         {"R0", "[R1]", "R3"}},
         {"brackets that close nothing after a record",
          damaged(oneLine, "R0", "},{\"detectedBarcodes\"",
                  "},x{\"a\":{\"a\":{\"a\":{]]]]]]]]]]]]]]]]]]]]]]]]]]]]],{\"detectedBarcodes\""),
-         six, {"R0", R"({"payload":"q1"})"}, ids(0, 5)},
+         six,
+         {"R0", R"({"payload":"q1"})"},
+         ids(0, 5)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -414,7 +435,8 @@ TEST(JSONArrayReaderTest, FindsTheRecordsAStrayOpeningBracketWouldHide) {
             for (const std::string& found : *earlier) {
                 const auto expected = described(c.expected);
                 const bool undamaged = std::find(expected.begin(), expected.end(), found) != expected.end();
-                EXPECT_TRUE(!undamaged || std::ranges::count(described(reading.elements), found) == 1) << found;
+                EXPECT_TRUE(!undamaged || std::ranges::count(described(reading.elements), found) == 1)
+                    << found;
             }
         }
     }
@@ -610,4 +632,67 @@ TEST(JSONArrayReaderTest, NeverHandsOnANestedValueAsAnElement) {
         ids.append(element[QStringLiteral("id")].toString());
     }
     EXPECT_EQ(ids, (QStringList{"a", "b", "c", "d"}));
+}
+
+namespace {
+
+// The document with `text` inserted just after the id of each record named.
+QByteArray insertedAfterIds(QByteArray document, std::initializer_list<int> indexes, const QByteArray& text) {
+    QList<int> descending(indexes);
+    std::sort(descending.rbegin(), descending.rend());
+    for (const int index : descending) {
+        const QByteArray id = "\"R" + QByteArray::number(index) + "\",";
+        const qsizetype at = document.indexOf(id);
+        EXPECT_GE(at, 0) << index;
+        document.insert(at + id.size(), text);
+    }
+    return document;
+}
+
+} // namespace
+
+// Damage inside a record's nested lists (barcodes, entities, files) costs that record
+// alone: the records after it are not cut at their own nested objects, a bracket flood of
+// any depth ends with the record it is in, and a file cut short just after a nested list
+// hands on nothing of that list.
+TEST(JSONArrayReaderTest, DamageInNestedListsCostsOnlyItsRecord) {
+    const QJsonArray forty = sampleRecords(40);
+    const QByteArray oneLine = QJsonDocument(forty).toJson(QJsonDocument::Compact);
+    const QByteArray indented = QJsonDocument(forty).toJson(QJsonDocument::Indented);
+    const QByteArray flood = "\"x\":[[[[[[[[[[,";
+    struct Case {
+        const char* name;
+        QByteArray text;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"the head of a record lost, up to inside its barcodes, as the program lays records out",
+         "[\n    {\n        \"id\": \"R0\"\n    },\n"
+         "            {\n                \"payload\": p1\n            }\n        ],\n        \"id\": "
+         "\"R1\"\n    },\n"
+         "    {\n        \"detectedBarcodes\": [\n            {\n                \"payload\": \"p2\"\n       "
+         "     }\n"
+         "        ],\n        \"id\": \"R2\"\n    },\n"
+         "    {\n        \"detectedBarcodes\": [\n            {\n                \"payload\": \"p3\"\n       "
+         "     }\n"
+         "        ],\n        \"id\": \"R3\"\n    }\n]\n",
+         {"R0", "R2", "R3"}},
+        {"cut short just after a nested list",
+         R"([ {"id":"R0"}, {"id":"R1","semanticMetadata":{"entities":[{"kind":"url"}])",
+         {"R0"}},
+        {"cut short just after a nested list, as the program lays records out",
+         indented.left(indented.indexOf("],", indented.indexOf("\"q3\"")) + 1), ids(0, 2)},
+        {"bracket floods in three records, on one line", insertedAfterIds(oneLine, {6, 18, 30}, flood),
+         ids(0, 5) + ids(7, 17) + ids(19, 29) + ids(31, 39)},
+        {"bracket floods in three records, as the program lays records out",
+         insertedAfterIds(indented, {6, 18, 30}, flood), ids(0, 5) + ids(7, 17) + ids(19, 29) + ids(31, 39)},
+        {"a flood deeper than a record, on one line",
+         insertedAfterIds(oneLine, {6}, "\"x\":" + QByteArray(300, '[') + ","), ids(0, 5) + ids(7, 39)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Reading reading = readAll(c.text);
+        EXPECT_EQ(reading.outcome, JSONArrayReader::Outcome::notJSON);
+        EXPECT_EQ(described(reading.elements), c.expected);
+    }
 }
