@@ -51,6 +51,9 @@ bool SecondScriptWords::readAsLettersOfNoWord(const QString& text) {
     int others = 0;
     bool capitalInside = false;
     for (const uint codePoint : text.toUcs4()) {
+        if (QChar::isLetter(codePoint) && QChar::script(codePoint) != QChar::Script_Latin) {
+            return false; // read in another script already
+        }
         if (QChar::isLetter(codePoint)) {
             capitalInside = capitalInside || (letters > 0 && !QChar::isLower(codePoint));
             ++letters;

@@ -313,7 +313,7 @@ TEST(SecondScriptWords, WordsOfHanAndKanaAreChosenIconsAndNumbersAreNot) {
         EXPECT_TRUE(SecondScriptWords::readAsLettersOfNoWord(QString::fromUtf8(reading))) << reading;
     }
     for (const char* reading :
-         {"Downloads", "Oview", "forecast.xisx", "J", "+---+---4---+", "171819]", "2024-118."}) {
+         {"Downloads", "Oview", "forecast.xisx", "J", "+---+---4---+", "171819]", "2024-118.", "שלום"}) {
         EXPECT_FALSE(SecondScriptWords::readAsLettersOfNoWord(QString::fromUtf8(reading))) << reading;
     }
     // A line on a blank page (no strokes to show): an icon, a label read well, and further
