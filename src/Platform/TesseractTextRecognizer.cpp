@@ -2,6 +2,7 @@
 
 #include "Platform/PageEdges.h"
 #include "Platform/PageTranscript.h"
+#include "Platform/SecondScriptWords.h"
 #include "Platform/TesseractPageLines.h"
 #include "Platform/WordBoxTable.h"
 
@@ -215,6 +216,16 @@ TesseractTextRecognizer::readPage(Page& page, const QString& languageSet) {
         engine->SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
         read = engine->Recognize(nullptr) == 0;
         lines = read ? linesOf(*engine) : QList<Line>{};
+        // Of its lines only those read surely, or mostly as runs of capitals (small kana
+        // read as Latin), may be text; the others are shapes of the picture, not worth
+        // reading again in another script.
+        lines.removeIf([](const Line& line) {
+            int capitalsWidth = 0;
+            for (const RecognizedWord& word : line.words) {
+                capitalsWidth += SecondScriptWords::readAsCapitals(word.text) ? word.box.width() : 0;
+            }
+            return !line.readSurely() && capitalsWidth * 2 < line.box.width();
+        });
         for (Line& line : lines) {
             line.guessed = true;
         }

@@ -274,6 +274,7 @@ TEST(PictureAccuracy, PicturesReadAsNothingAndLatinSignsNeverBecomeJapanese) {
     std::vector<PictureRow> rows{
         {"noise 1200x800", [] { return noiseImage(1200, 800); }, QString(), 0},
         {"blurred photo", [] { return blurredPhotoImage(); }, QString(), 0},
+        {"noise on a page", [] { return onWhitePage(noiseImage(500, 350)); }, QString(), 0},
         {"toolbar icons", [] { return iconStripImage(); }, QString(), 22},
         {"border 12 px", [] { return linesImage({asciiBorder}, monospaceFont(12)); }, asciiBorder, 1},
         {"table 9 px", [] { return linesImage(asciiTable, monospaceFont(9)); }, asciiTable.join(u'\n'),

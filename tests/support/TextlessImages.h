@@ -85,6 +85,17 @@ inline QImage blurredPhotoImage(quint32 seed = 11) {
     return image;
 }
 
+// A picture in the middle of a white page of 1000×800 (a photo in a document): the page
+// shows a background of its own.
+inline QImage onWhitePage(const QImage& picture) {
+    QImage page(1000, 800, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    painter.drawImage(QPoint((page.width() - picture.width()) / 2, (page.height() - picture.height()) / 2),
+                      picture);
+    return page;
+}
+
 // A toolbar of twelve icons without labels on a light bar, each `size` pixels high: a
 // folder, a disk, a gear, arrows, a magnifier, a star, a bin and the like, in the shapes
 // and colours of a desktop theme.
