@@ -8,6 +8,7 @@
 #include "support/BarcodeImages.h"
 #include "support/InterfaceTextImages.h"
 #include "support/RecognitionImages.h"
+#include "support/TextlessImages.h"
 #include "support/WidgetWindowImages.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <ctime>
 #include <optional>
 
 using namespace corvalo;
@@ -118,6 +120,87 @@ static void BM_OCRInvoiceTableEnglishOnly(benchmark::State& state) {
     screenRecognition(state, invoiceTableImage(), englishOnly);
 }
 BENCHMARK(BM_OCRInvoiceTableEnglishOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The CPU time of the process so far, in milliseconds: the engine reads on the calling
+// thread, and the wall clock counts the machine's other work.
+static double processCpuMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1000 + double(now.tv_nsec) / 1e6;
+}
+
+// Pictures without text copied as images: 1200×800 grey noise and a blurred photo, read
+// with the default languages. Counters: "characters" read in both (target: 0), "cpu_ms"
+// the CPU time of one reading of both (target: under twice the 0.6 s that the build of
+// commit 25f9d8c took on this machine for the same images, which read as "" there too).
+static void BM_OCRPicturesWithoutText(benchmark::State& state) {
+    const QList<QImage> pictures{noiseImage(1200, 800), blurredPhotoImage()};
+    TesseractTextRecognizer engine;
+    if (!engine.recognize(twoLineCapture(), defaultLanguages).ok()) {
+        state.SkipWithError("the engine could not read (language data missing?)");
+        return;
+    }
+    qsizetype characters = 0;
+    double cpu = 0;
+    for (auto _ : state) {
+        characters = 0;
+        const double start = processCpuMilliseconds();
+        for (const QImage& picture : pictures) {
+            const auto read = engine.recognize(picture, defaultLanguages);
+            if (!read.ok()) {
+                state.SkipWithError("a picture could not be read");
+                return;
+            }
+            characters += read->text.size();
+        }
+        cpu += processCpuMilliseconds() - start;
+    }
+    state.counters["characters"] = double(characters);
+    state.counters["cpu_ms"] = cpu / double(state.iterations());
+}
+BENCHMARK(BM_OCRPicturesWithoutText)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// English windows and a table read with the default languages and with English alone,
+// turn about: "cpu_ratio" the CPU time of the first over the second (target: 1.15 at
+// most), "same_text" 1 when both read the same text (target: 1).
+static void defaultOverEnglish(benchmark::State& state, const QImage& screen) {
+    TesseractTextRecognizer engine;
+    const auto warm = engine.recognize(screen, defaultLanguages);
+    if (!warm.ok() || !engine.recognize(screen, englishOnly).ok()) {
+        state.SkipWithError("the engine could not read the screen (language data missing?)");
+        return;
+    }
+    double defaultCpu = 0;
+    double englishCpu = 0;
+    bool same = true;
+    for (auto _ : state) {
+        double start = processCpuMilliseconds();
+        const auto byDefault = engine.recognize(screen, defaultLanguages);
+        defaultCpu += processCpuMilliseconds() - start;
+        start = processCpuMilliseconds();
+        const auto english = engine.recognize(screen, englishOnly);
+        englishCpu += processCpuMilliseconds() - start;
+        if (!byDefault.ok() || !english.ok()) {
+            state.SkipWithError("a reading failed");
+            return;
+        }
+        same = same && byDefault->text == english->text;
+    }
+    state.counters["cpu_ratio"] = defaultCpu / std::max(1.0, englishCpu);
+    state.counters["same_text"] = same ? 1 : 0;
+}
+static void BM_OCRDefaultOverEnglishApplicationWindow(benchmark::State& state) {
+    defaultOverEnglish(state, applicationWindowImage());
+}
+BENCHMARK(BM_OCRDefaultOverEnglishApplicationWindow)->Unit(benchmark::kMillisecond)->Iterations(8);
+static void BM_OCRDefaultOverEnglishFileBrowser(benchmark::State& state) {
+    defaultOverEnglish(state, fileBrowserWindowImage());
+}
+BENCHMARK(BM_OCRDefaultOverEnglishFileBrowser)->Unit(benchmark::kMillisecond)->Iterations(8);
+static void BM_OCRDefaultOverEnglishInvoiceTable(benchmark::State& state) {
+    defaultOverEnglish(state, invoiceTableImage());
+}
+BENCHMARK(BM_OCRDefaultOverEnglishInvoiceTable)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 // Small Japanese interface text: 16 images of 4 two-line texts at 10, 11, 12 and 13 px,
 // dark on light at scale 1, read with the default languages. Counters: "cer" the

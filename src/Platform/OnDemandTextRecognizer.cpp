@@ -10,6 +10,7 @@
 #include <QLibrary>
 #include <QLoggingCategory>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -38,6 +39,13 @@ QString loaderReason(const QString& message, const QString& path) {
     return reason.startsWith(samePath) ? reason.mid(samePath.size()) : reason;
 }
 
+// The first of the paths that is there, else the last (the one a failure names).
+QString firstPresent(const QStringList& paths) {
+    const auto present = std::find_if(paths.cbegin(), paths.cend(),
+                                      [](const QString& path) { return QFileInfo::exists(path); });
+    return present != paths.cend() ? *present : paths.value(paths.size() - 1);
+}
+
 std::optional<QString>& modulePathForTesting() {
     static std::optional<QString> path;
     return path;
@@ -49,26 +57,30 @@ void OnDemandTextRecognizer::setDefaultModulePathForTesting(const std::optional<
     modulePathForTesting() = path;
 }
 
-QString OnDemandTextRecognizer::defaultModulePath() {
+QStringList OnDemandTextRecognizer::defaultModulePaths() {
     if (modulePathForTesting()) {
-        return *modulePathForTesting();
+        return {*modulePathForTesting()};
     }
     const QDir folder(executableFolder());
-    const QString beside = folder.filePath(QLatin1String(textRecognitionModuleFileName));
-    if (QFileInfo::exists(beside)) {
-        return beside;
-    }
+    const QString name = QLatin1String(textRecognitionModuleFileName);
     // Installed, the module is in the program's folder under lib/.
-    return QDir::cleanPath(folder.filePath(QStringLiteral(CORVALO_MODULE_FOLDER_FROM_PROGRAM "/") +
-                                           QLatin1String(textRecognitionModuleFileName)));
+    return {folder.filePath(name),
+            QDir::cleanPath(folder.filePath(QStringLiteral(CORVALO_MODULE_FOLDER_FROM_PROGRAM "/") + name))};
+}
+
+QString OnDemandTextRecognizer::defaultModulePath() {
+    return firstPresent(defaultModulePaths());
 }
 
 QString OnDemandTextRecognizer::defaultDataPath() {
     return TesseractLanguages::defaultDataPath();
 }
 
-OnDemandTextRecognizer::OnDemandTextRecognizer(QString modulePath, QString dataPath)
-    : m_modulePath(std::move(modulePath)), m_dataPath(std::move(dataPath)) {}
+OnDemandTextRecognizer::OnDemandTextRecognizer(QStringList modulePaths, QString dataPath)
+    : m_modulePaths(std::move(modulePaths)), m_dataPath(std::move(dataPath)) {}
+
+OnDemandTextRecognizer::OnDemandTextRecognizer(const QString& modulePath, QString dataPath)
+    : OnDemandTextRecognizer(QStringList{modulePath}, std::move(dataPath)) {}
 
 OnDemandTextRecognizer::~OnDemandTextRecognizer() = default;
 
@@ -104,28 +116,31 @@ Expected<TextRecognizing*, OCRError> OnDemandTextRecognizer::engine() {
     if (m_loaded) {
         return m_loaded.get();
     }
-    const auto unavailable = [this](const QString& reason) {
-        OCRError error{OCRError::Code::engineUnavailable, m_modulePath + QStringLiteral(": ") + reason};
+    // Looked for anew at each attempt: a module put back beside the program after a
+    // failure is used without a restart.
+    const QString modulePath = firstPresent(m_modulePaths);
+    const auto unavailable = [&modulePath](const QString& reason) {
+        OCRError error{OCRError::Code::engineUnavailable, modulePath + QStringLiteral(": ") + reason};
         qCWarning(recognitionModuleLog, "the recognition module could not be loaded: %s",
                   qUtf8Printable(error.detail));
         return error;
     };
     // Only an absolute path: a bare name would have the loader search folders others control.
-    if (!QFileInfo(m_modulePath).isAbsolute()) {
+    if (!QFileInfo(modulePath).isAbsolute()) {
         return unavailable(QStringLiteral("the path is not absolute"));
     }
     // Told apart here: for a file that is not there the loader goes on to try other
     // names ("lib" in front) and reports the last of them.
-    if (!QFileInfo::exists(m_modulePath)) {
+    if (!QFileInfo::exists(modulePath)) {
         return unavailable(QString::fromLocal8Bit(std::strerror(ENOENT)));
     }
     // Every symbol bound now, so that a module that does not fit fails here and not
     // halfway through a recognition. It is never unloaded: the engine's worker threads
     // may outlive any recognition.
-    QLibrary module(m_modulePath);
+    QLibrary module(modulePath);
     module.setLoadHints(QLibrary::ResolveAllSymbolsHint);
     if (!module.load()) {
-        return unavailable(loaderReason(module.errorString(), m_modulePath));
+        return unavailable(loaderReason(module.errorString(), modulePath));
     }
     const auto create = reinterpret_cast<CreateTextRecognizer>(module.resolve(createTextRecognizerSymbol));
     if (create == nullptr) {

@@ -40,6 +40,20 @@ uchar PageEdges::background(const QImage& grey) {
     return uchar(std::max_element(counts.cbegin(), counts.cend()) - counts.cbegin());
 }
 
+double PageEdges::backgroundShare(const QImage& grey, uchar background) {
+    if (grey.isNull()) {
+        return 0;
+    }
+    qint64 near = 0;
+    for (int row = 0; row < grey.height(); ++row) {
+        const uchar* line = grey.constScanLine(row);
+        near += std::count_if(line, line + grey.width(), [background](uchar value) {
+            return std::abs(int(value) - int(background)) <= 16;
+        });
+    }
+    return double(near) / (qint64(grey.width()) * grey.height());
+}
+
 void PageEdges::clearFrameLines(QImage& grey, uchar background) {
     const int width = grey.width();
     const int height = grey.height();
@@ -110,7 +124,8 @@ bool PageEdges::inkOnEdge(const QImage& grey, uchar background) {
         return (x < deepestFrameLine || x >= width - deepestFrameLine) && columns.at(x).isBand(height);
     };
     const auto glyphAt = [&](int x, int y) {
-        return standsOut(grey.constScanLine(y)[x], background) && !rows.at(y).isBand(width) && !frameColumn(x);
+        return standsOut(grey.constScanLine(y)[x], background) && !rows.at(y).isBand(width) &&
+               !frameColumn(x);
     };
     for (int x = 0; x < width; ++x) {
         if (glyphAt(x, 0) || glyphAt(x, height - 1)) {

@@ -24,6 +24,9 @@ public:
 
     // The grey the capture mostly shows.
     static uchar background(const QImage& grey);
+    // The share of the pixels near that grey (no farther than anti-aliasing or a gradient
+    // of a window takes them): most of a capture of text, little of a photo or noise.
+    static double backgroundShare(const QImage& grey, uchar background);
     // Straight lines of another grey along the edges (a window's frame, a separator; up
     // to three pixels deep) painted over in the background.
     static void clearFrameLines(QImage& grey, uchar background);

@@ -2,7 +2,17 @@
 
 #include "Platform/GlyphStrokes.h"
 
+#include <algorithm>
+
 namespace corvalo {
+
+namespace {
+
+// The engine's confidence in digits it read over kana, at most (measured on Katakana at
+// 11 to 16 px: 73).
+constexpr float fairlySureConfidence = 75;
+
+} // namespace
 
 bool SecondScriptWords::choosesWords(const QString& writingSystem) {
     static const QStringList stacking{QStringLiteral("Japanese"), QStringLiteral("Chinese"),
@@ -36,6 +46,24 @@ bool SecondScriptWords::readAsLowercaseWord(const QString& text) {
     return letters >= 3;
 }
 
+bool SecondScriptWords::readAsLettersOfNoWord(const QString& text) {
+    int letters = 0;
+    int others = 0;
+    bool capitalInside = false;
+    for (const uint codePoint : text.toUcs4()) {
+        if (QChar::isLetter(codePoint) && QChar::script(codePoint) != QChar::Script_Latin) {
+            return false; // read in another script already
+        }
+        if (QChar::isLetter(codePoint)) {
+            capitalInside = capitalInside || (letters > 0 && !QChar::isLower(codePoint));
+            ++letters;
+        } else if (!QChar::isSpace(codePoint)) {
+            ++others;
+        }
+    }
+    return letters > 0 && (capitalInside || letters < others * 2);
+}
+
 bool SecondScriptWords::mayShowScript(const QImage& grey, uchar background, const RecognizedWord& word) {
     return readAsCapitals(word.text) || GlyphStrokes::mayBeStacked(grey, background, word.box);
 }
@@ -51,6 +79,13 @@ QList<bool> SecondScriptWords::chosen(const QImage& grey, uchar background,
     const auto inRunOf = [&](qsizetype index) {
         return unsure(index) && !readAsLowercaseWord(words.at(index).text);
     };
+    // Of a Katakana word inside a Latin line the engine reads the first glyphs as digits
+    // it is fairly sure of ("77", "7?"): a run goes on through them.
+    const auto digitsOfRun = [&](qsizetype index) {
+        return index >= 0 && index < words.size() && confidences.at(index) < fairlySureConfidence &&
+               !std::any_of(words.at(index).text.cbegin(), words.at(index).text.cend(),
+                            [](QChar character) { return character.isLetter(); });
+    };
     const auto near = [&](qsizetype left, qsizetype right) {
         return words.at(right).box.left() - words.at(left).box.right() <= phraseGap;
     };
@@ -59,8 +94,9 @@ QList<bool> SecondScriptWords::chosen(const QImage& grey, uchar background,
         if (!unsure(index)) {
             continue;
         }
-        const bool inRun = inRunOf(index) && ((inRunOf(index - 1) && near(index - 1, index)) ||
-                                              (inRunOf(index + 1) && near(index, index + 1)));
+        const bool inRun =
+            inRunOf(index) && (((inRunOf(index - 1) || digitsOfRun(index - 1)) && near(index - 1, index)) ||
+                               ((inRunOf(index + 1) || digitsOfRun(index + 1)) && near(index, index + 1)));
         result[index] = inRun || mayShowScript(grey, background, words.at(index));
     }
     return result;

@@ -29,6 +29,11 @@ public:
     static bool readAsCapitals(const QString& text);
     // Whether a reading is a lowercase word: three letters at least, none of them capitals.
     static bool readAsLowercaseWord(const QString& text);
+    // Whether a reading has letters but not the shape of a Latin word (a letter of either
+    // case, then lowercase ones, twice as many letters as other signs): small kana read
+    // as "DPtwem<" or "RECRelagy" do, a Latin word read poorly ("Downloads"), signs and
+    // numbers ("+---+---+") and letters of another script (a Hebrew reading) do not.
+    static bool readAsLettersOfNoWord(const QString& text);
     // Of a line's words in reading order, with the engine's confidence in each, those to
     // read again: unsure ones that may show the script, and unsure ones beside another
     // unsure word no farther than `phraseGap`, neither read as a lowercase word (the first

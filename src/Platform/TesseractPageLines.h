@@ -23,6 +23,8 @@ constexpr float weakWordConfidence = 60;
 // A word read with less confidence marks its line as unsure: the first reading takes
 // characters of another script for Latin words, with this much confidence at times.
 constexpr float unsureWordConfidence = 65;
+// Another reading replaces the first only where the engine is at least this sure of it.
+constexpr float sureConfidence = 75;
 // The room, in pixels at scale 1, put around glyphs that touch the edge of what the
 // engine reads (a capture drawn tight around a line, a region cut between two lines).
 constexpr int pageBorder = 10;
@@ -115,10 +117,19 @@ struct TesseractTextRecognizer::Line {
     QList<RecognizedWord> words;
     QList<float> confidences; // one for each word
     bool rightToLeft = false;
+    // Read from a page whose column layout found no line, as one block: perhaps made up
+    // of a picture's shapes.
+    bool guessed = false;
 
     bool unsure() const {
         return std::any_of(confidences.cbegin(), confidences.cend(),
                            [](float confidence) { return confidence < unsureWordConfidence; });
+    }
+    // Whether the engine is sure of most of its words.
+    bool readSurely() const {
+        QList<float> sorted = confidences;
+        std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+        return !sorted.isEmpty() && sorted.at(sorted.size() / 2) >= sureConfidence;
     }
     // Words read poorly whose boxes are more than twice as high as the line's usual word
     // are pictures beside the text (icons, bars), not text. Not so words of another

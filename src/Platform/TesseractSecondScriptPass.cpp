@@ -15,9 +15,6 @@ namespace corvalo {
 
 namespace {
 
-// Another script's reading replaces the first only where the engine is at least this sure
-// of it (and surer than of the first reading).
-constexpr float sureConfidence = 75;
 // A box of another reading covers a word when it overlaps this share of the narrower.
 constexpr double coveringShare = 0.3;
 
@@ -108,22 +105,8 @@ Expected<void, OCRError> TesseractTextRecognizer::readUnsureLines(const Page& pa
     };
     const bool choosesWords = SecondScriptWords::choosesWords(set.writingSystem);
     for (const Line& line : lines) {
-        // A line read poorly over half its width or more is read again whole, whatever its
-        // glyphs show: a line of small kana may read as lowercase letters.
-        int weakWidth = 0;
-        for (qsizetype index = 0; index < line.words.size(); ++index) {
-            weakWidth +=
-                line.confidences.at(index) < weakWordConfidence ? line.words.at(index).box.width() : 0;
-        }
-        if (weakWidth * 2 >= line.box.width()) {
-            addRegion(line.box, line);
-            continue;
-        }
-        // Otherwise the line's phrases (words closer than twice the line's height: the first reading's
-        // boxes over another script show gaps that are not there), left to right; those with
-        // a poorly read word are read again. Of a phrase whose words are only not quite sure
-        // (a name, a time; a few characters of another script) those words alone are. Of Han,
-        // kana and Hangul only the words chosen for them count.
+        // The line's words left to right, and those that count for this script: of Han,
+        // kana and Hangul only the words chosen for them.
         const int phraseGap = line.box.height() * 2;
         QList<qsizetype> byLeft(line.words.size());
         std::iota(byLeft.begin(), byLeft.end(), 0);
@@ -141,6 +124,25 @@ Expected<void, OCRError> TesseractTextRecognizer::readUnsureLines(const Page& pa
             counts = SecondScriptWords::chosen(page.grey, page.background, words, confidences,
                                                unsureWordConfidence, phraseGap);
         }
+        // A line read poorly over half its width or more is read again whole where its
+        // words may be of that script: a line of small kana reads as capitals and letters
+        // of no word. A line read poorly as Latin words, signs or a table's border is not:
+        // that script would make up glyphs of its own in it.
+        int weakWidth = 0;
+        for (qsizetype index = 0; index < words.size(); ++index) {
+            const bool mayBeOfScript =
+                counts.at(index) || SecondScriptWords::readAsLettersOfNoWord(words.at(index).text);
+            weakWidth +=
+                confidences.at(index) < weakWordConfidence && mayBeOfScript ? words.at(index).box.width() : 0;
+        }
+        if (weakWidth * 2 >= line.box.width()) {
+            addRegion(line.box, line);
+            continue;
+        }
+        // Otherwise the line's phrases (words closer than twice the line's height: the first reading's
+        // boxes over another script show gaps that are not there), left to right; those with
+        // a poorly read word that counts are read again. Of a phrase whose words are only not
+        // quite sure (a name, a time; a few characters of another script) those words alone are.
         QRect phrase;
         bool weak = false;
         QList<QRect> unsureWords;
@@ -242,11 +244,9 @@ bool TesseractTextRecognizer::takesWholeLine(const Line& read, const Line& other
             letters += QChar::isLetter(codePoint) ? 1 : 0;
         }
     }
-    QList<float> confidences = other.confidences;
-    std::nth_element(confidences.begin(), confidences.begin() + confidences.size() / 2, confidences.end());
-    const bool sure = !confidences.isEmpty() && confidences.at(confidences.size() / 2) >= sureConfidence;
     const bool coversLine = overlapWidth(read.box, other.box) * 10 >= read.box.width() * 9;
-    return coversLine && inSystem >= 2 && inSystem * 3 >= letters && sure && mean(other) > mean(read);
+    return coversLine && inSystem >= 2 && inSystem * 3 >= letters && other.readSurely() &&
+           mean(other) > mean(read);
 }
 
 // Words of both readings whose boxes overlap form one piece of the line; a piece takes
@@ -277,6 +277,7 @@ void TesseractTextRecognizer::takeSurerWords(Line& read, const Line& other, cons
         QList<qsizetype> theirs;
         QRect box;
         bool takesTheirs = false;
+        bool leftOver = false;
         QString text;
     };
     QMap<qsizetype, Piece> byRoot;
@@ -337,7 +338,20 @@ void TesseractTextRecognizer::takeSurerWords(Line& read, const Line& other, cons
             piece.takesTheirs = sure.at(index) && (inside || (taken(index - 1) && taken(index + 1)));
         }
     }
-    pieces.removeIf([](const Piece& piece) { return piece.own.isEmpty() && !piece.takesTheirs; });
+    // The other reading's boxes of kana fall short of their glyphs at times: a piece of
+    // the line's own words alone that the engine is not sure of, touching a piece that
+    // took the other reading, is the first reading of that piece's edge ("7" before ファイル).
+    const int touching = read.box.height() / 4;
+    for (qsizetype index = 0; index < pieces.size(); ++index) {
+        Piece& piece = pieces[index];
+        const bool touchesTaken =
+            (taken(index - 1) && piece.box.left() - pieces.at(index - 1).box.right() <= touching) ||
+            (taken(index + 1) && pieces.at(index + 1).box.left() - piece.box.right() <= touching);
+        piece.leftOver = piece.theirs.isEmpty() && !piece.own.isEmpty() &&
+                         confidence(read, piece.own) < sureConfidence && touchesTaken;
+    }
+    pieces.removeIf(
+        [](const Piece& piece) { return piece.leftOver || (piece.own.isEmpty() && !piece.takesTheirs); });
     if (std::none_of(pieces.cbegin(), pieces.cend(), [](const Piece& piece) { return piece.takesTheirs; })) {
         return;
     }

@@ -1,6 +1,8 @@
 #include "Platform/TesseractTextRecognizer.h"
 
+#include "Platform/PageEdges.h"
 #include "Platform/PageTranscript.h"
+#include "Platform/SecondScriptWords.h"
 #include "Platform/TesseractPageLines.h"
 #include "Platform/WordBoxTable.h"
 
@@ -26,6 +28,10 @@ void useOneThreadHere() {
     omp_set_num_threads(1);
 #endif
 }
+
+// A capture of text shows its background in this share of its pixels at least (a dialog
+// of two small lines 88 %, a toolbar of icons 85 %), a photo out of focus in 40 % at most.
+constexpr double capturedTextBackground = 0.6;
 
 // The engine reads text whose lines are lower than this many pixels better at twice its
 // size, and larger text better as it is (enlarged, its strokes blur into one another).
@@ -201,12 +207,28 @@ TesseractTextRecognizer::readPage(Page& page, const QString& languageSet) {
     }
     bool read = engine->Recognize(nullptr) == 0;
     QList<Line> lines = read ? linesOf(*engine) : QList<Line>{};
-    if (read && lines.isEmpty()) {
+    if (read && lines.isEmpty() &&
+        PageEdges::backgroundShare(page.grey, page.background) >= capturedTextBackground) {
         // The column layout finds no line in some small captures of a few lines (small
-        // kana with half a line between them); read as one block, they read in full.
+        // kana with half a line between them); read as one block, they read in full. A
+        // picture without a background of its own (a photo, noise) is not read so: the
+        // block finds lines in anything.
         engine->SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
         read = engine->Recognize(nullptr) == 0;
         lines = read ? linesOf(*engine) : QList<Line>{};
+        // Of its lines only those read surely, or mostly as runs of capitals (small kana
+        // read as Latin), may be text; the others are shapes of the picture, not worth
+        // reading again in another script.
+        lines.removeIf([](const Line& line) {
+            int capitalsWidth = 0;
+            for (const RecognizedWord& word : line.words) {
+                capitalsWidth += SecondScriptWords::readAsCapitals(word.text) ? word.box.width() : 0;
+            }
+            return !line.readSurely() && capitalsWidth * 2 < line.box.width();
+        });
+        for (Line& line : lines) {
+            line.guessed = true;
+        }
     }
     engine->Clear();
     m_engines.give(languageSet, std::move(engine));
@@ -236,6 +258,8 @@ TesseractTextRecognizer::recognizeWithEngines(const QImage& image,
             return read.error();
         }
     }
+    // What the block reading made up in a picture: lines no pass read surely.
+    lines->removeIf([](const Line& line) { return line.guessed && !line.readSurely(); });
     QList<RecognizedWord> words;
     for (Line& line : *lines) {
         line.dropGraphics();

@@ -175,5 +175,40 @@ TEST(OnDemandTextRecognizer, AModuleThatAppearsLaterIsLoadedByTheNextRecognition
     recognizer.releaseIdleEngines();
 }
 
+// The program looks beside itself first, then in its installed library folder; after a
+// failure a module put beside it is used by the next recognition, without a restart.
+TEST(OnDemandTextRecognizer, AModulePutBesideTheProgramAfterAFailureIsUsedByTheNextRecognition) {
+    const QStringList defaults = OnDemandTextRecognizer::defaultModulePaths();
+    ASSERT_EQ(defaults.size(), 2);
+    EXPECT_EQ(defaults.first(), QDir(QCoreApplication::applicationDirPath()).filePath(moduleName));
+
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QDir root(folder.path());
+    ASSERT_TRUE(root.mkpath(QStringLiteral("bin")) && root.mkpath(QStringLiteral("lib/corvalo")));
+    const QString beside = root.filePath(QStringLiteral("bin/") + moduleName);
+    const QString installed = root.filePath(QStringLiteral("lib/corvalo/") + moduleName);
+    // A broken module in the library folder: the first recognition tries that one.
+    QFile broken(installed);
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly) && broken.write("not a library\n") > 0);
+    broken.close();
+    OnDemandTextRecognizer recognizer(QStringList{beside, installed});
+    const QString line = QStringLiteral("Found beside");
+    const QImage image = textImage({line}, screenFont(20), 300, 70);
+    WarningLines log;
+    const auto failed = recognizer.recognize(image, {{QStringLiteral("en-US")}, std::nullopt});
+    ASSERT_FALSE(failed.ok());
+    EXPECT_TRUE(failed.error().detail.startsWith(installed + QStringLiteral(": ")))
+        << failed.error().detail.toStdString();
+    WarningLines::taken();
+
+    ASSERT_TRUE(QFile::link(OnDemandTextRecognizer::defaultModulePath(), beside));
+    const auto read = recognizer.recognize(image, {{QStringLiteral("en-US")}, std::nullopt});
+    ASSERT_TRUE(read.ok()) << read.error().detail.toStdString();
+    EXPECT_EQ(read->text, line);
+    EXPECT_EQ(WarningLines::taken(), QStringList());
+    recognizer.releaseIdleEngines();
+}
+
 } // namespace
 } // namespace corvalo

@@ -9,10 +9,12 @@
 #include "support/CharacterErrorRate.h"
 #include "support/InterfaceTextImages.h"
 #include "support/RecognitionImages.h"
+#include "support/TextlessImages.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QProcess>
 #include <QStandardPaths>
@@ -21,6 +23,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -239,6 +242,92 @@ TEST(SmallInterfaceTextAccuracy, EachLineReadsNoWorseThanBeforeWordsWereChosenFo
     std::printf("small interface text: mean character error rate %.4f, the earlier build %.4f\n",
                 total / (std::size(smallInterfaceTexts) * 8),
                 boundTotal / (std::size(smallInterfaceTexts) * 8));
+}
+
+// Pictures without text, text that a reading in Japanese must leave alone, and a
+// Katakana word inside an English line, read with the default languages. Each row's
+// bound is the character error rate of the better of two earlier builds (commits 25f9d8c
+// and 2af1ea6) on the same image: 0 for the pictures, which both read as "". The
+// toolbar's icons side by side read as one made-up word in both; no more of it is read.
+struct PictureRow {
+    std::string name;
+    std::function<QImage()> image;
+    QString truth;
+    double bound;
+};
+
+// Letters of Han, kana or Hangul in a text.
+bool hasCjkLetters(const QString& text) {
+    const QList<uint> codePoints = text.toUcs4();
+    return std::any_of(codePoints.cbegin(), codePoints.cend(), [](uint codePoint) {
+        const QChar::Script script = QChar::script(codePoint);
+        return script == QChar::Script_Han || script == QChar::Script_Hiragana ||
+               script == QChar::Script_Katakana || script == QChar::Script_Hangul;
+    });
+}
+
+TEST(PictureAccuracy, PicturesReadAsNothingAndLatinSignsNeverBecomeJapanese) {
+    const QString japanese = japaneseInterfaceFamily();
+    ASSERT_FALSE(japanese.isEmpty()) << "the VL PGothic font (fonts-vlgothic) is needed";
+    ASSERT_EQ(QFontInfo(monospaceFont(12)).family(), QStringLiteral("DejaVu Sans Mono"))
+        << "the DejaVu fonts (fonts-dejavu-core) are needed";
+    std::vector<PictureRow> rows{
+        {"noise 1200x800", [] { return noiseImage(1200, 800); }, QString(), 0},
+        {"blurred photo", [] { return blurredPhotoImage(); }, QString(), 0},
+        {"noise on a page", [] { return onWhitePage(noiseImage(500, 350)); }, QString(), 0},
+        {"toolbar icons", [] { return iconStripImage(); }, QString(), 22},
+        {"border 12 px", [] { return linesImage({asciiBorder}, monospaceFont(12)); }, asciiBorder, 1},
+        {"table 9 px", [] { return linesImage(asciiTable, monospaceFont(9)); }, asciiTable.join(u'\n'),
+         0.780},
+        {"table 11 px", [] { return linesImage(asciiTable, monospaceFont(11)); }, asciiTable.join(u'\n'),
+         0.463},
+    };
+    // The Katakana word, 11 to 16 px: read in full by the build of 2af1ea6 at 11 and
+    // 12 px, with a glyph or two left over at the larger sizes ("7?ファイル").
+    const double mixedBounds[] = {0, 0, 0.054, 0.054, 0.027, 0.027};
+    for (int pixels = 11; pixels <= 16; ++pixels) {
+        rows.push_back({"mixed " + std::to_string(pixels) + " px",
+                        [pixels, japanese] { return mixedKatakanaImage(pixels, japanese); },
+                        mixedKatakanaLine, mixedBounds[pixels - 11]});
+    }
+    TesseractTextRecognizer engine;
+    const TextRecognitionLanguages defaultLanguages{{QStringLiteral("ja-JP"), QStringLiteral("en-US")},
+                                                    std::nullopt};
+    for (const PictureRow& row : rows) {
+        const auto read = engine.recognize(row.image(), defaultLanguages);
+        ASSERT_TRUE(read.ok()) << row.name;
+        const double rate = characterErrorRate(read->text, row.truth);
+        std::printf("%-16s %.3f (bound %.3f) \"%s\"\n", row.name.c_str(), rate, row.bound,
+                    read->text.toStdString().c_str());
+        EXPECT_LE(rate, row.bound + 0.0005) << row.name << ": read \"" << read->text.toStdString() << "\"";
+        if (!hasCjkLetters(row.truth)) {
+            EXPECT_FALSE(hasCjkLetters(read->text))
+                << row.name << ": read \"" << read->text.toStdString() << "\"";
+        }
+    }
+}
+
+// The reading of a page as one block, where the column layout finds no line, still reads
+// the small kana it was made for: two paragraphs of 11 px text (the layout finds neither).
+TEST(PictureAccuracy, SmallKanaTheColumnLayoutMissesAreStillRead) {
+    ASSERT_FALSE(japaneseInterfaceFamily().isEmpty()) << "the VL PGothic font (fonts-vlgothic) is needed";
+    const QList<InterfaceText> texts = japaneseInterfaceTexts();
+    const auto settings = std::find_if(texts.cbegin(), texts.cend(), [](const InterfaceText& text) {
+        return QByteArray(text.name) == "settings";
+    });
+    ASSERT_NE(settings, texts.cend());
+    TesseractTextRecognizer engine;
+    for (const bool dark : {darkOnLight, lightOnDark}) {
+        const QImage image =
+            interfaceTextImage(settings->lines, japaneseInterfaceFamily(), 11, dark, LineSpacing::paragraph);
+        const auto read =
+            engine.recognize(image, {{QStringLiteral("ja-JP"), QStringLiteral("en-US")}, std::nullopt});
+        ASSERT_TRUE(read.ok());
+        for (const double rate : lineErrorRates(read->text, settings->lines)) {
+            EXPECT_LE(rate, 0.1) << (dark ? "light on dark" : "dark on light") << ": read \""
+                                 << read->text.toStdString() << "\"";
+        }
+    }
 }
 
 } // namespace

@@ -307,6 +307,15 @@ TEST(SecondScriptWords, WordsOfHanAndKanaAreChosenIconsAndNumbersAreNot) {
                                 "forecast.xisx", "DPtwem<", "7-1", "JL"}) {
         EXPECT_FALSE(SecondScriptWords::readAsCapitals(QString::fromUtf8(reading))) << reading;
     }
+    // Readings of small kana have letters of no Latin word; Latin words read poorly,
+    // numbers, signs and a table's border have none.
+    for (const char* reading : {"DPtwem<", "RECRelagy", "BRERELETD", "DO", "-1JL", "7-7JL"}) {
+        EXPECT_TRUE(SecondScriptWords::readAsLettersOfNoWord(QString::fromUtf8(reading))) << reading;
+    }
+    for (const char* reading :
+         {"Downloads", "Oview", "forecast.xisx", "J", "+---+---4---+", "171819]", "2024-118.", "שלום"}) {
+        EXPECT_FALSE(SecondScriptWords::readAsLettersOfNoWord(QString::fromUtf8(reading))) << reading;
+    }
     // A line on a blank page (no strokes to show): an icon, a label read well, and further
     // on a run of short words read unsurely (ファイル read as "2 7-1 JL"), a lone number
     // read poorly, and a word read as capitals.
@@ -325,6 +334,16 @@ TEST(SecondScriptWords, WordsOfHanAndKanaAreChosenIconsAndNumbersAreNot) {
     EXPECT_EQ(SecondScriptWords::chosen(blank, 0xff, {word("2024-118.", 10, 60), word("pdf", 72, 20)},
                                         {39, 39}, 65, 24),
               (QList<bool>{false, false}));
+    // Katakana inside an English line: its first glyphs read as digits the engine is
+    // fairly sure of, the rest as a short word read poorly; the run goes on through the
+    // digits. Digits it is sure of are a number beside the word, no run.
+    EXPECT_EQ(SecondScriptWords::chosen(blank, 0xff,
+                                        {word("the", 10, 24), word("77", 40, 14), word("-1JL", 58, 24)},
+                                        {96, 73, 43}, 65, 24),
+              (QList<bool>{false, false, true}));
+    EXPECT_EQ(
+        SecondScriptWords::chosen(blank, 0xff, {word("77", 40, 14), word("-1JL", 58, 24)}, {90, 43}, 65, 24),
+        (QList<bool>{false, false}));
     // Words far apart are no run.
     EXPECT_EQ(
         SecondScriptWords::chosen(blank, 0xff, {word("7-1", 10, 20), word("JL", 200, 14)}, {0, 60}, 65, 24),
