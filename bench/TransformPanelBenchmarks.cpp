@@ -116,8 +116,7 @@ void BM_StreamALongLineIntoThePanel(benchmark::State& state) {
         beat.start();
         const bool finished = serveEventsUntil(
             [&] {
-                return !view->model().isGenerating() &&
-                       view->resultEditor()->document()->characterCount() > 1;
+                return !view->model().isGenerating() && view->resultEditor()->text().size() == answerSize;
             },
             120000);
         serveEventsUntil([] { return false; }, 100); // the last layout and paint
