@@ -18,13 +18,13 @@ constexpr qsizetype editContext = 32;
 // Units between the boundaries kept for counting again from a change before the end.
 constexpr qsizetype markSpacing = 4096;
 
-// The character boundaries of a text read on its own, its two ends among them. By the
-// Unicode rules, from which counting can go on at any boundary: Qt's boundary finder
-// carries what it saw before a boundary past it (regional indicators after an emoji).
-QList<qsizetype> characterBoundaries(QStringView text) {
-    QList<qsizetype> boundaries{0};
+// Calls `boundary` with each character boundary after the text's start, its end among
+// them. By the Unicode rules, from which counting can go on at any boundary: Qt's
+// boundary finder carries what it saw before a boundary past it (regional indicators
+// after an emoji).
+template <typename Boundary> void forEachCharacterBoundary(QStringView text, Boundary boundary) {
     if (text.isEmpty()) {
-        return boundaries;
+        return;
     }
     UErrorCode status = U_ZERO_ERROR;
     // Made once a thread: making one reads the rules.
@@ -35,15 +35,23 @@ QList<qsizetype> characterBoundaries(QStringView text) {
     if (characters) {
         characters->setText(units, status);
     }
+    qsizetype last = 0;
     if (U_SUCCESS(status)) {
         for (int32_t at = characters->next(); at != icu::BreakIterator::DONE; at = characters->next()) {
-            boundaries.append(at);
+            last = at;
+            boundary(last);
         }
     }
     utext_close(units);
-    if (boundaries.constLast() != text.size()) {
-        boundaries.append(text.size());
+    if (last != text.size()) {
+        boundary(text.size());
     }
+}
+
+// The character boundaries of a text read on its own, its two ends among them.
+QList<qsizetype> characterBoundaries(QStringView text) {
+    QList<qsizetype> boundaries{0};
+    forEachCharacterBoundary(text, [&boundaries](qsizetype at) { boundaries.append(at); });
     return boundaries;
 }
 
@@ -119,19 +127,22 @@ void ResultCharacterTally::forgetFrom(QStringView text, qsizetype changedAt) {
 }
 
 qsizetype ResultCharacterTally::charactersIn(QStringView text) {
-    return characterBoundaries(text).size() - 1;
+    qsizetype characters = 0;
+    forEachCharacterBoundary(text, [&characters](qsizetype) { ++characters; });
+    return characters;
 }
 
 qsizetype ResultCharacterTally::count(QStringView text, qsizetype unchanged) {
     forgetFrom(text, std::clamp<qsizetype>(unchanged, 0, text.size()));
     const Mark start = m_marks.back();
-    const QList<qsizetype> boundaries = characterBoundaries(text.mid(start.at));
     Mark last = start;
-    // The first boundary is the start, the last the text's end.
-    for (qsizetype k = 1; k + 1 < boundaries.size(); ++k) {
-        last = Mark{start.at + boundaries[k], last.characters + 1};
-        mark(last);
-    }
+    // Every boundary but the text's end is marked: the last character may still grow.
+    forEachCharacterBoundary(text.mid(start.at), [&](qsizetype boundary) {
+        if (start.at + boundary < text.size()) {
+            last = Mark{start.at + boundary, last.characters + 1};
+            mark(last);
+        }
+    });
     m_total = last.characters + (last.at < text.size() ? 1 : 0);
     return m_total;
 }

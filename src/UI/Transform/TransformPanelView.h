@@ -34,7 +34,7 @@ class TransformPanelView : public QWidget {
 public:
     static constexpr QSize minimumSize{680, 460};
     // Units of a streamed answer shown in one turn of the event loop at most.
-    static constexpr qsizetype resultUnitsPerTurn = 64 * 1024;
+    static constexpr qsizetype resultUnitsPerTurn = 16 * 1024;
 
     explicit TransformPanelView(std::unique_ptr<TransformPanelModel> model, QWidget* parent = nullptr);
     ~TransformPanelView() override;
