@@ -122,31 +122,46 @@ qsizetype LongLineTextEdit::showText(QStringView given) {
         at = end + 1;
     }
 
-    // The text of the paragraphs, with a line feed at every soft break.
-    QString inserted;
-    inserted.reserve(text.size() - start + static_cast<qsizetype>(m_softBreaks.size() - kept));
-    qsizetype from = start;
-    for (std::size_t k = kept; k < m_softBreaks.size(); ++k) {
-        const qsizetype offset = m_softBreaks[k] - static_cast<qsizetype>(k);
-        inserted.append(text.mid(from, offset - from));
-        inserted.append(QLatin1Char('\n'));
-        from = offset;
-    }
-    inserted.append(text.mid(from));
-
     m_applying = true;
     QTextDocument* shownDocument = document();
     // The shown pieces are not the user's edits: they are not undone one by one.
     shownDocument->setUndoRedoEnabled(false);
     QTextCursor cursor(shownDocument);
-    cursor.setPosition(documentStart);
+    // A text that grows keeps all that is shown: its new soft breaks go in as line feeds and
+    // its new end after them. Nothing is removed, so the document never compacts its
+    // storage, which costs the whole text.
+    const bool grows = common == m_shown.size();
+    std::size_t firstAppended = kept;
+    if (grows) {
+        for (; firstAppended < m_softBreaks.size(); ++firstAppended) {
+            const qsizetype offset = m_softBreaks[firstAppended] - static_cast<qsizetype>(firstAppended);
+            if (offset >= common) {
+                break;
+            }
+            cursor.setPosition(m_softBreaks[firstAppended]);
+            cursor.insertText(QStringLiteral("\n"));
+        }
+    }
+    const qsizetype from = grows ? common : start;
+    // The text from there, with a line feed at every soft break.
+    QString inserted;
+    inserted.reserve(text.size() - from + static_cast<qsizetype>(m_softBreaks.size() - firstAppended));
+    qsizetype at = from;
+    for (std::size_t k = firstAppended; k < m_softBreaks.size(); ++k) {
+        const qsizetype offset = m_softBreaks[k] - static_cast<qsizetype>(k);
+        inserted.append(text.mid(at, offset - at));
+        inserted.append(QLatin1Char('\n'));
+        at = offset;
+    }
+    inserted.append(text.mid(at));
+    cursor.setPosition(grows ? shownDocument->characterCount() - 1 : documentStart);
     cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
     cursor.insertText(inserted);
     shownDocument->setUndoRedoEnabled(true);
     m_applying = false;
     // Kept by appending: a streamed answer costs the length of each piece, not its own.
-    m_shown.truncate(start);
-    m_shown.append(text.mid(start));
+    m_shown.truncate(common);
+    m_shown.append(text.mid(common));
     return common;
 }
 

@@ -339,6 +339,10 @@ TEST_F(TransformPanelViewTest, AResultGrowingInPiecesOfAnySizeIsShownAndCountedW
     const QString shown = QString(answer).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->resultEditor()->text().size() == shown.size(); }, 30000));
     EXPECT_EQ(view->resultEditor()->text(), shown);
+    // What the document holds, read back without its soft breaks, is the same text.
+    view->resultEditor()->selectAll();
+    view->resultEditor()->copy();
+    EXPECT_EQ(QApplication::clipboard()->text(), shown);
     EXPECT_EQ(view->resultCountLabel()->text(), L10n::displayLocale().toString(wholeCount(answer)));
     EXPECT_EQ(model.result(), answer);
 
