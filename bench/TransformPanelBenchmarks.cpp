@@ -89,8 +89,41 @@ struct PanelOnScreen {
     TransformPanelView* view = nullptr;
 };
 
+// The fake model server on a thread of its own, serving its answers from there.
+class ServerThread {
+public:
+    ServerThread() {
+        std::promise<FakeModelServer*> started;
+        auto server = started.get_future();
+        m_thread.reset(QThread::create([this, &started] {
+            FakeModelServer fake;
+            QEventLoop loop;
+            m_loop = &loop;
+            started.set_value(&fake);
+            loop.exec();
+        }));
+        m_thread->start();
+        m_fake = server.get();
+    }
+    ~ServerThread() {
+        QMetaObject::invokeMethod(m_loop, &QEventLoop::quit, Qt::QueuedConnection);
+        m_thread->wait();
+    }
+    QString baseUrl() const { return m_fake->baseUrl(); }
+    void enqueue(const FakeModelServer::Answer& answer) {
+        QMetaObject::invokeMethod(
+            m_fake, [fake = m_fake, answer] { fake->enqueue(answer); }, Qt::BlockingQueuedConnection);
+    }
+
+private:
+    std::unique_ptr<QThread> m_thread;
+    QEventLoop* m_loop = nullptr;
+    FakeModelServer* m_fake = nullptr;
+};
+
 void BM_StreamALongLineIntoThePanel(benchmark::State& state) {
-    FakeModelServer fake;
+    // The server on a thread of its own: the main thread's figures are the panel's.
+    ServerThread fake;
     const auto server = readyServer(fake.baseUrl(), state);
     if (!server) {
         return;
@@ -132,38 +165,6 @@ void BM_StreamALongLineIntoThePanel(benchmark::State& state) {
     QThreadPool::globalInstance()->waitForDone();
     state.counters["longest_block_ms"] = longestMs;
 }
-
-// The fake model server on a thread of its own, serving its answers from there.
-class ServerThread {
-public:
-    ServerThread() {
-        std::promise<FakeModelServer*> started;
-        auto server = started.get_future();
-        m_thread.reset(QThread::create([this, &started] {
-            FakeModelServer fake;
-            QEventLoop loop;
-            m_loop = &loop;
-            started.set_value(&fake);
-            loop.exec();
-        }));
-        m_thread->start();
-        m_fake = server.get();
-    }
-    ~ServerThread() {
-        QMetaObject::invokeMethod(m_loop, &QEventLoop::quit, Qt::QueuedConnection);
-        m_thread->wait();
-    }
-    QString baseUrl() const { return m_fake->baseUrl(); }
-    void enqueue(const FakeModelServer::Answer& answer) {
-        QMetaObject::invokeMethod(
-            m_fake, [fake = m_fake, answer] { fake->enqueue(answer); }, Qt::BlockingQueuedConnection);
-    }
-
-private:
-    std::unique_ptr<QThread> m_thread;
-    QEventLoop* m_loop = nullptr;
-    FakeModelServer* m_fake = nullptr;
-};
 
 // From /proc/self/status, in KiB.
 qint64 statusKib(const std::string& field) {
