@@ -89,51 +89,6 @@ struct PanelOnScreen {
     TransformPanelView* view = nullptr;
 };
 
-void BM_StreamALongLineIntoThePanel(benchmark::State& state) {
-    FakeModelServer fake;
-    const auto server = readyServer(fake.baseUrl(), state);
-    if (!server) {
-        return;
-    }
-    LocalTranslation translation(server.get());
-    const QStringList pieces = answerPieces();
-    double longestMs = 0;
-    for (auto _ : state) {
-        fake.enqueue(FakeModelServer::stream(pieces));
-        PanelOnScreen shown(*server, translation);
-        TransformPanelView* view = shown.view;
-
-        // A heartbeat on the main thread: the longest gap between beats is the longest block.
-        QElapsedTimer sinceBeat;
-        sinceBeat.start();
-        qint64 longest = 0;
-        QTimer beat;
-        beat.setInterval(1);
-        QObject::connect(&beat, &QTimer::timeout, [&] {
-            longest = std::max(longest, sinceBeat.elapsed());
-            sinceBeat.restart();
-        });
-        beat.start();
-        const bool finished = serveEventsUntil(
-            [&] {
-                return !view->model().isGenerating() &&
-                       view->resultEditor()->document()->characterCount() > 1;
-            },
-            120000);
-        serveEventsUntil([] { return false; }, 100); // the last layout and paint
-        longest = std::max(longest, sinceBeat.elapsed());
-        beat.stop();
-        if (!finished || view->model().result().size() != answerSize ||
-            view->resultEditor()->text().size() != answerSize) {
-            state.SkipWithError("the answer did not arrive whole");
-            return;
-        }
-        longestMs = std::max(longestMs, static_cast<double>(longest));
-    }
-    QThreadPool::globalInstance()->waitForDone();
-    state.counters["longest_block_ms"] = longestMs;
-}
-
 // The fake model server on a thread of its own, serving its answers from there.
 class ServerThread {
 public:
@@ -165,6 +120,51 @@ private:
     QEventLoop* m_loop = nullptr;
     FakeModelServer* m_fake = nullptr;
 };
+
+void BM_StreamALongLineIntoThePanel(benchmark::State& state) {
+    // The server on a thread of its own: the main thread's figures are the panel's.
+    ServerThread fake;
+    const auto server = readyServer(fake.baseUrl(), state);
+    if (!server) {
+        return;
+    }
+    LocalTranslation translation(server.get());
+    const QStringList pieces = answerPieces();
+    double longestMs = 0;
+    for (auto _ : state) {
+        fake.enqueue(FakeModelServer::stream(pieces));
+        PanelOnScreen shown(*server, translation);
+        TransformPanelView* view = shown.view;
+
+        // A heartbeat on the main thread: the longest gap between beats is the longest block.
+        QElapsedTimer sinceBeat;
+        sinceBeat.start();
+        qint64 longest = 0;
+        QTimer beat;
+        beat.setInterval(1);
+        QObject::connect(&beat, &QTimer::timeout, [&] {
+            longest = std::max(longest, sinceBeat.elapsed());
+            sinceBeat.restart();
+        });
+        beat.start();
+        const bool finished = serveEventsUntil(
+            [&] {
+                return !view->model().isGenerating() && view->resultEditor()->text().size() == answerSize;
+            },
+            120000);
+        serveEventsUntil([] { return false; }, 100); // the last layout and paint
+        longest = std::max(longest, sinceBeat.elapsed());
+        beat.stop();
+        if (!finished || view->model().result().size() != answerSize ||
+            view->resultEditor()->text().size() != answerSize) {
+            state.SkipWithError("the answer did not arrive whole");
+            return;
+        }
+        longestMs = std::max(longestMs, static_cast<double>(longest));
+    }
+    QThreadPool::globalInstance()->waitForDone();
+    state.counters["longest_block_ms"] = longestMs;
+}
 
 // From /proc/self/status, in KiB.
 qint64 statusKib(const std::string& field) {

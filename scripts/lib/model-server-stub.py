@@ -8,6 +8,9 @@ model-server-stub.py MODE PORT_FILE LOG_FILE
   drip-chat   chat answers: valid events, one byte a second
   endless-header     chat answers: a header line that never ends, as fast as the client takes it
   endless-chunk-size chat answers: chunked, with a chunk-size line that never ends
+  long-answer streamed chat answers: 2 MiB of words without a line break in 4 KiB events,
+              as fast as the client takes them, each begun by its number; other chat
+              answers: status 500
 Writes the port it listens on to PORT_FILE, and to LOG_FILE a line for every request
 ("request METHOD PATH"), one when a chat answer starts ("chat started") and one when it
 ends ("chat bytes=N").
@@ -33,6 +36,8 @@ def log(line):
 
 
 class Handler(socketserver.BaseRequestHandler):
+    answers = 0  # streamed long answers so far
+
     def read_request(self):
         data = b""
         while b"\r\n\r\n" not in data:
@@ -74,7 +79,7 @@ class Handler(socketserver.BaseRequestHandler):
         return sent
 
     def handle(self):
-        path, _ = self.read_request()
+        path, body = self.read_request()
         if path is None:
             return
         try:
@@ -104,6 +109,18 @@ class Handler(socketserver.BaseRequestHandler):
                 log("chat started")
                 self.send_head(200, "text/event-stream", b"Transfer-Encoding: chunked\r\n\r\n")
                 log(f"chat bytes={self.send_endlessly(b'0' * 65536)}")
+            elif mode == "long-answer":
+                log("chat started")
+                if b'"stream":true' not in body:
+                    self.send_head(500, "text/plain")
+                    log("chat bytes=0 refused")
+                    return
+                self.send_head(200, "text/event-stream")
+                piece = ("lorem ipsum " * 342)[:4096]
+                Handler.answers += 1
+                events = [event(f"{Handler.answers:06d} ")] + [event(piece)] * 512 + [b"data: [DONE]\n\n"]
+                self.request.sendall(b"".join(events))
+                log(f"chat bytes={sum(map(len, events))} streamed")
             elif mode == "fail500":
                 log("chat started")
                 self.send_head(500, "text/event-stream")

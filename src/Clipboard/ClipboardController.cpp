@@ -87,7 +87,8 @@ bool ClipboardController::takeInCopiesInFlight(std::chrono::milliseconds wait) {
     if (lookedAtLastCopy && m_recordings.isEmpty()) {
         return true;
     }
-    qCInfo(clipboardLog, "stopping: waiting for the copies seen (being read: %s; being prepared or waiting: %lld)",
+    qCInfo(clipboardLog,
+           "stopping: waiting for the copies seen (being read: %s; being prepared or waiting: %lld)",
            lookedAtLastCopy ? "no" : "yes", qint64(m_recordings.size()));
     const QDeadlineTimer deadline(wait);
     // Wakes the loop to look again, whatever else happens meanwhile.
@@ -104,10 +105,11 @@ bool ClipboardController::takeInCopiesInFlight(std::chrono::milliseconds wait) {
             return true;
         }
     }
-    qCWarning(clipboardLog,
-              "stopping: gave up after %lld ms on the copies seen (being read: %s; being prepared or waiting: "
-              "%lld); they are not saved",
-              qint64(wait.count()), lookedAtLastCopy ? "no" : "yes", qint64(m_recordings.size()));
+    qCWarning(
+        clipboardLog,
+        "stopping: gave up after %lld ms on the copies seen (being read: %s; being prepared or waiting: "
+        "%lld); they are not saved",
+        qint64(wait.count()), lookedAtLastCopy ? "no" : "yes", qint64(m_recordings.size()));
     return false;
 }
 
@@ -339,8 +341,20 @@ ClipboardWriteResult ClipboardController::copyText(const QString& text, bool rec
     if (!record) {
         return ClipboardWriteResult::written();
     }
-    return ClipboardWriteResult::written(m_store.recordText(
-        text, ownApplicationName, AppPaths::bundleIdentifier, transformName, std::nullopt));
+    if (text.size() < backgroundTextLength) {
+        return ClipboardWriteResult::written(m_store.recordText(
+            text, ownApplicationName, AppPaths::bundleIdentifier, transformName, std::nullopt));
+    }
+    // A long text is hashed and measured on a worker, as a long copy seen is, and recorded
+    // dated now once it is ready.
+    m_recordings.enqueueText(text, std::nullopt,
+                             [this, transformName, writtenAt = QDateTime::currentDateTimeUtc()](
+                                 ClipboardStore::PreparedText prepared) {
+                                 m_store.recordPreparedText(std::move(prepared), ownApplicationName,
+                                                            AppPaths::bundleIdentifier, transformName,
+                                                            writtenAt);
+                             });
+    return ClipboardWriteResult::written();
 }
 
 bool ClipboardController::writePreservedText(const QString& text,

@@ -112,6 +112,8 @@ public:
     // never recorded. False when the file is missing, holds no PNG, or the write is refused.
     bool copyImageFile(const QString& path);
     bool copyFiles(const QList<QUrl>& fileURLs, bool record = false);
+    // A recorded text of backgroundTextLength units or more is recorded once a worker has
+    // prepared it, after the result is given.
     ClipboardWriteResult copyText(const QString& text, bool record = false,
                                   const std::optional<QString>& transformName = std::nullopt);
     // The text with the representations a history entry kept ("public.rtf", ...).

@@ -16,7 +16,8 @@ public:
     static ClipboardWriteResult failed() { return ClipboardWriteResult(false, std::nullopt); }
 
     bool isWritten() const { return m_written; }
-    // Absent after a failure, a write without recording, or a text the history declined.
+    // Absent after a failure, a write without recording, a text the history declined, or a
+    // long text still being prepared on a worker (ClipboardController::copyText).
     const std::optional<ClipboardEntry>& recordedEntry() const { return m_entry; }
 
     friend bool operator==(const ClipboardWriteResult&, const ClipboardWriteResult&) = default;

@@ -540,7 +540,10 @@ void X11Pasteboard::clearContents() {
 
 bool X11Pasteboard::setString(const QString& text, const QString& type) {
     Written written = *m_written;
-    if (!written.add(type, text.toUtf8())) {
+    if (pasteboardtype::isPlainText(type)) {
+        // Kept as it is: a long text is converted to UTF-8 only for a program that asks.
+        written.text = text;
+    } else if (!written.add(type, text.toUtf8())) {
         return false;
     }
     return publish(written);

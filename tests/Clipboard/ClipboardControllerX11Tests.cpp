@@ -17,6 +17,7 @@
 #include <QImage>
 #include <QMutex>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -334,6 +335,33 @@ TEST_F(ClipboardControllerX11Test, TheProgramsOwnWritesNeverBecomeRecords) {
     ASSERT_EQ(store.entries().size(), 1);
     EXPECT_EQ(store.entries().first().id, theirs.id);
     controller->stop();
+}
+
+TEST_F(ClipboardControllerX11Test, ALongTextOfTheProgramsOwnIsPastedWholeAndRecordedInItsPlace) {
+    // A transform's long answer: several lines, CR LF among them, and text outside Latin-1,
+    // so that what another program pastes shows any change on the way.
+    QString answer;
+    for (int line = 0; answer.size() < 3'000'000; ++line) {
+        answer += QStringLiteral("line %1: résumé, 漢字かな, مرحبا 😀👩‍👩‍👧\r\n")
+                      .arg(line);
+    }
+    ASSERT_GE(answer.size(), ClipboardController::backgroundTextLength);
+    controller->start();
+    ASSERT_TRUE(controller->copyText(answer, true, QStringLiteral("Summarize")).isWritten());
+    // Records are dated to the millisecond: the next write comes in a later one.
+    QThread::msleep(3);
+    ASSERT_TRUE(controller->copyText(QStringLiteral("a short write afterwards"), true).isWritten());
+    // Quitting now still records the long text, below the later write.
+    ASSERT_TRUE(controller->stop());
+    ASSERT_EQ(history(), (QStringList{QStringLiteral("a short write afterwards"), answer}));
+    const ClipboardEntry recorded = store.entries().at(1);
+    EXPECT_EQ(recorded.transformName, QStringLiteral("Summarize"));
+    EXPECT_EQ(recorded.sourceApplicationName, ClipboardController::ownApplicationName);
+    EXPECT_EQ(recorded.contentHash, ClipboardContent::hash(answer.toUtf8()));
+
+    ASSERT_TRUE(controller->copyText(answer).isWritten());
+    EXPECT_EQ(xclipPaste(QStringLiteral("UTF8_STRING")), answer.toUtf8());
+    EXPECT_EQ(store.entries().size(), 2) << "a write without recording is not recorded";
 }
 
 TEST_F(ClipboardControllerX11Test, ACopyOverTheStorageBudgetIsNotRecorded) {

@@ -17,7 +17,7 @@ bool isParagraphEnd(QChar character) {
 // Where a paragraph that starts at start ends when the line goes on past its length: after
 // a space near the end when there is one, so that words stay whole, and never between the
 // two halves of a surrogate pair.
-qsizetype softBreakAt(const QString& text, qsizetype start) {
+qsizetype softBreakAt(QStringView text, qsizetype start) {
     const qsizetype limit = start + LongLineTextEdit::paragraphLength;
     for (qsizetype at = limit; at > limit - LongLineTextEdit::paragraphLength / 8; --at) {
         if (text.at(at - 1).isSpace()) {
@@ -25,6 +25,21 @@ qsizetype softBreakAt(const QString& text, qsizetype start) {
         }
     }
     return text.at(limit).isLowSurrogate() ? limit - 1 : limit;
+}
+
+// How many units at the start the two texts share; compared a block at a time, as the
+// texts of a streamed answer share all but their ends.
+qsizetype commonPrefixLength(QStringView one, QStringView other) {
+    constexpr qsizetype block = 4096;
+    const qsizetype shorter = std::min(one.size(), other.size());
+    qsizetype common = 0;
+    while (common + block <= shorter && one.mid(common, block) == other.mid(common, block)) {
+        common += block;
+    }
+    while (common < shorter && one.at(common) == other.at(common)) {
+        ++common;
+    }
+    return common;
 }
 
 } // namespace
@@ -48,20 +63,22 @@ qsizetype LongLineTextEdit::softBreaksBefore(qsizetype offset) const {
     return low;
 }
 
-qsizetype LongLineTextEdit::showText(const QString& given) {
+qsizetype LongLineTextEdit::showText(QStringView given) {
     // The document keeps one line end where the text has CR LF or a lone CR; the soft breaks'
     // positions are counted on the text as the document holds it.
     if (given.contains(QLatin1Char('\r'))) {
-        QString text = given;
+        QString text = given.toString();
         text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
             .replace(QLatin1Char('\r'), QLatin1Char('\n'));
         showText(text);
         return 0; // its offsets are not the given text's
     }
-    const QString& text = given;
+    const QStringView text = given;
     if (text == m_shown) {
         return text.size();
     }
+    // An edit not taken shares the text shown: appending to it would copy it whole.
+    m_edit.reset();
     if (text.isEmpty()) {
         // A fresh document: an emptied one would keep the old text's storage.
         m_applying = true;
@@ -71,11 +88,7 @@ qsizetype LongLineTextEdit::showText(const QString& given) {
         m_shown = QString();
         return 0;
     }
-    qsizetype common = 0;
-    const qsizetype shorter = std::min(text.size(), m_shown.size());
-    while (common < shorter && text.at(common) == m_shown.at(common)) {
-        ++common;
-    }
+    const qsizetype common = commonPrefixLength(text, m_shown);
     // Laid out again from the start of the paragraph where the texts part.
     qsizetype start = 0;
     for (qsizetype at = common; at > 0; --at) {
@@ -109,29 +122,46 @@ qsizetype LongLineTextEdit::showText(const QString& given) {
         at = end + 1;
     }
 
-    // The text of the paragraphs, with a line feed at every soft break.
-    QString inserted;
-    inserted.reserve(text.size() - start + static_cast<qsizetype>(m_softBreaks.size() - kept));
-    qsizetype from = start;
-    for (std::size_t k = kept; k < m_softBreaks.size(); ++k) {
-        const qsizetype offset = m_softBreaks[k] - static_cast<qsizetype>(k);
-        inserted.append(QStringView(text).mid(from, offset - from));
-        inserted.append(QLatin1Char('\n'));
-        from = offset;
-    }
-    inserted.append(QStringView(text).mid(from));
-
     m_applying = true;
     QTextDocument* shownDocument = document();
     // The shown pieces are not the user's edits: they are not undone one by one.
     shownDocument->setUndoRedoEnabled(false);
     QTextCursor cursor(shownDocument);
-    cursor.setPosition(documentStart);
+    // A text that grows keeps all that is shown: its new soft breaks go in as line feeds and
+    // its new end after them. Nothing is removed, so the document never compacts its
+    // storage, which costs the whole text.
+    const bool grows = common == m_shown.size();
+    std::size_t firstAppended = kept;
+    if (grows) {
+        for (; firstAppended < m_softBreaks.size(); ++firstAppended) {
+            const qsizetype offset = m_softBreaks[firstAppended] - static_cast<qsizetype>(firstAppended);
+            if (offset >= common) {
+                break;
+            }
+            cursor.setPosition(m_softBreaks[firstAppended]);
+            cursor.insertText(QStringLiteral("\n"));
+        }
+    }
+    const qsizetype from = grows ? common : start;
+    // The text from there, with a line feed at every soft break.
+    QString inserted;
+    inserted.reserve(text.size() - from + static_cast<qsizetype>(m_softBreaks.size() - firstAppended));
+    qsizetype at = from;
+    for (std::size_t k = firstAppended; k < m_softBreaks.size(); ++k) {
+        const qsizetype offset = m_softBreaks[k] - static_cast<qsizetype>(k);
+        inserted.append(text.mid(at, offset - at));
+        inserted.append(QLatin1Char('\n'));
+        at = offset;
+    }
+    inserted.append(text.mid(at));
+    cursor.setPosition(grows ? shownDocument->characterCount() - 1 : documentStart);
     cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
     cursor.insertText(inserted);
     shownDocument->setUndoRedoEnabled(true);
     m_applying = false;
-    m_shown = text;
+    // Kept by appending: a streamed answer costs the length of each piece, not its own.
+    m_shown.truncate(common);
+    m_shown.append(text.mid(common));
     return common;
 }
 
@@ -167,8 +197,8 @@ void LongLineTextEdit::documentChanged(int position, int removed, int added) {
     cursor.setPosition(position + added, QTextCursor::KeepAnchor);
     QString inserted = cursor.selectedText();
     inserted.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    m_edit = Edit{at, removedUnits, added, m_shown};
     m_shown.replace(at, removedUnits, inserted);
-    m_edit = Edit{at, removedUnits, added};
 }
 
 std::optional<LongLineTextEdit::Edit> LongLineTextEdit::takeEdit() {

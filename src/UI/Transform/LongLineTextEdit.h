@@ -25,7 +25,7 @@ public:
     // Shows the text, replacing only what differs at the end of the text shown before;
     // returns how many units at the start stayed as they were. Line ends are shown as line
     // feeds (CR LF and a lone CR too), as text() then gives them.
-    qsizetype showText(const QString& text);
+    qsizetype showText(QStringView text);
     // The text without the soft breaks.
     QString text() const;
     // Soft breaks in the document, for tests.
@@ -36,6 +36,7 @@ public:
         qsizetype at = 0;
         qsizetype removed = 0;
         qsizetype added = 0;
+        QString textBefore; // text() before the edit
     };
     // The user's edit since the last call, while it was exactly one; else none (nothing
     // changed, the text was shown anew, or more changed than one edit says).

@@ -1,9 +1,12 @@
 #include "UI/Transform/ResultCharacterTally.h"
 
 #include <QList>
-#include <QTextBoundaryFinder>
+
+#include <unicode/brkiter.h>
+#include <unicode/utext.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace corvalo {
 
@@ -12,18 +15,43 @@ namespace {
 // Units of unchanged text read on each side of an edit: enough for the characters that
 // touch it to be seen whole.
 constexpr qsizetype editContext = 32;
+// Units between the boundaries kept for counting again from a change before the end.
+constexpr qsizetype markSpacing = 4096;
 
-// The character boundaries of a stretch read on its own, its two ends among them.
-QList<qsizetype> characterBoundaries(QStringView stretch) {
+// Calls `boundary` with each character boundary after the text's start, its end among
+// them. By the Unicode rules, from which counting can go on at any boundary: Qt's
+// boundary finder carries what it saw before a boundary past it (regional indicators
+// after an emoji).
+template <typename Boundary> void forEachCharacterBoundary(QStringView text, Boundary boundary) {
+    if (text.isEmpty()) {
+        return;
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    // Made once a thread: making one reads the rules.
+    thread_local const std::unique_ptr<icu::BreakIterator> characters(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    UText* units =
+        utext_openUChars(nullptr, reinterpret_cast<const UChar*>(text.utf16()), text.size(), &status);
+    if (characters) {
+        characters->setText(units, status);
+    }
+    qsizetype last = 0;
+    if (U_SUCCESS(status)) {
+        for (int32_t at = characters->next(); at != icu::BreakIterator::DONE; at = characters->next()) {
+            last = at;
+            boundary(last);
+        }
+    }
+    utext_close(units);
+    if (last != text.size()) {
+        boundary(text.size());
+    }
+}
+
+// The character boundaries of a text read on its own, its two ends among them.
+QList<qsizetype> characterBoundaries(QStringView text) {
     QList<qsizetype> boundaries{0};
-    const QString text = stretch.toString();
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    for (qsizetype at = finder.toNextBoundary(); at > 0; at = finder.toNextBoundary()) {
-        boundaries.append(at);
-    }
-    if (boundaries.constLast() != text.size()) {
-        boundaries.append(text.size());
-    }
+    forEachCharacterBoundary(text, [&boundaries](qsizetype at) { boundaries.append(at); });
     return boundaries;
 }
 
@@ -33,54 +61,10 @@ qsizetype charactersBetween(const QList<qsizetype>& boundaries, qsizetype from, 
     return last - first;
 }
 
-} // namespace
-
-qsizetype ResultCharacterTally::count(const QString& text, qsizetype unchanged) {
-    // The last character counted may grow (a combining mark, a joiner), so counting goes
-    // on from the start of the last character.
-    if (unchanged < m_countedUpTo || m_countedUpTo > text.size()) {
-        m_countedUpTo = 0;
-        m_characters = 0;
-    }
-    const QString rest = text.mid(m_countedUpTo);
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, rest);
-    qsizetype previous = 0;
-    qsizetype counted = 0;
-    for (qsizetype boundary = finder.toNextBoundary(); boundary > 0; boundary = finder.toNextBoundary()) {
-        if (boundary < rest.size()) {
-            previous = boundary;
-            ++counted;
-        } else {
-            break;
-        }
-    }
-    const qsizetype total = m_characters + counted + (rest.size() > previous ? 1 : 0);
-    m_characters += counted;
-    m_countedUpTo += previous;
-    m_text = text;
-    m_total = total;
-    return total;
-}
-
-qsizetype ResultCharacterTally::countAfterEdit(const QString& text, qsizetype at, qsizetype removed,
-                                               qsizetype added) {
-    const std::optional<qsizetype> difference = editDifference(text, at, removed, added);
-    if (!difference) {
-        return count(text, -1);
-    }
-    if (at < m_countedUpTo + editContext) {
-        // The streamed count's place may lie in the edited stretch: it starts again.
-        m_countedUpTo = 0;
-        m_characters = 0;
-    }
-    m_text = text;
-    m_total += *difference;
-    return m_total;
-}
-
-std::optional<qsizetype> ResultCharacterTally::editDifference(const QString& text, qsizetype at,
-                                                              qsizetype removed, qsizetype added) const {
-    const QString& before = m_text;
+// The characters an edit adds (or, negative, takes away); none when no boundary around
+// the edit is one of both texts.
+std::optional<qsizetype> editDifference(QStringView before, QStringView text, qsizetype at, qsizetype removed,
+                                        qsizetype added) {
     if (at < 0 || removed < 0 || added < 0 || at + removed > before.size() ||
         before.size() - removed + added != text.size()) {
         return std::nullopt;
@@ -91,8 +75,8 @@ std::optional<qsizetype> ResultCharacterTally::editDifference(const QString& tex
     const qsizetype tail = std::min<qsizetype>(editContext, before.size() - at - removed);
     const qsizetype beforeLength = at + removed + tail - from;
     const qsizetype afterLength = at + added + tail - from;
-    const QList<qsizetype> beforeBounds = characterBoundaries(QStringView(before).mid(from, beforeLength));
-    const QList<qsizetype> afterBounds = characterBoundaries(QStringView(text).mid(from, afterLength));
+    const QList<qsizetype> beforeBounds = characterBoundaries(before.mid(from, beforeLength));
+    const QList<qsizetype> afterBounds = characterBoundaries(text.mid(from, afterLength));
     const auto isAfterBoundary = [&afterBounds](qsizetype at) {
         return std::binary_search(afterBounds.cbegin(), afterBounds.cend(), at);
     };
@@ -119,6 +103,59 @@ std::optional<qsizetype> ResultCharacterTally::editDifference(const QString& tex
     }
     return charactersBetween(afterBounds, *start, afterLength - *endFromTail) -
            charactersBetween(beforeBounds, *start, beforeLength - *endFromTail);
+}
+
+} // namespace
+
+void ResultCharacterTally::mark(Mark boundary) {
+    const std::size_t marks = m_marks.size();
+    if (marks > 1 && m_marks[marks - 1].at - m_marks[marks - 2].at < markSpacing) {
+        m_marks.back() = boundary;
+    } else {
+        m_marks.push_back(boundary);
+    }
+}
+
+void ResultCharacterTally::forgetFrom(QStringView text, qsizetype changedAt) {
+    // A boundary before the first half of a surrogate pair depends on the second half too.
+    if (changedAt > 0 && changedAt <= text.size() && text.at(changedAt - 1).isHighSurrogate()) {
+        --changedAt;
+    }
+    while (m_marks.size() > 1 && m_marks.back().at >= changedAt) {
+        m_marks.pop_back();
+    }
+}
+
+qsizetype ResultCharacterTally::charactersIn(QStringView text) {
+    qsizetype characters = 0;
+    forEachCharacterBoundary(text, [&characters](qsizetype) { ++characters; });
+    return characters;
+}
+
+qsizetype ResultCharacterTally::count(QStringView text, qsizetype unchanged) {
+    forgetFrom(text, std::clamp<qsizetype>(unchanged, 0, text.size()));
+    const Mark start = m_marks.back();
+    Mark last = start;
+    // Every boundary but the text's end is marked: the last character may still grow.
+    forEachCharacterBoundary(text.mid(start.at), [&](qsizetype boundary) {
+        if (start.at + boundary < text.size()) {
+            last = Mark{start.at + boundary, last.characters + 1};
+            mark(last);
+        }
+    });
+    m_total = last.characters + (last.at < text.size() ? 1 : 0);
+    return m_total;
+}
+
+qsizetype ResultCharacterTally::countAfterEdit(QStringView before, QStringView text, qsizetype at,
+                                               qsizetype removed, qsizetype added) {
+    const std::optional<qsizetype> difference = editDifference(before, text, at, removed, added);
+    if (!difference) {
+        return count(text, -1);
+    }
+    forgetFrom(text, at);
+    m_total += *difference;
+    return m_total;
 }
 
 } // namespace corvalo

@@ -22,7 +22,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
-#include <QTextBoundaryFinder>
 #include <QVBoxLayout>
 
 #include <unicode/locid.h>
@@ -34,15 +33,6 @@ namespace {
 
 using Policy = TransformDefinition::OutputLanguagePolicy;
 using Engine = TransformDefinition::Engine;
-
-int characterCount(const QString& text) {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int count = 0;
-    while (finder.toNextBoundary() > 0) {
-        ++count;
-    }
-    return count;
-}
 
 QLabel* captionLabel(const QString& text, QWidget* parent, bool bold) {
     auto* label = new QLabel(text, parent);
@@ -119,15 +109,19 @@ TransformPanelView::TransformPanelView(std::unique_ptr<TransformPanelModel> mode
         const QString text = m_resultEditor->text();
         m_model->setResult(text);
         // A key in a long result is counted around the edit alone.
+        m_resultShownUpTo = text.size();
         const std::optional<LongLineTextEdit::Edit> edit = m_resultEditor->takeEdit();
-        const qsizetype characters =
-            edit ? m_resultCharacters.countAfterEdit(text, edit->at, edit->removed, edit->added)
-                 : m_resultCharacters.count(text, -1);
+        const qsizetype characters = edit ? m_resultCharacters.countAfterEdit(
+                                                edit->textBefore, text, edit->at, edit->removed, edit->added)
+                                          : m_resultCharacters.count(text, -1);
         m_resultCount->setText(L10n::displayLocale().toString(characters));
     });
-    m_sourceCount->setText(L10n::displayLocale().toString(characterCount(m_model->sourceText())));
+    m_sourceCount->setText(
+        L10n::displayLocale().toString(ResultCharacterTally::charactersIn(m_model->sourceText())));
     m_resultCount->setText(L10n::displayLocale().toString(0));
     connect(m_model.get(), &TransformPanelModel::resultReplaced, this, &TransformPanelView::showResult);
+    m_showingResult.setSingleShot(true);
+    connect(&m_showingResult, &QTimer::timeout, this, &TransformPanelView::showResult);
     connect(m_model.get(), &TransformPanelModel::changed, this, &TransformPanelView::refresh);
     m_sourceEditor->installEventFilter(this);
     m_resultEditor->installEventFilter(this);
@@ -482,17 +476,26 @@ void TransformPanelView::changeEvent(QEvent* event) {
 
 void TransformPanelView::showResult() {
     const QString& result = m_model->result();
-    if (result == m_resultEditor->text()) {
+    // However much of a long answer arrives at once, a turn of the event loop shows a
+    // stretch of it: keys and painting go on between the stretches.
+    const qsizetype end = std::min(result.size(), m_resultShownUpTo + resultUnitsPerTurn);
+    m_resultShownUpTo = end;
+    if (end < result.size()) {
+        m_showingResult.start();
+    }
+    const QStringView shown = QStringView(result).first(end);
+    if (shown == m_resultEditor->text()) {
         return;
     }
     qsizetype unchanged = 0;
     {
         const QSignalBlocker block(m_resultEditor);
-        unchanged = m_resultEditor->showText(result);
+        unchanged = m_resultEditor->showText(shown);
         m_resultEditor->moveCursor(QTextCursor::End);
     }
     // A growing answer is counted only from where it changed.
-    m_resultCount->setText(L10n::displayLocale().toString(m_resultCharacters.count(result, unchanged)));
+    m_resultCount->setText(
+        L10n::displayLocale().toString(m_resultCharacters.count(m_resultEditor->text(), unchanged)));
 }
 
 void TransformPanelView::refreshPickers() {

@@ -4,6 +4,7 @@
 #include "UI/Transform/LongLineTextEdit.h"
 #include "UI/Transform/ResultCharacterTally.h"
 
+#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -32,6 +33,8 @@ class TransformPanelView : public QWidget {
 
 public:
     static constexpr QSize minimumSize{680, 460};
+    // Units of a streamed answer shown in one turn of the event loop at most.
+    static constexpr qsizetype resultUnitsPerTurn = 16 * 1024;
 
     explicit TransformPanelView(std::unique_ptr<TransformPanelModel> model, QWidget* parent = nullptr);
     ~TransformPanelView() override;
@@ -44,6 +47,7 @@ public:
     // For tests: the parts a user sees.
     LongLineTextEdit* resultEditor() const { return m_resultEditor; }
     LongLineTextEdit* sourceEditor() const { return m_sourceEditor; }
+    QLabel* resultCountLabel() const { return m_resultCount; }
     LineLimitedLabel* statusLabel() const { return m_statusText; }
     LineLimitedLabel* titleLabel() const { return m_title; }
     QWidget* titleBlock() const { return m_titleBlock; }
@@ -87,6 +91,8 @@ private:
     std::unique_ptr<TransformPanelModel> m_model;
     bool m_started = false;
     ResultCharacterTally m_resultCharacters;
+    qsizetype m_resultShownUpTo = 0; // units of the model's result given to the result pane
+    QTimer m_showingResult;          // shows the next stretch of a long result
     CorvaloGlassBackdrop* m_backdrop;
     LongLineTextEdit* m_sourceEditor;
     LongLineTextEdit* m_resultEditor;

@@ -3,6 +3,7 @@
 #include "Models/TransformActions.h"
 #include "Persistence/UserDefaults.h"
 #include "UI/AppLocalizedRoot.h"
+#include "UI/L10n.h"
 #include "UI/Library/ActionButton.h"
 #include "UI/SymbolIcons.h"
 #include "UI/Transform/LineLimitedLabel.h"
@@ -21,11 +22,13 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
-#include <QTextBoundaryFinder>
 #include <QThreadPool>
 #include <QUuid>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
 
 using namespace corvalo;
 using corvalo::testing::FakeModelServer;
@@ -73,6 +76,15 @@ protected:
     int closes = 0;
     int completions = 0;
 };
+
+// The characters of the text counted in one pass, as the tally must count them.
+qsizetype wholeCount(QStringView text) {
+    return ResultCharacterTally::charactersIn(text);
+}
+
+qsizetype commonStart(QStringView one, QStringView other) {
+    return std::mismatch(one.begin(), one.end(), other.begin(), other.end()).first - one.begin();
+}
 
 } // namespace
 
@@ -297,8 +309,47 @@ TEST_F(TransformPanelViewTest, LongSingleLineAnswerArrivesWholeWhileKeysStillWor
     ASSERT_TRUE(QTest::qWaitFor([&] { return !view->model().isGenerating(); }, 60000));
     const QString whole = pieces.join(QString());
     EXPECT_EQ(view->model().result(), whole);
+    // The pane shows the last stretches in the turns of the event loop that follow.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->resultEditor()->text().size() == whole.size(); }, 10000));
     EXPECT_EQ(view->resultEditor()->text(), whole);
     EXPECT_EQ(copies, QStringList{whole + QStringLiteral(" / Summarize")});
+}
+
+TEST_F(TransformPanelViewTest, AResultGrowingInPiecesOfAnySizeIsShownAndCountedWhole) {
+    TransformPanelView* view =
+        show(QStringLiteral("Text"), TransformDefinition::oneOff(QStringLiteral("Go")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->model().isGenerating(); }, 5000));
+    QString answer;
+    for (int line = 0; answer.size() < 600'000; ++line) {
+        answer += QStringLiteral("lorem ipsum dolor ").repeated(line % 300) +
+                  QString::fromUtf8("e\u0301 👩‍👩‍👧 漢字 مرحبا") +
+                  (line % 2 ? QStringLiteral("\r\n") : QStringLiteral("\n"));
+    }
+    // Pieces from a few units to several times what the pane shows in one turn of the event
+    // loop; each update shows the whole answer so far, as a model's stream does.
+    std::mt19937 random(64);
+    TransformPanelModel& model = view->model();
+    for (qsizetype end = 0; end < answer.size();) {
+        const qsizetype piece = random() % 3 == 0 ? 200'000 : 1 + random() % 3000;
+        end = std::min(answer.size(), end + piece);
+        model.setResult(answer.first(end));
+        Q_EMIT model.resultReplaced();
+        QCoreApplication::processEvents();
+    }
+    const QString shown = QString(answer).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->resultEditor()->text().size() == shown.size(); }, 30000));
+    EXPECT_EQ(view->resultEditor()->text(), shown);
+    // What the document holds, read back without its soft breaks, is the same text.
+    view->resultEditor()->selectAll();
+    view->resultEditor()->copy();
+    EXPECT_EQ(QApplication::clipboard()->text(), shown);
+    EXPECT_EQ(view->resultCountLabel()->text(), L10n::displayLocale().toString(wholeCount(answer)));
+    EXPECT_EQ(model.result(), answer);
+
+    // A key typed at the end is counted from the tally as it stood.
+    view->resultEditor()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(view->resultEditor(), QStringLiteral("x"));
+    EXPECT_EQ(view->resultCountLabel()->text(), L10n::displayLocale().toString(wholeCount(answer) + 1));
 }
 
 TEST_F(TransformPanelViewTest, AnswerThatNeverEndsFailsAsTooLongAndKeepsNothing) {
@@ -424,14 +475,6 @@ TEST(LongLineTextEdit, EachEditReportsWhereItChangedTheText) {
 }
 
 TEST(ResultCharacterTally, AnEditIsCountedAroundItAsTheWholeTextCounts) {
-    const auto wholeCount = [](const QString& text) {
-        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-        qsizetype count = 0;
-        while (finder.toNextBoundary() > 0) {
-            ++count;
-        }
-        return count;
-    };
     const QString flags = QString::fromUtf8("🇫🇷🇩🇪🇯🇵");
     const QString family = QString::fromUtf8("👩‍👩‍👧");
     const QString base = QStringLiteral("lorem ipsum ").repeated(20) + QStringLiteral("e") + flags +
@@ -462,15 +505,66 @@ TEST(ResultCharacterTally, AnEditIsCountedAroundItAsTheWholeTextCounts) {
         ResultCharacterTally tally;
         ASSERT_EQ(tally.count(base, -1), wholeCount(base));
         const QString after = QString(base).replace(edit.at, edit.removed, edit.added);
-        EXPECT_EQ(tally.countAfterEdit(after, edit.at, edit.removed, edit.added.size()), wholeCount(after));
+        EXPECT_EQ(tally.countAfterEdit(base, after, edit.at, edit.removed, edit.added.size()),
+                  wholeCount(after));
         // A second edit goes on from the first.
         const QString again = QString(after).insert(after.size() / 2, QStringLiteral("z"));
-        EXPECT_EQ(tally.countAfterEdit(again, after.size() / 2, 0, 1), wholeCount(again));
+        EXPECT_EQ(tally.countAfterEdit(after, again, after.size() / 2, 0, 1), wholeCount(again));
     }
     // An edit that does not fit the text counted is counted whole.
     ResultCharacterTally tally;
     tally.count(base, -1);
-    EXPECT_EQ(tally.countAfterEdit(QStringLiteral("abc"), 0, 1, 1), 3);
+    EXPECT_EQ(tally.countAfterEdit(base, QStringLiteral("abc"), 0, 1, 1), 3);
+}
+
+TEST(ResultCharacterTally, AStreamedAnswerCountsAsTheWholeTextOnAnySplit) {
+    // Pieces end anywhere: between a letter and its combining marks, inside an emoji
+    // sequence or a flag, between CR and LF. Now and then a piece ends in something the next
+    // one takes back (a snapshot whose end the model's text then changed).
+    const struct {
+        const char* name;
+        QString text;
+    } texts[] = {
+        {"combining marks", QString::fromUtf8("e\u0301\u0323 a\u0308o\u0302\u0300 n\u0303 ").repeated(40)},
+        {"emoji sequences and flags",
+         QString::fromUtf8("👩‍👩‍👧 👨🏽‍💻🏳️‍🌈🇫🇷🇩🇪🇯🇵🇺 ")
+             .repeated(40)},
+        {"CR LF and lone CR", QStringLiteral("ab\r\ncd\r\r\n\n\re").repeated(40)},
+        {"Hangul jamo, Devanagari, Arabic",
+         QString::fromUtf8("\u1100\u1161\u11A8 नमस्ते क्षि مرحبا ").repeated(40)},
+        {"a long text, past the places kept for counting again",
+         (QStringLiteral("lorem ipsum ").repeated(500) + QString::fromUtf8("e\u0301👩‍👧"))
+             .repeated(4)},
+    };
+    const QString strays[] = {QString(QChar(0x0301)), QString(QChar(0x200D)), QString::fromUtf8("🇫"),
+                              QStringLiteral("\r"), QStringLiteral(" ")};
+    std::mt19937 random(1216);
+    for (const auto& sample : texts) {
+        SCOPED_TRACE(sample.name);
+        const QStringView text(sample.text);
+        const qsizetype longest = std::max<qsizetype>(9, text.size() / 40);
+        for (int round = 0; round < 12; ++round) {
+            ResultCharacterTally tally;
+            QString counted;
+            for (qsizetype end = 0; end < text.size();) {
+                end =
+                    std::min(text.size(), end + std::uniform_int_distribution<qsizetype>(1, longest)(random));
+                QString snapshot = text.first(end).toString();
+                if (end < text.size() && random() % 4 == 0) {
+                    snapshot += strays[random() % std::size(strays)];
+                }
+                ASSERT_EQ(tally.count(snapshot, commonStart(counted, snapshot)), wholeCount(snapshot))
+                    << "round " << round << ", " << end << " units";
+                counted = snapshot;
+            }
+        }
+        // A change well before the end, as a model that rewrites its answer makes.
+        ResultCharacterTally tally;
+        tally.count(text, -1);
+        QString changed = text.toString();
+        changed.insert(changed.size() * 2 / 3, QChar(0x0301));
+        EXPECT_EQ(tally.count(changed, commonStart(text, changed)), wholeCount(changed));
+    }
 }
 
 TEST(LongLineTextEdit, CarriageReturnsBeforeALongLineKeepTheTextWhole) {
