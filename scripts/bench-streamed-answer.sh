@@ -14,10 +14,10 @@ cd "$(dirname "$0")/.."
 
 build=${CORVALO_BUILD_DIR:-build}
 runs=${1:-10}
-if ! [[ $runs =~ ^[0-9]+$ ]] || [ "$runs" -lt 1 ]; then
-  echo "bench-streamed-answer: RUNS must be a whole number of 1 or more, not \"$runs\"" >&2
-  exit 2
-fi
+
+# shellcheck source=lib/bench-arguments.sh
+. scripts/lib/bench-arguments.sh
+require_count RUNS "$runs"
 
 if [ -z "${CORVALO_BENCH_IN_DESKTOP:-}" ]; then
   CORVALO_BENCH_IN_DESKTOP=1 exec scripts/test-desktop.sh x11-wm "$0" "$@"
@@ -38,20 +38,23 @@ streamed_more_than() { [ "$(streamed_count)" -gt "$1" ]; }
 history_bytes() { stat -c %s "$(corvalo_data)/clipboard.json" 2>/dev/null || echo 0; }
 history_grew_past() { [ "$(history_bytes)" -ge "$1" ]; }
 require_probe() {
-  kill -0 "$probe" 2>/dev/null || bench_fail "the main-thread probe ended: $(cat "$bench_scratch/probe.err")"
+  process_running "$probe" || bench_fail "the main-thread probe ended: $(cat "$bench_scratch/probe.err")"
 }
 
 corvalo_user "$bench_scratch/user"
 corvalo_settings
 python3 scripts/lib/model-server-stub.py long-answer "$bench_scratch/stub.port" "$bench_scratch/stub.log" &
 pids+=($!)
+watch_process "$!" "the model server"
 wait_for 10 test -s "$bench_scratch/stub.port" || bench_fail "the model server stub did not start"
 CORVALO_MODEL_URL="http://127.0.0.1:$(cat "$bench_scratch/stub.port")/v1" CORVALO_MODEL=test-model start_corvalo
 python3 scripts/lib/main-thread-probe.py "$XDG_RUNTIME_DIR/org.corvalo.Corvalo.socket" \
   >"$bench_scratch/probe.out" 2>"$bench_scratch/probe.err" &
 probe=$!
 pids+=("$probe")
-wait_for 30 test -s "$bench_scratch/probe.out" || require_probe
+watch_process "$probe" "the main-thread probe"
+wait_for 30 test -s "$bench_scratch/probe.out" || true
+require_probe
 
 longest=()
 for run in $(seq "$runs"); do
@@ -66,6 +69,7 @@ for run in $(seq "$runs"); do
     perf record -q --call-graph dwarf -t "$corvalo" -o "$CORVALO_BENCH_PERF_DIR/streamed-$run.data" \
       2>"$bench_scratch/perf.err" &
     perf_pid=$!
+    pids+=("$perf_pid")
     sleep 0.5
   fi
   from=$(now_ms)
@@ -79,8 +83,8 @@ for run in $(seq "$runs"); do
   done
   to=$(now_ms)
   if [ -n "${CORVALO_BENCH_PERF_DIR:-}" ]; then
-    kill -INT "$perf_pid"
-    wait "$perf_pid" || true
+    # perf writes its file on SIGINT.
+    end_process "$perf_pid" 60 INT
   fi
   require_probe
   require_running

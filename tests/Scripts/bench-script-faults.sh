@@ -52,6 +52,10 @@ pruned-history-memory-stop|stop||bench-pruned-history-memory.sh 60 100|fail|the 
 pruned-history-memory-crash|crash||bench-pruned-history-memory.sh 60 100|fail|the program \(pid [0-9]+\) ended: signal SEGV
 thin-image-memory-stop|stop||bench-thin-image-memory.sh|fail|the program \(pid [0-9]+\) is stopped
 thin-image-memory-crash|crash||bench-thin-image-memory.sh|fail|the program \(pid [0-9]+\) ended: signal SEGV
+streamed-answer-healthy|healthy||bench-streamed-answer.sh 1|0|streamed 2 MiB answer: median longest main-thread wait .* 1 runs
+streamed-answer-stop|stop|FAULTY_CORVALO_AFTER=0|bench-streamed-answer.sh 1|fail|the program \(pid [0-9]+\) is stopped
+streamed-answer-crash|crash|FAULTY_CORVALO_AFTER=0|bench-streamed-answer.sh 1|fail|the program \(pid [0-9]+\) ended: signal SEGV
+streamed-answer-unreachable|unreachable||bench-streamed-answer.sh 1|fail|did not ask the model server for the answer
 soak-mixed-use-stop|stop||soak-mixed-use.sh 1|fail|the program \(pid [0-9]+\) is stopped
 soak-mixed-use-crash|crash||soak-mixed-use.sh 1|fail|the program \(pid [0-9]+\) ended: signal SEGV
 EOF
