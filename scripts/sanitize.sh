@@ -2,8 +2,8 @@
 # sanitize.sh [ctest options...]: builds Corvalo and its tests with AddressSanitizer and
 # UndefinedBehaviorSanitizer into build-sanitize/ (the ordinary build/ stays as it is) and
 # runs every offscreen test there. Any finding fails the run, including one in a program
-# a test starts: every report is written to build-sanitize/sanitizer-logs/ and printed at
-# the end. Extra arguments go to ctest (for example -R ClipboardStore).
+# a test starts: AddressSanitizer's reports are written to build-sanitize/sanitizer-logs/
+# and printed at the end. Extra arguments go to ctest (for example -R ClipboardStore).
 # CORVALO_BUILD_JOBS sets the build's jobs (all cores unless told).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -38,8 +38,14 @@ status=0
 started=$(date +%s)
 scripts/test-desktop.sh offscreen \
   ctest --test-dir "$sanitize_build" -L '^offscreen$' --output-on-failure \
-  --parallel "$(nproc)" --no-tests=error "$@" || status=1
+  --parallel "$(nproc)" --no-tests=error "$@" 2>&1 | tee "$sanitize_build/sanitize-tests.log" || status=1
 echo "sanitize: the offscreen tests took $(($(date +%s) - started)) s"
+# UBSan writes its reports to the process's error output whatever log_path says; with
+# halt_on_error the process fails too, and its report is in the failed test's output.
+if grep -q 'runtime error:' "$sanitize_build/sanitize-tests.log"; then
+  echo "sanitize: undefined behaviour reported (runtime error: in the output above)" >&2
+  status=1
+fi
 
 reports=$(find "$logs" -type f | sort)
 if [ -n "$reports" ]; then
