@@ -31,6 +31,16 @@ void* operator new(std::size_t size) {
     throw std::bad_alloc();
 }
 
+// Spelled out, although by default it calls the one above: a runtime that replaces the
+// allocator (AddressSanitizer's) would otherwise hand out memory this binary's delete frees.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return ::operator new(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
 void operator delete(void* memory) noexcept {
     std::free(memory);
 }

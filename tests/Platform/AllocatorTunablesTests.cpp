@@ -1,4 +1,5 @@
 #include "Platform/AllocatorTunables.h"
+#include "support/SanitizerAllocator.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -89,7 +90,9 @@ TEST(AllocatorTunablesTest, RunsWithoutPerThreadCachesAndRestoresTheUsersTunable
         EXPECT_EQ(run.starts, 2);
         EXPECT_EQ(run.tunables, testCase.tunablesAfterStart);
         EXPECT_EQ(run.marker, QStringLiteral("(none)"));
-        EXPECT_EQ(run.cache, testCase.cache);
+        if (!corvalo::testing::sanitizerAllocator) {
+            EXPECT_EQ(run.cache, testCase.cache);
+        }
     }
 }
 
@@ -106,7 +109,9 @@ TEST(AllocatorTunablesTest, AUsersVariableOfTheMarkersNameIsTheUsers) {
         EXPECT_EQ(run.starts, 2);
         EXPECT_EQ(run.tunables, QStringLiteral("(none)"));
         EXPECT_EQ(run.marker, value);
-        EXPECT_EQ(run.cache, QStringLiteral("off"));
+        if (!corvalo::testing::sanitizerAllocator) {
+            EXPECT_EQ(run.cache, QStringLiteral("off"));
+        }
     }
 }
 
@@ -118,10 +123,10 @@ TEST(AllocatorTunablesTest, StartsOnceUnderTheDynamicLoaderAndUnderValgrind) {
     if (!QFileInfo::exists(loader) || valgrind.isEmpty()) {
         GTEST_SKIP() << "needs the x86-64 dynamic loader and valgrind (scripts/install-deps.sh)";
     }
-    const QStringList launchers[] = {
-        {loader},
-        {valgrind, QStringLiteral("--tool=none"), QStringLiteral("-q")},
-    };
+    QList<QStringList> launchers{{loader}};
+    if (!corvalo::testing::sanitizerAllocator) {
+        launchers.append({valgrind, QStringLiteral("--tool=none"), QStringLiteral("-q")});
+    }
     for (const QStringList& launcher : launchers) {
         SCOPED_TRACE(launcher.join(QLatin1Char(' ')).toStdString());
         const PeerRun run = runPeer({QStringLiteral("glibc.malloc.check=0"), std::nullopt, launcher});

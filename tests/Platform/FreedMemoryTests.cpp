@@ -1,4 +1,5 @@
 #include "Platform/FreedMemory.h"
+#include "support/SanitizerAllocator.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -50,6 +51,9 @@ double residentShare(const std::vector<void*>& blocks, std::size_t blockBytes) {
 // to the allocator, which keeps their pages until it is asked to hand them back. Measured
 // on those very pages, whatever else the process or the machine does meanwhile.
 TEST(FreedMemoryTest, FreedSpaceInTheMiddleOfTheHeapGoesBackSoonAfterALargeFree) {
+    if (corvalo::testing::sanitizerAllocator) {
+        GTEST_SKIP() << "the C library's allocator is not the one in use";
+    }
     FreedMemory::setAllocatorRules();
     FreedMemory memory;
     constexpr std::size_t blockBytes = 32 * 1024; // below the size that is mapped on its own
