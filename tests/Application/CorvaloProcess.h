@@ -72,6 +72,16 @@ inline bool skipTheTutorial(const QString& dataFolder) {
                           R"("tutorialVersion": 1}})") > 0;
 }
 
+// Starts the program in the home at a scale of its screens (QT_SCALE_FACTOR); false when it
+// does not start.
+inline bool startAtScale(QProcess& program, const QString& homePath, const QString& scale) {
+    QProcessEnvironment environment = launchEnvironment(QDir(homePath).filePath(QStringLiteral("run")));
+    environment.insert(QStringLiteral("QT_SCALE_FACTOR"), scale);
+    program.setProcessEnvironment(environment);
+    program.start(corvaloProgram(), {});
+    return program.waitForStarted(5000);
+}
+
 // The name of the active window, as the window manager tells it.
 inline QString activeWindowName() {
     QProcess xdotool;

@@ -90,12 +90,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(desktop.isReady()) << "Xvfb and the window manager came up";
         ASSERT_TRUE(testing::skipTheTutorial(home.dataFolder()));
-        QProcessEnvironment environment =
-            testing::launchEnvironment(QDir(home.path()).filePath(QStringLiteral("run")));
-        environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
-        corvalo.setProcessEnvironment(environment);
-        corvalo.start(testing::corvaloProgram(), {});
-        ASSERT_TRUE(corvalo.waitForStarted(5000));
+        ASSERT_TRUE(testing::startAtScale(corvalo, home.path(), QStringLiteral("2")));
         // Without a tray the library opens at start; it is put away until asked for.
         ASSERT_TRUE(waitFor([&] { return !visibleWindow(QStringLiteral("Corvalo")).isEmpty(); }, 30000));
         press(QStringLiteral("Escape"));

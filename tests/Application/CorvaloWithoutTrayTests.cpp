@@ -222,12 +222,7 @@ TEST(CorvaloWithoutTray, AtScaleTwoTheSettingsWindowFitsASmallScreenWithItsFrame
     corvalo::testing::TemporaryHome home;
     ASSERT_TRUE(testing::skipTheTutorial(home.dataFolder()));
     QProcess corvalo;
-    QProcessEnvironment environment =
-        testing::launchEnvironment(QDir(home.path()).filePath(QStringLiteral("run")));
-    environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
-    corvalo.setProcessEnvironment(environment);
-    corvalo.start(testing::corvaloProgram(), {});
-    ASSERT_TRUE(corvalo.waitForStarted(5000));
+    ASSERT_TRUE(testing::startAtScale(corvalo, home.path(), QStringLiteral("2")));
 
     // Without a tray the library opens at start; ⌃, in it opens the settings.
     const auto activePid = [] {
