@@ -87,8 +87,7 @@ void PanelPresentation::positionCenteredOnActiveScreen(QWidget* panel) {
         return;
     }
     // Sized for that screen first (smaller where it is small), then centred on it.
-    WindowScreenFit::fitInto(panel, screen->available);
-    panel->move(screen->centredOrigin(panel->size()));
+    WindowScreenFit::centreInto(panel, screen->available);
 }
 
 ScreenLayout PanelPresentation::screenLayout() const {

@@ -9,6 +9,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cmath>
 
 namespace corvalo {
 
@@ -71,16 +72,27 @@ WindowScreenFit::~WindowScreenFit() {
 }
 
 QMargins WindowScreenFit::decorationsOf(QWidget* window) {
-    QWindow* handle = window->windowHandle();
-    if (handle == nullptr || window->windowFlags().testFlag(Qt::FramelessWindowHint)) {
+    if (window->windowFlags().testFlag(Qt::FramelessWindowHint)) {
         return {};
     }
-    if (frameExtents != nullptr) {
-        if (const std::optional<QMargins> extents = frameExtents->extentsOf(handle)) {
-            return *extents;
+    QWindow* handle = window->windowHandle();
+    // Once the window manager has framed a window on screen, Qt knows its frame.
+    if (handle != nullptr && handle->isVisible()) {
+        if (const QMargins framed = handle->frameMargins(); !framed.isNull()) {
+            return framed;
         }
     }
-    return handle->frameMargins();
+    // Before, the frame the window manager said it draws around the program's windows,
+    // rounded up to whole points: the room left for it is never less than it.
+    if (frameExtents != nullptr) {
+        if (const std::optional<QMargins> pixels = frameExtents->nativeExtents()) {
+            const qreal scale = window->devicePixelRatioF();
+            const auto points = [scale](int value) { return int(std::ceil(value / scale - 1e-9)); };
+            return QMargins(points(pixels->left()), points(pixels->top()), points(pixels->right()),
+                            points(pixels->bottom()));
+        }
+    }
+    return handle != nullptr ? handle->frameMargins() : QMargins();
 }
 
 QRect WindowScreenFit::fittedFrame(const QRect& frame, const QMargins& decorations, const QSize& minimum,
@@ -181,31 +193,26 @@ void WindowScreenFit::fitInto(QWidget* window, const QRect& available) {
     if (fitted == frame) {
         return;
     }
-    const QSize size = fitted.marginsRemoved(decorations).size();
-    if (size != window->size()) {
-        window->resize(size);
-    }
-    // A window's position is that of its frame.
-    window->move(fitted.topLeft());
+    window->setGeometry(fitted.marginsRemoved(decorations));
 }
 
 void WindowScreenFit::centreInto(QWidget* window, const QRect& available) {
     if (!isFitted(window) || window->isFullScreen() || window->isMaximized()) {
         return;
     }
-    if (!window->windowFlags().testFlag(Qt::FramelessWindowHint)) {
-        // A native window of its own, so that the window manager can tell its frame now;
-        // made before the window is placed, it keeps its place as the window's own (not
-        // the frame's), which is what it is given below.
-        window->winId();
-    }
     fitInto(window, available);
-    const QMargins decorations = decorationsOf(window);
-    const QSize frame = window->size().grownBy(decorations);
+    const QSize frame = window->size().grownBy(decorationsOf(window));
     // One larger than the area keeps its top-left corner, the title bar, on it.
-    const QPoint origin(available.left() + std::max(0, (available.width() - frame.width()) / 2),
-                        available.top() + std::max(0, (available.height() - frame.height()) / 2));
-    window->setGeometry(QRect(origin + QPoint(decorations.left(), decorations.top()), window->size()));
+    moveFrameTo(window, QPoint(available.left() + std::max(0, (available.width() - frame.width()) / 2),
+                               available.top() + std::max(0, (available.height() - frame.height()) / 2)));
+}
+
+void WindowScreenFit::moveFrameTo(QWidget* window, const QPoint& frameOrigin) {
+    // Placed by its own geometry, the frame's room counted here: a position given with
+    // move() is turned into the window's own by the frame Qt knows, and Qt knows none
+    // before the window manager has framed the window.
+    const QMargins decorations = decorationsOf(window);
+    window->setGeometry(QRect(frameOrigin + QPoint(decorations.left(), decorations.top()), window->size()));
 }
 
 bool WindowScreenFit::eventFilter(QObject* watched, QEvent* event) {

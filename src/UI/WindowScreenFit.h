@@ -26,9 +26,10 @@ namespace corvalo {
 // size limits on a screen too small for them: its minimum, and the size of a window of
 // fixed size, shrink to the room the screen leaves, and come back on a larger screen.
 //
-// The room a window's frame takes is the window manager's own word where it gives it
-// (asked before the window is first shown, when Qt does not know the frame yet); else
-// what Qt knows of the frame.
+// The room a window's frame takes is what Qt knows of it once the window manager has
+// framed the window on screen; before that (when a window is placed to be shown) the
+// frame the window manager said it draws around the program's windows, and the fit is
+// checked again once the window's own frame is known.
 class WindowScreenFit : public QObject {
     Q_OBJECT
 
@@ -69,6 +70,9 @@ public:
     static void fitInto(QWidget* window, const QRect& available);
     // Fits the window into the area and centres it, its frame included, on the area.
     static void centreInto(QWidget* window, const QRect& available);
+    // Moves the window so that its frame's top-left corner is at the point, also before
+    // the window is first shown.
+    static void moveFrameTo(QWidget* window, const QPoint& frameOrigin);
     // The room the window's frame takes around it (none for a frameless window).
     static QMargins decorationsOf(QWidget* window);
     // Whether the window is one that is fitted.

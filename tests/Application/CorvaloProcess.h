@@ -63,6 +63,25 @@ inline QProcessEnvironment launchEnvironment(const QString& runtimeFolder) {
     return environment;
 }
 
+// Settings in which the tutorial was put away, so that the program opens the library at
+// start when there is no tray.
+inline bool skipTheTutorial(const QString& dataFolder) {
+    QFile settings(QDir(dataFolder).filePath(QStringLiteral("settings.json")));
+    return QDir().mkpath(dataFolder) && settings.open(QIODevice::WriteOnly) &&
+           settings.write(R"({"onboardingProgress": {"completedBasicSteps": [], "status": "skipped", )"
+                          R"("tutorialVersion": 1}})") > 0;
+}
+
+// Starts the program in the home at a scale of its screens (QT_SCALE_FACTOR); false when it
+// does not start.
+inline bool startAtScale(QProcess& program, const QString& homePath, const QString& scale) {
+    QProcessEnvironment environment = launchEnvironment(QDir(homePath).filePath(QStringLiteral("run")));
+    environment.insert(QStringLiteral("QT_SCALE_FACTOR"), scale);
+    program.setProcessEnvironment(environment);
+    program.start(corvaloProgram(), {});
+    return program.waitForStarted(5000);
+}
+
 // The name of the active window, as the window manager tells it.
 inline QString activeWindowName() {
     QProcess xdotool;
@@ -80,9 +99,10 @@ inline bool tutorialHoldsTheKeyboard() {
     if (waitFor(tutorialIsActive, 3000)) {
         return true;
     }
-    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                  QStringLiteral("--name"), QStringLiteral("^Corvalo$"),
-                                                  QStringLiteral("windowactivate"), QStringLiteral("--sync")});
+    QProcess::execute(QStringLiteral("xdotool"),
+                      {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                       QStringLiteral("^Corvalo$"), QStringLiteral("windowactivate"),
+                       QStringLiteral("--sync")});
     return waitFor(tutorialIsActive, 3000);
 }
 

@@ -1,6 +1,7 @@
 // The real program on a desktop without a system tray: it runs all the same and its
 // hot keys are there.
 #include "CorvaloProcess.h"
+#include "X11WindowGeometry.h"
 
 #include "support/TemporaryHome.h"
 
@@ -47,28 +48,8 @@ TEST(CorvaloWithoutTray, RunsAndHoldsItsHotKeysUntilItQuits) {
     EXPECT_TRUE(anotherClientCanGrabControlShiftC());
 }
 
-// Standard output of a helper program, or nothing when it fails.
-QString outputOf(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(5000) || process.exitCode() != 0) {
-        return {};
-    }
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-// Where the X server has a window (or the root window) and how large it is, as xwininfo
-// reads it; empty when it cannot.
-QRect serverGeometry(const QStringList& which) {
-    const QString text = outputOf(QStringLiteral("xwininfo"), which);
-    const auto value = [&text](const QString& name) {
-        const QRegularExpressionMatch match =
-            QRegularExpression(name + QStringLiteral(":\\s*(-?\\d+)")).match(text);
-        return match.hasMatch() ? match.captured(1).toInt() : 0;
-    };
-    return {value(QStringLiteral("Absolute upper-left X")), value(QStringLiteral("Absolute upper-left Y")),
-            value(QStringLiteral("Width")), value(QStringLiteral("Height"))};
-}
+using testing::outputOf;
+using testing::serverGeometry;
 
 // The first launch opens the tutorial in the middle of the screen, where the window
 // manager put it once it mapped the window, not only where the program asked for it.
@@ -109,15 +90,6 @@ TEST(CorvaloWithoutTray, TheFirstLaunchShowsTheTutorialCentredOnTheScreen) {
     ASSERT_TRUE(corvalo.waitForFinished(5000));
 }
 
-// Settings in which the tutorial was put away, so that the program opens the library
-// at start.
-bool skipTheTutorial(const corvalo::testing::TemporaryHome& home) {
-    QFile settings(QDir(home.dataFolder()).filePath(QStringLiteral("settings.json")));
-    return QDir().mkpath(home.dataFolder()) && settings.open(QIODevice::WriteOnly) &&
-           settings.write(R"({"onboardingProgress": {"completedBasicSteps": [], "status": "skipped", )"
-                          R"("tutorialVersion": 1}})") > 0;
-}
-
 // Bottom to top, as the window manager stacks its clients.
 QStringList stackedWindows() {
     const QString text = outputOf(QStringLiteral("xprop"),
@@ -137,7 +109,7 @@ TEST(CorvaloWithoutTray, ANoticeShownAtStartStaysAboveTheLibrary) {
         << "needs an X display: scripts/test-desktop.sh x11-wm ...";
     corvalo::testing::TemporaryHome home;
     ASSERT_TRUE(QDir().mkpath(QDir(home.dataFolder()).filePath(QStringLiteral("clipboard.json"))));
-    ASSERT_TRUE(skipTheTutorial(home));
+    ASSERT_TRUE(testing::skipTheTutorial(home.dataFolder()));
     QProcess corvalo;
     corvalo.setProcessEnvironment(
         testing::launchEnvironment(QDir(home.path()).filePath(QStringLiteral("run"))));
@@ -248,14 +220,9 @@ TEST(CorvaloWithoutTray, AtScaleTwoTheSettingsWindowFitsASmallScreenWithItsFrame
     ASSERT_TRUE(testing::waitFor([&] { return workArea() == available; }, 5000));
 
     corvalo::testing::TemporaryHome home;
-    ASSERT_TRUE(skipTheTutorial(home));
+    ASSERT_TRUE(testing::skipTheTutorial(home.dataFolder()));
     QProcess corvalo;
-    QProcessEnvironment environment =
-        testing::launchEnvironment(QDir(home.path()).filePath(QStringLiteral("run")));
-    environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
-    corvalo.setProcessEnvironment(environment);
-    corvalo.start(testing::corvaloProgram(), {});
-    ASSERT_TRUE(corvalo.waitForStarted(5000));
+    ASSERT_TRUE(testing::startAtScale(corvalo, home.path(), QStringLiteral("2")));
 
     // Without a tray the library opens at start; ⌃, in it opens the settings.
     const auto activePid = [] {

@@ -26,7 +26,7 @@ namespace {
 class FixedFrameExtents final : public WindowFrameExtents {
 public:
     explicit FixedFrameExtents(std::optional<QMargins> extents) : m_extents(extents) {}
-    std::optional<QMargins> extentsOf(QWindow*) override { return m_extents; }
+    std::optional<QMargins> nativeExtents() const override { return m_extents; }
 
 private:
     std::optional<QMargins> m_extents;
@@ -203,8 +203,8 @@ TEST(WindowScreenFit, ARowTooNarrowForItsControlsScrollsAndGrowsByItsBar) {
     EXPECT_GE(strip->viewport()->height(), rowHeight) << "never cut in height";
 }
 
-// The room a frame takes is what the window manager says it draws, also before the
-// window was first shown; where it says nothing, what Qt knows of the frame. A window of
+// The room a frame takes before the window is first shown is what the window manager says
+// it draws around the program's windows; where it says nothing, what Qt knows of the frame. A window of
 // fixed size on a screen lower than it and its title bar shrinks by exactly that room and
 // its frame is centred on the screen; a frameless panel has no frame, whatever is said.
 TEST(WindowScreenFit, TheRoomForAFrameIsTheOneTheWindowManagerTells) {
@@ -218,7 +218,8 @@ TEST(WindowScreenFit, TheRoomForAFrameIsTheOneTheWindowManagerTells) {
         WindowScreenFit::setUsualSizeLimits(&window, QSize(700, 500), QSize(700, 500));
         window.resize(700, 500);
         WindowScreenFit::centreInto(&window, available);
-        const QMargins frame = told ? titleBar : window.windowHandle()->frameMargins();
+        // Qt knows no frame of a window not yet shown.
+        const QMargins frame = told ? titleBar : QMargins();
         EXPECT_EQ(WindowScreenFit::decorationsOf(&window), frame);
         EXPECT_EQ(window.size(), QSize(700, 500 - frame.top() - frame.bottom()));
         const QRect framed = window.geometry().marginsAdded(frame);

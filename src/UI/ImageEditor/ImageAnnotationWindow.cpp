@@ -175,8 +175,8 @@ void ImageAnnotationWindow::present() {
     QScreen* screen = m_libraryPanel ? m_libraryPanel->screen() : nullptr;
     if (screen) {
         WindowScreenFit::fitInto(this, screen->availableGeometry());
-        const QSize frame = frameGeometry().size().expandedTo(size());
-        move(placement(parentFrame, frame, screen->availableGeometry()));
+        const QSize frame = size().grownBy(WindowScreenFit::decorationsOf(this));
+        WindowScreenFit::moveFrameTo(this, placement(parentFrame, frame, screen->availableGeometry()));
     }
     show();
     raise();
