@@ -38,7 +38,9 @@ wait_for 10 grep -q '^ready ' "$home/peer.log" || bench_fail "the window peer di
 corvalo_log_rules='org.corvalo.Corvalo.presence.info=true'
 start_corvalo
 
-peer=$(xdotool search --name '^Latency peer$' | head -n1)
+# The peer names its own window: a search of the window tree can fail with BadWindow
+# when a window goes away meanwhile.
+peer=$(sed -n 's/^ready //p' "$home/peer.log" | head -n1)
 for round in $(seq 0 "$rounds"); do
   activate_window "$peer"
   ready=$(lines CORVALO_HISTORY_KEY_READY_MS)
