@@ -30,9 +30,10 @@ namespace corvalo {
 // record); a closing bracket ends every level up to its match, however deep a flood of
 // brackets went; a second array's elements are read on. An element still open at the end
 // with no damage seen in it (cut short, or its damage hidden) is read again too, handing on
-// only objects with every member name the records handed on shared. Every byte is looked at a bounded
-// number of times: each open level is ended once, and no more than twice the document's
-// size is read again in all (and what follows an array that proves an element, once more).
+// only objects with every member name the records handed on shared. Every byte is looked
+// at a bounded number of times: each open level is ended once, and no more than twice the
+// document's size is read again in all (and what follows an array that proves an element,
+// once more).
 class LenientArrayScan {
 public:
     // `recordIndentation`: the whitespace before the records that start their own line, when
