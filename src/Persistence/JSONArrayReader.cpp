@@ -110,9 +110,10 @@ JSONArrayReader::Outcome JSONArrayReader::read(FileBytes& bytes, const Take& tak
     qsizetype handedEnd = -1;
     // The records' indentation, from the first element handed on that starts its own line.
     std::optional<QByteArray> recordIndentation;
+    RecordShape shape;
     const auto readRest = [&] {
         if (handedEnd >= 0) {
-            return LenientArrayScan(bytes, take, recordIndentation).read(handedEnd, true);
+            return LenientArrayScan(bytes, take, recordIndentation, shape).read(handedEnd, true);
         }
         return isSingleObject(bytes, start) ? Outcome::notArray
                                             : LenientArrayScan(bytes, take).read(start, false);
@@ -158,6 +159,7 @@ JSONArrayReader::Outcome JSONArrayReader::read(FileBytes& bytes, const Take& tak
         if (!recordIndentation) {
             recordIndentation = indentationOf(found.raw.data(), previousEnd);
         }
+        shape.learn(*found.value);
         if (!take(*std::move(found.value), QByteArrayView(found.raw.data(), qsizetype(found.raw.size())))) {
             return Outcome::stopped;
         }

@@ -136,7 +136,23 @@ bool LenientArrayScan::readsOnAfterTheEnd() {
         return readAgainAfter(m_elementStart);
     }
     const qsizetype swallowing = swallowingArray();
-    return swallowing >= 0 && readAgainAfter(swallowing);
+    if (swallowing >= 0) {
+        return readAgainAfter(swallowing);
+    }
+    // An array ended just before the end with no damage in it: the file was cut short just
+    // after it, or it swallowed records. Else the element swallowed them some other way.
+    return (m_endedArrayFrom >= 0 && readAgainForRecords(m_endedArrayFrom)) ||
+           readAgainForRecords(m_elementStart);
+}
+
+bool LenientArrayScan::readAgainForRecords(qsizetype start) {
+    // What the element holds is its own, or records it swallowed: the records' shape tells
+    // them from the element's own objects.
+    if (!m_shape.isKnown() || !readAgainAfter(start)) {
+        return false;
+    }
+    m_onlyRecordShaped = true;
+    return true;
 }
 
 qsizetype LenientArrayScan::swallowingArray() const {
@@ -533,6 +549,11 @@ void LenientArrayScan::finishElement(qsizetype end) {
     if (m_heldFrom >= 0) {
         return; // behind the held array
     }
+    if (m_onlyRecordShaped && !m_shape.fits(*value)) {
+        damaged();
+        return;
+    }
+    m_shape.learn(*value);
     // Nothing before an element handed on is read again.
     m_bytes.releaseBefore(start);
     if (!m_take(*std::move(value), QByteArrayView(raw.data(), qsizetype(raw.size())))) {

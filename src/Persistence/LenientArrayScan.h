@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Persistence/JSONArrayReader.h"
+#include "Persistence/RecordShape.h"
 
 #include <QByteArray>
 #include <QJsonValue>
@@ -27,17 +28,21 @@ namespace corvalo {
 // lays them out, ends the element before it (the indentation comes from an element known
 // whole, or is the shallowest an element started at: never that of an object inside a
 // record); a closing bracket ends every level up to its match, however deep a flood of
-// brackets went; a second array's elements are read on. Every byte is looked at a bounded
-// number of times: each open level is ended once, and no more than twice the document's
-// size is read again in all (and what follows an array that proves an element, once more).
+// brackets went; a second array's elements are read on. An element still open at the end
+// with no damage seen in it (cut short, or its damage hidden) is read again too, handing on
+// only objects with every member name the records handed on shared. Every byte is looked
+// at a bounded number of times: each open level is ended once, and no more than twice the
+// document's size is read again in all (and what follows an array that proves an element,
+// once more).
 class LenientArrayScan {
 public:
     // `recordIndentation`: the whitespace before the records that start their own line, when
     // an undamaged part of the document showed it (else the shallowest seen is taken).
+    // `shape`: what the elements already handed on shared.
     LenientArrayScan(FileBytes& bytes, const JSONArrayReader::Take& take,
-                     std::optional<QByteArray> recordIndentation = std::nullopt)
+                     std::optional<QByteArray> recordIndentation = std::nullopt, RecordShape shape = {})
         : m_bytes(bytes), m_take(take), m_recordIndentation(std::move(recordIndentation)),
-          m_indentationFixed(m_recordIndentation.has_value()) {}
+          m_indentationFixed(m_recordIndentation.has_value()), m_shape(std::move(shape)) {}
 
     // From `position`: the start of the document, or (`afterElement`) just after an
     // element of the array already handed on.
@@ -77,6 +82,10 @@ private:
     }
     // At the end of the bytes: whether reading goes on from an earlier place.
     bool readsOnAfterTheEnd();
+    // Reads on from just after the bracket at `start`, inside an element still open at the
+    // end, handing on from then on only elements of the records' shape; false when that
+    // shape is unknown or the allowance for reading again is spent.
+    bool readAgainForRecords(qsizetype start);
     // At the end, inside an element: where the array to read again after starts, or -1.
     qsizetype swallowingArray() const;
     void openString(qsizetype contentStart);
@@ -170,6 +179,11 @@ private:
     bool m_arraysAreElements = false;
     // How much may still be read again.
     qsizetype m_readAgainAllowance = 0;
+    // What the elements handed on shared. Once what an array that took the array's end
+    // holds is read again although no damage showed in it (the file may be cut short just
+    // after it), only elements of that shape are handed on: not the array's own objects.
+    RecordShape m_shape;
+    bool m_onlyRecordShaped = false;
 };
 
 } // namespace corvalo

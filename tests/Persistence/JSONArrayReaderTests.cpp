@@ -660,6 +660,10 @@ TEST(JSONArrayReaderTest, DamageInNestedListsCostsOnlyItsRecord) {
     const QByteArray oneLine = QJsonDocument(forty).toJson(QJsonDocument::Compact);
     const QByteArray indented = QJsonDocument(forty).toJson(QJsonDocument::Indented);
     const QByteArray flood = "\"x\":[[[[[[[[[[,";
+    // From inside a barcode of the last record but two to inside the text of the next: the
+    // last record stands in that barcode list, which the array's end closes.
+    const QByteArray lastButOneLost =
+        oneLine.left(oneLine.indexOf("\"q37\"") + 3) + oneLine.mid(oneLine.indexOf("\"text 38") + 7);
     struct Case {
         const char* name;
         QByteArray text;
@@ -688,6 +692,8 @@ TEST(JSONArrayReaderTest, DamageInNestedListsCostsOnlyItsRecord) {
          insertedAfterIds(indented, {6, 18, 30}, flood), ids(0, 5) + ids(7, 17) + ids(19, 29) + ids(31, 39)},
         {"a flood deeper than a record, on one line",
          insertedAfterIds(oneLine, {6}, "\"x\":" + QByteArray(300, '[') + ","), ids(0, 5) + ids(7, 39)},
+        {"a range lost from inside a nested list to the last record but one, on one line", lastButOneLost,
+         ids(0, 36) + ids(39, 39)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
