@@ -170,10 +170,12 @@ bool ScreenshotStore::setNote(const std::optional<QString>& note, const std::opt
 }
 
 void ScreenshotStore::deleteEntry(const ScreenshotEntry& entry) {
+    // The entry may be the listed one that setEntries frees: it is copied first.
+    const ScreenshotEntry removed = entry;
     QList<ScreenshotEntry> remaining = m_entries;
-    remaining.removeIf([&](const ScreenshotEntry& stored) { return stored.id == entry.id; });
+    remaining.removeIf([&](const ScreenshotEntry& stored) { return stored.id == removed.id; });
     setEntries(std::move(remaining));
-    removeImages({entry});
+    removeImages({removed});
     persist();
 }
 

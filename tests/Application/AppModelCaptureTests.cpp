@@ -69,11 +69,12 @@ protected:
 
     ScreenSelecting::Outcome chosen(const QRect& rect) { return ScreenSelectionResult{rect, screen}; }
 
-    AppModelHarness harness;
-    AppModel& model = *harness.model;
+    // The model is declared last so that it stops before what it was given goes.
     RecordingPanelCoordinator panels;
     FakeScreenSelection selection;
     std::shared_ptr<FrozenScreens> screen = patternedScreen();
+    AppModelHarness harness;
+    AppModel& model = *harness.model;
 };
 
 TEST_F(AppModelCapture, AScreenshotIsStoredAndCopiedWithoutAHistoryEntryOrAnyMessage) {

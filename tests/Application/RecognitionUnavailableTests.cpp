@@ -87,7 +87,11 @@ protected:
         harness.model->setScreenSelection(&selection);
         harness.model->start();
     }
-    void TearDown() override { qInstallMessageHandler(previousHandler); }
+    void TearDown() override {
+        // The selection goes before the model stops.
+        harness.model->setScreenSelection(nullptr);
+        qInstallMessageHandler(previousHandler);
+    }
 
     const std::optional<OCRError>& unavailable() {
         return harness.model->recognition().ocrService().availability().unavailable();

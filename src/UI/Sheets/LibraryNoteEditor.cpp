@@ -159,9 +159,11 @@ bool LibraryNoteEditor::save() {
     }
     const LibraryNoteEditorSubmission submission{m_target, m_name, ItemNote::normalized(m_note),
                                                  normalizedTags(), generateTags() && m_isAIAvailable};
-    // A save the store takes closes the sheet, which may delete the editor on the way.
+    // A save the store takes closes the sheet, which may delete the editor on the way, and
+    // with it the callback being run: the call runs on a copy.
     const QPointer<LibraryNoteEditor> self(this);
-    const bool saved = m_callbacks.onSave(submission);
+    const auto onSave = m_callbacks.onSave;
+    const bool saved = onSave(submission);
     if (self) {
         setSaveFailed(!saved);
     }
@@ -170,7 +172,8 @@ bool LibraryNoteEditor::save() {
 
 void LibraryNoteEditor::cancel() {
     if (!m_isComposing && m_callbacks.onCancel) {
-        m_callbacks.onCancel();
+        const auto onCancel = m_callbacks.onCancel; // it may close and delete the editor
+        onCancel();
     }
 }
 
