@@ -107,10 +107,21 @@ TransformPanelView::TransformPanelView(std::unique_ptr<TransformPanelModel> mode
 
     connect(m_resultEditor, &QPlainTextEdit::textChanged, this, [this] {
         const QString text = m_resultEditor->text();
+        const std::optional<LongLineTextEdit::Edit> edit = m_resultEditor->takeEdit();
+        const QString& result = m_model->result();
+        if (m_resultShownUpTo < result.size()) {
+            // A key while a long answer is still being shown: the part not shown yet
+            // follows the edited text, and is shown in the next turns.
+            const QString notShown = result.sliced(m_resultShownUpTo);
+            m_resultShownUpTo = text.size();
+            m_model->setResult(text + notShown);
+            m_resultCount->setText(L10n::displayLocale().toString(m_resultCharacters.count(text, -1)));
+            m_showingResult.start();
+            return;
+        }
         m_model->setResult(text);
         // A key in a long result is counted around the edit alone.
         m_resultShownUpTo = text.size();
-        const std::optional<LongLineTextEdit::Edit> edit = m_resultEditor->takeEdit();
         const qsizetype characters = edit ? m_resultCharacters.countAfterEdit(
                                                 edit->textBefore, text, edit->at, edit->removed, edit->added)
                                           : m_resultCharacters.count(text, -1);

@@ -352,6 +352,26 @@ TEST_F(TransformPanelViewTest, AResultGrowingInPiecesOfAnySizeIsShownAndCountedW
     EXPECT_EQ(view->resultCountLabel()->text(), L10n::displayLocale().toString(wholeCount(answer) + 1));
 }
 
+TEST_F(TransformPanelViewTest, AKeyWhileALongAnswerIsStillBeingShownKeepsTheRestOfIt) {
+    TransformPanelView* view =
+        show(QStringLiteral("Text"), TransformDefinition::oneOff(QStringLiteral("Go")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->model().isGenerating(); }, 5000));
+    const QString answer = QStringLiteral("lorem ipsum dolor sit amet ").repeated(40'000);
+    TransformPanelModel& model = view->model();
+    model.setResult(answer);
+    Q_EMIT model.resultReplaced();
+    ASSERT_LT(view->resultEditor()->text().size(), answer.size()) << "shown a stretch at a time";
+
+    view->resultEditor()->moveCursor(QTextCursor::Start);
+    QTest::keyClicks(view->resultEditor(), QStringLiteral("x"));
+    const QString edited = QLatin1Char('x') + answer;
+    EXPECT_EQ(model.result(), edited);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return view->resultEditor()->text().size() == edited.size(); }, 30000));
+    EXPECT_EQ(view->resultEditor()->text(), edited);
+    EXPECT_EQ(view->resultCountLabel()->text(), L10n::displayLocale().toString(wholeCount(edited)));
+}
+
 TEST_F(TransformPanelViewTest, AnswerThatNeverEndsFailsAsTooLongAndKeepsNothing) {
     FakeModelServer::Answer endless;
     endless.endless = FakeModelServer::event(FakeModelServer::chunk(QString(4096, QLatin1Char('b'))));
