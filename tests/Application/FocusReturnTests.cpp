@@ -204,8 +204,13 @@ TEST_F(FocusReturnTest, ATerminalThatPastesPrimaryGetsTheItemThereBeforeItsKeyst
         focusReturn->returnTo(target, true);
         clock.advance(100ms);
         ASSERT_EQ(keystrokes.requests.size(), 1) << c.windowClass;
-        EXPECT_EQ(sharedBeforeKeystrokes, c.shared ? QList<qsizetype>{0} : QList<qsizetype>{})
-            << c.windowClass;
+        // An empty list is checked as empty: Qt 6.4 compares lists of numbers with memcmp,
+        // which it hands the null data of an empty list.
+        if (c.shared) {
+            EXPECT_EQ(sharedBeforeKeystrokes, QList<qsizetype>{0}) << c.windowClass;
+        } else {
+            EXPECT_TRUE(sharedBeforeKeystrokes.isEmpty()) << c.windowClass;
+        }
     }
 }
 

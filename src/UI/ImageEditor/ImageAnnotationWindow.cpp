@@ -160,6 +160,10 @@ ImageAnnotationWindow::ImageAnnotationWindow(const QString& imagePath, Annotated
 
 ImageAnnotationWindow::~ImageAnnotationWindow() {
     qApp->removeEventFilter(this);
+    // The toolbar, the canvas and the inspector call into the editor model, a member that
+    // is gone before QWidget's destructor closes the window and deletes them: the focus
+    // leaving a field on the way out would reach it. They go first, while it is whole.
+    qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
 }
 
 QPoint ImageAnnotationWindow::placement(const QRect& parentFrame, const QSize& frameSize,

@@ -300,9 +300,13 @@ TEST_F(LibraryItemActionsTest, ADeletionThatCouldNotBeSavedIsReported) {
                 message.endsWith(QStringLiteral("). It is kept until Corvalo quits.")))
         << message.toStdString();
 
+    // The item is taken, and let go, outside the scope without descriptors: the type
+    // checks of the undefined behaviour sanitizer read memory through a pipe, and without
+    // one they report any object they have not seen yet as invalid.
+    const LibraryItem snippetItem = *itemWithID(snippet.id);
     {
         NoFreeFileDescriptors noFiles;
-        actions.deleteItem(*itemWithID(snippet.id));
+        actions.deleteItem(snippetItem);
     }
     ASSERT_EQ(panels.toasts.size(), 2);
     EXPECT_EQ(

@@ -111,9 +111,10 @@ protected:
         view->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
         settle();
-        // One "now" for every row painter, so that two drawings of a row can be compared.
-        const QDateTime now = QDateTime::currentDateTimeUtc();
-        rowDelegate()->setClock([now] { return now; });
+        // One "now" for every row painter, so that two drawings of a row can be compared
+        // however long the searches take.
+        now = QDateTime::currentDateTimeUtc();
+        rowDelegate()->setClock([] { return now; });
     }
     static void TearDownTestSuite() {
         delete view;
@@ -150,7 +151,7 @@ protected:
     static void expectRowsOnScreenAsWorkedOutAfresh(const char* context) {
         LibraryImageCache images;
         LibraryRowDelegate fresh(images);
-        fresh.setClock([now = QDateTime::currentDateTimeUtc()] { return now; });
+        fresh.setClock([] { return now; });
         QStyleOptionViewItem option;
         option.initFrom(listView());
         option.font = listView()->font();
@@ -188,10 +189,12 @@ protected:
 
     static testing::AppModelHarness* harness;
     static HistoryPanelView* view;
+    static QDateTime now;
 };
 
 testing::AppModelHarness* LongHistoryListTest::harness = nullptr;
 HistoryPanelView* LongHistoryListTest::view = nullptr;
+QDateTime LongHistoryListTest::now;
 
 TEST_F(LongHistoryListTest, TypingKeepsTheSelectionListsTheRankingAndDrawsTheRowsAsWorkedOutAfresh) {
     ASSERT_EQ(list().defaultItems().size(), historySize);
