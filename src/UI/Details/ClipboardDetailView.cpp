@@ -45,8 +45,10 @@ ClipboardDetailView::ClipboardDetailView(QWidget* parent)
     imageColumn->addWidget(m_recognizedText);
     imageColumn->addStretch(0);
     m_image->hide();
-    connect(m_image, &DetailImageView::imageChanged, this,
-            [this] { m_image->setVisible(m_image->hasPreview()); });
+    connect(m_image, &DetailImageView::imageChanged, this, [this] {
+        m_image->setVisible(m_image->hasPreview());
+        Q_EMIT shownWidgetsChanged();
+    });
 
     m_files->setFrameShape(QFrame::NoFrame);
     m_files->setFocusPolicy(Qt::NoFocus);

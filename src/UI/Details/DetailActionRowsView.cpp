@@ -35,6 +35,10 @@ void DetailActionRowsView::setRows(const QList<DetailActionRow>& rows) {
             buttons.append(button);
         }
         layout()->addWidget(rowWidget);
+        // Shown with the rest of the pane, not on the event loop's next turn, when Qt would
+        // show a widget added to a shown parent: by then the pane may have been painted
+        // too short for the new row.
+        rowWidget->show();
         m_rowWidgets.append(rowWidget);
         m_buttons.append(buttons);
     }

@@ -21,6 +21,7 @@ DetailPaneScrollArea::DetailPaneScrollArea(DetailPaneView* pane, QWidget* parent
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
     pane->installEventFilter(this);
+    connect(pane, &DetailPaneView::shownWidgetsChanged, this, &DetailPaneScrollArea::fitPane);
 }
 
 void DetailPaneScrollArea::fitPane() {

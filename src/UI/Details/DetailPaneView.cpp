@@ -113,6 +113,7 @@ void DetailPaneView::refreshSections() {
     for (auto it = m_sections.cbegin(); it != m_sections.cend(); ++it) {
         it.value()->setVisible(m_listed.contains(it.key()) && isSectionReady(it.key()));
     }
+    Q_EMIT shownWidgetsChanged();
 }
 
 int DetailPaneView::minimumHeightForWidth(int width) const {

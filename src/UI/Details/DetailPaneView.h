@@ -50,6 +50,11 @@ Q_SIGNALS:
     void actionTriggered(corvalo::DetailAction action);
     // Translate or Summarize: the transform to run on the item's text.
     void transformTriggered(const corvalo::TransformDefinition& transform);
+    // Sections or parts of them were shown or hidden. Showing a widget lays the column out
+    // at once at the pane's present size, which may now be too short for it: whoever sizes
+    // the pane does so before the event loop turns, or the next paint squeezes the sections
+    // over each other.
+    void shownWidgetsChanged();
 
 protected:
     DetailPaneView(qreal inset, qreal sectionSpacing, QWidget* parent);

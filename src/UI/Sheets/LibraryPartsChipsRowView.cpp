@@ -37,6 +37,12 @@ void LibraryPartsChipsRowView::setRow(const LibraryPartsChipsRow& row) {
     }
     m_keyHint = new KeyHint(row.keyHint, this);
     flow->addWidget(m_keyHint);
+    // Shown at once, not on the event loop's next turn, when Qt would show a widget added
+    // to a shown parent: the pane holding the row is sized for the chips before it paints.
+    for (ActionButton* chip : std::as_const(m_chips)) {
+        chip->show();
+    }
+    m_keyHint->show();
     setAccessibleName(row.accessibilityLabel);
     updateGeometry();
 }

@@ -32,6 +32,8 @@
 #include <QMenu>
 #include <QTemporaryDir>
 
+#include <tuple>
+
 namespace corvalo {
 namespace {
 
@@ -396,6 +398,23 @@ TEST_F(LibraryDetailFrameTest, TheActionButtonsNeverOverlapAtTheSmallestSizeInAn
             ASSERT_NE(pane, nullptr);
             SCOPED_TRACE(language.toStdString() + " row " + std::to_string(row));
             DetailPaneScrollArea* scroll = detail->scrollAreaOf(pane);
+            // What reaches the pane off the main thread has arrived: the item's parts and a
+            // screenshot's image.
+            ASSERT_TRUE(QTest::qWaitFor(
+                [detail, pane] {
+                    return detail->partsResolver().knownParts(*detail->item()).has_value() &&
+                           (pane != detail->screenshotView() ||
+                            pane->shownSections().contains(DetailSection::image));
+                },
+                20000));
+            // A size hint that changed with it is laid out on a later turn; the checks below
+            // say what is wrong should the pane never fit.
+            std::ignore = QTest::qWaitFor(
+                [pane, scroll] {
+                    return pane->width() == scroll->viewport()->width() &&
+                           pane->height() >= pane->minimumHeightForWidth(pane->width());
+                },
+                20000);
             QList<ActionButton*> buttons;
             for (const QList<ActionButton*>& line : pane->actionRows()->buttons()) {
                 for (ActionButton* button : line) {
