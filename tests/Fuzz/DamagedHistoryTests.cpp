@@ -40,9 +40,9 @@ TEST(DamagedHistoryTest, RandomDamageCostsOnlyTheRecordsItTouched) {
     for (std::size_t kind = 0; kind < damageKinds; ++kind) {
         const DamageTally& tally = tallies[kind];
         std::printf("%-18s %6lld files, %7lld intact records: %lld lost, %lld inner objects handed on, "
-                    "%lld undamaged misread\n",
+                    "%lld undamaged misread, %lld still valid JSON\n",
                     damageName(Damage(kind)), qlonglong(tally.files), qlonglong(tally.intactRecords),
                     qlonglong(tally.intactRecordsLost), qlonglong(tally.innerObjectsHandedOn),
-                    qlonglong(tally.undamagedMisread));
+                    qlonglong(tally.undamagedMisread), qlonglong(tally.stillValid));
     }
 }
