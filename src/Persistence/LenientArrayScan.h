@@ -20,15 +20,18 @@ namespace corvalo {
 // While the array is whole, it follows the array's grammar: each element is followed to its
 // end (JSONValueScan) and QJsonDocument parses it. From the first damage on, the records are
 // found again by what they are, not by where the broken structure before them would put
-// them: every opening brace is a place a record may begin, and an object that is whole from
-// there is one. What is left of a broken record is looked through for records it swallowed:
-// an object closed inside it, or one that begins where it took the text for a string (a
-// quote was lost), is handed on only when it has the records' shape. In the program's own
-// layout, a brace that starts its line at the records' indentation always begins a record.
+// them: every opening brace is a place a record may begin, and a non-empty object that is
+// whole from there is one. What is left of a broken record is looked through for records
+// it swallowed: an object closed inside it, or one that begins where it took the text for a
+// string (a quote was lost), is handed on only when it has the records' shape (RecordShape,
+// learnt from the elements read whole and the objects found after the damage; until a
+// sample of them shows it, what a broken record held waits, in order). Up to where a count
+// of its brackets guesses a broken record ends, a sure shape also tells its own objects
+// (barcodes, entities) from records. In the program's own layout, a brace that starts its
+// line at the records' indentation always begins a record.
 //
-// No reading from a brace looks back: each byte is followed once from the brace before it
-// and once more from where a record was looked for inside a broken one, which may read no
-// more than twice the document's size in all.
+// Each byte is followed once from the brace before it; what is looked at again inside
+// broken records is no more than twice the document's size in all.
 class LenientArrayScan {
 public:
     // `recordIndentation`: the whitespace before the records that start their own line, when
