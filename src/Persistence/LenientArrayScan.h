@@ -48,8 +48,7 @@ public:
     static std::optional<QJsonValue> parseElement(std::string_view raw);
 
 private:
-    // With no record read whole before the damage, what broken values held waits until the
-    // records after them show their shape.
+    // An object kept back until the records' shape is known.
     struct Pending {
         qsizetype start;
         qsizetype end;
@@ -105,8 +104,8 @@ private:
     qsizetype m_lastByte = -1;
     // How much may still be read again.
     qsizetype m_allowance = 0;
-    // With no record read whole before the damage, what broken values held waits until the
-    // records after them show their shape.
+    // Until a sample of records shows their shape, what broken values held waits, and what
+    // is found after it waits behind it.
     std::vector<Pending> m_pending;
     // The end of the farthest object kept back, or -1.
     qsizetype m_pendingReach = -1;
