@@ -1,5 +1,6 @@
 #include "Persistence/JSONArrayReader.h"
 
+#include "Persistence/JSONValueScan.h"
 #include "Persistence/LenientArrayScan.h"
 
 #include <QByteArray>
@@ -84,19 +85,6 @@ bool isSeparator(std::string_view gap, std::string_view punctuation) {
     return punctuation.empty();
 }
 
-// The whitespace between the start of the line and `element`, when nothing else is before
-// it on its line.
-std::optional<QByteArray> indentationOf(const char* element, const char* documentStart) {
-    const char* lineStart = element;
-    while (lineStart > documentStart && (lineStart[-1] == ' ' || lineStart[-1] == '\t')) {
-        --lineStart;
-    }
-    if (lineStart > documentStart && lineStart[-1] != '\n' && lineStart[-1] != '\r') {
-        return std::nullopt;
-    }
-    return QByteArray(lineStart, element - lineStart);
-}
-
 } // namespace
 
 JSONArrayReader::Outcome JSONArrayReader::read(FileBytes& bytes, const Take& take) {
@@ -157,7 +145,7 @@ JSONArrayReader::Outcome JSONArrayReader::read(FileBytes& bytes, const Take& tak
             return readRest();
         }
         if (!recordIndentation) {
-            recordIndentation = indentationOf(found.raw.data(), previousEnd);
+            recordIndentation = lineIndentation(bytes.data(), found.raw.data() - bytes.data(), previousEnd - bytes.data());
         }
         shape.learn(*found.value);
         if (!take(*std::move(found.value), QByteArrayView(found.raw.data(), qsizetype(found.raw.size())))) {

@@ -25,10 +25,11 @@ constexpr bool isWhitespace(char c) {
 // quote, comma or bracket, stray bytes between elements, no opening bracket) costs only
 // the element the damage is in: every element before and after it that still parses is
 // handed on, whatever the layout, in time linear in the document's size
-// (LenientArrayScan). A nested value is never handed on as an element, except the
-// objects of an array whose opening bracket proves stray (it never closes, or the
-// document's closing bracket closes it): those are the document's own elements. The
-// elements of a second array after the first are handed on too.
+// (LenientArrayScan). After damage only objects are elements. A nested value is never
+// handed on as an element, except the objects of an array whose opening bracket proves
+// stray (it never closes, or the document's closing bracket closes it), which are the
+// document's own elements, and objects with the records' shape inside a damaged element,
+// which swallowed them. The elements of a second array after the first are handed on too.
 class JSONArrayReader {
 public:
     enum class Outcome {

@@ -6,29 +6,11 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <cstring>
 
 namespace corvalo {
 
 namespace {
-
-bool endsWord(char c) {
-    switch (c) {
-    case ' ':
-    case '\t':
-    case '\n':
-    case '\r':
-    case ',':
-    case ':':
-    case '[':
-    case ']':
-    case '{':
-    case '}':
-    case '"':
-        return true;
-    default:
-        return false;
-    }
-}
 
 // An object or array element parsed on its own. (QJsonDocument takes nothing else.)
 std::optional<QJsonValue> parseContainer(std::string_view raw) {
@@ -61,504 +43,329 @@ std::optional<QJsonValue> LenientArrayScan::parseElement(std::string_view raw) {
                                                                       : parseScalar(raw);
 }
 
+LenientArrayScan::LenientArrayScan(FileBytes& bytes, const JSONArrayReader::Take& take,
+                                   std::optional<QByteArray> recordIndentation, RecordShape shape)
+    : m_bytes(bytes), m_take(take), m_scan(bytes.data(), bytes.size()), m_probe(bytes.data(), bytes.size()),
+      m_indentationKnown(recordIndentation.has_value()), m_shape(std::move(shape)) {
+    if (recordIndentation) {
+        m_scan.setRecordIndentation(*recordIndentation);
+        m_probe.setRecordIndentation(*recordIndentation);
+    }
+}
+
 JSONArrayReader::Outcome LenientArrayScan::read(qsizetype position, bool afterElement) {
-    m_position = position;
-    m_arrayOpen = afterElement;
-    m_elementDue = !afterElement;
-    m_lineStart = afterElement ? -1 : position;
-    m_readAgainAllowance = 2 * m_bytes.size();
-    while (!m_stopped) {
-        if (atEnd()) {
-            if (readsOnAfterTheEnd()) {
-                continue;
-            }
-            break;
-        }
-        const char c = at(m_position);
-        if (isWhitespace(c)) {
-            if (c == '\n') {
-                m_lineStart = m_position + 1;
-            }
-            ++m_position;
-            continue;
-        }
-        m_tokenLineStart = std::exchange(m_lineStart, -1);
-        m_endedArrayFrom = -1;
-        if (m_position == m_rescanEnd) {
-            // The quote a string was taken to end at opens the next one.
-            m_rescanEnd = -1;
-            openString(m_position + 1);
-            continue;
-        }
-        switch (c) {
-        case '"':
-            quote();
-            break;
-        case '{':
-        case '[':
-            open(c);
-            break;
-        case '}':
-        case ']':
-            close(c);
-            break;
-        case ',':
-            comma();
-            break;
-        case ':':
-            colon();
-            break;
-        default:
-            word();
-            break;
-        }
+    m_allowance = 2 * m_bytes.size() + 4096;
+    m_lastByte = m_bytes.size() - 1;
+    while (m_lastByte >= position && isWhitespace(m_bytes.data()[m_lastByte])) {
+        --m_lastByte;
+    }
+    const qsizetype damage = readWhole(position, afterElement);
+    if (damage >= 0 && !m_stopped) {
+        readRecords(damage);
     }
     if (m_stopped) {
         return JSONArrayReader::Outcome::stopped;
     }
-    // Cut short: in an element, or before the array's end.
-    if (m_elementStart >= 0 || m_arrayClosedAt < 0) {
-        damaged();
-    }
     return m_whole ? JSONArrayReader::Outcome::read : JSONArrayReader::Outcome::notJSON;
 }
 
-bool LenientArrayScan::readsOnAfterTheEnd() {
-    if (m_heldFrom >= 0) {
-        settleHeldArray();
-        return true;
+qsizetype LenientArrayScan::skipWhitespace(qsizetype position) const {
+    while (position < m_bytes.size() && isWhitespace(m_bytes.data()[position])) {
+        ++position;
     }
-    if (m_elementStart < 0) {
-        return false;
-    }
-    // An array element that never closed began with a stray bracket.
-    if (m_element == Element::mayBeStray) {
-        return readAgainAfter(m_elementStart);
-    }
-    const qsizetype swallowing = swallowingArray();
-    if (swallowing >= 0) {
-        return readAgainAfter(swallowing);
-    }
-    // An array ended just before the end with no damage in it: the file was cut short just
-    // after it, or it swallowed records. Else the element swallowed them some other way.
-    return (m_endedArrayFrom >= 0 && readAgainForRecords(m_endedArrayFrom)) ||
-           readAgainForRecords(m_elementStart);
+    return position;
 }
 
-bool LenientArrayScan::readAgainForRecords(qsizetype start) {
-    // What the element holds is its own, or records it swallowed: the records' shape tells
-    // them from the element's own objects.
-    if (!m_shape.isKnown() || !readAgainAfter(start)) {
-        return false;
-    }
-    m_onlyRecordShaped = true;
-    return true;
-}
-
-qsizetype LenientArrayScan::swallowingArray() const {
-    // An array of the element that never closed, or that took the array's end for its
-    // own, swallowed what followed the damage in it: the elements after the damage are read
-    // again from just after its start. Without damage since it opened, in an element that
-    // began where the document was still whole, the file was only cut short inside the
-    // element, and what the array holds is the element's own.
-    const auto heldDamage = [&](qsizetype start) { return m_elementAfterDamage || start <= m_lastDamageAt; };
-    for (const Level& level : m_levels) {
-        if (level.closer == ']' && heldDamage(level.start)) {
-            return level.start;
-        }
-    }
-    return m_endedArrayFrom >= 0 && heldDamage(m_endedArrayFrom) ? m_endedArrayFrom : -1;
-}
-
-void LenientArrayScan::settleHeldArray() {
-    const qsizetype held = std::exchange(m_heldFrom, -1);
-    m_readAgainAllowance = m_allowanceWhenHeld;
-    // A stray opening bracket leaves the array's own end to close the held array, so the
-    // array is still open at the end.
-    if (m_elementStart >= 0 || m_arrayClosedAt < 0) {
-        m_arrayClosedAt = -1;
-        readAgainAfter(held); // the first reading again: always allowed
-        return;
-    }
-    // The array is an element like any other, and so is every later one.
-    m_arraysAreElements = true;
-    restartAt(held);
-    m_arrayClosedAt = -1;
-    m_whole = true;
-}
-
-bool LenientArrayScan::readAgainAfter(qsizetype start) {
-    const qsizetype again = m_position - start;
-    if (again > m_readAgainAllowance) {
-        return false;
-    }
-    m_readAgainAllowance -= again;
-    damaged();
-    restartAt(start + 1);
-    return true;
-}
-
-void LenientArrayScan::restartAt(qsizetype position) {
-    clearLevels();
-    m_position = position;
-    m_elementStart = -1;
-    m_elementDue = true;
-    m_afterComma = false;
-    m_afterStrayColon = false;
-    m_stringClose = -1;
-    m_rescanEnd = -1;
-    m_endedArrayFrom = -1;
-    m_lineStart = -1;
-}
-
-qsizetype LenientArrayScan::stringEnd(qsizetype from) const {
+qsizetype LenientArrayScan::readWhole(qsizetype position, bool afterElement) {
     const char* const data = m_bytes.data();
     const qsizetype size = m_bytes.size();
-    for (qsizetype index = from; index < size; ++index) {
-        const char c = data[index];
-        if (c == '\\') {
-            ++index;
-        } else if (c == '"') {
-            return index;
+    // What the array's grammar lets come next.
+    enum class Due : unsigned char { openingBracket, firstElement, element, separator, nothing };
+    Due due = afterElement ? Due::separator : Due::openingBracket;
+    qsizetype previousEnd = afterElement ? position : 0;
+    for (qsizetype at = skipWhitespace(position); !m_stopped; at = skipWhitespace(at)) {
+        if (at >= size) {
+            return due == Due::nothing ? -1 : size; // else cut short
         }
+        const char c = data[at];
+        switch (due) {
+        case Due::openingBracket:
+            if (c != '[') {
+                return at;
+            }
+            due = Due::firstElement;
+            ++at;
+            continue;
+        case Due::nothing:
+            return at;
+        case Due::separator:
+            if (c != ',' && c != ']') {
+                return at;
+            }
+            due = c == ',' ? Due::element : Due::nothing;
+            ++at;
+            continue;
+        case Due::firstElement:
+            if (c == ']') {
+                due = Due::nothing;
+                ++at;
+                continue;
+            }
+            break;
+        case Due::element:
+            break;
+        }
+        const JSONValueScan::Result scanned = m_scan.scan(at, size);
+        if (!scanned.whole) {
+            return at;
+        }
+        const bool holdsObjects = c == '[' && !m_scan.innerObjects().empty();
+        if (holdsObjects && !(m_lastByte >= scanned.end && data[m_lastByte] == ']')) {
+            // Objects where the records stand, in an array that the document's own closing
+            // bracket ends: its opening bracket was a stray byte, and they are the records.
+            return at + 1;
+        }
+        if (c != '{' && !holdsObjects) {
+            // A number, string or literal is an element only where a separator follows it:
+            // else it is what is left of a broken one.
+            const qsizetype next = skipWhitespace(scanned.end);
+            if (next >= size || (data[next] != ',' && data[next] != ']')) {
+                return at;
+            }
+        }
+        std::optional<QJsonValue> value = parseElement(std::string_view(data + at, size_t(scanned.end - at)));
+        if (!value) {
+            return at;
+        }
+        if (!m_indentationKnown && c == '{') {
+            learnRecordIndentation(at, previousEnd);
+        }
+        m_shape.learn(*value);
+        handOn(at, scanned.end, *std::move(value));
+        at = previousEnd = scanned.end;
+        due = Due::separator;
     }
     return -1;
 }
 
-qsizetype LenientArrayScan::wordEnd(qsizetype from) const {
-    qsizetype end = from + 1;
-    while (end < m_bytes.size() && end != m_rescanEnd && !endsWord(at(end))) {
-        ++end;
-    }
-    return end;
-}
-
-// A string whose text starts at `contentStart`, the quote before it read or lost.
-void LenientArrayScan::openString(qsizetype contentStart) {
-    const qsizetype close = stringEnd(contentStart);
-    if (close < 0) {
-        m_position = m_bytes.size(); // cut short inside a string
-        return;
-    }
-    if (m_levels.empty()) {
-        const bool element = isElementDue();
-        topLevelWord(close + 1);
-        if (!element) {
-            m_stringOpen = contentStart - 1;
-            m_stringClose = close;
-        }
-        return;
-    }
-    Expect& expect = m_levels.back().expect;
-    if (expect == Expect::key) {
-        expect = Expect::colon;
-    } else if (expect == Expect::value) {
-        expect = Expect::next;
-    } else {
-        damaged(); // two strings in a row: a colon or comma lost
-    }
-    m_stringOpen = contentStart - 1;
-    m_stringClose = close;
-    m_position = close + 1;
-}
-
-void LenientArrayScan::quote() {
-    if (m_rescanEnd >= 0) {
-        // Inside text read again as structure: this quote was escaped.
-        damaged();
-        ++m_position;
-        return;
-    }
-    openString(m_position + 1);
-}
-
-void LenientArrayScan::open(char opener) {
-    m_stringClose = -1;
-    if (m_levels.empty()) {
-        if (!m_arrayOpen) {
-            m_arrayOpen = true;
-            if (opener == '[') {
-                ++m_position;
-                return;
-            }
-            damaged(); // the array's opening bracket is lost: its first element starts here
-        }
-        if (opener == '[' && m_arrayClosedAt >= 0) {
-            // A second array after the first: its elements are read on as the first's.
-            damaged();
-            m_arrayClosedAt = -1;
-            m_elementDue = true;
-            m_afterComma = false;
-            m_afterStrayColon = false;
-            ++m_position;
-            return;
-        }
-        Element element = Element::handedOn;
-        const bool afterStrayColon = std::exchange(m_afterStrayColon, false);
-        if (opener == '[' && !afterStrayColon && (!m_whole || !m_elementDue)) {
-            // The elements are objects: a stray bracket (or a comma lost before it).
-            damaged();
-            ++m_position;
-            return;
-        }
-        if (afterStrayColon) {
-            element = Element::dropped;
-        } else if (opener == '[') {
-            element = Element::mayBeStray;
-        }
-        if (!m_elementDue || m_arrayClosedAt >= 0) {
-            damaged(); // a comma lost between two elements, or an element after the array's end
-        }
-        if (opener == '{') {
-            learnRecordIndentation();
-        }
-        startElement(element);
-    } else {
-        if (opener == '{') {
-            m_elementHoldsObject = true;
-        }
-        Level& level = m_levels.back();
-        if (opener == '{' && m_element != Element::mayBeStray && isAtRecordIndentation()) {
-            // A record where the program starts one: the element before it lost its end,
-            // whether or not the damage showed before. (In an array whose bracket may be
-            // stray, it is one of the records the array holds.)
-            damaged();
-            clearLevels();
-            startElement(Element::handedOn);
-        } else if (level.closer == '}' && level.expect != Expect::value) {
-            damaged();
-            if (opener == '{') {
-                // An object where a key is due: the element before it lost its end, and a new
-                // element starts here. (A value in an object only ever follows a colon.)
-                clearLevels();
-                startElement(Element::handedOn);
-            }
-        } else if (level.expect == Expect::next) {
-            damaged(); // a comma lost between two values of an array
-        }
-        if (!m_levels.empty()) {
-            m_levels.back().expect = Expect::next;
-        }
-    }
-    pushLevel(opener);
-    ++m_position;
-}
-
-void LenientArrayScan::learnRecordIndentation() {
-    if (m_indentationFixed || m_tokenLineStart < 0) {
-        return;
-    }
-    // An inner object of a damaged record can stand where an element starts, deeper than the
-    // records; a later record, undamaged, lies shallower than any object inside one.
-    const qsizetype width = m_position - m_tokenLineStart;
-    if (!m_recordIndentation || width < m_recordIndentation->size()) {
-        m_recordIndentation = QByteArray(m_bytes.data() + m_tokenLineStart, width);
+void LenientArrayScan::learnRecordIndentation(qsizetype elementStart, qsizetype searchFrom) {
+    const std::optional<QByteArray> indentation = lineIndentation(m_bytes.data(), elementStart, searchFrom);
+    if (indentation) {
+        m_indentationKnown = true;
+        m_scan.setRecordIndentation(*indentation);
+        m_probe.setRecordIndentation(*indentation);
     }
 }
 
-bool LenientArrayScan::isAtRecordIndentation() const {
-    // Records that start their lines unindented give no object inside them away: the
-    // program indents its records.
-    return m_tokenLineStart >= 0 && m_recordIndentation && !m_recordIndentation->isEmpty() &&
-           QByteArrayView(m_bytes.data() + m_tokenLineStart, m_position - m_tokenLineStart) ==
-               QByteArrayView(*m_recordIndentation);
-}
-
-void LenientArrayScan::pushLevel(char opener) {
-    const bool object = opener == '{';
-    m_levels.push_back(Level{m_position, object ? '}' : ']', object ? Expect::key : Expect::value});
-    ++(object ? m_openObjects : m_openArrays);
-}
-
-void LenientArrayScan::popLevels(std::size_t count) {
-    for (std::size_t index = 0; index < count; ++index) {
-        --(m_levels.back().closer == '}' ? m_openObjects : m_openArrays);
-        m_levels.pop_back();
-    }
-}
-
-void LenientArrayScan::clearLevels() {
-    m_levels.clear();
-    m_openObjects = 0;
-    m_openArrays = 0;
-}
-
-void LenientArrayScan::close(char closer) {
-    m_stringClose = -1;
-    m_afterStrayColon = false;
-    if (m_levels.empty()) {
-        if (closer == ']' && m_arrayOpen && m_arrayClosedAt < 0 && !m_afterComma) {
-            m_arrayClosedAt = m_position;
+void LenientArrayScan::readRecords(qsizetype position) {
+    m_whole = false;
+    const char* const data = m_bytes.data();
+    const qsizetype size = m_bytes.size();
+    qsizetype at = position;
+    while (!m_stopped && at < size) {
+        // Nothing inside an object handed on is looked at again.
+        at = std::max(at, m_handedUntil);
+        const auto* brace = static_cast<const char*>(std::memchr(data + at, '{', size_t(size - at)));
+        if (!brace) {
+            break;
+        }
+        const qsizetype start = brace - data;
+        const JSONValueScan::Result scanned = m_scan.scan(start, size);
+        if (scanned.whole && takeFound(start, scanned.end) != Offered::unreadable) {
+            at = scanned.end;
         } else {
-            // A stray bracket between elements, a comma before the end, or a second end:
-            // what follows is read on as elements of the array.
-            damaged();
-        }
-        ++m_position;
-        return;
-    }
-    // How many levels it ends, counted from the innermost; 0 when it is a stray byte. The
-    // search only runs when a level of its kind is open, and every level it passes is
-    // ended: each level is looked at once, whatever the depth.
-    std::size_t ended = 0;
-    if ((closer == '}' ? m_openObjects : m_openArrays) > 0) {
-        ended = 1;
-        while (m_levels[m_levels.size() - ended].closer != closer) {
-            ++ended;
+            at = salvage(start, scanned.end);
         }
     }
-    ++m_position;
-    if (ended == 0) {
-        damaged(); // a stray bracket inside an element
-        return;
-    }
-    if (ended > 1 || !m_levels.back().mayClose()) {
-        // The brackets of the values inside it were lost, and they end here too; or a key or
-        // value before it was lost.
-        damaged();
-    }
-    if (closer == ']') {
-        m_endedArrayFrom = m_levels[m_levels.size() - ended].start;
-    }
-    popLevels(ended);
-    if (m_levels.empty()) {
-        finishElement(m_position);
-    }
+    settlePending(true);
 }
 
-void LenientArrayScan::comma() {
-    m_stringClose = -1;
-    m_afterStrayColon = false;
-    ++m_position;
-    if (m_levels.empty()) {
-        if (m_elementDue || m_arrayClosedAt >= 0) {
-            damaged();
-        }
-        m_elementDue = true;
-        m_afterComma = true;
-        return;
-    }
-    Level& level = m_levels.back();
-    if (level.expect != Expect::next) {
-        damaged();
-    }
-    level.expect = level.closer == '}' ? Expect::key : Expect::value;
-    level.holdsComma = true;
-}
-
-void LenientArrayScan::colon() {
-    m_stringClose = -1;
-    m_afterStrayColon = m_levels.empty();
-    ++m_position;
-    if (m_levels.empty() || m_levels.back().closer != '}' || m_levels.back().expect != Expect::colon) {
-        damaged();
-    }
-    if (!m_levels.empty() && m_levels.back().closer == '}') {
-        m_levels.back().expect = Expect::value;
-    }
-}
-
-void LenientArrayScan::word() {
-    const qsizetype end = wordEnd(m_position);
-    if (m_stringClose >= 0 && (m_levels.empty() || m_levels.back().expect == Expect::colon ||
-                               m_levels.back().expect == Expect::next)) {
-        // A word right after a string: the quote that string was taken to end at opened the
-        // next one, and its own end was lost. Its text is read again as structure, up to
-        // that quote.
-        damaged();
-        m_rescanEnd = m_stringClose;
-        m_stringClose = -1;
-        m_position = m_stringOpen + 1;
-        return;
-    }
-    m_stringClose = -1;
-    if (m_levels.empty()) {
-        topLevelWord(end);
-        return;
-    }
-    Level& level = m_levels.back();
-    if (level.expect == Expect::value) {
-        level.expect = Expect::next; // a number or literal: QJsonDocument judges it
-        m_position = end;
-        return;
-    }
-    damaged();
-    if (level.closer == '}' && level.expect == Expect::key && m_rescanEnd < 0) {
-        // A key whose opening quote was lost: it runs to the next quote.
-        openString(m_position);
-        return;
-    }
-    m_position = end;
-}
-
-bool LenientArrayScan::isElementDue() const {
-    return m_arrayOpen && m_elementDue && m_arrayClosedAt < 0 && m_whole;
-}
-
-// A string, number or literal outside any element: an element of its own, or a stray word.
-void LenientArrayScan::topLevelWord(qsizetype end) {
-    m_afterStrayColon = false;
-    if (!isElementDue()) {
-        m_position = end;
-        damaged();
-        return;
-    }
-    startElement(Element::handedOn);
-    m_position = end;
-    finishElement(end);
-}
-
-void LenientArrayScan::startElement(Element element) {
-    m_elementStart = m_position;
-    m_elementAfterDamage = !m_whole;
-    m_element = element;
-    m_elementHoldsObject = false;
-    m_elementDue = false;
-    m_afterComma = false;
-}
-
-void LenientArrayScan::finishElement(qsizetype end) {
-    if (m_element == Element::dropped) {
-        m_elementStart = -1;
-        damaged();
-        return;
-    }
-    const qsizetype start = m_elementStart;
-    if (m_heldFrom >= 0 && m_element != Element::mayBeStray) {
-        m_elementStart = -1; // behind the held array: parsed once it is settled
-        return;
-    }
-    const std::string_view raw(m_bytes.data() + start, size_t(end - start));
-    std::optional<QJsonValue> value = parseElement(raw);
-    if (m_element == Element::mayBeStray && !value && readAgainAfter(start)) {
-        return;
-    }
-    m_elementStart = -1;
+LenientArrayScan::Offered LenientArrayScan::takeFound(qsizetype start, qsizetype end) {
+    std::optional<QJsonValue> value = parseElement(std::string_view(m_bytes.data() + start, size_t(end - start)));
     if (!value) {
-        damaged();
-        return;
+        return Offered::unreadable;
     }
-    if (m_element == Element::mayBeStray && m_elementHoldsObject && m_whole && !m_arraysAreElements &&
-        m_heldFrom < 0) {
-        // Objects where the records stand: held until the end shows whether the array's
-        // bracket was stray.
-        m_heldFrom = start;
-        m_allowanceWhenHeld = m_readAgainAllowance;
-        return;
+    if (value->toObject().isEmpty()) {
+        return Offered::notARecord;
     }
-    if (m_heldFrom >= 0) {
-        return; // behind the held array
+    // One inside an object kept back is its part, unless that object proves no record.
+    const bool inKeptBack = start < m_pendingReach;
+    if (!inKeptBack) {
+        m_shape.learn(*value);
     }
-    if (m_onlyRecordShaped && !m_shape.fits(*value)) {
-        damaged();
-        return;
+    if (m_pending.empty()) {
+        // Inside what may still be a broken value, a sure shape tells its own objects.
+        if (start < m_brokenUntil && m_shape.isSure() && !m_shape.fits(*value)) {
+            return Offered::notARecord;
+        }
+        handOn(start, end, *std::move(value));
+        return Offered::handedOn;
     }
-    m_shape.learn(*value);
+    keepBack({start, end, inKeptBack});
+    // What is left of the broken value may come first (a barcode, a file entry): the records
+    // after it soon outnumber it.
+    if (m_shape.isSure()) {
+        settlePending(false);
+    }
+    return Offered::notARecord;
+}
+
+void LenientArrayScan::settlePending(bool atEnd) {
+    const RecordShape shape = m_shape.isSure() || !atEnd ? m_shape : shapeWithOutermostKeptBack();
+    // Objects inside a broken value with no shape to tell records by are its own.
+    qsizetype settled = -1;
+    for (const Pending& pending : m_pending) {
+        if (m_stopped) {
+            break;
+        }
+        if (pending.start >= settled &&
+            (!pending.inside || (shape.isKnown() && spend(pending.end - pending.start))) &&
+            offer(pending.start, pending.end, pending.inside ? shape : RecordShape()) == Offered::handedOn) {
+            settled = pending.end;
+            m_handedUntil = std::max(m_handedUntil, settled);
+        }
+    }
+    m_pending.clear();
+    m_pendingReach = -1;
+}
+
+RecordShape LenientArrayScan::shapeWithOutermostKeptBack() {
+    // Too few objects were found outside broken values to tell the records' shape: what a
+    // broken value swallowed stands outermost among what it held, beside a few objects of
+    // its own. Too few in all, and they are its own (a record cut short holds a few
+    // barcodes).
+    RecordShape shape = m_shape;
+    qsizetype reach = -1;
+    for (const Pending& pending : m_pending) {
+        if (pending.inside && pending.start >= reach && spend(pending.end - pending.start)) {
+            reach = pending.end;
+            if (const auto value =
+                    parseElement(std::string_view(m_bytes.data() + pending.start, size_t(pending.end - pending.start)))) {
+                shape.learn(*value);
+            }
+        }
+    }
+    return shape.isSure() ? shape : RecordShape();
+}
+
+void LenientArrayScan::keepBack(const Pending& pending) {
+    m_pending.push_back(pending);
+    m_pendingReach = std::max(m_pendingReach, pending.end);
+}
+
+qsizetype LenientArrayScan::salvage(qsizetype start, qsizetype failure) {
+    if (m_scan.readAKey() && failure >= m_brokenUntil) {
+        m_brokenUntil = brokenValueEnd(failure, m_scan.openWhereBroken());
+    }
+    const std::vector<JSONValueScan::Object>& objects = m_scan.innerObjects();
+    const std::vector<qsizetype>& braces = m_scan.bracesInStrings();
+    // Nothing inside a record handed on is looked at again.
+    qsizetype settled = start + 1;
+    std::size_t object = 0;
+    std::size_t brace = 0;
+    while (!m_stopped && (object < objects.size() || brace < braces.size())) {
+        if (brace >= braces.size() || (object < objects.size() && objects[object].start < braces[brace])) {
+            // An object closed inside the broken value: its own part (a barcode, an entity),
+            // or a record it swallowed.
+            const JSONValueScan::Object inner = objects[object++];
+            if (inner.start < settled) {
+                continue;
+            }
+            if (!m_shape.isSure()) {
+                keepBack({inner.start, inner.end, true});
+            } else if (spend(inner.end - inner.start) &&
+                       offer(inner.start, inner.end, m_shape) == Offered::handedOn) {
+                settled = inner.end;
+            }
+            continue;
+        }
+        // A brace the broken value took for text: a lost quote may have turned a record
+        // into a string of it.
+        const qsizetype at = braces[brace++];
+        if (at < settled || m_allowance <= 0) {
+            continue;
+        }
+        const JSONValueScan::Result probed = m_probe.scan(at, std::min(m_bytes.size(), at + m_allowance));
+        spend(probed.end - at);
+        if (probed.whole && !m_shape.isSure()) {
+            keepBack({at, probed.end, true});
+        } else if (probed.whole && offer(at, probed.end, m_shape) == Offered::handedOn) {
+            settled = probed.end;
+        }
+    }
+    return std::max(failure, settled);
+}
+
+qsizetype LenientArrayScan::brokenValueEnd(qsizetype failure, qsizetype open) {
+    const char* const data = m_bytes.data();
+    const qsizetype size = m_bytes.size();
+    // An opening brace where none may stand begins something new.
+    if (failure >= size || data[failure] == '{') {
+        return failure;
+    }
+    // A guess need not look far: beyond what any record holds, objects are free again.
+    constexpr qsizetype farthest = 1 << 20;
+    const qsizetype limit = std::min({size, failure + m_allowance, failure + farthest});
+    qsizetype at = failure;
+    for (; at < limit && open > 0; ++at) {
+        switch (data[at]) {
+        case '"':
+            for (++at; at < limit && data[at] != '"'; ++at) {
+                at += data[at] == '\\' ? 1 : 0;
+            }
+            break;
+        case '{':
+            if (m_scan.startsRecordLine(at)) {
+                open = 0;
+                --at;
+            } else {
+                ++open;
+            }
+            break;
+        case '[':
+            ++open;
+            break;
+        case '}':
+        case ']':
+            --open;
+            break;
+        default:
+            break;
+        }
+    }
+    spend(at - failure);
+    return at;
+}
+
+LenientArrayScan::Offered LenientArrayScan::offer(qsizetype start, qsizetype end, const RecordShape& shape) {
+    std::optional<QJsonValue> value =
+        parseElement(std::string_view(m_bytes.data() + start, size_t(end - start)));
+    if (!value) {
+        return Offered::unreadable;
+    }
+    // An object needs the shape where one is given (a known shape: inside a broken value).
+    const bool record = !value->toObject().isEmpty() && (!shape.isKnown() || shape.fits(*value));
+    if (!record) {
+        return Offered::notARecord;
+    }
+    handOn(start, end, *std::move(value));
+    return Offered::handedOn;
+}
+
+void LenientArrayScan::handOn(qsizetype start, qsizetype end, QJsonValue value) {
     // Nothing before an element handed on is read again.
     m_bytes.releaseBefore(start);
-    if (!m_take(*std::move(value), QByteArrayView(raw.data(), qsizetype(raw.size())))) {
+    if (!m_take(std::move(value), QByteArrayView(m_bytes.data() + start, end - start))) {
         m_stopped = true;
     }
+}
+
+bool LenientArrayScan::spend(qsizetype bytes) {
+    if (bytes > m_allowance) {
+        return false;
+    }
+    m_allowance -= bytes;
+    return true;
 }
 
 } // namespace corvalo

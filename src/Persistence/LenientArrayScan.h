@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Persistence/JSONArrayReader.h"
+#include "Persistence/JSONValueScan.h"
 #include "Persistence/RecordShape.h"
 
 #include <QByteArray>
@@ -12,37 +13,32 @@
 
 namespace corvalo {
 
-// The element-by-element reading of a JSON array that never gives up at a fault. One pass
-// over the bytes finds each top-level element by a depth count that knows strings and
-// escapes, and QJsonDocument parses it. Damage costs only the element it is in: the pass
-// keeps just enough of the grammar to see where the structure it scanned went wrong (an
-// object where a key is due, a word right after a string, a closing bracket of another
-// kind) and goes on from there, never by searching ahead. It serves every document the
-// fast reader refuses: what QJsonDocument takes and the fast reader does not (raw control
-// characters in strings, lenient escapes and numbers), and damaged files.
+// The element-by-element reading of a JSON array that never gives up at a fault. It serves
+// every document the fast reader refuses: what QJsonDocument takes and the fast reader does
+// not (raw control characters in strings, lenient escapes and numbers), and damaged files.
 //
-// A stray opening bracket must not hide the records after it: an array that swallows the
-// rest of the file (it ends at the array's end, or never) is read again from just after
-// its start, so an array element whose objects stand where the records do is judged only
-// at the end; a record starting its own line at the records' indentation, as the program
-// lays them out, ends the element before it (the indentation comes from an element known
-// whole, or is the shallowest an element started at: never that of an object inside a
-// record); a closing bracket ends every level up to its match, however deep a flood of
-// brackets went; a second array's elements are read on. An element still open at the end
-// with no damage seen in it (cut short, or its damage hidden) is read again too, handing on
-// only objects with every member name the records handed on shared. Every byte is looked
-// at a bounded number of times: each open level is ended once, and no more than twice the
-// document's size is read again in all (and what follows an array that proves an element,
-// once more).
+// While the array is whole, it follows the array's grammar: each element is followed to its
+// end (JSONValueScan) and QJsonDocument parses it. From the first damage on, the records are
+// found again by what they are, not by where the broken structure before them would put
+// them: every opening brace is a place a record may begin, and a non-empty object that is
+// whole from there is one. What is left of a broken record is looked through for records
+// it swallowed: an object closed inside it, or one that begins where it took the text for a
+// string (a quote was lost), is handed on only when it has the records' shape (RecordShape,
+// learnt from the elements read whole and the objects found after the damage; until a
+// sample of them shows it, what a broken record held waits, in order). Up to where a count
+// of its brackets guesses a broken record ends, a sure shape also tells its own objects
+// (barcodes, entities) from records. In the program's own layout, a brace that starts its
+// line at the records' indentation always begins a record.
+//
+// Each byte is followed once from the brace before it; what is looked at again inside
+// broken records is no more than twice the document's size in all.
 class LenientArrayScan {
 public:
     // `recordIndentation`: the whitespace before the records that start their own line, when
-    // an undamaged part of the document showed it (else the shallowest seen is taken).
-    // `shape`: what the elements already handed on shared.
+    // an undamaged part of the document showed it. `shape`: what the elements already
+    // handed on shared.
     LenientArrayScan(FileBytes& bytes, const JSONArrayReader::Take& take,
-                     std::optional<QByteArray> recordIndentation = std::nullopt, RecordShape shape = {})
-        : m_bytes(bytes), m_take(take), m_recordIndentation(std::move(recordIndentation)),
-          m_indentationFixed(m_recordIndentation.has_value()), m_shape(std::move(shape)) {}
+                     std::optional<QByteArray> recordIndentation = std::nullopt, RecordShape shape = {});
 
     // From `position`: the start of the document, or (`afterElement`) just after an
     // element of the array already handed on.
@@ -52,138 +48,72 @@ public:
     static std::optional<QJsonValue> parseElement(std::string_view raw);
 
 private:
-    // What the grammar lets come next in an open object or array.
-    enum class Expect : unsigned char { key, colon, value, next };
-    struct Level {
-        qsizetype start; // where its bracket is
-        char closer;
-        Expect expect;
-        bool holdsComma = false;
-        // Whether its closing bracket may come now: after a value, or when it is empty.
-        bool mayClose() const {
-            return expect == Expect::next ||
-                   (!holdsComma && expect == (closer == '}' ? Expect::key : Expect::value));
-        }
+    // An object kept back until the records' shape is known.
+    struct Pending {
+        qsizetype start;
+        qsizetype end;
+        bool inside; // inside a broken value
     };
-    // What becomes of the element being scanned once it ends.
-    enum class Element : unsigned char {
-        handedOn,
-        dropped,    // a value of a member whose object lost its start: never an element
-        mayBeStray, // an array while the document was whole: when it does not parse, or
-                    // holds objects and the document turns out damaged, its bracket was a
-                    // stray byte and what follows it is read again
-    };
-    char at(qsizetype position) const { return m_bytes.data()[position]; }
-    bool atEnd() const { return m_position >= m_bytes.size(); }
 
-    void damaged() {
-        m_whole = false;
-        m_lastDamageAt = m_position;
-    }
-    // At the end of the bytes: whether reading goes on from an earlier place.
-    bool readsOnAfterTheEnd();
-    // Reads on from just after the bracket at `start`, inside an element still open at the
-    // end, handing on from then on only elements of the records' shape; false when that
-    // shape is unknown or the allowance for reading again is spent.
-    bool readAgainForRecords(qsizetype start);
-    // At the end, inside an element: where the array to read again after starts, or -1.
-    qsizetype swallowingArray() const;
-    void openString(qsizetype contentStart);
-    void quote();
-    void open(char opener);
-    void close(char closer);
-    void comma();
-    void colon();
-    void word();
-    // Whether a string, number or literal here is an element of its own: only while the
-    // array is whole (after damage, only an object or array starts the next element).
-    bool isElementDue() const;
-    void topLevelWord(qsizetype end);
-    void startElement(Element element);
-    void finishElement(qsizetype end);
-    // Takes the indentation of the opening brace of an element being read, when it starts
-    // its line, for the records' indentation if none shallower was seen.
-    void learnRecordIndentation();
-    // Whether the opening brace being read starts its line at the records' indentation.
-    bool isAtRecordIndentation() const;
+    // Reads the elements while the array is whole: -1 when it is whole to its end, else
+    // where the damage begins (an element that breaks, or a byte the array's grammar does
+    // not allow there).
+    qsizetype readWhole(qsizetype position, bool afterElement);
+    // Hands on every record from `position` on.
+    void readRecords(qsizetype position);
+    // The records left in the value from `start` that broke at `failure` (the scan's notes
+    // of it at hand); where reading goes on.
+    qsizetype salvage(qsizetype start, qsizetype failure);
+    // Where the value that broke at `failure`, `open` levels deep, ends by a count of its
+    // brackets: a guess (the damage may have hidden a bracket or turned text into brackets)
+    // that only makes what lies before it prove itself a record.
+    qsizetype brokenValueEnd(qsizetype failure, qsizetype open);
 
-    void pushLevel(char opener);
-    void popLevels(std::size_t count);
-    void clearLevels();
+    enum class Offered : unsigned char { handedOn, notARecord, unreadable };
+    // Parses the object at [start, end) and hands it on when it is a record: a non-empty
+    // object, and one of `shape` when that is known.
+    Offered offer(qsizetype start, qsizetype end, const RecordShape& shape);
+    void handOn(qsizetype start, qsizetype end, QJsonValue value);
+    // An object found whole outside any broken value: handed on, or kept back behind what a
+    // broken value held until the records' shape is known.
+    Offered takeFound(qsizetype start, qsizetype end);
+    // Hands on what was kept back: every object found outside a broken value, and those
+    // inside one that have the records' shape (at the end, with too few found to tell it,
+    // the shape the outermost of them show as well).
+    void settlePending(bool atEnd);
+    RecordShape shapeWithOutermostKeptBack();
+    void keepBack(const Pending& pending);
 
-    // Reads on from just after the opening bracket at `start`, the document now known
-    // damaged; false (and nothing changes) when the allowance for reading again is spent.
-    bool readAgainAfter(qsizetype start);
-    // At the end, with an array held: hands it on and reads on after it, or reads again from
-    // just after its bracket.
-    void settleHeldArray();
-    // Reads on from `position` at the top level of the array, an element due.
-    void restartAt(qsizetype position);
-
-    // The closing quote of the string whose text starts at `from`, or -1.
-    qsizetype stringEnd(qsizetype from) const;
-    // One past a number, literal or stray word; at least one byte on.
-    qsizetype wordEnd(qsizetype from) const;
+    // Takes `bytes` from what may still be read again; false when that is spent.
+    bool spend(qsizetype bytes);
+    void learnRecordIndentation(qsizetype elementStart, qsizetype searchFrom);
+    qsizetype skipWhitespace(qsizetype position) const;
 
     FileBytes& m_bytes;
     const JSONArrayReader::Take& m_take;
-    qsizetype m_position = 0;
-    bool m_whole = true;
-    // Where the last damage was seen.
-    qsizetype m_lastDamageAt = -1;
-    bool m_stopped = false;
-    bool m_arrayOpen = false;
-    // Where the array's closing bracket was, once it was met.
-    qsizetype m_arrayClosedAt = -1;
-    // At the top level: whether an element is due (after the opening bracket or a comma).
-    bool m_elementDue = true;
-    bool m_afterComma = false;
-    // The element being scanned: where it starts, its open objects and arrays (and how
-    // many of each), and whether an object was opened inside it.
-    qsizetype m_elementStart = -1;
-    Element m_element = Element::handedOn;
-    bool m_elementAfterDamage = false;
-    std::vector<Level> m_levels;
-    qsizetype m_openObjects = 0;
-    qsizetype m_openArrays = 0;
-    bool m_elementHoldsObject = false;
-    // At the top level: the last thing read was a colon (a member of an object whose start
-    // was lost).
-    bool m_afterStrayColon = false;
-    // The string just read (inside an element, or a stray one between elements), with
-    // nothing but whitespace since: the byte before its text, and its closing quote.
-    qsizetype m_stringOpen = -1;
-    qsizetype m_stringClose = -1;
-    // While the text of a string is read again as structure: the quote it ended at, which
-    // opens a string of its own. Quotes and backslashes before it are stray bytes.
-    qsizetype m_rescanEnd = -1;
-    // The last thing read was a closing square bracket that ended an array inside an
-    // element: where that array starts. (If the element is still open at the end of the
-    // bytes, the array took the end of the document's array for its own.)
-    qsizetype m_endedArrayFrom = -1;
-    // The start of the line being read while only whitespace is on it, and for the token
-    // being read, the start of its line if nothing came before it there (else -1).
-    qsizetype m_lineStart = -1;
-    qsizetype m_tokenLineStart = -1;
-    // The records' indentation: given, or the shallowest of the elements that started their
-    // own line.
-    std::optional<QByteArray> m_recordIndentation;
-    bool m_indentationFixed = false;
-    // An array element holding objects, read while the document was whole: where it
-    // starts. Nothing after it is handed on until the end shows whether the array's end
-    // closed it (its bracket was stray: what follows the bracket is read again) or came
-    // after it (it is an element, and so is every later array: all that follows it is read
-    // again, the allowance for reading again as it was).
-    qsizetype m_heldFrom = -1;
-    qsizetype m_allowanceWhenHeld = 0;
-    bool m_arraysAreElements = false;
-    // How much may still be read again.
-    qsizetype m_readAgainAllowance = 0;
-    // What the elements handed on shared. Once what an array that took the array's end
-    // holds is read again although no damage showed in it (the file may be cut short just
-    // after it), only elements of that shape are handed on: not the array's own objects.
+    JSONValueScan m_scan;
+    // Follows the values that begin inside a string of a broken one, whose notes m_scan
+    // still holds.
+    JSONValueScan m_probe;
+    bool m_indentationKnown;
+    // The shape of the elements read whole and of the objects found after damage.
     RecordShape m_shape;
-    bool m_onlyRecordShaped = false;
+    bool m_whole = true;
+    bool m_stopped = false;
+    // The last byte of the document that is not whitespace, or -1.
+    qsizetype m_lastByte = -1;
+    // How much may still be read again.
+    qsizetype m_allowance = 0;
+    // Until a sample of records shows their shape, what broken values held waits, and what
+    // is found after it waits behind it.
+    std::vector<Pending> m_pending;
+    // The end of the farthest object kept back, or -1.
+    qsizetype m_pendingReach = -1;
+    // The end of the last object kept back and then handed on.
+    qsizetype m_handedUntil = -1;
+    // Up to where the last value that broke may reach: an object there that parses is one
+    // of its own (an entity, a barcode) unless it has the records' shape.
+    qsizetype m_brokenUntil = -1;
 };
 
 } // namespace corvalo

@@ -7,21 +7,31 @@
 namespace corvalo {
 
 void RecordShape::learn(const QJsonValue& element) {
-    if (m_learnt && m_sharedKeys.isEmpty()) {
+    if (m_learnt >= enough) {
         return;
     }
+    ++m_learnt;
+    m_keysCurrent = false;
     if (!element.isObject()) {
-        m_learnt = true;
-        m_sharedKeys.clear();
         return;
     }
     const QJsonObject object = element.toObject();
-    if (!m_learnt) {
-        m_learnt = true;
-        m_sharedKeys = object.keys();
-        return;
+    for (auto member = object.begin(); member != object.end(); ++member) {
+        ++m_counts[member.key()];
     }
-    m_sharedKeys.removeIf([&](const QString& key) { return !object.contains(key); });
+}
+
+const QStringList& RecordShape::keys() const {
+    if (!m_keysCurrent) {
+        m_keys.clear();
+        for (auto count = m_counts.cbegin(); count != m_counts.cend(); ++count) {
+            if (2 * count.value() > m_learnt) {
+                m_keys.append(count.key());
+            }
+        }
+        m_keysCurrent = true;
+    }
+    return m_keys;
 }
 
 bool RecordShape::fits(const QJsonValue& element) const {
@@ -29,8 +39,10 @@ bool RecordShape::fits(const QJsonValue& element) const {
         return false;
     }
     const QJsonObject object = element.toObject();
-    return std::all_of(m_sharedKeys.cbegin(), m_sharedKeys.cend(),
-                       [&](const QString& key) { return object.contains(key); });
+    const QStringList& shared = keys();
+    const auto held =
+        std::count_if(shared.cbegin(), shared.cend(), [&](const QString& key) { return object.contains(key); });
+    return held > 0 && 2 * held >= shared.size();
 }
 
 } // namespace corvalo

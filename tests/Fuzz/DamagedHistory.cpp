@@ -239,6 +239,7 @@ DamageTally& DamageTally::operator+=(const DamageTally& other) {
     intactRecordsLost += other.intactRecordsLost;
     innerObjectsHandedOn += other.innerObjectsHandedOn;
     undamagedMisread += other.undamagedMisread;
+    stillValid += other.stillValid;
     return *this;
 }
 
@@ -284,6 +285,13 @@ DamageTally readDamagedHistory(const DamagedHistory& history) {
     const QList<DamagedHistory::Span> handed = readSpans(history.damaged);
     QJsonParseError error{};
     QJsonDocument::fromJson(history.damaged, &error);
+    if (error.error == QJsonParseError::NoError) {
+        // Still valid JSON: it cannot be told from an undamaged file, and is read as
+        // QJsonDocument reads it, whatever became of its records.
+        tally.intactRecords = 0;
+        tally.stillValid = 1;
+        return tally;
+    }
     const bool looksCutShort =
         error.error != QJsonParseError::NoError && error.offset >= history.damaged.trimmed().size();
     for (const DamagedHistory::Span& record : history.intactRecords) {

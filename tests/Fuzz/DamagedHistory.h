@@ -45,6 +45,8 @@ struct DamageTally {
     qsizetype innerObjectsHandedOn = 0;
     // The undamaged file read otherwise than QJsonDocument reads it.
     qsizetype undamagedMisread = 0;
+    // Damaged files that are still valid JSON (their records are not counted).
+    qsizetype stillValid = 0;
 
     DamageTally& operator+=(const DamageTally& other);
     bool isClean() const {

@@ -40,9 +40,56 @@ TEST(DamagedHistoryTest, RandomDamageCostsOnlyTheRecordsItTouched) {
     for (std::size_t kind = 0; kind < damageKinds; ++kind) {
         const DamageTally& tally = tallies[kind];
         std::printf("%-18s %6lld files, %7lld intact records: %lld lost, %lld inner objects handed on, "
-                    "%lld undamaged misread\n",
+                    "%lld undamaged misread, %lld still valid JSON\n",
                     damageName(Damage(kind)), qlonglong(tally.files), qlonglong(tally.intactRecords),
                     qlonglong(tally.intactRecordsLost), qlonglong(tally.innerObjectsHandedOn),
-                    qlonglong(tally.undamagedMisread));
+                    qlonglong(tally.undamagedMisread), qlonglong(tally.stillValid));
+    }
+}
+
+// Histories in which earlier readers lost intact records (found by the seeded runs): every
+// record the damage left alone is read, and nothing inside one alone.
+TEST(DamagedHistoryTest, KeepsTheRecordsEarlierReadersLost) {
+    struct Case {
+        const char* name;
+        const char* choices;
+    };
+    const Case cases[] = {
+        {"two damages on one line: a range duplicated",
+         "cfaeacea9d342ca1abfa51a98e52e8579fd1b54105b08359456fdb111e8c3e9db0db4e9f4da6c0fc00e6b27cc8540833"},
+        {"two damages on one line: a range deleted",
+         "e943f6e3942e4fe422887164a715bac5b27eb001a52a64b3f9aa7ddc3f1cb176b892ef421fedee8f54bce1c5229d7a85"},
+        {"two damages on one line: brackets inserted",
+         "9f26c14b1921d45f02884bf9282f8a0de2764464ab304097e6fc379bfe7267bc943fc60fbf982ea9d81528096d3b900e"},
+        {"two damages on one line: a range zeroed",
+         "6db7be54f9773aca9e7347170e0fa31cbab36d03ed5e99a7da29e37f6ed2053d665e2930a3844b18887f0a139857820d"},
+        {"two damages on one line: cut short",
+         "df1fc338d7f80a188a9956bf6f0fa7b515802888f4bc7faaaff98d1e0e0305971ce3144067837c622dc2e44224c99854"},
+        {"one damage on one line: a range duplicated",
+         "d347642d4ed0b7cc19350e1acede9ca2b70eadf9412ab9607c9fee9fc8936c77b00837af4f6308b2a9749671ede81a33"},
+        {"one damage on one line: a range deleted",
+         "d5db915b8847b32daa7410441cd4ab72c6ee4d387ad9cf6f62aa60dbd3f490c07e0753853cafd2979618f07cdea7a91f"},
+        {"one damage in the program's layout: brackets inserted",
+         "02b36bbb3c6dd7f4f4c994dfb5f1ea1e975030bccb3633f0190e97956c5e2dd1e82321bbbd1260b7da6004c32cf69ce0"},
+        {"one damage in the program's layout: a range deleted",
+         "e2bd73072fd232d10570dc5129e499d2a2e91044dc1a1a208081e503c3d7b4e6e383c8e236194224436a580296a4217d"},
+        {"one damage in the program's layout: a range duplicated",
+         "602074f4b6d2e71b3c4fa13a4e568836b393bb94ab79288fa2565d2f12423f3477a6bbae626942751692be43f9b6b442"},
+        {"one damage in the program's layout: a range zeroed",
+         "b8f925671816c836310b3bb1de5aeea0a63259d8997dc8e3c82a01926bb2531e167d5186586cba163ac1313912b98f0f"},
+        {"two damages in the program's layout: brackets inserted",
+         "34eca2f135ef140e4f891d42a3c440c486737f6d9b5fe75de184c74f285d9832c8a92488b30318d26f649958a8a55f1e"},
+        {"two damages in the program's layout: a range duplicated",
+         "9cf699f8dbd1c9937aa471d6804bc5e93f60f750200ed8448b6ab6b6adff412922296f37b273636c99180578b3ffa441"},
+        {"two damages in the program's layout: a range deleted",
+         "aade2f1f842aeea7e58afe2f6d03177b26ac7707705057006b80ac95175caf51e550f990bd9f717b41b995a7f331f98b"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DamagedHistory history = damagedHistory(QByteArray::fromHex(c.choices));
+        const DamageTally tally = readDamagedHistory(history);
+        EXPECT_GT(tally.intactRecords, 0);
+        EXPECT_EQ(tally.intactRecordsLost, 0);
+        EXPECT_EQ(tally.innerObjectsHandedOn, 0);
     }
 }

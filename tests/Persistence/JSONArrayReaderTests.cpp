@@ -694,6 +694,12 @@ TEST(JSONArrayReaderTest, DamageInNestedListsCostsOnlyItsRecord) {
          insertedAfterIds(oneLine, {6}, "\"x\":" + QByteArray(300, '[') + ","), ids(0, 5) + ids(7, 39)},
         {"a range lost from inside a nested list to the last record but one, on one line", lastButOneLost,
          ids(0, 36) + ids(39, 39)},
+        // Nothing is read whole before the damage: the records' shape comes from the
+        // records the first one swallowed, not from its barcodes beside them.
+        {"the first record lost the end of its barcodes and its own, the others standing in that list",
+         oneLine.left(oneLine.indexOf("{\"payload\":\"q0\"}") + 16) +
+             oneLine.mid(oneLine.indexOf(",{\"detectedBarcodes\":[{\"payload\":\"p1\"")),
+         ids(1, 39)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

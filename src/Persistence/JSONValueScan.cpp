@@ -1,0 +1,228 @@
+#include "Persistence/JSONValueScan.h"
+
+#include "Persistence/JSONArrayReader.h"
+
+#include <QByteArrayView>
+
+#include <algorithm>
+#include <array>
+
+namespace corvalo {
+
+namespace {
+
+bool endsWord(char c) {
+    switch (c) {
+    case ' ':
+    case '\t':
+    case '\n':
+    case '\r':
+    case ',':
+    case ':':
+    case '[':
+    case ']':
+    case '{':
+    case '}':
+    case '"':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A literal, or what may be a number: QJsonDocument judges the number itself.
+bool isWord(QByteArrayView word) {
+    if (word == "true" || word == "false" || word == "null") {
+        return true;
+    }
+    if (word.isEmpty() || !(word.front() == '-' || word.front() == '.' || (word.front() >= '0' && word.front() <= '9'))) {
+        return false;
+    }
+    for (const char c : word) {
+        if (!((c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-')) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<QByteArray> lineIndentation(const char* data, qsizetype position, qsizetype from) {
+    qsizetype lineStart = position;
+    while (lineStart > from && (data[lineStart - 1] == ' ' || data[lineStart - 1] == '\t')) {
+        --lineStart;
+    }
+    if (lineStart > from && data[lineStart - 1] != '\n' && data[lineStart - 1] != '\r') {
+        return std::nullopt;
+    }
+    return QByteArray(data + lineStart, position - lineStart);
+}
+
+bool JSONValueScan::startsRecordLine(qsizetype brace) const {
+    const qsizetype width = m_recordIndentation.size();
+    return width > 0 && brace > width && (m_data[brace - width - 1] == '\n' || m_data[brace - width - 1] == '\r') &&
+           QByteArrayView(m_data + brace - width, width) == QByteArrayView(m_recordIndentation);
+}
+
+JSONValueScan::StringEnd JSONValueScan::stringEnd(qsizetype from, qsizetype limit) {
+    // The bytes a string's text stops at: the rest is skipped a byte at a time, fast.
+    static constexpr auto stops = [] {
+        std::array<bool, 256> table{};
+        for (const unsigned char c : {'\\', '"', '{', '\n'}) {
+            table[c] = true;
+        }
+        return table;
+    }();
+    for (qsizetype index = from; index < limit; ++index) {
+        if (!stops[static_cast<unsigned char>(m_data[index])]) {
+            continue;
+        }
+        switch (m_data[index]) {
+        case '\\':
+            ++index;
+            break;
+        case '"':
+            return {true, index};
+        case '{':
+            m_bracesInStrings.push_back(index);
+            break;
+        case '\n': {
+            // The program escapes line breaks in strings: text that runs on into a record's
+            // line lost its closing quote.
+            const qsizetype brace = index + 1 + m_recordIndentation.size();
+            if (brace < limit && m_data[brace] == '{' && startsRecordLine(brace)) {
+                return {false, brace};
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return {false, limit};
+}
+
+qsizetype JSONValueScan::wordEnd(qsizetype from, qsizetype limit) const {
+    qsizetype end = from + 1;
+    while (end < limit && !endsWord(m_data[end])) {
+        ++end;
+    }
+    return end;
+}
+
+const std::vector<JSONValueScan::Object>& JSONValueScan::innerObjects() {
+    if (!m_objectsSorted) {
+        std::sort(m_objects.begin(), m_objects.end(),
+                  [](const Object& a, const Object& b) { return a.start < b.start; });
+        m_objectsSorted = true;
+    }
+    return m_objects;
+}
+
+JSONValueScan::Result JSONValueScan::scan(qsizetype start, qsizetype limit) {
+    m_objects.clear();
+    m_objectsSorted = true;
+    m_bracesInStrings.clear();
+    m_open.clear();
+    m_readAKey = false;
+    limit = std::min(limit, m_size);
+    // What the grammar lets come next.
+    enum class Due : unsigned char { value, valueOrEnd, keyOrEnd, key, colon, next };
+    Due due = Due::value;
+    qsizetype at = start;
+    bool valueEnded = false;
+    const auto close = [&] {
+        if (m_open.back().objectStart >= 0) {
+            m_objects.push_back({m_open.back().objectStart, at + 1});
+            m_objectsSorted = false;
+        }
+        m_open.pop_back();
+        ++at;
+        valueEnded = true;
+    };
+    while (true) {
+        while (at < limit && isWhitespace(m_data[at])) {
+            ++at;
+        }
+        if (at >= limit) {
+            return {false, limit};
+        }
+        const char c = m_data[at];
+        valueEnded = false;
+        switch (due) {
+        case Due::valueOrEnd:
+        case Due::value:
+            if (c == ']' && due == Due::valueOrEnd) {
+                close();
+            } else if (c == '{') {
+                if (at != start && startsRecordLine(at)) {
+                    return {false, at};
+                }
+                m_open.push_back({'}', at != start ? at : -1});
+                due = Due::keyOrEnd;
+                ++at;
+            } else if (c == '[') {
+                m_open.push_back({']', -1});
+                due = Due::valueOrEnd;
+                ++at;
+            } else if (c == '"') {
+                const StringEnd end = stringEnd(at + 1, limit);
+                if (!end.closed) {
+                    return {false, end.at};
+                }
+                at = end.at + 1;
+                valueEnded = true;
+            } else {
+                const qsizetype end = wordEnd(at, limit);
+                if (!isWord(QByteArrayView(m_data + at, end - at))) {
+                    return {false, at};
+                }
+                at = end;
+                valueEnded = true;
+            }
+            break;
+        case Due::keyOrEnd:
+        case Due::key:
+            if (c == '}' && due == Due::keyOrEnd) {
+                close();
+            } else if (c == '"') {
+                const StringEnd end = stringEnd(at + 1, limit);
+                if (!end.closed) {
+                    return {false, end.at};
+                }
+                at = end.at + 1;
+                due = Due::colon;
+            } else {
+                return {false, at};
+            }
+            break;
+        case Due::colon:
+            if (c != ':') {
+                return {false, at};
+            }
+            m_readAKey = m_readAKey || m_open.size() == 1;
+            due = Due::value;
+            ++at;
+            break;
+        case Due::next:
+            if (c == ',') {
+                due = m_open.back().closer == '}' ? Due::key : Due::value;
+                ++at;
+            } else if (c == m_open.back().closer) {
+                close();
+            } else {
+                return {false, at};
+            }
+            break;
+        }
+        if (valueEnded) {
+            if (m_open.empty()) {
+                return {true, at};
+            }
+            due = Due::next;
+        }
+    }
+}
+
+} // namespace corvalo

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <optional>
+#include <vector>
+
+namespace corvalo {
+
+// Follows one JSON value by the grammar alone, from its first byte to its end or to the
+// first byte the grammar does not allow there. It checks what tells structure from damage
+// (brackets, commas, colons, quotes, the form of a number or literal) and leaves the rest
+// (escapes, UTF-8, the range of a number) to QJsonDocument, which parses what it finds. No
+// recursion: a flood of brackets of any depth is followed in one pass.
+//
+// As it goes it notes every object closed inside the value and every opening brace it took
+// for text inside a string: after damage, those are the places a record may still begin.
+class JSONValueScan {
+public:
+    struct Object {
+        qsizetype start;
+        qsizetype end; // one past its closing brace
+    };
+    struct Result {
+        bool whole;    // the value ended
+        qsizetype end; // one past the value, or where the grammar broke
+    };
+
+    JSONValueScan(const char* data, qsizetype size) : m_data(data), m_size(size) {}
+
+    // The whitespace that starts each record's line in a document laid out as the program
+    // writes it (empty: no such layout). An opening brace there is the next record, never a
+    // part of the value being followed, and a string does not run on into one.
+    void setRecordIndentation(QByteArray indentation) { m_recordIndentation = std::move(indentation); }
+
+    // From `start` (an opening bracket, a quote, or the first byte of a number or literal),
+    // looking at nothing from `limit` on.
+    Result scan(qsizetype start, qsizetype limit);
+
+    // The objects closed inside the value last followed (the value itself not among them),
+    // by where they start.
+    const std::vector<Object>& innerObjects();
+    // The opening braces the last scan took for text inside a string, in order.
+    const std::vector<qsizetype>& bracesInStrings() const { return m_bracesInStrings; }
+    // How many objects and arrays were open where the last scan broke.
+    qsizetype openWhereBroken() const { return qsizetype(m_open.size()); }
+    // Whether the last scan read a key and its colon in the object it began at: it began
+    // like a record, not at a brace that stood in text.
+    bool readAKey() const { return m_readAKey; }
+
+    // Whether the opening brace at `brace` starts its line at the records' indentation.
+    bool startsRecordLine(qsizetype brace) const;
+
+private:
+    // Where the string whose text starts at `from` ends: its closing quote, or (not
+    // `closed`) where it broke off.
+    struct StringEnd {
+        bool closed;
+        qsizetype at;
+    };
+    StringEnd stringEnd(qsizetype from, qsizetype limit);
+    qsizetype wordEnd(qsizetype from, qsizetype limit) const;
+
+    const char* m_data;
+    qsizetype m_size;
+    QByteArray m_recordIndentation;
+    // In the order they closed, until asked for.
+    std::vector<Object> m_objects;
+    bool m_objectsSorted = true;
+    std::vector<qsizetype> m_bracesInStrings;
+    // The open objects and arrays: where an object starts, or -1 for an array (or for the
+    // value's own object).
+    struct Open {
+        char closer;
+        qsizetype objectStart;
+    };
+    std::vector<Open> m_open;
+    bool m_readAKey = false;
+};
+
+// The whitespace between the start of the line and `position`, when nothing else stands
+// before it on its line, looking back no further than `from`.
+std::optional<QByteArray> lineIndentation(const char* data, qsizetype position, qsizetype from);
+
+} // namespace corvalo

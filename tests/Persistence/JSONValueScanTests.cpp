@@ -1,0 +1,93 @@
+#include "Persistence/JSONValueScan.h"
+
+#include <QByteArray>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace corvalo;
+
+namespace {
+
+struct Scanned {
+    JSONValueScan::Result result;
+    std::vector<qsizetype> objectStarts;
+    std::vector<qsizetype> bracesInStrings;
+};
+
+Scanned scanned(const QByteArray& text, qsizetype start = 0, const QByteArray& indentation = {}) {
+    JSONValueScan scan(text.constData(), text.size());
+    scan.setRecordIndentation(indentation);
+    Scanned out{scan.scan(start, text.size()), {}, scan.bracesInStrings()};
+    for (const JSONValueScan::Object& object : scan.innerObjects()) {
+        out.objectStarts.push_back(object.start);
+    }
+    return out;
+}
+
+} // namespace
+
+// A value is followed to its end, or to the first byte the grammar does not allow there:
+// that byte is where the next reading may begin.
+TEST(JSONValueScanTest, FollowsAValueToItsEndOrToWhereTheGrammarBreaks) {
+    struct Case {
+        const char* text;
+        bool whole;
+        qsizetype end;
+    };
+    const Case cases[] = {
+        {R"({"a":[1,{"b":2}],"c":"x{y"})", true, 27},
+        {R"({"a":[.5, -1e3, true, null, false]} tail)", true, 35},
+        {R"(["a", [], {}] ,)", true, 13},
+        {R"({"a":1,})", false, 7},
+        {R"({"a" 1})", false, 5},
+        {R"({"a":tru})", false, 5},
+        {R"({"a":NaN})", false, 5},
+        {R"({"a":1]})", false, 6},
+        {R"({{"a":1}})", false, 1},
+        {R"([1,2)", false, 4},
+        {R"({"a":"no end)", false, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const Scanned result = scanned(c.text);
+        EXPECT_EQ(result.result.whole, c.whole);
+        EXPECT_EQ(result.result.end, c.end);
+    }
+}
+
+// What a broken value held: the objects closed inside it, by where they start (an object
+// still open where it broke is not among them), and the braces it took for text.
+TEST(JSONValueScanTest, NotesTheObjectsItClosedAndTheBracesItTookForText) {
+    const QByteArray text = R"({"a":[{"b":{"c":1}},{"d":"{x"}],"e":{"f":"}{"},"g":{"h":)";
+    const Scanned result = scanned(text);
+    EXPECT_FALSE(result.result.whole);
+    EXPECT_EQ(result.objectStarts, (std::vector<qsizetype>{text.indexOf("{\"b\""), text.indexOf("{\"c\""),
+                                                            text.indexOf("{\"d\""), text.indexOf("{\"f\"")}));
+    EXPECT_EQ(result.bracesInStrings, (std::vector<qsizetype>{text.indexOf("{x"), text.indexOf("}{") + 1}));
+}
+
+// In the program's own layout a brace that starts its line at the records' indentation is
+// the next record: no value runs on into it, whether its structure or a string lost its end.
+TEST(JSONValueScanTest, StopsAtARecordStartingItsLineAtTheRecordsIndentation) {
+    // The first record lost the end of its list and its own end: the next stands in that list.
+    const QByteArray lostBrace = "[\n    {\n        \"a\": [\n            {\n                \"b\": 1\n"
+                                 "            },\n    {\n        \"c\": 2\n    }\n]\n";
+    const QByteArray lostQuote = "[\n    {\n        \"a\": \"text\n    },\n    {\n        \"c\": \"2\"\n    }\n]\n";
+    for (const QByteArray& text : {lostBrace, lostQuote}) {
+        SCOPED_TRACE(text.toStdString());
+        const qsizetype first = text.indexOf('{');
+        const qsizetype second = text.indexOf("\n    {", first) + 5;
+        const Scanned result = scanned(text, first, "    ");
+        EXPECT_FALSE(result.result.whole);
+        EXPECT_EQ(result.result.end, second);
+        // Without the layout, the same bytes are read on past it.
+        EXPECT_NE(scanned(text, first).result.end, second);
+    }
+    // A nested object indented deeper is no record.
+    const QByteArray whole = "[\n    {\n        \"a\": {\n            \"b\": 1\n        }\n    }\n]\n";
+    const Scanned result = scanned(whole, whole.indexOf('{'), "    ");
+    EXPECT_TRUE(result.result.whole);
+    EXPECT_EQ(result.result.end, whole.lastIndexOf('}') + 1);
+}
