@@ -684,6 +684,10 @@ TEST(JSONArrayReaderTest, DamageInNestedListsCostsOnlyItsRecord) {
         {"cut short just after a nested list",
          R"([ {"id":"R0"}, {"id":"R1","semanticMetadata":{"entities":[{"kind":"url"}])",
          {"R0"}},
+        {"cut short just after a nested list, a stray bracket in an earlier record",
+         R"([{"id":"R0","a":1},{"id":"R1","a":2,"t":"a"]},{"id":"R2","a":3},)"
+         R"({"id":"R3","a":4,"semanticMetadata":{"entities":[{"kind":"url"}])",
+         {"R0", "R2"}},
         {"cut short just after a nested list, as the program lays records out",
          indented.left(indented.indexOf("],", indented.indexOf("\"q3\"")) + 1), ids(0, 2)},
         {"bracket floods in three records, on one line", insertedAfterIds(oneLine, {6, 18, 30}, flood),
