@@ -159,6 +159,7 @@ void LenientArrayScan::learnRecordIndentation(qsizetype elementStart, qsizetype 
 
 void LenientArrayScan::readRecords(qsizetype position) {
     m_whole = false;
+    m_wholeShape = m_shape;
     const char* const data = m_bytes.data();
     const qsizetype size = m_bytes.size();
     qsizetype at = position;
@@ -194,8 +195,9 @@ LenientArrayScan::Offered LenientArrayScan::takeFound(qsizetype start, qsizetype
         m_shape.learn(*value);
     }
     if (m_pending.empty()) {
-        // Inside what may still be a broken value, a sure shape tells its own objects.
-        if (start < m_brokenUntil && m_shape.isSure() && !m_shape.fits(*value)) {
+        // Inside what may still be a broken value, the shape the undamaged part showed, when
+        // sure, tells its own objects. (Objects found after the damage may be its own.)
+        if (start < m_brokenUntil && m_wholeShape.isSure() && !m_wholeShape.fits(*value)) {
             return Offered::notARecord;
         }
         handOn(start, end, *std::move(value));
@@ -232,8 +234,8 @@ void LenientArrayScan::settlePending(bool atEnd) {
 RecordShape LenientArrayScan::shapeWithOutermostKeptBack() {
     // Too few objects were found outside broken values to tell the records' shape: what a
     // broken value swallowed stands outermost among what it held, beside a few objects of
-    // its own. Too few in all, and they are its own (a record cut short holds a few
-    // barcodes).
+    // its own. With no record found anywhere else and too few in all to outnumber its own,
+    // they are its own (a record cut short holds a few barcodes).
     RecordShape shape = m_shape;
     qsizetype reach = -1;
     for (const Pending& pending : m_pending) {
@@ -245,7 +247,7 @@ RecordShape LenientArrayScan::shapeWithOutermostKeptBack() {
             }
         }
     }
-    return shape.isSure() ? shape : RecordShape();
+    return shape.isSure() || (m_shape.learnt() > 0 && shape.isKnown()) ? shape : RecordShape();
 }
 
 void LenientArrayScan::keepBack(const Pending& pending) {

@@ -98,6 +98,8 @@ private:
     bool m_indentationKnown;
     // The shape of the elements read whole and of the objects found after damage.
     RecordShape m_shape;
+    // The shape of the elements read whole, before the damage.
+    RecordShape m_wholeShape;
     bool m_whole = true;
     bool m_stopped = false;
     // The last byte of the document that is not whitespace, or -1.
