@@ -133,7 +133,7 @@ qsizetype LenientArrayScan::readWhole(qsizetype position, bool afterElement) {
                 return at;
             }
         }
-        std::optional<QJsonValue> value = parseElement(std::string_view(data + at, size_t(scanned.end - at)));
+        std::optional<QJsonValue> value = parseAt(at, scanned.end);
         if (!value) {
             return at;
         }
@@ -182,7 +182,7 @@ void LenientArrayScan::readRecords(qsizetype position) {
 }
 
 LenientArrayScan::Offered LenientArrayScan::takeFound(qsizetype start, qsizetype end) {
-    std::optional<QJsonValue> value = parseElement(std::string_view(m_bytes.data() + start, size_t(end - start)));
+    std::optional<QJsonValue> value = parseAt(start, end);
     if (!value) {
         return Offered::unreadable;
     }
@@ -241,8 +241,7 @@ RecordShape LenientArrayScan::shapeWithOutermostKeptBack() {
     for (const Pending& pending : m_pending) {
         if (pending.inside && pending.start >= reach && spend(pending.end - pending.start)) {
             reach = pending.end;
-            if (const auto value =
-                    parseElement(std::string_view(m_bytes.data() + pending.start, size_t(pending.end - pending.start)))) {
+            if (const auto value = parseAt(pending.start, pending.end)) {
                 shape.learn(*value);
             }
         }
@@ -318,11 +317,10 @@ qsizetype LenientArrayScan::brokenValueEnd(qsizetype failure, qsizetype open) {
             break;
         case '{':
             if (m_scan.startsRecordLine(at)) {
-                open = 0;
-                --at;
-            } else {
-                ++open;
+                spend(at - failure);
+                return at; // the next record: the broken one ended before it
             }
+            ++open;
             break;
         case '[':
             ++open;
@@ -339,9 +337,12 @@ qsizetype LenientArrayScan::brokenValueEnd(qsizetype failure, qsizetype open) {
     return at;
 }
 
+std::optional<QJsonValue> LenientArrayScan::parseAt(qsizetype start, qsizetype end) const {
+    return parseElement(std::string_view(m_bytes.data() + start, size_t(end - start)));
+}
+
 LenientArrayScan::Offered LenientArrayScan::offer(qsizetype start, qsizetype end, const RecordShape& shape) {
-    std::optional<QJsonValue> value =
-        parseElement(std::string_view(m_bytes.data() + start, size_t(end - start)));
+    std::optional<QJsonValue> value = parseAt(start, end);
     if (!value) {
         return Offered::unreadable;
     }

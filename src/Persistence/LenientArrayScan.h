@@ -48,6 +48,8 @@ public:
     static std::optional<QJsonValue> parseElement(std::string_view raw);
 
 private:
+    // The bytes [start, end) parsed as one element.
+    std::optional<QJsonValue> parseAt(qsizetype start, qsizetype end) const;
     // An object kept back until the records' shape is known.
     struct Pending {
         qsizetype start;
