@@ -56,7 +56,7 @@ LenientArrayScan::LenientArrayScan(FileBytes& bytes, const JSONArrayReader::Take
 }
 
 JSONArrayReader::Outcome LenientArrayScan::read(qsizetype position, bool afterElement) {
-    m_allowance = 3 * m_bytes.size() + 4096;
+    m_allowance = 4 * m_bytes.size() + 4096;
     m_lastByte = m_bytes.size() - 1;
     while (m_lastByte >= position && isWhitespace(m_bytes.data()[m_lastByte])) {
         --m_lastByte;

@@ -39,7 +39,7 @@ namespace corvalo {
 // says nothing of the records' shape.
 //
 // Each byte is followed once from the brace before it; what is looked at again inside
-// broken records is no more than three times the document's size in all.
+// broken records is no more than four times the document's size in all.
 class LenientArrayScan {
 public:
     // `recordIndentation`: the whitespace before the records that start their own line, when
