@@ -85,6 +85,17 @@ bool isSeparator(std::string_view gap, std::string_view punctuation) {
     return punctuation.empty();
 }
 
+// Whether a comma or the array's end follows the element at `raw`: a number, string or
+// literal is an element only there.
+bool isFollowedBySeparator(const FileBytes& bytes, std::string_view raw) {
+    const char* at = raw.data() + raw.size();
+    const char* const end = bytes.data() + bytes.size();
+    while (at < end && isWhitespace(*at)) {
+        ++at;
+    }
+    return at < end && (*at == ',' || *at == ']');
+}
+
 } // namespace
 
 JSONArrayReader::Outcome JSONArrayReader::read(FileBytes& bytes, const Take& take) {
@@ -144,8 +155,14 @@ JSONArrayReader::Outcome JSONArrayReader::read(FileBytes& bytes, const Take& tak
                          handedEnd < 0 ? "[" : ",")) {
             return readRest();
         }
-        if (!recordIndentation) {
-            recordIndentation = lineIndentation(bytes.data(), found.raw.data() - bytes.data(), previousEnd - bytes.data());
+        const bool isObject = found.raw.front() == '{';
+        if (!isObject && found.raw.front() != '[' && !isFollowedBySeparator(bytes, found.raw)) {
+            // What is left of a broken object ("name": value): the lenient reading judges it.
+            return readRest();
+        }
+        if (!recordIndentation && isObject) {
+            recordIndentation =
+                lineIndentation(bytes.data(), found.raw.data() - bytes.data(), previousEnd - bytes.data());
         }
         shape.learn(*found.value);
         if (!take(*std::move(found.value), QByteArrayView(found.raw.data(), qsizetype(found.raw.size())))) {

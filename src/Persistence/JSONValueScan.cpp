@@ -35,7 +35,8 @@ bool isWord(QByteArrayView word) {
     if (word == "true" || word == "false" || word == "null") {
         return true;
     }
-    if (word.isEmpty() || !(word.front() == '-' || word.front() == '.' || (word.front() >= '0' && word.front() <= '9'))) {
+    if (word.isEmpty() ||
+        !(word.front() == '-' || word.front() == '.' || (word.front() >= '0' && word.front() <= '9'))) {
         return false;
     }
     for (const char c : word) {
@@ -61,7 +62,8 @@ std::optional<QByteArray> lineIndentation(const char* data, qsizetype position, 
 
 bool JSONValueScan::startsRecordLine(qsizetype brace) const {
     const qsizetype width = m_recordIndentation.size();
-    return width > 0 && brace > width && (m_data[brace - width - 1] == '\n' || m_data[brace - width - 1] == '\r') &&
+    return width > 0 && brace > width &&
+           (m_data[brace - width - 1] == '\n' || m_data[brace - width - 1] == '\r') &&
            QByteArrayView(m_data + brace - width, width) == QByteArrayView(m_recordIndentation);
 }
 
@@ -69,7 +71,7 @@ JSONValueScan::StringEnd JSONValueScan::stringEnd(qsizetype from, qsizetype limi
     // The bytes a string's text stops at: the rest is skipped a byte at a time, fast.
     static constexpr auto stops = [] {
         std::array<bool, 256> table{};
-        for (const unsigned char c : {'\\', '"', '{', '\n'}) {
+        for (const unsigned char c : {'\\', '"', '{', '\n', '\0'}) {
             table[c] = true;
         }
         return table;
@@ -80,10 +82,20 @@ JSONValueScan::StringEnd JSONValueScan::stringEnd(qsizetype from, qsizetype limi
         }
         switch (m_data[index]) {
         case '\\':
-            ++index;
+            // No escape takes a brace: one after a backslash is where a lost part of the
+            // string ended.
+            if (++index < limit && m_data[index] == '{') {
+                m_bracesInStrings.push_back(index);
+            }
             break;
         case '"':
             return {true, index};
+        case '\0':
+            // JSON writers escape control characters: zeroed bytes are damage.
+            if (m_firstZero < 0) {
+                m_firstZero = index;
+            }
+            break;
         case '{':
             m_bracesInStrings.push_back(index);
             break;
@@ -126,6 +138,7 @@ JSONValueScan::Result JSONValueScan::scan(qsizetype start, qsizetype limit) {
     m_bracesInStrings.clear();
     m_open.clear();
     m_readAKey = false;
+    m_firstZero = -1;
     limit = std::min(limit, m_size);
     // What the grammar lets come next.
     enum class Due : unsigned char { value, valueOrEnd, keyOrEnd, key, colon, next };

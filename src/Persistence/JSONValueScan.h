@@ -48,6 +48,10 @@ public:
     // like a record, not at a brace that stood in text.
     bool readAKey() const { return m_readAKey; }
 
+    // Where the last scan met the first zero byte inside a string, or -1. QJsonDocument
+    // takes one, but no JSON writer leaves it there: the bytes were zeroed.
+    qsizetype firstZero() const { return m_firstZero; }
+
     // Whether the opening brace at `brace` starts its line at the records' indentation.
     bool startsRecordLine(qsizetype brace) const;
 
@@ -76,6 +80,7 @@ private:
     };
     std::vector<Open> m_open;
     bool m_readAKey = false;
+    qsizetype m_firstZero = -1;
 };
 
 // The whitespace between the start of the line and `position`, when nothing else stands

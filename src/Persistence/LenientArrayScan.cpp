@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
 namespace corvalo {
 
@@ -46,7 +47,8 @@ std::optional<QJsonValue> LenientArrayScan::parseElement(std::string_view raw) {
 LenientArrayScan::LenientArrayScan(FileBytes& bytes, const JSONArrayReader::Take& take,
                                    std::optional<QByteArray> recordIndentation, RecordShape shape)
     : m_bytes(bytes), m_take(take), m_scan(bytes.data(), bytes.size()), m_probe(bytes.data(), bytes.size()),
-      m_indentationKnown(recordIndentation.has_value()), m_shape(std::move(shape)) {
+      m_place(bytes.data(), bytes.size()), m_indentationKnown(recordIndentation.has_value()),
+      m_shape(std::move(shape)) {
     if (recordIndentation) {
         m_scan.setRecordIndentation(*recordIndentation);
         m_probe.setRecordIndentation(*recordIndentation);
@@ -54,7 +56,7 @@ LenientArrayScan::LenientArrayScan(FileBytes& bytes, const JSONArrayReader::Take
 }
 
 JSONArrayReader::Outcome LenientArrayScan::read(qsizetype position, bool afterElement) {
-    m_allowance = 2 * m_bytes.size() + 4096;
+    m_allowance = 4 * m_bytes.size() + 4096;
     m_lastByte = m_bytes.size() - 1;
     while (m_lastByte >= position && isWhitespace(m_bytes.data()[m_lastByte])) {
         --m_lastByte;
@@ -116,7 +118,7 @@ qsizetype LenientArrayScan::readWhole(qsizetype position, bool afterElement) {
             break;
         }
         const JSONValueScan::Result scanned = m_scan.scan(at, size);
-        if (!scanned.whole) {
+        if (!scanned.whole || zeroedOverRecords()) {
             return at;
         }
         const bool holdsObjects = c == '[' && !m_scan.innerObjects().empty();
@@ -172,13 +174,78 @@ void LenientArrayScan::readRecords(qsizetype position) {
         }
         const qsizetype start = brace - data;
         const JSONValueScan::Result scanned = m_scan.scan(start, size);
-        if (scanned.whole && takeFound(start, scanned.end) != Offered::unreadable) {
+        const bool zeroed = scanned.whole && zeroedOverRecords();
+        if (scanned.whole && !zeroed && takeFound(start, scanned.end) != Offered::unreadable) {
             at = scanned.end;
         } else {
-            at = salvage(start, scanned.end);
+            at = salvage(start, zeroed ? m_scan.firstZero() : scanned.end);
         }
     }
     settlePending(true);
+}
+
+bool LenientArrayScan::zeroedOverRecords() {
+    // Zeroed bytes that took a string's closing quote with them can make the records after
+    // them the inner objects of a value that still ends: one of the records' shape after
+    // the zeros tells.
+    const qsizetype zero = m_scan.firstZero();
+    if (zero < 0 || !m_shape.isKnown()) {
+        return false;
+    }
+    for (const JSONValueScan::Object& inner : m_scan.innerObjects()) {
+        if (inner.start > zero && spend(inner.end - inner.start)) {
+            if (const auto value = parseAt(inner.start, inner.end); value && m_shape.fits(*value)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+std::vector<bool> LenientArrayScan::membersKeptBack(NamesKeptBack& names) {
+    // The first in a member's list and the last tell by their place; those between, by
+    // their names, from either end.
+    std::vector<bool> members(m_pending.size(), false);
+    const auto sameNames = [&](std::size_t a, std::size_t b) {
+        return !namesOf(names, a).isEmpty() && namesOf(names, a) == namesOf(names, b);
+    };
+    std::unordered_map<qsizetype, std::size_t> memberBefore;
+    for (std::size_t index = 0; index < m_pending.size(); ++index) {
+        const Pending& pending = m_pending[index];
+        const auto previous = memberBefore.find(pending.start);
+        members[index] = m_place.isAMembersOwn(pending.start, pending.end) ||
+                         (previous != memberBefore.end() && sameNames(previous->second, index));
+        if (members[index]) {
+            memberBefore[m_place.nextAfterComma(pending.end)] = index;
+        }
+    }
+    std::unordered_map<qsizetype, std::size_t> memberAt;
+    for (std::size_t index = m_pending.size(); index-- > 0;) {
+        const Pending& pending = m_pending[index];
+        if (!members[index]) {
+            const auto next = memberAt.find(m_place.nextAfterComma(pending.end));
+            members[index] = next != memberAt.end() && sameNames(index, next->second);
+        }
+        if (members[index]) {
+            memberAt[pending.start] = index;
+        }
+    }
+    return members;
+}
+
+std::unordered_set<qsizetype> LenientArrayScan::standingAmongRecords(const std::vector<bool>& members) const {
+    // From the end: an object joins the records after it, unless it stands in a member's
+    // list (what is left of a record whose list the records now stand in).
+    std::unordered_set<qsizetype> standing;
+    for (std::size_t index = m_pending.size(); index-- > 0;) {
+        const Pending& pending = m_pending[index];
+        if (!pending.inside ||
+            (!members[index] && (m_place.endsTheArray(pending.end) ||
+                                 standing.count(m_place.nextAfterComma(pending.end)) > 0))) {
+            standing.insert(pending.start);
+        }
+    }
+    return standing;
 }
 
 LenientArrayScan::Offered LenientArrayScan::takeFound(qsizetype start, qsizetype end) {
@@ -191,7 +258,7 @@ LenientArrayScan::Offered LenientArrayScan::takeFound(qsizetype start, qsizetype
     }
     // One inside an object kept back is its part, unless that object proves no record.
     const bool inKeptBack = start < m_pendingReach;
-    if (!inKeptBack) {
+    if (!inKeptBack && !m_place.isAMembersOwn(start, end)) {
         m_shape.learn(*value);
     }
     if (m_pending.empty()) {
@@ -213,16 +280,26 @@ LenientArrayScan::Offered LenientArrayScan::takeFound(qsizetype start, qsizetype
 }
 
 void LenientArrayScan::settlePending(bool atEnd) {
-    const RecordShape shape = m_shape.isSure() || !atEnd ? m_shape : shapeWithOutermostKeptBack();
+    // At the end, what stands where the records end is one, whatever it holds; with too
+    // few records found to tell their shape, what stands in a record's own list is not.
+    const bool judgedByPlace = atEnd && !m_shape.isSure();
+    NamesKeptBack names{std::vector<QStringList>(m_pending.size()),
+                        std::vector<bool>(m_pending.size(), false)};
+    const std::vector<bool> members =
+        atEnd ? membersKeptBack(names) : std::vector<bool>(m_pending.size(), false);
+    const RecordShape shape = judgedByPlace ? shapeWithOutermostKeptBack(names, members) : m_shape;
+    const std::unordered_set<qsizetype> standing =
+        atEnd ? standingAmongRecords(members) : std::unordered_set<qsizetype>();
     // Objects inside a broken value with no shape to tell records by are its own.
     qsizetype settled = -1;
-    for (const Pending& pending : m_pending) {
-        if (m_stopped) {
-            break;
+    for (std::size_t index = 0; index < m_pending.size() && !m_stopped; ++index) {
+        const Pending& pending = m_pending[index];
+        const bool needsShape = pending.inside && standing.count(pending.start) == 0;
+        if (pending.start < settled || (needsShape && !shape.isKnown()) ||
+            (pending.inside && !spend(pending.end - pending.start))) {
+            continue;
         }
-        if (pending.start >= settled &&
-            (!pending.inside || (shape.isKnown() && spend(pending.end - pending.start))) &&
-            offer(pending.start, pending.end, pending.inside ? shape : RecordShape()) == Offered::handedOn) {
+        if (offer(pending.start, pending.end, needsShape ? shape : RecordShape()) == Offered::handedOn) {
             settled = pending.end;
             m_handedUntil = std::max(m_handedUntil, settled);
         }
@@ -231,22 +308,37 @@ void LenientArrayScan::settlePending(bool atEnd) {
     m_pendingReach = -1;
 }
 
-RecordShape LenientArrayScan::shapeWithOutermostKeptBack() {
-    // Too few objects were found outside broken values to tell the records' shape: what a
-    // broken value swallowed stands outermost among what it held, beside a few objects of
-    // its own. With no record found anywhere else and too few in all to outnumber its own,
-    // they are its own (a record cut short holds a few barcodes).
-    RecordShape shape = m_shape;
-    qsizetype reach = -1;
-    for (const Pending& pending : m_pending) {
-        if (pending.inside && pending.start >= reach && spend(pending.end - pending.start)) {
-            reach = pending.end;
+const QStringList& LenientArrayScan::namesOf(NamesKeptBack& names, std::size_t index) {
+    if (!names.read[index]) {
+        names.read[index] = true;
+        const Pending& pending = m_pending[index];
+        if (spend(pending.end - pending.start)) {
             if (const auto value = parseAt(pending.start, pending.end)) {
-                shape.learn(*value);
+                names.lists[index] = value->toObject().keys();
             }
         }
     }
-    return shape.isSure() || (m_shape.learnt() > 0 && shape.isKnown()) ? shape : RecordShape();
+    return names.lists[index];
+}
+
+RecordShape LenientArrayScan::shapeWithOutermostKeptBack(NamesKeptBack& names,
+                                                         const std::vector<bool>& members) {
+    // Too few objects were found outside broken values to tell the records' shape: what a
+    // broken value swallowed stands outermost among what it held. What stands in a list of
+    // a record's own (barcodes, entities, files) says nothing of the records.
+    RecordShape shape = m_shape;
+    qsizetype reach = -1;
+    for (std::size_t index = 0; index < m_pending.size(); ++index) {
+        const Pending& pending = m_pending[index];
+        if (!pending.inside || pending.start < reach) {
+            continue;
+        }
+        reach = pending.end;
+        if (!members[index] && !namesOf(names, index).isEmpty()) {
+            shape.learn(namesOf(names, index));
+        }
+    }
+    return shape.isKnown() ? shape : RecordShape();
 }
 
 void LenientArrayScan::keepBack(const Pending& pending) {

@@ -2,13 +2,16 @@
 
 #include "Persistence/JSONArrayReader.h"
 #include "Persistence/JSONValueScan.h"
+#include "Persistence/ObjectPlace.h"
 #include "Persistence/RecordShape.h"
 
 #include <QByteArray>
 #include <QJsonValue>
+#include <QStringList>
 
 #include <optional>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace corvalo {
@@ -30,8 +33,13 @@ namespace corvalo {
 // (barcodes, entities) from records. In the program's own layout, a brace that starts its
 // line at the records' indentation always begins a record.
 //
+// At the end, what waited is judged by where it stands as well (ObjectPlace): an object a
+// comma joins to a record found whole, or to the document's closing bracket, stands among
+// the records; one in a list that a member's name opens or follows is a record's own and
+// says nothing of the records' shape.
+//
 // Each byte is followed once from the brace before it; what is looked at again inside
-// broken records is no more than twice the document's size in all.
+// broken records is no more than four times the document's size in all.
 class LenientArrayScan {
 public:
     // `recordIndentation`: the whitespace before the records that start their own line, when
@@ -80,11 +88,29 @@ private:
     // broken value held until the records' shape is known.
     Offered takeFound(qsizetype start, qsizetype end);
     // Hands on what was kept back: every object found outside a broken value, and those
-    // inside one that have the records' shape (at the end, with too few found to tell it,
-    // the shape the outermost of them show as well).
+    // inside one that have the records' shape or (at the end) stand among the records. At
+    // the end, with too few records found to tell their shape, the outermost objects kept
+    // back that stand in no member's list show it as well.
     void settlePending(bool atEnd);
-    RecordShape shapeWithOutermostKeptBack();
+    // The member names of the objects kept back, each read once when first asked for.
+    struct NamesKeptBack {
+        std::vector<QStringList> lists;
+        std::vector<bool> read;
+    };
+    const QStringList& namesOf(NamesKeptBack& names, std::size_t index);
+    RecordShape shapeWithOutermostKeptBack(NamesKeptBack& names, const std::vector<bool>& members);
+    // For each object kept back, whether it is a member's own (ObjectPlace), or follows one
+    // in its list with the same names.
+    std::vector<bool> membersKeptBack(NamesKeptBack& names);
+    // Where the objects kept back start that stand among the records: those found whole
+    // outside broken values, and those of no member's list that a comma joins to one of
+    // them or that the document's closing bracket ends.
+    std::unordered_set<qsizetype> standingAmongRecords(const std::vector<bool>& members) const;
     void keepBack(const Pending& pending);
+
+    // Whether the value last followed whole holds zeroed bytes in a string and, after them,
+    // an object of the records' shape: it swallowed records and is read as broken there.
+    bool zeroedOverRecords();
 
     // Takes `bytes` from what may still be read again; false when that is spent.
     bool spend(qsizetype bytes);
@@ -97,6 +123,7 @@ private:
     // Follows the values that begin inside a string of a broken one, whose notes m_scan
     // still holds.
     JSONValueScan m_probe;
+    ObjectPlace m_place;
     bool m_indentationKnown;
     // The shape of the elements read whole and of the objects found after damage.
     RecordShape m_shape;

@@ -7,17 +7,22 @@
 namespace corvalo {
 
 void RecordShape::learn(const QJsonValue& element) {
+    if (element.isObject()) {
+        learn(element.toObject().keys());
+    } else if (m_learnt < enough) {
+        ++m_learnt;
+        m_keysCurrent = false;
+    }
+}
+
+void RecordShape::learn(const QStringList& names) {
     if (m_learnt >= enough) {
         return;
     }
     ++m_learnt;
     m_keysCurrent = false;
-    if (!element.isObject()) {
-        return;
-    }
-    const QJsonObject object = element.toObject();
-    for (auto member = object.begin(); member != object.end(); ++member) {
-        ++m_counts[member.key()];
+    for (const QString& name : names) {
+        ++m_counts[name];
     }
 }
 
@@ -39,10 +44,11 @@ bool RecordShape::fits(const QJsonValue& element) const {
         return false;
     }
     const QJsonObject object = element.toObject();
-    const QStringList& shared = keys();
-    const auto held =
-        std::count_if(shared.cbegin(), shared.cend(), [&](const QString& key) { return object.contains(key); });
-    return held > 0 && 2 * held >= shared.size();
+    return fitsHolding([&](const QString& key) { return object.contains(key); });
+}
+
+bool RecordShape::fits(const QStringList& names) const {
+    return fitsHolding([&](const QString& key) { return names.contains(key); });
 }
 
 } // namespace corvalo

@@ -31,11 +31,7 @@ TEST(DamagedHistoryTest, RandomDamageCostsOnlyTheRecordsItTouched) {
         SCOPED_TRACE("choices " + choices.toHex().toStdString());
         EXPECT_EQ(tally.undamagedMisread, 0);
         EXPECT_EQ(tally.innerObjectsHandedOn, 0);
-        // A second damage can still hide records here and there (the fuzz target finds
-        // them); one damage, not.
-        if (history.damages.size() == 1) {
-            EXPECT_EQ(tally.intactRecordsLost, 0);
-        }
+        EXPECT_EQ(tally.intactRecordsLost, 0);
     }
     for (std::size_t kind = 0; kind < damageKinds; ++kind) {
         const DamageTally& tally = tallies[kind];
@@ -47,8 +43,8 @@ TEST(DamagedHistoryTest, RandomDamageCostsOnlyTheRecordsItTouched) {
     }
 }
 
-// Histories in which earlier readers lost intact records (found by the seeded runs): every
-// record the damage left alone is read, and nothing inside one alone.
+// Histories in which earlier readers lost intact records (found by seeded runs of 100,000):
+// every record the damage left alone is read, and nothing inside one alone.
 TEST(DamagedHistoryTest, KeepsTheRecordsEarlierReadersLost) {
     struct Case {
         const char* name;
@@ -83,6 +79,34 @@ TEST(DamagedHistoryTest, KeepsTheRecordsEarlierReadersLost) {
          "9cf699f8dbd1c9937aa471d6804bc5e93f60f750200ed8448b6ab6b6adff412922296f37b273636c99180578b3ffa441"},
         {"two damages in the program's layout: a range deleted",
          "aade2f1f842aeea7e58afe2f6d03177b26ac7707705057006b80ac95175caf51e550f990bd9f717b41b995a7f331f98b"},
+        // Where too few records were found to tell their shape, and what a broken record
+        // held outnumbered them.
+        {"the first record lost its text's end, the one record after it, in the program's layout",
+         "c220e54f62a2d000684add01a9f496c7a56c0d5fcb0cfbab580080cd063cbabd6dde85bee3dcfd6afb56a3ffcf473523"},
+        {"zeros took a text's end and the line break after it, in the program's layout",
+         "02f65adca2cab4d1f8e4eddc64c08064f1710f7ca54ef66c9fb78073461bc00875ede6849bedd95e81ba52ade931c662"},
+        {"zeros took a text's end, on one line",
+         "314d6ed389da5e1e8a3bd891766895b130b27f2a5e336712b18ef1933cdf3af15ae7206929c67e318132e75177474d05"},
+        {"a duplicated range swallowed the records after it, on one line",
+         "6b61d4e8e710cd9942401c267bbe1c4ebc1c1b949ba989ba90916e89a38633a5f3cfe0e75c9f76ea19625759293d8804"},
+        {"brackets inserted after a text, in the program's layout",
+         "12c6ba811e23a911b154629ae145c5c7ba243a5c417132762ca9536ac2c0a1fb8fe29980aebca27dc02929785fd85947"},
+        {"the first record's barcodes outnumber the records it swallowed, a later one broken too",
+         "1e97e55f5d789d9937a1b3fb23ab7e1d9c91d5e537a19167c88d1818f8427f8c64f54cd287b219fe3e36874d1a6954ae"},
+        {"records stand in the first record's barcode list, a later one broken too",
+         "cfd8cb91592562f5e76ee173de4d62d1fd90070860b17abfc3c6393c0961ff9d562e40596a390358b4dd8352f13b65b8"},
+        {"records stand in a file list that the next damage ends",
+         "dd6bf09d6d7d474b610c18445327874bdab7791625897db94a2cf8414b44c250ed0303be408d070ca687ab7de5820bd1"},
+        {"records stand in an entity list, a later record's file list zeroed",
+         "a5bbf73be49001685540262d75bbea7edd81e675eb360e3303498d4ee03a9f679340559032ddf136ea908bbc67cf50ae"},
+        {"records stand in a file list to the end, in the program's layout",
+         "0a9dc5f6f9cfe6d00d68408d397d90ffa59b21b48ccc9fc22112d3f87f88aa33c84781ef5709fc06d9a9887015157b75"},
+        {"a backslash before a lost range took the next record's brace",
+         "cb5ba28f81491e06a452799cd317964786b563974facf588c4ce3b5472cb51facff850f2eefdcbb89a890eac5019cd31"},
+        {"zeros took a path's end and a later deletion closed the records' list again",
+         "f50cdeb3b8bdab75d98403875d3b5786d0d51af2863f0c11352b80983ff52d6454dde6f9fc98868c391fb82ae7547bef"},
+        {"the first record lost its opening brace, in the program's layout",
+         "94438406bad1b03900caf7398870b2464fd03a1dca934595768946549a31609c29aae5204bf72a9b05311b61152d5c51"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -712,3 +712,52 @@ TEST(JSONArrayReaderTest, DamageInNestedListsCostsOnlyItsRecord) {
         EXPECT_EQ(described(reading.elements), c.expected);
     }
 }
+
+// After damage, what a broken record held is told from the records it swallowed by where
+// each object stands: a comma joins a record to the records after it or the array's end,
+// and a list that a member's name opens or closes holds that record's own objects.
+TEST(JSONArrayReaderTest, TellsSwallowedRecordsByWhereTheyStand) {
+    const QByteArray zeros(6, '\0');
+    struct Case {
+        const char* name;
+        QByteArray text;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"the first record lost its text's closing quote, the one record after it",
+         "[\n    {\n        \"id\": \"R0\",\n        \"text\": \"\n    },\n    {\n        \"id\": \"R1\",\n"
+         "        \"text\": \"b\"\n    }\n]\n",
+         {"R1"}},
+        // The broken record's barcodes outnumber the records found whole; the file is cut
+        // short after the record it swallowed.
+        {"a broken record's own list outnumbers the records",
+         R"([{"id":"R0","text":"a"},{"id":"R1","text":"b"},)"
+         R"({"id":"R2","codes":[{"p":1},{"p":2},{"p":3}],"text":"lost quote},)"
+         R"({"id":"R3","text":"c"},{"id":"R4","text":")",
+         {"R0", "R1", "R3"}},
+        {"a backslash just before the lost part took the next record's brace",
+         R"([{"id":"R0","text":"a"},{"id":"R1","text":"\"d\{"id":"R2","text":"b"},{"id":"R3","text":"c"}])",
+         {"R0", "R2", "R3"}},
+        {"zeroed bytes took a quote, and the records after stand in a list that still ends",
+         R"([{"id":"R0","pinned":true,"text":"a"},{"id":"R1","files":[{"path":"/home/u/R1 [2)" + zeros +
+             R"(1","text":"t"},{"id":"R2","pinned":true,"text":"b"},{"id":"R3","pinned":true,"text":"c"}]}])",
+         {"R0", "R2", "R3"}},
+        {"the first record lost its opening brace, as the program lays records out",
+         "[\n            \"id\": \"R0\",\n        \"text\": \"a\"\n    },\n    {\n        \"codes\": [\n"
+         "            {\n                \"p\": 1\n            }\n        ],\n        \"id\": \"R1\"\n    "
+         "},\n"
+         "    {\n        \"id\": \"R2\"\n    }\n]\n",
+         {"R1", "R2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Reading reading = readAll(c.text);
+        EXPECT_EQ(reading.outcome, JSONArrayReader::Outcome::notJSON);
+        EXPECT_EQ(described(reading.elements), c.expected);
+    }
+
+    // Zeroed bytes that swallowed no record leave the record they are in as it reads.
+    const Reading zeroedText =
+        readAll(R"([{"id":"R0","text":"ab)" + zeros + R"(cd"},{"id":"R1","text":"b"}])");
+    EXPECT_EQ(described(zeroedText.elements), (std::vector<std::string>{"R0", "R1"}));
+}

@@ -64,8 +64,23 @@ TEST(JSONValueScanTest, NotesTheObjectsItClosedAndTheBracesItTookForText) {
     const Scanned result = scanned(text);
     EXPECT_FALSE(result.result.whole);
     EXPECT_EQ(result.objectStarts, (std::vector<qsizetype>{text.indexOf("{\"b\""), text.indexOf("{\"c\""),
-                                                            text.indexOf("{\"d\""), text.indexOf("{\"f\"")}));
+                                                           text.indexOf("{\"d\""), text.indexOf("{\"f\"")}));
     EXPECT_EQ(result.bracesInStrings, (std::vector<qsizetype>{text.indexOf("{x"), text.indexOf("}{") + 1}));
+}
+
+// A brace after a backslash is no escape but where a lost range ended; a zero byte in a
+// string is noted, and the value read on, as QJsonDocument reads it.
+TEST(JSONValueScanTest, NotesABraceAfterABackslashAndTheFirstZeroByte) {
+    const QByteArray escaped = R"({"t":"a\{"id":"R2"})";
+    EXPECT_EQ(scanned(escaped).bracesInStrings, (std::vector<qsizetype>{escaped.indexOf("{\"id")}));
+
+    const QByteArray zeroed =
+        QByteArray(R"({"t":"ab)") + QByteArray(3, '\0') + R"(c","u":"d\)" + '\0' + R"("})";
+    JSONValueScan scan(zeroed.constData(), zeroed.size());
+    EXPECT_TRUE(scan.scan(0, zeroed.size()).whole);
+    EXPECT_EQ(scan.firstZero(), zeroed.indexOf('\0'));
+    EXPECT_TRUE(scan.scan(0, 8).whole == false);
+    EXPECT_EQ(scan.firstZero(), -1);
 }
 
 // In the program's own layout a brace that starts its line at the records' indentation is
@@ -74,7 +89,8 @@ TEST(JSONValueScanTest, StopsAtARecordStartingItsLineAtTheRecordsIndentation) {
     // The first record lost the end of its list and its own end: the next stands in that list.
     const QByteArray lostBrace = "[\n    {\n        \"a\": [\n            {\n                \"b\": 1\n"
                                  "            },\n    {\n        \"c\": 2\n    }\n]\n";
-    const QByteArray lostQuote = "[\n    {\n        \"a\": \"text\n    },\n    {\n        \"c\": \"2\"\n    }\n]\n";
+    const QByteArray lostQuote =
+        "[\n    {\n        \"a\": \"text\n    },\n    {\n        \"c\": \"2\"\n    }\n]\n";
     for (const QByteArray& text : {lostBrace, lostQuote}) {
         SCOPED_TRACE(text.toStdString());
         const qsizetype first = text.indexOf('{');

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QtGlobal>
+
+namespace corvalo {
+
+// Where an object stands in a document holding an array of records, told by the bytes just
+// around it. Damage hides the structure that would say whether an object is a record or a
+// part of one (a barcode, an entity, a file entry); the punctuation next to it mostly
+// survives.
+class ObjectPlace {
+public:
+    ObjectPlace(const char* data, qsizetype size);
+
+    // Where the object after a comma after `end` starts, or -1.
+    qsizetype nextAfterComma(qsizetype end) const;
+    // Whether only the document's closing bracket follows `end`.
+    bool endsTheArray(qsizetype end) const;
+    // Whether the object at [start, end) stands in a member's list or is a member's value: a
+    // member's name comes before it (or before the list it opens), or the list ends after it
+    // and a member's name (or the end of an object) follows. Records never stand there.
+    bool isAMembersOwn(qsizetype start, qsizetype end) const;
+
+private:
+    qsizetype skipWhitespace(qsizetype position) const;
+    // The last byte before `position` that is not whitespace, or -1.
+    qsizetype lastBefore(qsizetype position) const;
+
+    const char* m_data;
+    qsizetype m_size;
+    qsizetype m_lastByte;
+};
+
+} // namespace corvalo
