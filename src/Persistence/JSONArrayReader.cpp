@@ -88,12 +88,8 @@ bool isSeparator(std::string_view gap, std::string_view punctuation) {
 // Whether a comma or the array's end follows the element at `raw`: a number, string or
 // literal is an element only there.
 bool isFollowedBySeparator(const FileBytes& bytes, std::string_view raw) {
-    const char* at = raw.data() + raw.size();
-    const char* const end = bytes.data() + bytes.size();
-    while (at < end && isWhitespace(*at)) {
-        ++at;
-    }
-    return at < end && (*at == ',' || *at == ']');
+    const qsizetype at = afterWhitespace(bytes.data(), raw.data() + raw.size() - bytes.data(), bytes.size());
+    return at < bytes.size() && (bytes.data()[at] == ',' || bytes.data()[at] == ']');
 }
 
 } // namespace

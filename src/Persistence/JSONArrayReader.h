@@ -14,6 +14,14 @@ constexpr bool isWhitespace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
+// The first position from `position` on that holds no whitespace, or `size`.
+constexpr qsizetype afterWhitespace(const char* data, qsizetype position, qsizetype size) {
+    while (position < size && isWhitespace(data[position])) {
+        ++position;
+    }
+    return position;
+}
+
 // Reads a JSON document that is one array, an element at a time: each element is parsed
 // on its own and handed on, so the parsed form of the whole document is never held, and
 // the bytes of the elements already handed on go back to the system as reading goes on.

@@ -155,9 +155,7 @@ JSONValueScan::Result JSONValueScan::scan(qsizetype start, qsizetype limit) {
         valueEnded = true;
     };
     while (true) {
-        while (at < limit && isWhitespace(m_data[at])) {
-            ++at;
-        }
+        at = afterWhitespace(m_data, at, limit);
         if (at >= limit) {
             return {false, limit};
         }

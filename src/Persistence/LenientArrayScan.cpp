@@ -57,10 +57,6 @@ LenientArrayScan::LenientArrayScan(FileBytes& bytes, const JSONArrayReader::Take
 
 JSONArrayReader::Outcome LenientArrayScan::read(qsizetype position, bool afterElement) {
     m_allowance = 4 * m_bytes.size() + 4096;
-    m_lastByte = m_bytes.size() - 1;
-    while (m_lastByte >= position && isWhitespace(m_bytes.data()[m_lastByte])) {
-        --m_lastByte;
-    }
     const qsizetype damage = readWhole(position, afterElement);
     if (damage >= 0 && !m_stopped) {
         readRecords(damage);
@@ -72,10 +68,7 @@ JSONArrayReader::Outcome LenientArrayScan::read(qsizetype position, bool afterEl
 }
 
 qsizetype LenientArrayScan::skipWhitespace(qsizetype position) const {
-    while (position < m_bytes.size() && isWhitespace(m_bytes.data()[position])) {
-        ++position;
-    }
-    return position;
+    return afterWhitespace(m_bytes.data(), position, m_bytes.size());
 }
 
 qsizetype LenientArrayScan::readWhole(qsizetype position, bool afterElement) {
@@ -122,7 +115,8 @@ qsizetype LenientArrayScan::readWhole(qsizetype position, bool afterElement) {
             return at;
         }
         const bool holdsObjects = c == '[' && !m_scan.innerObjects().empty();
-        if (holdsObjects && !(m_lastByte >= scanned.end && data[m_lastByte] == ']')) {
+        const qsizetype lastByte = m_place.lastByte();
+        if (holdsObjects && !(lastByte >= scanned.end && data[lastByte] == ']')) {
             // Objects where the records stand, in an array that the document's own closing
             // bracket ends: its opening bracket was a stray byte, and they are the records.
             return at + 1;
@@ -334,6 +328,9 @@ RecordShape LenientArrayScan::shapeWithOutermostKeptBack(NamesKeptBack& names,
             continue;
         }
         reach = pending.end;
+        if (shape.learnt() >= RecordShape::enough) {
+            break; // more say nothing new
+        }
         if (!members[index] && !namesOf(names, index).isEmpty()) {
             shape.learn(namesOf(names, index));
         }

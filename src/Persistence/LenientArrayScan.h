@@ -131,8 +131,6 @@ private:
     RecordShape m_wholeShape;
     bool m_whole = true;
     bool m_stopped = false;
-    // The last byte of the document that is not whitespace, or -1.
-    qsizetype m_lastByte = -1;
     // How much may still be read again.
     qsizetype m_allowance = 0;
     // Until a sample of records shows their shape, what broken values held waits, and what

@@ -8,10 +8,7 @@ ObjectPlace::ObjectPlace(const char* data, qsizetype size)
     : m_data(data), m_size(size), m_lastByte(lastBefore(size)) {}
 
 qsizetype ObjectPlace::skipWhitespace(qsizetype position) const {
-    while (position < m_size && isWhitespace(m_data[position])) {
-        ++position;
-    }
-    return position;
+    return afterWhitespace(m_data, position, m_size);
 }
 
 qsizetype ObjectPlace::lastBefore(qsizetype position) const {

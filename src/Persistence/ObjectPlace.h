@@ -12,6 +12,8 @@ class ObjectPlace {
 public:
     ObjectPlace(const char* data, qsizetype size);
 
+    // The document's last byte that is not whitespace, or -1.
+    qsizetype lastByte() const { return m_lastByte; }
     // Where the object after a comma after `end` starts, or -1.
     qsizetype nextAfterComma(qsizetype end) const;
     // Whether only the document's closing bracket follows `end`.
