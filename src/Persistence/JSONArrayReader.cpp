@@ -2,9 +2,12 @@
 
 #include "Persistence/JSONValueScan.h"
 #include "Persistence/LenientArrayScan.h"
+#include "Persistence/RecordLines.h"
 
 #include <QByteArray>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 
 #include <simdjson.h>
 
@@ -23,7 +26,7 @@ struct Found {
     std::string_view raw;
 };
 
-Found parseElement(ondemand::value& element) {
+Found parseFound(ondemand::value& element) {
     ondemand::json_type type;
     if (element.type().get(type)) {
         return {};
@@ -53,7 +56,31 @@ Found parseElement(ondemand::value& element) {
         raw = element.raw_json_token();
         break;
     }
-    return {LenientArrayScan::parseElement(raw), raw};
+    return {JSONArrayReader::parseElement(raw), raw};
+}
+
+// An object or array element parsed on its own. (QJsonDocument takes nothing else.)
+std::optional<QJsonValue> parseContainer(std::string_view raw) {
+    QJsonParseError error;
+    const QJsonDocument document =
+        QJsonDocument::fromJson(QByteArray::fromRawData(raw.data(), qsizetype(raw.size())), &error);
+    if (error.error != QJsonParseError::NoError) {
+        return std::nullopt;
+    }
+    return document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
+}
+
+// A number, string, true, false or null element, parsed as the one element of an array.
+std::optional<QJsonValue> parseScalar(std::string_view raw) {
+    QByteArray wrapped;
+    wrapped.reserve(qsizetype(raw.size()) + 2);
+    wrapped.append('[').append(raw.data(), qsizetype(raw.size())).append(']');
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(wrapped, &error);
+    if (error.error != QJsonParseError::NoError || document.array().size() != 1) {
+        return std::nullopt;
+    }
+    return document.array().at(0);
 }
 
 // A document that does not start as an array: a JSON object (or another single value) is
@@ -94,29 +121,52 @@ bool isFollowedBySeparator(const FileBytes& bytes, std::string_view raw) {
 
 } // namespace
 
+std::optional<QJsonValue> JSONArrayReader::parseElement(std::string_view raw) {
+    return !raw.empty() && (raw.front() == '{' || raw.front() == '[') ? parseContainer(raw)
+                                                                      : parseScalar(raw);
+}
+
+bool JSONArrayReader::isWholeFrom(const FileBytes& bytes, qsizetype position, Due due) {
+    JSONValueScan scan(bytes.data(), bytes.size());
+    position = afterWhitespace(bytes.data(), position, bytes.size());
+    JSONValueScan::Result scanned{};
+    if (due == Due::openingBracket) {
+        if (position >= bytes.size() || bytes.data()[position] != '[') {
+            return false;
+        }
+        scanned = scan.scan(position, bytes.size());
+    } else {
+        scanned = scan.scanArrayRest(position, bytes.size(), due == Due::element);
+    }
+    return scanned.whole && afterWhitespace(bytes.data(), scanned.end, bytes.size()) == bytes.size();
+}
+
 JSONArrayReader::Outcome JSONArrayReader::read(FileBytes& bytes, const Take& take) {
     // QJsonDocument skips a byte order mark; the on-demand parser leaves that to its caller.
     qsizetype start = 0;
     if (bytes.size() >= 3 && std::string_view(bytes.data(), 3) == "\xEF\xBB\xBF") {
         start = 3;
     }
-    // Where the lenient reading takes over when the fast one stops: just after the last
+    // Asked before anything is read: the bytes read through go back to the system.
+    const bool programsLayout = RecordLines::isTheProgramsLayout(bytes, start);
+    // Where the slower readings take over when the fast one stops: just after the last
     // element handed on, or at the start.
     qsizetype handedEnd = -1;
-    // The records' indentation, from the first element handed on that starts its own line.
-    std::optional<QByteArray> recordIndentation;
     RecordShape shape;
     const auto readRest = [&] {
-        if (handedEnd >= 0) {
-            return LenientArrayScan(bytes, take, recordIndentation, shape).read(handedEnd, true);
+        const qsizetype from = handedEnd >= 0 ? handedEnd : start;
+        if (programsLayout && !isWholeFrom(bytes, from, handedEnd >= 0 ? Due::separator : Due::openingBracket)) {
+            return RecordLines(bytes, take).read(from) ? Outcome::notJSON : Outcome::stopped;
         }
-        return isSingleObject(bytes, start) ? Outcome::notArray
-                                            : LenientArrayScan(bytes, take).read(start, false);
+        if (handedEnd >= 0) {
+            return LenientArrayScan(bytes, take, shape).read(handedEnd, true);
+        }
+        return isSingleObject(bytes, start) ? Outcome::notArray : LenientArrayScan(bytes, take).read(start, false);
     };
     // Indexes the whole document's structure first (a few bytes per bracket, comma, colon
     // and value), then parses nothing but what is asked for, in order. It is strict: it
     // refuses what QJsonDocument takes (a raw control character inside a string), and
-    // a damaged document; the lenient reading then goes on from where it stopped.
+    // a damaged document; the slower readings then go on from where it stopped.
     ondemand::parser parser;
     ondemand::document document;
     const auto input = simdjson::padded_string_view(bytes.data() + start, size_t(bytes.size() - start),
@@ -140,11 +190,11 @@ JSONArrayReader::Outcome JSONArrayReader::read(FileBytes& bytes, const Take& tak
         if (field.get(element)) {
             return readRest();
         }
-        // Neither reading looks back before the end of the last element handed on.
+        // No reading looks back before the end of the last element handed on.
         if (handedEnd > 0) {
             bytes.releaseBefore(handedEnd);
         }
-        Found found = parseElement(element);
+        Found found = parseFound(element);
         const char* const previousEnd = bytes.data() + (handedEnd < 0 ? start : handedEnd);
         if (!found.value || found.raw.data() < previousEnd ||
             !isSeparator(std::string_view(previousEnd, size_t(found.raw.data() - previousEnd)),
@@ -153,12 +203,8 @@ JSONArrayReader::Outcome JSONArrayReader::read(FileBytes& bytes, const Take& tak
         }
         const bool isObject = found.raw.front() == '{';
         if (!isObject && found.raw.front() != '[' && !isFollowedBySeparator(bytes, found.raw)) {
-            // What is left of a broken object ("name": value): the lenient reading judges it.
+            // What is left of a broken object ("name": value): the slower readings judge it.
             return readRest();
-        }
-        if (!recordIndentation && isObject) {
-            recordIndentation =
-                lineIndentation(bytes.data(), found.raw.data() - bytes.data(), previousEnd - bytes.data());
         }
         shape.learn(*found.value);
         if (!take(*std::move(found.value), QByteArrayView(found.raw.data(), qsizetype(found.raw.size())))) {

@@ -6,6 +6,8 @@
 #include <QJsonValue>
 
 #include <functional>
+#include <optional>
+#include <string_view>
 
 namespace corvalo {
 
@@ -29,15 +31,17 @@ constexpr qsizetype afterWhitespace(const char* data, qsizetype position, qsizet
 // whitespace, raw control characters and NUL inside strings, lenient escapes and numbers),
 // and parses each element with it.
 //
-// A damaged document (cut short, a byte that is no UTF-8, a value that is no JSON, a lost
-// quote, comma or bracket, stray bytes between elements, no opening bracket) costs only
-// the element the damage is in: every element before and after it that still parses is
-// handed on, whatever the layout, in time linear in the document's size
-// (LenientArrayScan). After damage only objects are elements. A nested value is never
-// handed on as an element, except the objects of an array whose opening bracket proves
-// stray (it never closes, or the document's closing bracket closes it), which are the
-// document's own elements, and objects with the records' shape inside a damaged element,
-// which swallowed them. The elements of a second array after the first are handed on too.
+// A document QJsonDocument reads whole is always read whole. A damaged one (cut short, a
+// byte that is no UTF-8, a value that is no JSON, a lost quote, comma or bracket, stray
+// bytes between elements, no opening bracket) costs only the element the damage is in:
+// every element before and after it that still parses is handed on, in time linear in the
+// document's size. After damage only objects are elements. A history laid out as the
+// program writes it is read by the lines each record stands on (RecordLines); any other
+// layout by its brackets (LenientArrayScan), where a nested value is never handed on as an
+// element, except the objects of an array whose opening bracket proves stray (it never
+// closes, or the document's closing bracket closes it), which are the document's own
+// elements, and objects with the records' shape inside a damaged element, which swallowed
+// them. The elements of a second array after the first are handed on too.
 class JSONArrayReader {
 public:
     enum class Outcome {
@@ -52,6 +56,14 @@ public:
     using Take = std::function<bool(QJsonValue element, QByteArrayView json)>;
 
     static Outcome read(FileBytes& bytes, const Take& take);
+
+    // One element's JSON parsed on its own; absent when QJsonDocument refuses it.
+    static std::optional<QJsonValue> parseElement(std::string_view raw);
+
+    // What the array's grammar lets come at a position.
+    enum class Due : unsigned char { openingBracket, element, separator };
+    // Whether the document is one whole array by the grammar from `position` to its end.
+    static bool isWholeFrom(const FileBytes& bytes, qsizetype position, Due due);
 };
 
 } // namespace corvalo

@@ -49,29 +49,11 @@ bool isWord(QByteArrayView word) {
 
 } // namespace
 
-std::optional<QByteArray> lineIndentation(const char* data, qsizetype position, qsizetype from) {
-    qsizetype lineStart = position;
-    while (lineStart > from && (data[lineStart - 1] == ' ' || data[lineStart - 1] == '\t')) {
-        --lineStart;
-    }
-    if (lineStart > from && data[lineStart - 1] != '\n' && data[lineStart - 1] != '\r') {
-        return std::nullopt;
-    }
-    return QByteArray(data + lineStart, position - lineStart);
-}
-
-bool JSONValueScan::startsRecordLine(qsizetype brace) const {
-    const qsizetype width = m_recordIndentation.size();
-    return width > 0 && brace > width &&
-           (m_data[brace - width - 1] == '\n' || m_data[brace - width - 1] == '\r') &&
-           QByteArrayView(m_data + brace - width, width) == QByteArrayView(m_recordIndentation);
-}
-
 JSONValueScan::StringEnd JSONValueScan::stringEnd(qsizetype from, qsizetype limit) {
     // The bytes a string's text stops at: the rest is skipped a byte at a time, fast.
     static constexpr auto stops = [] {
         std::array<bool, 256> table{};
-        for (const unsigned char c : {'\\', '"', '{', '\n', '\0'}) {
+        for (const unsigned char c : {'\\', '"', '{', '\0'}) {
             table[c] = true;
         }
         return table;
@@ -99,15 +81,6 @@ JSONValueScan::StringEnd JSONValueScan::stringEnd(qsizetype from, qsizetype limi
         case '{':
             m_bracesInStrings.push_back(index);
             break;
-        case '\n': {
-            // The program escapes line breaks in strings: text that runs on into a record's
-            // line lost its closing quote.
-            const qsizetype brace = index + 1 + m_recordIndentation.size();
-            if (brace < limit && m_data[brace] == '{' && startsRecordLine(brace)) {
-                return {false, brace};
-            }
-            break;
-        }
         default:
             break;
         }
@@ -133,6 +106,14 @@ const std::vector<JSONValueScan::Object>& JSONValueScan::innerObjects() {
 }
 
 JSONValueScan::Result JSONValueScan::scan(qsizetype start, qsizetype limit) {
+    return follow(start, limit, Due::value, false);
+}
+
+JSONValueScan::Result JSONValueScan::scanArrayRest(qsizetype start, qsizetype limit, bool elementDue) {
+    return follow(start, limit, elementDue ? Due::value : Due::next, true);
+}
+
+JSONValueScan::Result JSONValueScan::follow(qsizetype start, qsizetype limit, Due due, bool inArray) {
     m_objects.clear();
     m_objectsSorted = true;
     m_bracesInStrings.clear();
@@ -140,9 +121,9 @@ JSONValueScan::Result JSONValueScan::scan(qsizetype start, qsizetype limit) {
     m_readAKey = false;
     m_firstZero = -1;
     limit = std::min(limit, m_size);
-    // What the grammar lets come next.
-    enum class Due : unsigned char { value, valueOrEnd, keyOrEnd, key, colon, next };
-    Due due = Due::value;
+    if (inArray) {
+        m_open.push_back({']', -1});
+    }
     qsizetype at = start;
     bool valueEnded = false;
     const auto close = [&] {
@@ -167,9 +148,6 @@ JSONValueScan::Result JSONValueScan::scan(qsizetype start, qsizetype limit) {
             if (c == ']' && due == Due::valueOrEnd) {
                 close();
             } else if (c == '{') {
-                if (at != start && startsRecordLine(at)) {
-                    return {false, at};
-                }
                 m_open.push_back({'}', at != start ? at : -1});
                 due = Due::keyOrEnd;
                 ++at;

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <QByteArray>
+#include <QtGlobal>
 
-#include <optional>
 #include <vector>
 
 namespace corvalo {
@@ -28,14 +27,12 @@ public:
 
     JSONValueScan(const char* data, qsizetype size) : m_data(data), m_size(size) {}
 
-    // The whitespace that starts each record's line in a document laid out as the program
-    // writes it (empty: no such layout). An opening brace there is the next record, never a
-    // part of the value being followed, and a string does not run on into one.
-    void setRecordIndentation(QByteArray indentation) { m_recordIndentation = std::move(indentation); }
-
     // From `start` (an opening bracket, a quote, or the first byte of a number or literal),
     // looking at nothing from `limit` on.
     Result scan(qsizetype start, qsizetype limit);
+    // The rest of an array, from inside it: from `start`, where an element is due
+    // (`elementDue`) or a comma or the array's closing bracket.
+    Result scanArrayRest(qsizetype start, qsizetype limit, bool elementDue);
 
     // The objects closed inside the value last followed (the value itself not among them),
     // by where they start.
@@ -52,10 +49,10 @@ public:
     // takes one, but no JSON writer leaves it there: the bytes were zeroed.
     qsizetype firstZero() const { return m_firstZero; }
 
-    // Whether the opening brace at `brace` starts its line at the records' indentation.
-    bool startsRecordLine(qsizetype brace) const;
-
 private:
+    // What the grammar lets come next.
+    enum class Due : unsigned char { value, valueOrEnd, keyOrEnd, key, colon, next };
+    Result follow(qsizetype start, qsizetype limit, Due due, bool inArray);
     // Where the string whose text starts at `from` ends: its closing quote, or (not
     // `closed`) where it broke off.
     struct StringEnd {
@@ -67,7 +64,6 @@ private:
 
     const char* m_data;
     qsizetype m_size;
-    QByteArray m_recordIndentation;
     // In the order they closed, until asked for.
     std::vector<Object> m_objects;
     bool m_objectsSorted = true;
@@ -82,9 +78,5 @@ private:
     bool m_readAKey = false;
     qsizetype m_firstZero = -1;
 };
-
-// The whitespace between the start of the line and `position`, when nothing else stands
-// before it on its line, looking back no further than `from`.
-std::optional<QByteArray> lineIndentation(const char* data, qsizetype position, qsizetype from);
 
 } // namespace corvalo

@@ -11,49 +11,9 @@
 
 namespace corvalo {
 
-namespace {
-
-// An object or array element parsed on its own. (QJsonDocument takes nothing else.)
-std::optional<QJsonValue> parseContainer(std::string_view raw) {
-    QJsonParseError error;
-    const QJsonDocument document =
-        QJsonDocument::fromJson(QByteArray::fromRawData(raw.data(), qsizetype(raw.size())), &error);
-    if (error.error != QJsonParseError::NoError) {
-        return std::nullopt;
-    }
-    return document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
-}
-
-// A number, string, true, false or null element, parsed as the one element of an array.
-std::optional<QJsonValue> parseScalar(std::string_view raw) {
-    QByteArray wrapped;
-    wrapped.reserve(qsizetype(raw.size()) + 2);
-    wrapped.append('[').append(raw.data(), qsizetype(raw.size())).append(']');
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(wrapped, &error);
-    if (error.error != QJsonParseError::NoError || document.array().size() != 1) {
-        return std::nullopt;
-    }
-    return document.array().at(0);
-}
-
-} // namespace
-
-std::optional<QJsonValue> LenientArrayScan::parseElement(std::string_view raw) {
-    return !raw.empty() && (raw.front() == '{' || raw.front() == '[') ? parseContainer(raw)
-                                                                      : parseScalar(raw);
-}
-
-LenientArrayScan::LenientArrayScan(FileBytes& bytes, const JSONArrayReader::Take& take,
-                                   std::optional<QByteArray> recordIndentation, RecordShape shape)
+LenientArrayScan::LenientArrayScan(FileBytes& bytes, const JSONArrayReader::Take& take, RecordShape shape)
     : m_bytes(bytes), m_take(take), m_scan(bytes.data(), bytes.size()), m_probe(bytes.data(), bytes.size()),
-      m_place(bytes.data(), bytes.size()), m_indentationKnown(recordIndentation.has_value()),
-      m_shape(std::move(shape)) {
-    if (recordIndentation) {
-        m_scan.setRecordIndentation(*recordIndentation);
-        m_probe.setRecordIndentation(*recordIndentation);
-    }
-}
+      m_place(bytes.data(), bytes.size()), m_shape(std::move(shape)) {}
 
 JSONArrayReader::Outcome LenientArrayScan::read(qsizetype position, bool afterElement) {
     m_allowance = 4 * m_bytes.size() + 4096;
@@ -77,7 +37,6 @@ qsizetype LenientArrayScan::readWhole(qsizetype position, bool afterElement) {
     // What the array's grammar lets come next.
     enum class Due : unsigned char { openingBracket, firstElement, element, separator, nothing };
     Due due = afterElement ? Due::separator : Due::openingBracket;
-    qsizetype previousEnd = afterElement ? position : 0;
     for (qsizetype at = skipWhitespace(position); !m_stopped; at = skipWhitespace(at)) {
         if (at >= size) {
             return due == Due::nothing ? -1 : size; // else cut short
@@ -111,7 +70,7 @@ qsizetype LenientArrayScan::readWhole(qsizetype position, bool afterElement) {
             break;
         }
         const JSONValueScan::Result scanned = m_scan.scan(at, size);
-        if (!scanned.whole || zeroedOverRecords()) {
+        if (!scanned.whole || (m_scan.firstZero() >= 0 && !restIsWhole(at) && zeroedOverRecords())) {
             return at;
         }
         const bool holdsObjects = c == '[' && !m_scan.innerObjects().empty();
@@ -133,24 +92,12 @@ qsizetype LenientArrayScan::readWhole(qsizetype position, bool afterElement) {
         if (!value) {
             return at;
         }
-        if (!m_indentationKnown && c == '{') {
-            learnRecordIndentation(at, previousEnd);
-        }
         m_shape.learn(*value);
         handOn(at, scanned.end, *std::move(value));
-        at = previousEnd = scanned.end;
+        at = scanned.end;
         due = Due::separator;
     }
     return -1;
-}
-
-void LenientArrayScan::learnRecordIndentation(qsizetype elementStart, qsizetype searchFrom) {
-    const std::optional<QByteArray> indentation = lineIndentation(m_bytes.data(), elementStart, searchFrom);
-    if (indentation) {
-        m_indentationKnown = true;
-        m_scan.setRecordIndentation(*indentation);
-        m_probe.setRecordIndentation(*indentation);
-    }
 }
 
 void LenientArrayScan::readRecords(qsizetype position) {
@@ -176,6 +123,13 @@ void LenientArrayScan::readRecords(qsizetype position) {
         }
     }
     settlePending(true);
+}
+
+bool LenientArrayScan::restIsWhole(qsizetype position) {
+    if (!m_restIsWhole) {
+        m_restIsWhole = JSONArrayReader::isWholeFrom(m_bytes, position, JSONArrayReader::Due::element);
+    }
+    return *m_restIsWhole;
 }
 
 bool LenientArrayScan::zeroedOverRecords() {
@@ -250,12 +204,19 @@ LenientArrayScan::Offered LenientArrayScan::takeFound(qsizetype start, qsizetype
     if (value->toObject().isEmpty()) {
         return Offered::notARecord;
     }
-    // One inside an object kept back is its part, unless that object proves no record.
+    // One inside an object kept back is its part, unless that object proves no record. One
+    // where a member's list stands (or a comma joins it to one that does) is a record's own
+    // unless its shape or its place at the end says otherwise.
     const bool inKeptBack = start < m_pendingReach;
-    if (!inKeptBack && !m_place.isAMembersOwn(start, end)) {
+    const bool member = m_place.isAMembersOwn(start, end) ||
+                        (m_memberEnd >= 0 && m_place.nextAfterComma(m_memberEnd) == start);
+    if (member) {
+        m_memberEnd = end;
+    }
+    if (!inKeptBack && !member) {
         m_shape.learn(*value);
     }
-    if (m_pending.empty()) {
+    if (m_pending.empty() && !member) {
         // Inside what may still be a broken value, the shape the undamaged part showed, when
         // sure, tells its own objects. (Objects found after the damage may be its own.)
         if (start < m_brokenUntil && m_wholeShape.isSure() && !m_wholeShape.fits(*value)) {
@@ -264,7 +225,7 @@ LenientArrayScan::Offered LenientArrayScan::takeFound(qsizetype start, qsizetype
         handOn(start, end, *std::move(value));
         return Offered::handedOn;
     }
-    keepBack({start, end, inKeptBack});
+    keepBack({start, end, inKeptBack || member});
     // What is left of the broken value may come first (a barcode, a file entry): the records
     // after it soon outnumber it.
     if (m_shape.isSure()) {
@@ -405,12 +366,6 @@ qsizetype LenientArrayScan::brokenValueEnd(qsizetype failure, qsizetype open) {
             }
             break;
         case '{':
-            if (m_scan.startsRecordLine(at)) {
-                spend(at - failure);
-                return at; // the next record: the broken one ended before it
-            }
-            ++open;
-            break;
         case '[':
             ++open;
             break;
@@ -427,7 +382,7 @@ qsizetype LenientArrayScan::brokenValueEnd(qsizetype failure, qsizetype open) {
 }
 
 std::optional<QJsonValue> LenientArrayScan::parseAt(qsizetype start, qsizetype end) const {
-    return parseElement(std::string_view(m_bytes.data() + start, size_t(end - start)));
+    return JSONArrayReader::parseElement(std::string_view(m_bytes.data() + start, size_t(end - start)));
 }
 
 LenientArrayScan::Offered LenientArrayScan::offer(qsizetype start, qsizetype end, const RecordShape& shape) {

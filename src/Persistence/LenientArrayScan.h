@@ -30,8 +30,8 @@ namespace corvalo {
 // learnt from the elements read whole and the objects found after the damage; until a
 // sample of them shows it, what a broken record held waits, in order). Up to where a count
 // of its brackets guesses a broken record ends, a sure shape also tells its own objects
-// (barcodes, entities) from records. In the program's own layout, a brace that starts its
-// line at the records' indentation always begins a record.
+// (barcodes, entities) from records. (A file in the program's own layout is read by its
+// lines instead: RecordLines.)
 //
 // At the end, what waited is judged by where it stands as well (ObjectPlace): an object a
 // comma joins to a record found whole, or to the document's closing bracket, stands among
@@ -42,18 +42,12 @@ namespace corvalo {
 // broken records is no more than four times the document's size in all.
 class LenientArrayScan {
 public:
-    // `recordIndentation`: the whitespace before the records that start their own line, when
-    // an undamaged part of the document showed it. `shape`: what the elements already
-    // handed on shared.
-    LenientArrayScan(FileBytes& bytes, const JSONArrayReader::Take& take,
-                     std::optional<QByteArray> recordIndentation = std::nullopt, RecordShape shape = {});
+    // `shape`: what the elements already handed on shared.
+    LenientArrayScan(FileBytes& bytes, const JSONArrayReader::Take& take, RecordShape shape = {});
 
     // From `position`: the start of the document, or (`afterElement`) just after an
     // element of the array already handed on.
     JSONArrayReader::Outcome read(qsizetype position, bool afterElement);
-
-    // One element's JSON parsed on its own; absent when QJsonDocument refuses it.
-    static std::optional<QJsonValue> parseElement(std::string_view raw);
 
 private:
     // The bytes [start, end) parsed as one element.
@@ -111,10 +105,12 @@ private:
     // Whether the value last followed whole holds zeroed bytes in a string and, after them,
     // an object of the records' shape: it swallowed records and is read as broken there.
     bool zeroedOverRecords();
+    // Whether the array is whole from the element at `position` to the document's end: a
+    // document QJsonDocument reads whole is read whole, zeros and all. Asked once.
+    bool restIsWhole(qsizetype position);
 
     // Takes `bytes` from what may still be read again; false when that is spent.
     bool spend(qsizetype bytes);
-    void learnRecordIndentation(qsizetype elementStart, qsizetype searchFrom);
     qsizetype skipWhitespace(qsizetype position) const;
 
     FileBytes& m_bytes;
@@ -124,12 +120,12 @@ private:
     // still holds.
     JSONValueScan m_probe;
     ObjectPlace m_place;
-    bool m_indentationKnown;
     // The shape of the elements read whole and of the objects found after damage.
     RecordShape m_shape;
     // The shape of the elements read whole, before the damage.
     RecordShape m_wholeShape;
     bool m_whole = true;
+    std::optional<bool> m_restIsWhole;
     bool m_stopped = false;
     // How much may still be read again.
     qsizetype m_allowance = 0;
@@ -138,6 +134,8 @@ private:
     std::vector<Pending> m_pending;
     // The end of the farthest object kept back, or -1.
     qsizetype m_pendingReach = -1;
+    // The end of the last object found whole that stood in a member's list, or -1.
+    qsizetype m_memberEnd = -1;
     // The end of the last object kept back and then handed on.
     qsizetype m_handedUntil = -1;
     // Up to where the last value that broke may reach: an object there that parses is one

@@ -6,12 +6,16 @@
 #include "FuzzCheck.h"
 #include "FuzzInput.h"
 
+#include "Models/ClipboardEntry.h"
 #include "Persistence/FileBytes.h"
 #include "Persistence/JSONArrayReader.h"
+#include "Persistence/RecordListEncoder.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTimeZone>
+#include <QUrl>
 
 #include <algorithm>
 #include <cstring>
@@ -72,6 +76,69 @@ QJsonObject record(int index, std::minstd_rand& random) {
         object.insert(QStringLiteral("files"), files);
     }
     return object;
+}
+
+// A clipboard record as the program keeps it: most are plain texts, whose eight members
+// every such record shares; the others carry barcodes, files, a name and note, or
+// semantic metadata, whose objects nest inside the record.
+ClipboardEntry clipboardRecord(int index, std::minstd_rand& random) {
+    const auto pick = [&](int bound) { return int(random() % unsigned(bound)); };
+    const auto text = [&] { return QString::fromUtf8(texts[pick(int(std::size(texts)))]); };
+    ClipboardEntry entry;
+    entry.id = QUuid::fromRfc4122(QByteArray::number(qulonglong(random())).leftJustified(16, 'x'));
+    entry.kind = ClipboardEntryKind::text;
+    entry.contentHash = QString::fromLatin1(QByteArray::number(index).toHex().leftJustified(64, '0'));
+    entry.createdAt = QDateTime::fromSecsSinceEpoch(1700000000 - index * 60, QTimeZone::utc());
+    entry.storageBytes = 10 + pick(100000);
+    switch (pick(8)) {
+    case 0: { // an image with its barcodes
+        entry.kind = ClipboardEntryKind::image;
+        entry.imageFilename = QStringLiteral("%1.png").arg(QString(entry.contentHash.toString()));
+        QList<DetectedBarcode> barcodes;
+        for (int inner = 0, count = 1 + pick(7); inner < count; ++inner) {
+            barcodes.append({QStringLiteral("R%1.b%2 ").arg(index).arg(inner) + text(), QStringLiteral("QR")});
+        }
+        entry.detectedBarcodes = barcodes;
+        if (pick(2) == 0) {
+            entry.recognizedText = text();
+        }
+        break;
+    }
+    case 1: { // files
+        entry.kind = ClipboardEntryKind::files;
+        QList<QUrl> urls;
+        for (int inner = 0, count = 1 + pick(3); inner < count; ++inner) {
+            urls.append(QUrl::fromLocalFile(QStringLiteral("/home/u/R%1 [%2] {x}.png").arg(index).arg(inner)));
+        }
+        entry.fileURLs = urls;
+        break;
+    }
+    case 2: // a text the user named and noted
+        entry.text = text();
+        entry.name = QStringLiteral("R%1 ").arg(index) + text();
+        entry.tags = QStringList{QStringLiteral("work"), text()};
+        entry.note = text();
+        break;
+    case 3: { // a text with its semantic metadata
+        entry.text = text();
+        ClipboardSemanticMetadata metadata;
+        metadata.analyzerIdentifier = QStringLiteral("analyzer");
+        metadata.analyzedAt = entry.createdAt;
+        metadata.canonicalCategoryIDs = {SemanticCategoryID::email};
+        for (int inner = 0, count = 1 + pick(4); inner < count; ++inner) {
+            metadata.extractedEntities.append({QStringLiteral("R%1.e%2").arg(index).arg(inner),
+                                               SemanticCategoryID::email, QStringLiteral("a%1@b.org").arg(inner),
+                                               text(), 0.5});
+        }
+        entry.semanticMetadata = metadata;
+        entry.semanticStorageBytes = 100;
+        break;
+    }
+    default: // a plain text: the eight members only
+        entry.text = QStringLiteral("R%1 ").arg(index) + text();
+        break;
+    }
+    return entry;
 }
 
 // Where each element of a well-formed JSON array starts and ends.
@@ -142,13 +209,27 @@ QByteArray insertedBrackets(FuzzInput& choices) {
     return brackets;
 }
 
-Change change(FuzzInput& choices, const QByteArray& document) {
-    const auto damage = Damage(choices.below(int(damageKinds)));
+// The start of the line `position` is on.
+qsizetype lineStartOf(const QByteArray& document, qsizetype position) {
+    return document.lastIndexOf('\n', position - 1) + 1;
+}
+
+Change change(FuzzInput& choices, const QByteArray& document, const QList<DamagedHistory::Span>& records,
+              std::size_t kinds) {
+    const auto damage = Damage(choices.below(int(kinds)));
     const qsizetype size = document.size();
     const qsizetype position = choices.word() * size / 65536;
     // Mostly a few bytes, now and then a whole record or more.
     const qsizetype length = 1 + (choices.below(4) == 0 ? choices.below(600) : choices.below(24));
     const qsizetype within = std::min(length, size - position);
+    // The record a position falls in (or the last one before it).
+    const auto recordAt = [&](qsizetype at) {
+        qsizetype index = 0;
+        while (index + 1 < records.size() && records.at(index + 1).start <= at) {
+            ++index;
+        }
+        return index;
+    };
     switch (damage) {
     case Damage::deleted:
         return {damage, position, within, {}};
@@ -161,9 +242,64 @@ Change change(FuzzInput& choices, const QByteArray& document) {
         return {damage, position, 0, document.mid(from, length)};
     }
     case Damage::bracketsInserted:
-        break;
+        return {damage, position, 0, insertedBrackets(choices)};
+    case Damage::fragmentInserted: {
+        static const char* const fragments[] = {"{\"a\": [{", "\"x\": [", "},{"};
+        const QByteArray fragment = fragments[choices.below(int(std::size(fragments)))];
+        return {damage, choices.below(2) == 0 ? position : lineStartOf(document, position), 0, fragment};
     }
-    return {damage, position, 0, insertedBrackets(choices)};
+    case Damage::deletedToARecordLine: {
+        // To the first or last line of this record or of one of the next two (on one line,
+        // to its first or last byte).
+        const bool onLines = document.contains('\n');
+        const auto lineOf = [&](qsizetype at) { return onLines ? lineStartOf(document, at) : at; };
+        qsizetype end = size;
+        for (qsizetype target = recordAt(position) + choices.below(3); target < records.size(); ++target) {
+            const DamagedHistory::Span& record = records.at(target);
+            const qsizetype first = lineOf(record.start);
+            const qsizetype last = lineOf(record.end - 1);
+            const qsizetype line = choices.below(2) == 0 && first > position ? first : last;
+            if (line > position) {
+                end = line;
+                break;
+            }
+        }
+        return {damage, position, end - position, {}};
+    }
+    case Damage::flipped:
+        return {damage, std::min(position, size - 1), 1,
+                QByteArray(1, char(document.at(std::min(position, size - 1)) ^ (1 << choices.below(8))))};
+    case Damage::tornRewrite: {
+        // Cut inside a record, then the whole file again.
+        const DamagedHistory::Span& record = records.at(recordAt(position));
+        const qsizetype cut = record.start + 1 + choices.word() % std::max<qsizetype>(record.end - record.start - 1, 1);
+        return {damage, cut, size - cut, document};
+    }
+    }
+    return {damage, position, 0, {}};
+}
+
+// The compact JSON of every object nested in the value, at any depth.
+void addNestedObjects(const QJsonValue& value, QSet<QByteArray>& nested) {
+    QList<QJsonValue> pending{value};
+    bool outermost = true;
+    while (!pending.isEmpty()) {
+        const QJsonValue next = pending.takeLast();
+        if (next.isObject()) {
+            const QJsonObject object = next.toObject();
+            if (!outermost) {
+                nested.insert(QJsonDocument(object).toJson(QJsonDocument::Compact));
+            }
+            for (const QJsonValue& member : object) {
+                pending.append(member);
+            }
+        } else if (next.isArray()) {
+            for (const QJsonValue& element : next.toArray()) {
+                pending.append(element);
+            }
+        }
+        outermost = false;
+    }
 }
 
 } // namespace
@@ -180,32 +316,59 @@ const char* damageName(Damage damage) {
         return "cut short";
     case Damage::bracketsInserted:
         return "brackets inserted";
+    case Damage::fragmentInserted:
+        return "JSON inserted";
+    case Damage::deletedToARecordLine:
+        return "cut to a record";
+    case Damage::flipped:
+        return "a bit flipped";
+    case Damage::tornRewrite:
+        return "a torn rewrite";
     }
     return "";
 }
 
-DamagedHistory damagedHistory(QByteArrayView bytes) {
+const char* writerName(Writer writer) {
+    return writer == Writer::program ? "the program" : "the generator";
+}
+
+DamagedHistory damagedHistory(QByteArrayView bytes, Writer writer, std::size_t kinds) {
     FuzzInput choices(bytes);
-    const bool oneLine = choices.byte() % 2 != 0;
+    const bool oneLine = choices.byte() % 2 != 0 && writer == Writer::generator;
     const int count = 2 + choices.below(39);
     std::minstd_rand random(choices.word() + 1);
-    QJsonArray records;
-    for (int index = 0; index < count; ++index) {
-        records.append(record(index, random));
-    }
     DamagedHistory history;
+    history.writer = writer;
     history.oneLine = oneLine;
-    history.undamaged =
-        QJsonDocument(records).toJson(oneLine ? QJsonDocument::Compact : QJsonDocument::Indented);
+    if (writer == Writer::program) {
+        QList<ClipboardEntry> entries;
+        for (int index = 0; index < count; ++index) {
+            entries.append(clipboardRecord(index, random));
+        }
+        history.undamaged = RecordListEncoder<ClipboardEntry>::encode(entries);
+    } else {
+        QJsonArray records;
+        for (int index = 0; index < count; ++index) {
+            records.append(record(index, random));
+        }
+        history.undamaged =
+            QJsonDocument(records).toJson(oneLine ? QJsonDocument::Compact : QJsonDocument::Indented);
+    }
+    for (const QJsonValue& record : QJsonDocument::fromJson(history.undamaged).array()) {
+        history.records.insert(record.toObject().value(QStringLiteral("id")).toString(), record);
+        addNestedObjects(record, history.nestedObjects);
+    }
+    const QList<DamagedHistory::Span> spans = elementSpans(history.undamaged);
 
-    // Once or twice, never overlapping, applied from the end so that positions hold.
-    QList<Change> changes{change(choices, history.undamaged)};
-    if (choices.below(2) == 1) {
-        const Change second = change(choices, history.undamaged);
+    // Once or twice, never overlapping, applied from the end so that positions hold. A torn
+    // rewrite comes alone.
+    QList<Change> changes{change(choices, history.undamaged, spans, kinds)};
+    if (choices.below(2) == 1 && changes.first().damage != Damage::tornRewrite) {
+        const Change second = change(choices, history.undamaged, spans, kinds);
         const Change& first = changes.first();
         const qsizetype firstEnd = first.position + std::max<qsizetype>(first.removed, 1);
         const qsizetype secondEnd = second.position + std::max<qsizetype>(second.removed, 1);
-        if (secondEnd <= first.position || second.position >= firstEnd) {
+        if (second.damage != Damage::tornRewrite && (secondEnd <= first.position || second.position >= firstEnd)) {
             changes.append(second);
         }
     }
@@ -218,7 +381,7 @@ DamagedHistory damagedHistory(QByteArrayView bytes) {
     }
     history.firstDamageAt = changes.last().position;
 
-    for (const DamagedHistory::Span& span : elementSpans(history.undamaged)) {
+    for (const DamagedHistory::Span& span : spans) {
         if (std::any_of(changes.begin(), changes.end(), [&](const Change& c) { return c.touches(span); })) {
             continue;
         }
@@ -230,7 +393,21 @@ DamagedHistory damagedHistory(QByteArrayView bytes) {
         }
         history.intactRecords.append({span.start + shift, span.end + shift});
     }
+    if (changes.first().damage == Damage::tornRewrite) {
+        // The whole file written again after the cut: every record of it is whole.
+        const qsizetype copyStart = history.damaged.size() - history.undamaged.size();
+        for (const DamagedHistory::Span& span : spans) {
+            history.intactRecords.append({copyStart + span.start, copyStart + span.end});
+        }
+    }
     return history;
+}
+
+DamagedHistory damagedHistoryOfAnyWriter(QByteArrayView bytes) {
+    if (bytes.isEmpty()) {
+        return damagedHistory(bytes);
+    }
+    return damagedHistory(bytes.sliced(1), bytes.front() % 2 == 0 ? Writer::generator : Writer::program);
 }
 
 DamageTally& DamageTally::operator+=(const DamageTally& other) {
@@ -238,51 +415,55 @@ DamageTally& DamageTally::operator+=(const DamageTally& other) {
     intactRecords += other.intactRecords;
     intactRecordsLost += other.intactRecordsLost;
     innerObjectsHandedOn += other.innerObjectsHandedOn;
+    damagedInnerObjectsHandedOn += other.damagedInnerObjectsHandedOn;
+    recordsHandedOn += other.recordsHandedOn;
     undamagedMisread += other.undamagedMisread;
     stillValid += other.stillValid;
     return *this;
 }
 
-namespace {
-
-// Each element handed on, by where its bytes lie in the document.
-QList<DamagedHistory::Span> readSpans(const QByteArray& document, QJsonArray* elements = nullptr,
-                                      JSONArrayReader::Outcome* outcome = nullptr) {
+HandedOn readWithTheProgramsReader(const QByteArray& document) {
     FileBytes bytes;
     require(bytes.resize(document.size()), "memory for the document");
     std::memcpy(bytes.data(), document.constData(), size_t(document.size()));
-    QList<DamagedHistory::Span> spans;
+    HandedOn handed;
     const auto read = JSONArrayReader::read(bytes, [&](QJsonValue element, QByteArrayView json) {
         const QByteArrayView trimmed = json.trimmed();
         const qsizetype start = trimmed.data() - bytes.data();
-        spans.append({start, start + trimmed.size()});
-        if (elements) {
-            elements->append(element);
-        }
+        handed.spans.append({start, start + trimmed.size()});
+        handed.values.append(element);
         return true;
     });
-    if (outcome) {
-        *outcome = read;
-    }
-    return spans;
+    handed.readWhole = read == JSONArrayReader::Outcome::read;
+    return handed;
 }
 
-} // namespace
+QSet<QString> recordsHandedOnWhole(const DamagedHistory& history, const HandedOn& handed) {
+    QSet<QString> whole;
+    for (const QJsonValue& value : handed.values) {
+        const QString id = value.toObject().value(QStringLiteral("id")).toString();
+        if (const auto record = history.records.constFind(id); record != history.records.cend() && *record == value) {
+            whole.insert(id);
+        }
+    }
+    return whole;
+}
 
-DamageTally readDamagedHistory(const DamagedHistory& history) {
+DamageTally readDamagedHistory(const DamagedHistory& history, const ArrayReader& reader) {
     DamageTally tally;
     tally.files = 1;
     tally.intactRecords = history.intactRecords.size();
 
-    QJsonArray elements;
-    auto outcome = JSONArrayReader::Outcome::notJSON;
-    readSpans(history.undamaged, &elements, &outcome);
-    if (outcome != JSONArrayReader::Outcome::read ||
-        elements != QJsonDocument::fromJson(history.undamaged).array()) {
+    const HandedOn undamaged = reader(history.undamaged);
+    QJsonArray undamagedElements;
+    for (const QJsonValue& value : undamaged.values) {
+        undamagedElements.append(value);
+    }
+    if (!undamaged.readWhole || undamagedElements != QJsonDocument::fromJson(history.undamaged).array()) {
         tally.undamagedMisread = 1;
     }
 
-    const QList<DamagedHistory::Span> handed = readSpans(history.damaged);
+    const HandedOn handed = reader(history.damaged);
     QJsonParseError error{};
     QJsonDocument::fromJson(history.damaged, &error);
     if (error.error == QJsonParseError::NoError) {
@@ -292,33 +473,46 @@ DamageTally readDamagedHistory(const DamagedHistory& history) {
         tally.stillValid = 1;
         return tally;
     }
-    const bool looksCutShort =
-        error.error != QJsonParseError::NoError && error.offset >= history.damaged.trimmed().size();
+    tally.recordsHandedOn = recordsHandedOnWhole(history, handed).size();
+    const bool looksCutShort = error.offset >= history.damaged.trimmed().size();
+    QList<bool> insideIntact(handed.spans.size(), false);
     for (const DamagedHistory::Span& record : history.intactRecords) {
         if (looksCutShort && record.end > history.firstDamageAt) {
             --tally.intactRecords;
             continue;
         }
         bool found = false;
-        for (const DamagedHistory::Span& element : handed) {
+        for (qsizetype index = 0; index < handed.spans.size(); ++index) {
+            const DamagedHistory::Span& element = handed.spans.at(index);
             if (element.start == record.start && element.end == record.end) {
                 found = true;
             } else if (element.start >= record.start && element.end <= record.end) {
                 ++tally.innerObjectsHandedOn;
+                insideIntact[index] = true;
             }
         }
         if (!found) {
             ++tally.intactRecordsLost;
         }
     }
+    for (qsizetype index = 0; index < handed.values.size(); ++index) {
+        const QJsonValue& value = handed.values.at(index);
+        if (!insideIntact.at(index) && value.isObject() &&
+            history.nestedObjects.contains(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact))) {
+            ++tally.damagedInnerObjectsHandedOn;
+        }
+    }
     return tally;
 }
 
 void damagedHistoryKeepsIntactRecords(QByteArrayView bytes) {
-    const DamageTally tally = readDamagedHistory(damagedHistory(bytes));
+    const DamagedHistory history = damagedHistoryOfAnyWriter(bytes);
+    const DamageTally tally = readDamagedHistory(history);
     require(tally.undamagedMisread == 0, "an undamaged history is read as QJsonDocument reads it");
     require(tally.intactRecordsLost == 0, "every record the damage did not touch is handed on");
     require(tally.innerObjectsHandedOn == 0, "no object inside an undamaged record is handed on alone");
+    require(history.oneLine || tally.damagedInnerObjectsHandedOn == 0,
+            "no object nested in a damaged record is handed on alone in the program's layout");
 }
 
 } // namespace corvalo::fuzz

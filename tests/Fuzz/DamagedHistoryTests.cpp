@@ -16,30 +16,40 @@ using namespace corvalo::fuzz;
 TEST(DamagedHistoryTest, RandomDamageCostsOnlyTheRecordsItTouched) {
     const int runs = qEnvironmentVariableIsSet("CORVALO_DAMAGED_HISTORIES")
                          ? qEnvironmentVariableIntValue("CORVALO_DAMAGED_HISTORIES")
-                         : 3000;
+                         : 4000;
     std::mt19937_64 random(61);
-    // By the kind of the first damage; a second one comes with half the files.
-    std::array<DamageTally, damageKinds> tallies{};
+    // By the writer and the kind of the first damage; a second one comes with half the files.
+    std::array<std::array<DamageTally, damageKinds>, 2> tallies{};
     QByteArray choices(48, '\0');
     for (int run = 0; run < runs; ++run) {
         for (char& byte : choices) {
             byte = char(random());
         }
-        const DamagedHistory history = damagedHistory(choices);
+        const Writer writer = run % 2 == 0 ? Writer::program : Writer::generator;
+        const DamagedHistory history = damagedHistory(choices, writer);
         const DamageTally tally = readDamagedHistory(history);
-        tallies[std::size_t(history.damages.first())] += tally;
-        SCOPED_TRACE("choices " + choices.toHex().toStdString());
+        tallies[std::size_t(writer)][std::size_t(history.damages.first())] += tally;
+        SCOPED_TRACE("choices " + choices.toHex().toStdString() + " written by " + writerName(writer));
         EXPECT_EQ(tally.undamagedMisread, 0);
         EXPECT_EQ(tally.innerObjectsHandedOn, 0);
         EXPECT_EQ(tally.intactRecordsLost, 0);
+        if (!history.oneLine) {
+            EXPECT_EQ(tally.damagedInnerObjectsHandedOn, 0);
+        }
     }
-    for (std::size_t kind = 0; kind < damageKinds; ++kind) {
-        const DamageTally& tally = tallies[kind];
-        std::printf("%-18s %6lld files, %7lld intact records: %lld lost, %lld inner objects handed on, "
-                    "%lld undamaged misread, %lld still valid JSON\n",
-                    damageName(Damage(kind)), qlonglong(tally.files), qlonglong(tally.intactRecords),
-                    qlonglong(tally.intactRecordsLost), qlonglong(tally.innerObjectsHandedOn),
-                    qlonglong(tally.undamagedMisread), qlonglong(tally.stillValid));
+    for (const Writer writer : {Writer::program, Writer::generator}) {
+        for (std::size_t kind = 0; kind < damageKinds; ++kind) {
+            const DamageTally& tally = tallies[std::size_t(writer)][kind];
+            EXPECT_GT(tally.intactRecords, 0) << writerName(writer) << ", " << damageName(Damage(kind));
+            std::printf("%-13s %-18s %5lld files, %6lld intact records: %lld lost, %lld inner objects and "
+                        "%lld of damaged records handed on, %lld records read whole, %lld undamaged misread, "
+                        "%lld still valid JSON\n",
+                        writerName(writer), damageName(Damage(kind)), qlonglong(tally.files),
+                        qlonglong(tally.intactRecords), qlonglong(tally.intactRecordsLost),
+                        qlonglong(tally.innerObjectsHandedOn), qlonglong(tally.damagedInnerObjectsHandedOn),
+                        qlonglong(tally.recordsHandedOn), qlonglong(tally.undamagedMisread),
+                        qlonglong(tally.stillValid));
+        }
     }
 }
 
@@ -110,7 +120,8 @@ TEST(DamagedHistoryTest, KeepsTheRecordsEarlierReadersLost) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const DamagedHistory history = damagedHistory(QByteArray::fromHex(c.choices));
+        const DamagedHistory history =
+            damagedHistory(QByteArray::fromHex(c.choices), Writer::generator, earliestDamageKinds);
         const DamageTally tally = readDamagedHistory(history);
         EXPECT_GT(tally.intactRecords, 0);
         EXPECT_EQ(tally.intactRecordsLost, 0);

@@ -215,7 +215,7 @@ TEST(JSONArrayReaderTest, ReadsEveryElementADamagedDocumentStillHolds) {
          without(records, {3})},
         {"a lost comma between elements", damaged(document, "R3", "},\n    {", "}\n    {"), records},
         // A stray closing bracket cannot be told from the array's end: what follows is read on.
-        {"an object after the array", document + "\n{\"after\": \"the end\"}",
+        {"an object after the array", QJsonDocument(records).toJson(QJsonDocument::Compact) + "\n{\"after\": \"the end\"}",
          QJsonArray(records) << QJsonObject{{QStringLiteral("after"), QStringLiteral("the end")}}},
         {"NUL bytes after the array", document + QByteArray(16, '\0'), records},
         {"two damaged elements",
@@ -738,9 +738,9 @@ TEST(JSONArrayReaderTest, TellsSwallowedRecordsByWhereTheyStand) {
         {"a backslash just before the lost part took the next record's brace",
          R"([{"id":"R0","text":"a"},{"id":"R1","text":"\"d\{"id":"R2","text":"b"},{"id":"R3","text":"c"}])",
          {"R0", "R2", "R3"}},
-        {"zeroed bytes took a quote, and the records after stand in a list that still ends",
+        {"zeroed bytes took a quote, and the records after stand in a list a lost bracket ends",
          R"([{"id":"R0","pinned":true,"text":"a"},{"id":"R1","files":[{"path":"/home/u/R1 [2)" + zeros +
-             R"(1","text":"t"},{"id":"R2","pinned":true,"text":"b"},{"id":"R3","pinned":true,"text":"c"}]}])",
+             R"(1","text":"t"},{"id":"R2","pinned":true,"text":"b"},{"id":"R3","pinned":true,"text":"c"}]])",
          {"R0", "R2", "R3"}},
         {"the first record lost its opening brace, as the program lays records out",
          "[\n            \"id\": \"R0\",\n        \"text\": \"a\"\n    },\n    {\n        \"codes\": [\n"
@@ -755,6 +755,14 @@ TEST(JSONArrayReaderTest, TellsSwallowedRecordsByWhereTheyStand) {
         EXPECT_EQ(reading.outcome, JSONArrayReader::Outcome::notJSON);
         EXPECT_EQ(described(reading.elements), c.expected);
     }
+
+    // The same file whose brackets still close is one QJsonDocument reads whole: so is it read.
+    const QByteArray stillWhole =
+        R"([{"id":"R0","pinned":true,"text":"a"},{"id":"R1","files":[{"path":"/home/u/R1 [2)" + zeros +
+        R"(1","text":"t"},{"id":"R2","pinned":true,"text":"b"},{"id":"R3","pinned":true,"text":"c"}]}])";
+    const Reading whole = readAll(stillWhole);
+    EXPECT_EQ(whole.outcome, JSONArrayReader::Outcome::read);
+    EXPECT_EQ(whole.elements, QJsonDocument::fromJson(stillWhole).array());
 
     // Zeroed bytes that swallowed no record leave the record they are in as it reads.
     const Reading zeroedText =

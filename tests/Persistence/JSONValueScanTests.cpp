@@ -16,9 +16,8 @@ struct Scanned {
     std::vector<qsizetype> bracesInStrings;
 };
 
-Scanned scanned(const QByteArray& text, qsizetype start = 0, const QByteArray& indentation = {}) {
+Scanned scanned(const QByteArray& text, qsizetype start = 0) {
     JSONValueScan scan(text.constData(), text.size());
-    scan.setRecordIndentation(indentation);
     Scanned out{scan.scan(start, text.size()), {}, scan.bracesInStrings()};
     for (const JSONValueScan::Object& object : scan.innerObjects()) {
         out.objectStarts.push_back(object.start);
@@ -81,29 +80,4 @@ TEST(JSONValueScanTest, NotesABraceAfterABackslashAndTheFirstZeroByte) {
     EXPECT_EQ(scan.firstZero(), zeroed.indexOf('\0'));
     EXPECT_TRUE(scan.scan(0, 8).whole == false);
     EXPECT_EQ(scan.firstZero(), -1);
-}
-
-// In the program's own layout a brace that starts its line at the records' indentation is
-// the next record: no value runs on into it, whether its structure or a string lost its end.
-TEST(JSONValueScanTest, StopsAtARecordStartingItsLineAtTheRecordsIndentation) {
-    // The first record lost the end of its list and its own end: the next stands in that list.
-    const QByteArray lostBrace = "[\n    {\n        \"a\": [\n            {\n                \"b\": 1\n"
-                                 "            },\n    {\n        \"c\": 2\n    }\n]\n";
-    const QByteArray lostQuote =
-        "[\n    {\n        \"a\": \"text\n    },\n    {\n        \"c\": \"2\"\n    }\n]\n";
-    for (const QByteArray& text : {lostBrace, lostQuote}) {
-        SCOPED_TRACE(text.toStdString());
-        const qsizetype first = text.indexOf('{');
-        const qsizetype second = text.indexOf("\n    {", first) + 5;
-        const Scanned result = scanned(text, first, "    ");
-        EXPECT_FALSE(result.result.whole);
-        EXPECT_EQ(result.result.end, second);
-        // Without the layout, the same bytes are read on past it.
-        EXPECT_NE(scanned(text, first).result.end, second);
-    }
-    // A nested object indented deeper is no record.
-    const QByteArray whole = "[\n    {\n        \"a\": {\n            \"b\": 1\n        }\n    }\n]\n";
-    const Scanned result = scanned(whole, whole.indexOf('{'), "    ");
-    EXPECT_TRUE(result.result.whole);
-    EXPECT_EQ(result.result.end, whole.lastIndexOf('}') + 1);
 }

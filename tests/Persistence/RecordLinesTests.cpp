@@ -1,0 +1,248 @@
+// Damaged histories in the program's own layout, written by its own record encoder: the
+// reader finds the records by the lines each stands on, so damage costs the record it is in
+// and never hands on an object nested in one.
+#include "Models/ClipboardEntry.h"
+#include "Persistence/JSONArrayReader.h"
+#include "Persistence/RecordListEncoder.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimeZone>
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+using namespace corvalo;
+
+namespace {
+
+// Texts with the eight members every plain text copy has; `barcodes[i]` barcodes make
+// record i an image.
+QList<ClipboardEntry> records(int count, const QList<int>& barcodes = {}) {
+    QList<ClipboardEntry> list;
+    for (int index = 0; index < count; ++index) {
+        ClipboardEntry entry;
+        entry.id = QUuid::fromString(QStringLiteral("00000000-0000-0000-0000-%1").arg(index, 12, 10, QLatin1Char('0')));
+        entry.contentHash = QString(64, QLatin1Char('a' + index % 6));
+        entry.createdAt = QDateTime::fromSecsSinceEpoch(1700000000 - index * 60, QTimeZone::utc());
+        entry.storageBytes = 7;
+        const int codes = index < barcodes.size() ? barcodes.at(index) : 0;
+        if (codes > 0) {
+            entry.kind = ClipboardEntryKind::image;
+            entry.imageFilename = QStringLiteral("%1.png").arg(index);
+            QList<DetectedBarcode> found;
+            for (int code = 0; code < codes; ++code) {
+                found.append({QStringLiteral("code %1 of R%2, {\"a\": [1]}").arg(code).arg(index), QStringLiteral("QR")});
+            }
+            entry.detectedBarcodes = found;
+        } else {
+            entry.text = QStringLiteral("item %1: {\"a\": [1, 2]} and \"quotes\"").arg(index);
+        }
+        list.append(entry);
+    }
+    return list;
+}
+
+QByteArray written(const QList<ClipboardEntry>& list) {
+    return RecordListEncoder<ClipboardEntry>::encode(list);
+}
+
+struct Reading {
+    JSONArrayReader::Outcome outcome;
+    // "R<n>" for each element that is record n exactly as written, else its JSON.
+    std::vector<std::string> elements;
+};
+
+Reading readAll(const QByteArray& text, const QList<ClipboardEntry>& list) {
+    FileBytes bytes;
+    EXPECT_TRUE(bytes.resize(text.size()));
+    std::memcpy(bytes.data(), text.constData(), size_t(text.size()));
+    Reading reading;
+    reading.outcome = JSONArrayReader::read(bytes, [&](QJsonValue element, QByteArrayView) {
+        std::string described = QJsonDocument(element.toObject()).toJson(QJsonDocument::Compact).toStdString();
+        for (qsizetype index = 0; index < list.size(); ++index) {
+            if (element == QJsonValue(list.at(index).toJson())) {
+                described = "R" + std::to_string(index);
+            }
+        }
+        reading.elements.push_back(described);
+        return true;
+    });
+    return reading;
+}
+
+// "R<first>" to "R<last>", leaving out `skipped`.
+std::vector<std::string> ids(int first, int last, int skipped = -1) {
+    std::vector<std::string> words;
+    for (int index = first; index <= last; ++index) {
+        if (index != skipped) {
+            words.push_back("R" + std::to_string(index));
+        }
+    }
+    return words;
+}
+
+// Where record `index`'s opening line starts, and where its closing line starts.
+qsizetype openingLine(const QByteArray& text, int index) {
+    qsizetype at = 0;
+    for (int seen = 0; seen <= index; ++seen) {
+        at = text.indexOf("\n    {\n", at) + 1;
+    }
+    return at;
+}
+qsizetype closingLine(const QByteArray& text, int index) {
+    return text.indexOf("\n    }", openingLine(text, index)) + 1;
+}
+
+} // namespace
+
+// The cases where an earlier reader lost the whole history or traded records for the
+// objects nested in them.
+TEST(RecordLinesTest, DamageInTheFirstRecordCostsOnlyThatRecord) {
+    const QList<ClipboardEntry> texts = records(8);
+    const QByteArray file = written(texts);
+    struct Case {
+        const char* name;
+        QByteArray text;
+        std::vector<std::string> expected;
+    };
+    QByteArray fragmentOnItsLine = file;
+    fragmentOnItsLine.insert(openingLine(file, 0) + 6, "{\"a\": [{");
+    QByteArray fragmentAfterTheBrace = file;
+    fragmentAfterTheBrace.insert(openingLine(file, 0) + 5, "{\"a\": [{");
+    QByteArray cutFromTheList = file;
+    const qsizetype list = file.indexOf("\"fileURLs\": [") + 13;
+    cutFromTheList.remove(list, openingLine(file, 1) - list);
+    const Case cases[] = {
+        // The object the fragment opens holds the record's members up to its closing line.
+        {"a fragment inserted on the line after the first record's brace", fragmentOnItsLine, ids(0, 7)},
+        {"a fragment inserted just after the first record's brace", fragmentAfterTheBrace, ids(0, 7)},
+        {"the first record cut from inside its list to the next record's line", cutFromTheList, ids(1, 7)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Reading reading = readAll(c.text, texts);
+        EXPECT_EQ(reading.outcome, JSONArrayReader::Outcome::notJSON);
+        EXPECT_EQ(reading.elements, c.expected);
+    }
+}
+
+// Deleting from any byte of a record to the start of a later record's opening or closing
+// line costs the records it took bytes of, and hands on none of their barcodes. (What is
+// left of a record whose head met another's closing line may still parse: it is handed on,
+// and kept aside as a record that does not decode.)
+TEST(RecordLinesTest, ACutFromAnyByteOfARecordToALaterRecordLineCostsOnlyWhatItTook) {
+    const QList<ClipboardEntry> images = records(4, {3, 2, 0, 2});
+    const QByteArray file = written(images);
+    for (const bool toTheClosingLine : {false, true}) {
+        const qsizetype end = toTheClosingLine ? closingLine(file, 2) : openingLine(file, 2);
+        for (qsizetype from = openingLine(file, 1) + 4; from <= closingLine(file, 1) + 4; ++from) {
+            QByteArray cut = file;
+            cut.remove(from, end - from);
+            SCOPED_TRACE(cut.toStdString());
+            std::vector<std::string> records;
+            for (const std::string& element : readAll(cut, images).elements) {
+                EXPECT_NE(element.rfind("{\"payload\"", 0), 0) << element;
+                if (element.front() == 'R' && !(toTheClosingLine && element == "R1")) {
+                    records.push_back(element);
+                }
+            }
+            EXPECT_EQ(records, toTheClosingLine ? (std::vector<std::string>{"R0", "R3"}) : ids(0, 3, 1)) << from;
+        }
+    }
+}
+
+namespace {
+
+// Where the text of record `index` ends: its closing quote.
+qsizetype textEnd(const QByteArray& text, int index) {
+    qsizetype at = text.indexOf(QStringLiteral("item %1:").arg(index).toUtf8());
+    while (text.at(at) != '"') {
+        at += text.at(at) == '\\' ? 2 : 1;
+    }
+    return at;
+}
+
+QByteArray oneLine(const QList<ClipboardEntry>& list) {
+    QJsonArray array;
+    for (const ClipboardEntry& entry : list) {
+        array.append(entry.toJson());
+    }
+    return QJsonDocument(array).toJson(QJsonDocument::Compact);
+}
+
+} // namespace
+
+// A record whose barcodes outnumber the records found whole lost its brace, and a later
+// record its text's end: the records stay records and the barcodes stay in their record,
+// in the program's layout and on one line.
+TEST(RecordLinesTest, ObjectsNestedInADamagedRecordNeverOutnumberTheRecords) {
+    const QList<ClipboardEntry> list = records(4, {7, 0, 0, 2});
+    for (QByteArray file : {written(list), oneLine(list)}) {
+        SCOPED_TRACE(file.toStdString());
+        file.remove(textEnd(file, 2), 1);
+        file.remove(file.indexOf('{'), 1);
+        EXPECT_EQ(readAll(file, list).elements, (std::vector<std::string>{"R1", "R3"}));
+    }
+}
+
+// A file QJsonDocument reads whole is read whole, whatever its strings hold.
+TEST(RecordLinesTest, AValidFileIsReadWholeEvenWithRawLineBreaksInItsStrings) {
+    const QList<ClipboardEntry> list = records(3);
+    QByteArray file = written(list);
+    const QByteArray text = QStringLiteral("item 1:").toUtf8();
+    file.insert(file.indexOf(text) + text.size(), ",\n    {\n   x\n    },\n");
+    QJsonArray expected;
+    for (const QJsonValue& element : QJsonDocument::fromJson(file).array()) {
+        expected.append(element);
+    }
+    ASSERT_EQ(expected.size(), 3);
+    FileBytes bytes;
+    ASSERT_TRUE(bytes.resize(file.size()));
+    std::memcpy(bytes.data(), file.constData(), size_t(file.size()));
+    QJsonArray read;
+    EXPECT_EQ(JSONArrayReader::read(bytes,
+                                    [&](QJsonValue element, QByteArrayView) {
+                                        read.append(element);
+                                        return true;
+                                    }),
+              JSONArrayReader::Outcome::read);
+    EXPECT_EQ(read, expected);
+}
+
+// Each way the search inside a damaged span finds a record, and what is searched for.
+TEST(RecordLinesTest, FindsARecordWhoseOwnLinesTheDamageChanged) {
+    const QList<ClipboardEntry> list = records(4, {0, 2, 0, 0});
+    const QByteArray file = written(list);
+    struct Case {
+        const char* name;
+        QByteArray text;
+        std::vector<std::string> expected;
+    };
+    QByteArray closingChanged = file;
+    closingChanged.insert(closingLine(file, 1) + 5, 'x'); // "    }x,"
+    QByteArray lastClosingChanged = file;
+    lastClosingChanged.insert(closingLine(file, 3) + 5, 'x');
+    QByteArray openingChanged = file;
+    openingChanged.insert(openingLine(file, 1), 'x'); // "x    {"
+    QByteArray oneLineRecord = file;
+    oneLineRecord.insert(openingLine(file, 2), "    " + QJsonDocument(list.at(2).toJson()).toJson(QJsonDocument::Compact) +
+                                                   ",\n");
+    oneLineRecord.remove(textEnd(oneLineRecord, 0), 1);
+    const Case cases[] = {
+        {"a record's closing line changed", closingChanged, ids(0, 3)},
+        {"the last record's closing line changed", lastClosingChanged, ids(0, 3)},
+        {"a record's opening line changed", openingChanged, ids(0, 3)},
+        {"a record on one line among the program's, the first record damaged", oneLineRecord,
+         {"R1", "R2", "R2", "R3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Reading reading = readAll(c.text, list);
+        EXPECT_EQ(reading.outcome, JSONArrayReader::Outcome::notJSON);
+        EXPECT_EQ(reading.elements, c.expected);
+    }
+}
