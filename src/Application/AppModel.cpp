@@ -195,7 +195,10 @@ void AppModel::presentHistoryReadNotice() {
     const QStringList notSavedBecause =
         given({m_clipboardStore.notSavedBecause(), m_screenshotStore.notSavedBecause(),
                m_snippetStore.notSavedBecause()});
-    if (const std::optional<QString> notice = historyReadNotice(keptAt, notSavedBecause)) {
+    const bool droppedDuplicates = m_clipboardStore.droppedDuplicateRecords() ||
+                                   m_screenshotStore.droppedDuplicateRecords() ||
+                                   m_snippetStore.droppedDuplicateRecords();
+    if (const std::optional<QString> notice = historyReadNotice(keptAt, notSavedBecause, droppedDuplicates)) {
         m_historyReadNoticeShown = true;
         // Long enough to read where the copy is.
         m_panelCoordinator->showToast(*notice, QStringLiteral("exclamationmark.triangle"),

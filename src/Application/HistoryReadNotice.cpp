@@ -11,7 +11,8 @@ QString withHomeAsTilde(const QString& path) {
     return path.startsWith(home) ? QStringLiteral("~/") + path.mid(home.size()) : path;
 }
 
-std::optional<QString> historyReadNotice(const QStringList& keptAt, const QStringList& notSavedBecause) {
+std::optional<QString> historyReadNotice(const QStringList& keptAt, const QStringList& notSavedBecause,
+                                         bool droppedDuplicates) {
     const auto joined = [](const QStringList& paths) {
         QStringList shown;
         for (const QString& path : paths) {
@@ -25,6 +26,11 @@ std::optional<QString> historyReadNotice(const QStringList& keptAt, const QStrin
                                       QStringLiteral("A history file could not be read in full. Nothing was "
                                                      "removed: what could not be read is kept in %@."))
                              .replace(QStringLiteral("%@"), joined(keptAt)));
+    }
+    if (droppedDuplicates) {
+        sentences.append(L10n::string(QStringLiteral("history.duplicates_dropped"),
+                                      QStringLiteral("Some items appeared twice in a history file: only the "
+                                                     "first of each is shown.")));
     }
     if (!notSavedBecause.isEmpty()) {
         sentences.append(

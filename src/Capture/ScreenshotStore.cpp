@@ -51,6 +51,7 @@ void ScreenshotStore::open() {
         m_notSavedBecause = read.notSavedBecause;
     }
     m_keptUnreadableAt = read.keptAt;
+    m_droppedDuplicateRecords = read.droppedDuplicates > 0;
     setEntries(std::move(read.records));
 }
 

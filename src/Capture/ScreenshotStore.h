@@ -67,6 +67,8 @@ public:
     bool hasMetadataFile() const { return m_metadataFile.has_value(); }
     // Where what "screenshots.json" held and could not be used was kept, when there was any.
     const std::optional<QString>& keptUnreadableAt() const { return m_keptUnreadableAt; }
+    // Whether the file held a record twice: only the first was kept.
+    bool droppedDuplicateRecords() const { return m_droppedDuplicateRecords; }
     // When "screenshots.json" may not be written in this run, which file and why.
     const std::optional<QString>& notSavedBecause() const { return m_notSavedBecause; }
 
@@ -138,6 +140,7 @@ private:
     QUuid m_persistenceGeneration;
     std::optional<RecordListFile<ScreenshotEntry>> m_metadataFile;
     std::optional<QString> m_keptUnreadableAt;
+    bool m_droppedDuplicateRecords = false;
     std::optional<QString> m_notSavedBecause;
     std::optional<ImageFolder> m_assets;
 };

@@ -108,6 +108,8 @@ public:
     // Once open: where what the history file held and could not be used was kept, when
     // there was any.
     const std::optional<QString>& keptUnreadableAt() const { return m_keptUnreadableAt; }
+    // Whether the file held a record twice: only the first was kept.
+    bool droppedDuplicateRecords() const { return m_droppedDuplicateRecords; }
     // Once open: when the history file may not be written in this run, which file and why.
     const std::optional<QString>& notSavedBecause() const { return m_notSavedBecause; }
 
@@ -210,6 +212,7 @@ private:
         // a size measured again): the file is written again.
         bool changedOnRead = false;
         std::optional<QString> keptAt;
+        bool droppedDuplicates = false;
         // When the file may not be written in this run, why.
         std::optional<QString> notSavedBecause;
         // The images named anywhere in what is kept aside; absent when the file may not be
@@ -293,6 +296,7 @@ private:
     QHash<QUuid, QDateTime> m_promotedWhileOpening;               // records of the head, moved up once read
     QHash<QUuid, ClipboardRecords::Pointer> m_editedWhileOpening; // records of the head, replaced once read
     std::optional<QString> m_keptUnreadableAt;
+    bool m_droppedDuplicateRecords = false;
     std::optional<QString> m_notSavedBecause;
     std::optional<QString> m_lastSkippedItemReason;
     std::optional<RecordListFile<ClipboardEntry>> m_metadataFile;

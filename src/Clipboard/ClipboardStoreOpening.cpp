@@ -67,6 +67,7 @@ ClipboardStore::readHistory(const RecordListFile<ClipboardEntry>& file, const Im
     auto read = headRead ? file.readKeepingUnusable(&identity, readHeadSize, showHead, complete)
                          : file.readKeepingUnusable(&identity, 0, {}, complete);
     history.keptAt = read.keptAt;
+    history.droppedDuplicates = read.droppedDuplicates > 0;
     history.readInFull = read.inFull;
     history.notSavedBecause = read.notSavedBecause;
     if (read.mayRewrite) {
@@ -132,6 +133,7 @@ void ClipboardStore::finishOpening(ReadHistory history) {
         m_allowsMetadataPersistence = !history.notSavedBecause;
         m_notSavedBecause = history.notSavedBecause;
         m_keptUnreadableAt = history.keptAt;
+        m_droppedDuplicateRecords = history.droppedDuplicates;
         // What could not be read is kept elsewhere: the file is written without it at once.
         const bool changedMeanwhile = applyChangesMadeWhileOpening();
         fileNeedsSave = fileNeedsSave || history.keptAt || !history.readInFull || history.changedOnRead ||

@@ -9,7 +9,9 @@
 #include <QJsonArray>
 #include <QJsonValue>
 #include <QList>
+#include <QSet>
 #include <QString>
+#include <QUuid>
 
 #include <functional>
 #include <optional>
@@ -43,6 +45,10 @@ public:
         bool mayRewrite = true;
         // When the file may not be written: which file and why.
         std::optional<QString> notSavedBecause;
+        // Records whose id a record before them in the file has (what a rewrite torn off
+        // and written again leaves): the first is kept, the others are kept aside with
+        // those that do not decode.
+        qsizetype droppedDuplicates = 0;
     };
 
     // Completes a record just decoded (a field the file could not give, worked out again
@@ -73,9 +79,14 @@ public:
               const std::function<void(const QList<Record>&)>& onHead = {},
               const Completion& complete = {}) const {
         Read read;
+        QSet<QUuid> ids;
         const auto outcome = readElements(identity, [&](const QJsonValue& element, QByteArrayView json) {
             auto record = Record::fromJson(element);
-            if (record && (!complete || complete(*record))) {
+            if (record && ids.contains(record->id)) {
+                ++read.droppedDuplicates;
+                read.undecodable.append(json.toByteArray());
+            } else if (record && (!complete || complete(*record))) {
+                ids.insert(record->id);
                 read.records.append(std::move(record).value());
                 if (onHead && read.records.size() == headSize) {
                     onHead(read.records);

@@ -72,6 +72,7 @@ SnippetStore::SnippetStore(QObject* parent) : QObject(parent) {
     m_entries = std::move(read.records);
     m_metadataFile = file;
     m_keptUnreadableAt = read.keptAt;
+    m_droppedDuplicateRecords = read.droppedDuplicates > 0;
     if (read.keptAt) {
         persist(); // what was kept is not kept again at the next start
     }

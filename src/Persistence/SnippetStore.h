@@ -27,6 +27,8 @@ public:
     bool hasFile() const { return m_metadataFile.has_value(); }
     // Where what "snippets.json" held and could not be used was kept, when there was any.
     const std::optional<QString>& keptUnreadableAt() const { return m_keptUnreadableAt; }
+    // Whether the file held a record twice: only the first was kept.
+    bool droppedDuplicateRecords() const { return m_droppedDuplicateRecords; }
     // When "snippets.json" may not be written in this run, which file and why.
     const std::optional<QString>& notSavedBecause() const { return m_notSavedBecause; }
 
@@ -59,6 +61,7 @@ private:
     QList<SnippetEntry> m_entries;
     std::optional<RecordListFile<SnippetEntry>> m_metadataFile;
     std::optional<QString> m_keptUnreadableAt;
+    bool m_droppedDuplicateRecords = false;
     std::optional<QString> m_notSavedBecause;
 };
 
