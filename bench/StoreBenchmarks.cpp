@@ -30,6 +30,8 @@
 #include <QFile>
 
 #include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -544,7 +546,12 @@ enum class BracketShape {
     // 30,000 records on one line, a flood of 9 opening brackets (`"x":[[[[[[[[[,`) inside
     // 20 of them: each costs its record alone.
     oneLineFloods,
+    // `[[` + 600,000 small objects, the list never closed: its bracket was a stray byte,
+    // and the objects are the records.
+    neverClosedListOfSmallObjects,
 };
+
+constexpr qsizetype smallObjects = 600'000;
 
 constexpr qsizetype floodRecords = 30'000;
 constexpr qsizetype floodedRecords = 20;
@@ -579,10 +586,57 @@ QByteArray bracketDocument(BracketShape shape) {
         }
         return document + "]";
     }
+    case BracketShape::neverClosedListOfSmallObjects: {
+        QByteArray document = "[[";
+        for (qsizetype index = 0; index < smallObjects; ++index) {
+            document += (index > 0 ? "," : "") + QByteArray(R"({"id":"R)") + QByteArray::number(index) +
+                        R"(","text":"a short copied text"})";
+        }
+        return document;
+    }
     case BracketShape::undamaged:
         break;
     }
     return {};
+}
+
+// How much more memory (VmHWM over VmRSS at the start, in MB) one reading of the document
+// takes at its peak, read in a child process so that the peaks of earlier readings count
+// for nothing.
+double peakMegabytesOfOneReading(const QByteArray& document) {
+    int channel[2];
+    if (::pipe(channel) != 0) {
+        return -1;
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const auto statusLine = [](const char* name) {
+            QFile status(QStringLiteral("/proc/self/status"));
+            status.open(QIODevice::ReadOnly);
+            for (const QByteArray& line : status.readAll().split('\n')) {
+                if (line.startsWith(name)) {
+                    return line.mid(qsizetype(std::strlen(name))).trimmed().split(' ').first().toDouble();
+                }
+            }
+            return 0.0;
+        };
+        const double before = statusLine("VmRSS:");
+        FileBytes bytes;
+        bytes.resize(document.size());
+        std::memcpy(bytes.data(), document.constData(), size_t(document.size()));
+        JSONArrayReader::read(bytes, [](const QJsonValue&, QByteArrayView) { return true; });
+        const double peak = (statusLine("VmHWM:") - before) / 1024;
+        [[maybe_unused]] const auto written = ::write(channel[1], &peak, sizeof peak);
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    double peak = -1;
+    if (::read(channel[0], &peak, sizeof peak) != sizeof peak) {
+        peak = -1;
+    }
+    ::close(channel[0]);
+    ::waitpid(child, nullptr, 0);
+    return peak;
 }
 
 // A history as the program writes it, of `bytes` or a record more.
@@ -614,7 +668,9 @@ QByteArray undamagedHistory(qsizetype bytes, qsizetype* records) {
 static void BM_ReadBracketShapes(benchmark::State& state) {
     const auto shape = BracketShape(state.range(0));
     const QByteArray like = bracketDocument(BracketShape(state.range(1)));
-    qsizetype records = shape == BracketShape::oneLineFloods ? floodRecords - floodedRecords : 0;
+    qsizetype records = shape == BracketShape::oneLineFloods                   ? floodRecords - floodedRecords
+                        : shape == BracketShape::neverClosedListOfSmallObjects ? smallObjects
+                                                                                : 0;
     const QByteArray document =
         shape == BracketShape::undamaged ? undamagedHistory(like.size(), &records) : bracketDocument(shape);
     if (document.isEmpty()) {
@@ -647,6 +703,7 @@ static void BM_ReadBracketShapes(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * document.size());
     state.counters["bytes"] = double(document.size());
+    state.counters["peakMB"] = peakMegabytesOfOneReading(document);
 }
 BENCHMARK(BM_ReadBracketShapes)
     ->ArgNames({"shape", "sizeOf"})
@@ -661,6 +718,8 @@ BENCHMARK(BM_ReadBracketShapes)
     ->Args({int(BracketShape::undamaged), int(BracketShape::arraysThenMillionObjectClosers)})
     ->Args({int(BracketShape::oneLineFloods), int(BracketShape::oneLineFloods)})
     ->Args({int(BracketShape::undamaged), int(BracketShape::oneLineFloods)})
+    ->Args({int(BracketShape::neverClosedListOfSmallObjects), int(BracketShape::neverClosedListOfSmallObjects)})
+    ->Args({int(BracketShape::undamaged), int(BracketShape::neverClosedListOfSmallObjects)})
     ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {

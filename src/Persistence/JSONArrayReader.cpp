@@ -153,7 +153,14 @@ JSONArrayReader::Outcome JSONArrayReader::read(FileBytes& bytes, const Take& tak
     // element handed on, or at the start.
     qsizetype handedEnd = -1;
     RecordShape shape;
+    // Indexes the whole document's structure first (a few bytes per bracket, comma, colon
+    // and value), then parses nothing but what is asked for, in order. It is strict: it
+    // refuses what QJsonDocument takes (a raw control character inside a string), and
+    // a damaged document; the slower readings then go on from where it stopped, once its
+    // index is given back.
+    std::optional<ondemand::parser> parser(std::in_place);
     const auto readRest = [&] {
+        parser.reset();
         const qsizetype from = handedEnd >= 0 ? handedEnd : start;
         if (programsLayout && !isWholeFrom(bytes, from, handedEnd >= 0 ? Due::separator : Due::openingBracket)) {
             return RecordLines(bytes, take).read(from) ? Outcome::notJSON : Outcome::stopped;
@@ -163,15 +170,10 @@ JSONArrayReader::Outcome JSONArrayReader::read(FileBytes& bytes, const Take& tak
         }
         return isSingleObject(bytes, start) ? Outcome::notArray : LenientArrayScan(bytes, take).read(start, false);
     };
-    // Indexes the whole document's structure first (a few bytes per bracket, comma, colon
-    // and value), then parses nothing but what is asked for, in order. It is strict: it
-    // refuses what QJsonDocument takes (a raw control character inside a string), and
-    // a damaged document; the slower readings then go on from where it stopped.
-    ondemand::parser parser;
     ondemand::document document;
     const auto input = simdjson::padded_string_view(bytes.data() + start, size_t(bytes.size() - start),
                                                     size_t(bytes.capacity() - start));
-    if (parser.iterate(input).get(document)) {
+    if (parser->iterate(input).get(document)) {
         return readRest();
     }
     ondemand::json_type type;
@@ -204,6 +206,12 @@ JSONArrayReader::Outcome JSONArrayReader::read(FileBytes& bytes, const Take& tak
         const bool isObject = found.raw.front() == '{';
         if (!isObject && found.raw.front() != '[' && !isFollowedBySeparator(bytes, found.raw)) {
             // What is left of a broken object ("name": value): the slower readings judge it.
+            return readRest();
+        }
+        if (programsLayout && !RecordLines::standsOnRecordLines(bytes, found.raw.data() - bytes.data(),
+                                                                 found.raw.data() + found.raw.size() - bytes.data())) {
+            // Damage may make what a record holds look like the array's next elements: the
+            // lines tell, unless the whole document is whole.
             return readRest();
         }
         shape.learn(*found.value);

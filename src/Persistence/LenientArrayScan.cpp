@@ -225,7 +225,7 @@ LenientArrayScan::Offered LenientArrayScan::takeFound(qsizetype start, qsizetype
         handOn(start, end, *std::move(value));
         return Offered::handedOn;
     }
-    keepBack({start, end, inKeptBack || member});
+    keepBack({start, end, inKeptBack || member, member && !inKeptBack});
     // What is left of the broken value may come first (a barcode, a file entry): the records
     // after it soon outnumber it.
     if (m_shape.isSure()) {
@@ -250,11 +250,12 @@ void LenientArrayScan::settlePending(bool atEnd) {
     for (std::size_t index = 0; index < m_pending.size() && !m_stopped; ++index) {
         const Pending& pending = m_pending[index];
         const bool needsShape = pending.inside && standing.count(pending.start) == 0;
-        if (pending.start < settled || (needsShape && !shape.isKnown()) ||
+        if (pending.start < settled || (needsShape && !shape.isKnown() && !pending.inAList) ||
             (pending.inside && !spend(pending.end - pending.start))) {
             continue;
         }
-        if (offer(pending.start, pending.end, needsShape ? shape : RecordShape()) == Offered::handedOn) {
+        if (offer(pending.start, pending.end, needsShape && shape.isKnown() ? shape : RecordShape()) ==
+            Offered::handedOn) {
             settled = pending.end;
             m_handedUntil = std::max(m_handedUntil, settled);
         }

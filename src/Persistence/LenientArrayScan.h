@@ -57,6 +57,9 @@ private:
         qsizetype start;
         qsizetype end;
         bool inside; // inside a broken value
+        // Found whole where a member's list stands: without a shape to tell, a record as
+        // any object found whole.
+        bool inAList = false;
     };
 
     // Reads the elements while the array is whole: -1 when it is whole to its end, else

@@ -36,8 +36,18 @@ Line lineKind(const char* data, qsizetype start, qsizetype end) {
 } // namespace
 
 bool RecordLines::isTheProgramsLayout(const FileBytes& bytes, qsizetype start) {
-    // The first record's line may be damaged beyond its brace.
-    return QByteArrayView(bytes.data() + start, bytes.size() - start).startsWith("[\n    {");
+    // The first record's line may be damaged beyond its brace, or the start lost: two
+    // records as the program separates them tell too.
+    const QByteArrayView document(bytes.data() + start, bytes.size() - start);
+    return document.startsWith("[\n    {") || document.indexOf("\n    },\n    {\n") >= 0;
+}
+
+bool RecordLines::standsOnRecordLines(const FileBytes& bytes, qsizetype start, qsizetype end) {
+    const QByteArrayView opening = "\n    {";
+    const QByteArrayView closing = "\n    }";
+    return start >= 1 + braceColumn && end - start >= closing.size() + 1 &&
+           QByteArrayView(bytes.data() + start - 1 - braceColumn, opening.size()) == opening &&
+           QByteArrayView(bytes.data() + end - closing.size(), closing.size()) == closing;
 }
 
 RecordLines::RecordLines(FileBytes& bytes, const JSONArrayReader::Take& take)
@@ -47,8 +57,8 @@ bool RecordLines::read(qsizetype from) {
     m_allowance = 4 * m_bytes.size() + 4096;
     const char* const data = m_bytes.data();
     const qsizetype size = m_bytes.size();
-    // The brace of the opening line of the record being read, or -1; where the bytes
-    // outside any record began.
+    // The brace of the opening line of the record being read, or -1; where the bytes not
+    // yet read as a record begin (that line, or the end of the last record).
     qsizetype opening = -1;
     qsizetype outsideFrom = from;
     for (qsizetype lineStart = from; lineStart < size && !m_stopped;) {
@@ -57,17 +67,17 @@ bool RecordLines::read(qsizetype from) {
         const qsizetype brace = lineStart + braceColumn;
         switch (lineKind(data, lineStart, lineEnd)) {
         case Line::opening:
-            // An opening line before the last one closed: that record lost its end.
-            if (opening >= 0) {
-                salvage(opening, lineStart, -1);
-            } else if (!onlySeparators(outsideFrom, lineStart)) {
-                salvage(outsideFrom, lineStart, -1);
+            // Bytes since the last record closed that are no separator: a record that lost
+            // its end, or stray bytes.
+            if (!onlySeparators(outsideFrom, lineStart)) {
+                salvage(outsideFrom, lineStart);
             }
             opening = brace;
+            outsideFrom = lineStart;
             break;
         case Line::closing:
             if (opening < 0 || offer(opening, brace + 1) != Offered::handedOn) {
-                salvage(opening >= 0 ? opening : outsideFrom, brace + 1, brace);
+                salvage(outsideFrom, brace + 1);
             }
             opening = -1;
             outsideFrom = brace + 1;
@@ -77,30 +87,40 @@ bool RecordLines::read(qsizetype from) {
         }
         lineStart = lineEnd + 1;
     }
-    if (!m_stopped) {
-        if (opening >= 0) {
-            salvage(opening, size, -1); // cut short inside a record
-        } else if (!onlySeparators(outsideFrom, size)) {
-            salvage(outsideFrom, size, -1);
-        }
+    if (!m_stopped && !onlySeparators(outsideFrom, size)) {
+        salvage(outsideFrom, size); // cut short inside a record, or stray bytes at the end
     }
     return !m_stopped;
 }
 
-void RecordLines::salvage(qsizetype from, qsizetype to, qsizetype closingBrace) {
-    const qsizetype searched = salvageAtTheRecordsIndentation(from, to);
-    if (closingBrace < 0 || m_stopped) {
-        return;
+void RecordLines::salvage(qsizetype from, qsizetype to) {
+    qsizetype searched = salvageAtTheRecordsIndentation(from, to);
+    // A record whose opening line the damage changed ends at a brace that starts a line at
+    // the records' indentation (its closing line, changed or not).
+    const char* const data = m_bytes.data();
+    const auto* lineBreak = static_cast<const char*>(std::memchr(data + searched, '\n', size_t(to - searched)));
+    qsizetype lineStart = searched > from && data[searched - 1] == '\n' ? searched : lineBreak ? lineBreak - data + 1 : to;
+    while (lineStart < to && !m_stopped) {
+        const qsizetype brace = lineStart + braceColumn;
+        if (brace < to && data[brace] == '}' && QByteArrayView(data + lineStart, braceColumn) == recordIndentation) {
+            salvageEndingAt(searched, brace);
+            searched = brace + 1;
+        }
+        lineBreak = static_cast<const char*>(std::memchr(data + lineStart, '\n', size_t(to - lineStart)));
+        lineStart = lineBreak ? lineBreak - data + 1 : to;
     }
-    // The record the closing line ends lost its opening line: its brace is the one from
-    // which an object is whole up to that line. (An object nested in a record that lost its
-    // own end to the damage may be whole up to it too: its last member is deeper.)
+}
+
+void RecordLines::salvageEndingAt(qsizetype from, qsizetype closingBrace) {
+    // The record that lost its opening line: its brace is the one from which an object is
+    // whole up to the closing brace. (An object nested in a record that lost its own end to
+    // the damage may be whole up to it too: its last member is deeper.)
     const char* const data = m_bytes.data();
     if (!endsARecordsMember(closingBrace - braceColumn)) {
         return;
     }
     const qsizetype end = closingBrace + 1;
-    for (qsizetype at = searched; at < closingBrace && !m_stopped;) {
+    for (qsizetype at = from; at < closingBrace && !m_stopped;) {
         const auto* brace = static_cast<const char*>(std::memchr(data + at, '{', size_t(closingBrace - at)));
         if (!brace) {
             return;
@@ -116,8 +136,8 @@ void RecordLines::salvage(qsizetype from, qsizetype to, qsizetype closingBrace) 
             }
             at = start + 1;
         } else {
-            // An object whole before the closing line is a part of what the damage left; what
-            // lies in it is too.
+            // An object whole before the closing brace is a part of what the damage left;
+            // what lies in it is too.
             at = scanned.whole ? scanned.end : start + 1;
         }
     }

@@ -15,15 +15,19 @@ namespace corvalo {
 // Only a candidate that does not parse (or bytes outside any candidate that are no
 // separator) is searched again, and only inside its own span: first for objects whose
 // brace starts a line at the records' indentation (a record whose closing line the damage
-// changed), then for the object that the span's closing line ends (a record whose opening
-// line the damage changed). Nothing else in it is handed on: the objects of a damaged
+// changed), then for objects that a brace starting a line at that indentation ends (a
+// record whose opening line the damage changed). Nothing else in it is handed on: the objects of a damaged
 // record (barcodes, entities, files) never stand where a record does. Each byte is read a
 // bounded number of times: what the search reads is no more than a few times the span.
 class RecordLines {
 public:
-    // Whether the document that starts at `start` (after any byte order mark) begins as the
-    // program writes a history that holds records.
+    // Whether the document that starts at `start` (after any byte order mark) is laid out as
+    // the program writes a history: it starts so, or holds two records separated so.
     static bool isTheProgramsLayout(const FileBytes& bytes, qsizetype start);
+
+    // Whether the element at [start, end) stands where the program writes a record: from an
+    // opening line to a closing line.
+    static bool standsOnRecordLines(const FileBytes& bytes, qsizetype start, qsizetype end);
 
     RecordLines(FileBytes& bytes, const JSONArrayReader::Take& take);
 
@@ -35,9 +39,11 @@ private:
     enum class Offered : unsigned char { handedOn, notARecord, unreadable };
     // Parses [start, end) on its own; hands it on when it is a non-empty object.
     Offered offer(qsizetype start, qsizetype end);
-    // Looks for records inside the damaged span [from, to); `closingBrace`: the brace of the
-    // closing line that ends it, or -1.
-    void salvage(qsizetype from, qsizetype to, qsizetype closingBrace);
+    // Looks for records inside the damaged span [from, to).
+    void salvage(qsizetype from, qsizetype to);
+    // Hands on the object from [from, closingBrace) whole up to `closingBrace`, a brace that
+    // starts a line at the records' indentation, when it ends a record's last member.
+    void salvageEndingAt(qsizetype from, qsizetype closingBrace);
     // Hands on what is whole from each brace that starts a line at the records'
     // indentation in [from, to); the end of the last one handed on, or `from`.
     qsizetype salvageAtTheRecordsIndentation(qsizetype from, qsizetype to);

@@ -22,6 +22,8 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSet>
+#include <QUuid>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -51,23 +53,30 @@ template <typename Record> void readSaveAndReadAgain(const QString& name, QByteA
     const QJsonDocument document = QJsonDocument::fromJson(bytes.toByteArray(), &parseError);
     if (parseError.error == QJsonParseError::NoError && document.isArray()) {
         require(read.inFull, "a file QJsonDocument reads as an array is read in full");
+        // One record per id: the first.
         QList<Record> records;
+        QSet<QUuid> ids;
         qsizetype undecodable = 0;
         for (const QJsonValue& element : document.array()) {
-            if (auto record = Record::fromJson(element)) {
+            auto record = Record::fromJson(element);
+            if (record && !ids.contains(record->id)) {
+                ids.insert(record->id);
                 records.append(std::move(record).value());
             } else {
                 ++undecodable;
             }
         }
-        require(read.records == records, "the records are those QJsonDocument's elements decode to");
+        require(read.records == records, "the records are the first of each id QJsonDocument's elements decode to");
         require(read.undecodable.size() == undecodable, "every element that does not decode is kept aside");
     }
     if (read.inFull) {
         for (const QByteArray& json : read.undecodable) {
             const QJsonDocument kept = QJsonDocument::fromJson("[" + json + "]");
-            require(kept.isArray() && kept.array().size() == 1 && !Record::fromJson(kept.array().first()),
-                    "an element kept aside is the JSON of one element that does not decode");
+            require(kept.isArray() && kept.array().size() == 1, "an element kept aside is the JSON of one element");
+            const auto record = Record::fromJson(kept.array().first());
+            require(!record || std::any_of(read.records.cbegin(), read.records.cend(),
+                                           [&](const Record& first) { return first.id == record->id; }),
+                    "an element kept aside does not decode, or repeats the id of a record read");
         }
     }
     if (const auto strict = file.readStrict()) {

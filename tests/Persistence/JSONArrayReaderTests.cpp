@@ -742,6 +742,9 @@ TEST(JSONArrayReaderTest, TellsSwallowedRecordsByWhereTheyStand) {
          R"([{"id":"R0","pinned":true,"text":"a"},{"id":"R1","files":[{"path":"/home/u/R1 [2)" + zeros +
              R"(1","text":"t"},{"id":"R2","pinned":true,"text":"b"},{"id":"R3","pinned":true,"text":"c"}]])",
          {"R0", "R2", "R3"}},
+        {"a member's name before the first record, the second broken",
+         R"(["x": [{"id":"R0","text":"a"},{"id":"R1","pinned":tue,"text":"b"}])",
+         {"R0"}},
         {"the first record lost its opening brace, as the program lays records out",
          "[\n            \"id\": \"R0\",\n        \"text\": \"a\"\n    },\n    {\n        \"codes\": [\n"
          "            {\n                \"p\": 1\n            }\n        ],\n        \"id\": \"R1\"\n    "

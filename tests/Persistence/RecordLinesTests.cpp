@@ -213,7 +213,7 @@ TEST(RecordLinesTest, AValidFileIsReadWholeEvenWithRawLineBreaksInItsStrings) {
     EXPECT_EQ(read, expected);
 }
 
-// Each way the search inside a damaged span finds a record, and what is searched for.
+// Each way the search inside a damaged span finds a record, and what it leaves alone.
 TEST(RecordLinesTest, FindsARecordWhoseOwnLinesTheDamageChanged) {
     const QList<ClipboardEntry> list = records(4, {0, 2, 0, 0});
     const QByteArray file = written(list);
@@ -232,8 +232,18 @@ TEST(RecordLinesTest, FindsARecordWhoseOwnLinesTheDamageChanged) {
     oneLineRecord.insert(openingLine(file, 2), "    " + QJsonDocument(list.at(2).toJson()).toJson(QJsonDocument::Compact) +
                                                    ",\n");
     oneLineRecord.remove(textEnd(oneLineRecord, 0), 1);
+    QByteArray bothLinesChanged = file;
+    bothLinesChanged.insert(closingLine(file, 2) + 5, "\"x\": [");
+    bothLinesChanged.remove(openingLine(file, 2) - 9, 9); // the last member's end and R1's closing line
+    QByteArray openingInserted = file;
+    openingInserted.replace(file.indexOf("            {"), 13, "    {"); // a barcode's opening line
+    openingInserted.remove(textEnd(openingInserted, 0), 1);
     const Case cases[] = {
         {"a record's closing line changed", closingChanged, ids(0, 3)},
+        {"a record's opening line and closing line changed", bothLinesChanged, {"R0", "R2", "R3"}},
+        {"a barcode's opening line at the records' indentation, the first record's text broken",
+         openingInserted,
+         {"R2", "R3"}},
         {"the last record's closing line changed", lastClosingChanged, ids(0, 3)},
         {"a record's opening line changed", openingChanged, ids(0, 3)},
         {"a record on one line among the program's, the first record damaged", oneLineRecord,
@@ -244,5 +254,22 @@ TEST(RecordLinesTest, FindsARecordWhoseOwnLinesTheDamageChanged) {
         const Reading reading = readAll(c.text, list);
         EXPECT_EQ(reading.outcome, JSONArrayReader::Outcome::notJSON);
         EXPECT_EQ(reading.elements, c.expected);
+    }
+}
+
+// Damage that turns what a record holds into what looks like the array's next elements (a
+// cut from a record's text into the next record's barcodes): the lines still tell the
+// records from the barcodes.
+TEST(RecordLinesTest, ARecordsBarcodesNeverPassForTheArraysElements) {
+    const QList<ClipboardEntry> list = records(5, {0, 0, 0, 0, 3});
+    QByteArray file = written(list);
+    const qsizetype from = textEnd(file, 3) - 3;
+    file.remove(from, file.indexOf("code 0 of R4") + 4 - from);
+    const Reading reading = readAll(file, list);
+    EXPECT_EQ(reading.outcome, JSONArrayReader::Outcome::notJSON);
+    ASSERT_GE(reading.elements.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(reading.elements.begin(), reading.elements.begin() + 3), ids(0, 2));
+    for (const std::string& element : reading.elements) {
+        EXPECT_NE(element.rfind("{\"payload\"", 0), 0) << element;
     }
 }
