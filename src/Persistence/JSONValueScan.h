@@ -6,6 +6,25 @@
 
 namespace corvalo {
 
+// What a damaged document's reading may still read again: four times the document (and a
+// little), so that however the damage lies the reading stays linear in its size.
+class ReadAgainAllowance {
+public:
+    explicit ReadAgainAllowance(qsizetype documentSize = 0) : m_left(4 * documentSize + 4096) {}
+    qsizetype left() const { return m_left; }
+    // Takes `bytes` from what is left; false (taking nothing) when that is not enough.
+    bool spend(qsizetype bytes) {
+        if (bytes > m_left) {
+            return false;
+        }
+        m_left -= bytes;
+        return true;
+    }
+
+private:
+    qsizetype m_left;
+};
+
 // Follows one JSON value by the grammar alone, from its first byte to its end or to the
 // first byte the grammar does not allow there. It checks what tells structure from damage
 // (brackets, commas, colons, quotes, the form of a number or literal) and leaves the rest

@@ -16,7 +16,7 @@ LenientArrayScan::LenientArrayScan(FileBytes& bytes, const JSONArrayReader::Take
       m_place(bytes.data(), bytes.size()), m_shape(std::move(shape)) {}
 
 JSONArrayReader::Outcome LenientArrayScan::read(qsizetype position, bool afterElement) {
-    m_allowance = 4 * m_bytes.size() + 4096;
+    m_allowance = ReadAgainAllowance(m_bytes.size());
     const qsizetype damage = readWhole(position, afterElement);
     if (damage >= 0 && !m_stopped) {
         readRecords(damage);
@@ -141,7 +141,7 @@ bool LenientArrayScan::zeroedOverRecords() {
         return false;
     }
     for (const JSONValueScan::Object& inner : m_scan.innerObjects()) {
-        if (inner.start > zero && spend(inner.end - inner.start)) {
+        if (inner.start > zero && m_allowance.spend(inner.end - inner.start)) {
             if (const auto value = parseAt(inner.start, inner.end); value && m_shape.fits(*value)) {
                 return true;
             }
@@ -251,7 +251,7 @@ void LenientArrayScan::settlePending(bool atEnd) {
         const Pending& pending = m_pending[index];
         const bool needsShape = pending.inside && standing.count(pending.start) == 0;
         if (pending.start < settled || (needsShape && !shape.isKnown() && !pending.inAList) ||
-            (pending.inside && !spend(pending.end - pending.start))) {
+            (pending.inside && !m_allowance.spend(pending.end - pending.start))) {
             continue;
         }
         if (offer(pending.start, pending.end, needsShape && shape.isKnown() ? shape : RecordShape()) ==
@@ -268,7 +268,7 @@ const QStringList& LenientArrayScan::namesOf(NamesKeptBack& names, std::size_t i
     if (!names.read[index]) {
         names.read[index] = true;
         const Pending& pending = m_pending[index];
-        if (spend(pending.end - pending.start)) {
+        if (m_allowance.spend(pending.end - pending.start)) {
             if (const auto value = parseAt(pending.start, pending.end)) {
                 names.lists[index] = value->toObject().keys();
             }
@@ -325,7 +325,7 @@ qsizetype LenientArrayScan::salvage(qsizetype start, qsizetype failure) {
             }
             if (!m_shape.isSure()) {
                 keepBack({inner.start, inner.end, true});
-            } else if (spend(inner.end - inner.start) &&
+            } else if (m_allowance.spend(inner.end - inner.start) &&
                        offer(inner.start, inner.end, m_shape) == Offered::handedOn) {
                 settled = inner.end;
             }
@@ -334,11 +334,11 @@ qsizetype LenientArrayScan::salvage(qsizetype start, qsizetype failure) {
         // A brace the broken value took for text: a lost quote may have turned a record
         // into a string of it.
         const qsizetype at = braces[brace++];
-        if (at < settled || m_allowance <= 0) {
+        if (at < settled || m_allowance.left() <= 0) {
             continue;
         }
-        const JSONValueScan::Result probed = m_probe.scan(at, std::min(m_bytes.size(), at + m_allowance));
-        spend(probed.end - at);
+        const JSONValueScan::Result probed = m_probe.scan(at, std::min(m_bytes.size(), at + m_allowance.left()));
+        m_allowance.spend(probed.end - at);
         if (probed.whole && !m_shape.isSure()) {
             keepBack({at, probed.end, true});
         } else if (probed.whole && offer(at, probed.end, m_shape) == Offered::handedOn) {
@@ -357,7 +357,7 @@ qsizetype LenientArrayScan::brokenValueEnd(qsizetype failure, qsizetype open) {
     }
     // A guess need not look far: beyond what any record holds, objects are free again.
     constexpr qsizetype farthest = 1 << 20;
-    const qsizetype limit = std::min({size, failure + m_allowance, failure + farthest});
+    const qsizetype limit = std::min({size, failure + m_allowance.left(), failure + farthest});
     qsizetype at = failure;
     for (; at < limit && open > 0; ++at) {
         switch (data[at]) {
@@ -378,7 +378,7 @@ qsizetype LenientArrayScan::brokenValueEnd(qsizetype failure, qsizetype open) {
             break;
         }
     }
-    spend(at - failure);
+    m_allowance.spend(at - failure);
     return at;
 }
 
@@ -406,14 +406,6 @@ void LenientArrayScan::handOn(qsizetype start, qsizetype end, QJsonValue value) 
     if (!m_take(std::move(value), QByteArrayView(m_bytes.data() + start, end - start))) {
         m_stopped = true;
     }
-}
-
-bool LenientArrayScan::spend(qsizetype bytes) {
-    if (bytes > m_allowance) {
-        return false;
-    }
-    m_allowance -= bytes;
-    return true;
 }
 
 } // namespace corvalo

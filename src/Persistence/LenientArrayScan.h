@@ -112,8 +112,6 @@ private:
     // document QJsonDocument reads whole is read whole, zeros and all. Asked once.
     bool restIsWhole(qsizetype position);
 
-    // Takes `bytes` from what may still be read again; false when that is spent.
-    bool spend(qsizetype bytes);
     qsizetype skipWhitespace(qsizetype position) const;
 
     FileBytes& m_bytes;
@@ -131,7 +129,7 @@ private:
     std::optional<bool> m_restIsWhole;
     bool m_stopped = false;
     // How much may still be read again.
-    qsizetype m_allowance = 0;
+    ReadAgainAllowance m_allowance;
     // Until a sample of records shows their shape, what broken values held waits, and what
     // is found after it waits behind it.
     std::vector<Pending> m_pending;

@@ -54,7 +54,7 @@ RecordLines::RecordLines(FileBytes& bytes, const JSONArrayReader::Take& take)
     : m_bytes(bytes), m_take(take), m_scan(bytes.data(), bytes.size()) {}
 
 bool RecordLines::read(qsizetype from) {
-    m_allowance = 4 * m_bytes.size() + 4096;
+    m_allowance = ReadAgainAllowance(m_bytes.size());
     const char* const data = m_bytes.data();
     const qsizetype size = m_bytes.size();
     // The brace of the opening line of the record being read, or -1; where the bytes not
@@ -126,7 +126,7 @@ void RecordLines::salvageEndingAt(qsizetype from, qsizetype closingBrace) {
             return;
         }
         const qsizetype start = brace - data;
-        if (!spend(end - start)) {
+        if (!m_allowance.spend(end - start)) {
             return;
         }
         const JSONValueScan::Result scanned = m_scan.scan(start, end);
@@ -158,7 +158,7 @@ qsizetype RecordLines::salvageAtTheRecordsIndentation(qsizetype from, qsizetype 
     while (lineStart < to && !m_stopped) {
         const qsizetype brace = lineStart + braceColumn;
         if (brace >= handedEnd && brace < to && data[brace] == '{' &&
-            QByteArrayView(data + lineStart, braceColumn) == recordIndentation && spend(to - brace)) {
+            QByteArrayView(data + lineStart, braceColumn) == recordIndentation && m_allowance.spend(to - brace)) {
             const JSONValueScan::Result scanned = m_scan.scan(brace, to);
             if (scanned.whole && standsAsARecord(brace, scanned.end) &&
                 offer(brace, scanned.end) == Offered::handedOn) {
@@ -227,14 +227,6 @@ RecordLines::Offered RecordLines::offer(qsizetype start, qsizetype end) {
         m_stopped = true;
     }
     return Offered::handedOn;
-}
-
-bool RecordLines::spend(qsizetype bytes) {
-    if (bytes > m_allowance) {
-        return false;
-    }
-    m_allowance -= bytes;
-    return true;
 }
 
 } // namespace corvalo

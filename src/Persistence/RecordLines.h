@@ -55,14 +55,12 @@ private:
     bool endsARecordsMember(qsizetype lineStart) const;
     // Whether [from, to) holds nothing but whitespace, commas and the array's brackets.
     bool onlySeparators(qsizetype from, qsizetype to) const;
-    // Takes `bytes` from what the searches may still read; false when that is spent.
-    bool spend(qsizetype bytes);
 
     FileBytes& m_bytes;
     const JSONArrayReader::Take& m_take;
     JSONValueScan m_scan;
     bool m_stopped = false;
-    qsizetype m_allowance = 0;
+    ReadAgainAllowance m_allowance;
 };
 
 } // namespace corvalo
