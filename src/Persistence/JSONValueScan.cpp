@@ -118,7 +118,6 @@ JSONValueScan::Result JSONValueScan::follow(qsizetype start, qsizetype limit, Du
     m_objectsSorted = true;
     m_bracesInStrings.clear();
     m_open.clear();
-    m_readAKey = false;
     m_firstZero = -1;
     limit = std::min(limit, m_size);
     if (inArray) {
@@ -190,7 +189,6 @@ JSONValueScan::Result JSONValueScan::follow(qsizetype start, qsizetype limit, Du
             if (c != ':') {
                 return {false, at};
             }
-            m_readAKey = m_readAKey || m_open.size() == 1;
             due = Due::value;
             ++at;
             break;

@@ -58,11 +58,6 @@ public:
     const std::vector<Object>& innerObjects();
     // The opening braces the last scan took for text inside a string, in order.
     const std::vector<qsizetype>& bracesInStrings() const { return m_bracesInStrings; }
-    // How many objects and arrays were open where the last scan broke.
-    qsizetype openWhereBroken() const { return qsizetype(m_open.size()); }
-    // Whether the last scan read a key and its colon in the object it began at: it began
-    // like a record, not at a brace that stood in text.
-    bool readAKey() const { return m_readAKey; }
 
     // Where the last scan met the first zero byte inside a string, or -1. QJsonDocument
     // takes one, but no JSON writer leaves it there: the bytes were zeroed.
@@ -94,7 +89,6 @@ private:
         qsizetype objectStart;
     };
     std::vector<Open> m_open;
-    bool m_readAKey = false;
     qsizetype m_firstZero = -1;
 };
 

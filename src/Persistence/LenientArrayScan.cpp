@@ -102,7 +102,6 @@ qsizetype LenientArrayScan::readWhole(qsizetype position, bool afterElement) {
 
 void LenientArrayScan::readRecords(qsizetype position) {
     m_whole = false;
-    m_wholeShape = m_shape;
     const char* const data = m_bytes.data();
     const qsizetype size = m_bytes.size();
     qsizetype at = position;
@@ -217,11 +216,6 @@ LenientArrayScan::Offered LenientArrayScan::takeFound(qsizetype start, qsizetype
         m_shape.learn(*value);
     }
     if (m_pending.empty() && !member) {
-        // Inside what may still be a broken value, the shape the undamaged part showed, when
-        // sure, tells its own objects. (Objects found after the damage may be its own.)
-        if (start < m_brokenUntil && m_wholeShape.isSure() && !m_wholeShape.fits(*value)) {
-            return Offered::notARecord;
-        }
         handOn(start, end, *std::move(value));
         return Offered::handedOn;
     }
@@ -306,9 +300,6 @@ void LenientArrayScan::keepBack(const Pending& pending) {
 }
 
 qsizetype LenientArrayScan::salvage(qsizetype start, qsizetype failure) {
-    if (m_scan.readAKey() && failure >= m_brokenUntil) {
-        m_brokenUntil = brokenValueEnd(failure, m_scan.openWhereBroken());
-    }
     const std::vector<JSONValueScan::Object>& objects = m_scan.innerObjects();
     const std::vector<qsizetype>& braces = m_scan.bracesInStrings();
     // Nothing inside a record handed on is looked at again.
@@ -346,40 +337,6 @@ qsizetype LenientArrayScan::salvage(qsizetype start, qsizetype failure) {
         }
     }
     return std::max(failure, settled);
-}
-
-qsizetype LenientArrayScan::brokenValueEnd(qsizetype failure, qsizetype open) {
-    const char* const data = m_bytes.data();
-    const qsizetype size = m_bytes.size();
-    // An opening brace where none may stand begins something new.
-    if (failure >= size || data[failure] == '{') {
-        return failure;
-    }
-    // A guess need not look far: beyond what any record holds, objects are free again.
-    constexpr qsizetype farthest = 1 << 20;
-    const qsizetype limit = std::min({size, failure + m_allowance.left(), failure + farthest});
-    qsizetype at = failure;
-    for (; at < limit && open > 0; ++at) {
-        switch (data[at]) {
-        case '"':
-            for (++at; at < limit && data[at] != '"'; ++at) {
-                at += data[at] == '\\' ? 1 : 0;
-            }
-            break;
-        case '{':
-        case '[':
-            ++open;
-            break;
-        case '}':
-        case ']':
-            --open;
-            break;
-        default:
-            break;
-        }
-    }
-    m_allowance.spend(at - failure);
-    return at;
 }
 
 std::optional<QJsonValue> LenientArrayScan::parseAt(qsizetype start, qsizetype end) const {

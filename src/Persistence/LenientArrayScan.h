@@ -28,9 +28,7 @@ namespace corvalo {
 // it swallowed: an object closed inside it, or one that begins where it took the text for a
 // string (a quote was lost), is handed on only when it has the records' shape (RecordShape,
 // learnt from the elements read whole and the objects found after the damage; until a
-// sample of them shows it, what a broken record held waits, in order). Up to where a count
-// of its brackets guesses a broken record ends, a sure shape also tells its own objects
-// (barcodes, entities) from records. (A file in the program's own layout is read by its
+// sample of them shows it, what a broken record held waits, in order). (A file in the program's own layout is read by its
 // lines instead: RecordLines.)
 //
 // At the end, what waited is judged by where it stands as well (ObjectPlace): an object a
@@ -71,10 +69,6 @@ private:
     // The records left in the value from `start` that broke at `failure` (the scan's notes
     // of it at hand); where reading goes on.
     qsizetype salvage(qsizetype start, qsizetype failure);
-    // Where the value that broke at `failure`, `open` levels deep, ends by a count of its
-    // brackets: a guess (the damage may have hidden a bracket or turned text into brackets)
-    // that only makes what lies before it prove itself a record.
-    qsizetype brokenValueEnd(qsizetype failure, qsizetype open);
 
     enum class Offered : unsigned char { handedOn, notARecord, unreadable };
     // Parses the object at [start, end) and hands it on when it is a record: a non-empty
@@ -123,8 +117,6 @@ private:
     ObjectPlace m_place;
     // The shape of the elements read whole and of the objects found after damage.
     RecordShape m_shape;
-    // The shape of the elements read whole, before the damage.
-    RecordShape m_wholeShape;
     bool m_whole = true;
     std::optional<bool> m_restIsWhole;
     bool m_stopped = false;
@@ -139,9 +131,6 @@ private:
     qsizetype m_memberEnd = -1;
     // The end of the last object kept back and then handed on.
     qsizetype m_handedUntil = -1;
-    // Up to where the last value that broke may reach: an object there that parses is one
-    // of its own (an entity, a barcode) unless it has the records' shape.
-    qsizetype m_brokenUntil = -1;
 };
 
 } // namespace corvalo
