@@ -44,11 +44,10 @@ bool RecordShape::fits(const QJsonValue& element) const {
         return false;
     }
     const QJsonObject object = element.toObject();
-    return fitsHolding([&](const QString& key) { return object.contains(key); });
-}
-
-bool RecordShape::fits(const QStringList& names) const {
-    return fitsHolding([&](const QString& key) { return names.contains(key); });
+    const QStringList& shared = keys();
+    const auto held = std::count_if(shared.cbegin(), shared.cend(),
+                                    [&](const QString& key) { return object.contains(key); });
+    return held > 0 && 2 * held >= shared.size();
 }
 
 } // namespace corvalo

@@ -4,8 +4,6 @@
 #include <QJsonValue>
 #include <QStringList>
 
-#include <algorithm>
-
 namespace corvalo {
 
 // The member names most elements of an array of objects have, learnt from the elements read
@@ -31,16 +29,10 @@ public:
     // Whether `element` is an object holding at least half of the names: a record may lack
     // a member most had, an object nested in one holds next to none.
     bool fits(const QJsonValue& element) const;
-    bool fits(const QStringList& names) const;
 
 private:
     // The names more than half the learnt elements had.
     const QStringList& keys() const;
-    template <typename Holds> bool fitsHolding(Holds holds) const {
-        const QStringList& shared = keys();
-        const auto held = std::count_if(shared.cbegin(), shared.cend(), holds);
-        return held > 0 && 2 * held >= shared.size();
-    }
 
     qsizetype m_learnt = 0;
     QHash<QString, qsizetype> m_counts;
