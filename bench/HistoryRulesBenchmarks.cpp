@@ -216,13 +216,25 @@ QSet<QUuid> keptByRealContent(const QList<Generated>& records, qint64 maxCount, 
     return kept;
 }
 
-template <typename Entries> void compare(const QSet<QUuid>& expected, const Entries& entries, Tally& tally) {
+// Compares what the history lists with what the limits keep counted by real content, and
+// answers the records those limits keep: what the history holds from then on.
+template <typename Entries>
+QList<Generated> compare(const QList<Generated>& records, const AppSettings& limits, qint64 maxCount,
+                         double maxAge, const Entries& entries, Tally& tally) {
+    const QSet<QUuid> expected = keptByRealContent(records, maxCount, maxAge, limits.storageBudgetBytes);
     QSet<QUuid> listed;
     for (const auto& entry : entries) {
         listed.insert(entry.id);
     }
     tally.droppedThatFit += (expected - listed).size();
     tally.keptBeyondLimits += (listed - expected).size();
+    QList<Generated> kept;
+    for (const Generated& record : records) {
+        if (expected.contains(record.id)) {
+            kept.append(record);
+        }
+    }
+    return kept;
 }
 
 void countDeletedNamedPNGs(const QString& folder, const QStringList& before, const QString& prefix,
@@ -415,7 +427,6 @@ void generateClipboardHistory(HistoryGenerator& generator, SettingsStore& settin
         names.append(name);
     }
     WrittenHistory history = writeHistory(generator, QStringLiteral("clipboard.json"), records, names, undecodable);
-    QList<Generated>& written = history.records;
     AppSettings limits = settings.settings();
     limits.clipboardLimit = 1 + generator.below(int(records.size()) + 2);
     limits.clipboardRetentionDays = 365;
@@ -426,8 +437,7 @@ void generateClipboardHistory(HistoryGenerator& generator, SettingsStore& settin
 
     ClipboardStore store(settings);
     store.waitForSaves();
-    compare(keptByRealContent(written, limits.clipboardLimit, maxAge, limits.storageBudgetBytes), store.entries(),
-            tally);
+    QList<Generated> held = compare(history.records, limits, limits.clipboardLimit, maxAge, store.entries(), tally);
     // A copy prunes again.
     const QString copy = QStringLiteral("a new copy %1").arg(tally.histories);
     if (const auto recorded = store.recordText(copy)) {
@@ -435,11 +445,10 @@ void generateClipboardHistory(HistoryGenerator& generator, SettingsStore& settin
         copied.id = recorded->id;
         copied.createdAt = recorded->createdAt;
         copied.realBytes = copy.toUtf8().size();
-        written.prepend(copied);
+        held.prepend(copied);
     }
     store.waitForSaves();
-    compare(keptByRealContent(written, limits.clipboardLimit, maxAge, limits.storageBudgetBytes), store.entries(),
-            tally);
+    compare(held, limits, limits.clipboardLimit, maxAge, store.entries(), tally);
     countDeletedNamedPNGs(folder, before, QStringLiteral("clipboard"), history.files, tally);
     ++tally.histories;
 }
@@ -480,7 +489,6 @@ void generateScreenshotHistory(HistoryGenerator& generator, SettingsStore& setti
         names.append(name);
     }
     WrittenHistory history = writeHistory(generator, QStringLiteral("screenshots.json"), records, names, undecodable);
-    QList<Generated>& written = history.records;
     AppSettings limits = settings.settings();
     limits.screenshotLimit = 1 + generator.below(int(records.size()) + 2);
     limits.screenshotRetentionDays = 90;
@@ -490,14 +498,13 @@ void generateScreenshotHistory(HistoryGenerator& generator, SettingsStore& setti
     const double maxAge = 90.0 * 86400;
 
     ScreenshotStore store(settings);
-    compare(keptByRealContent(written, limits.screenshotLimit, maxAge, limits.storageBudgetBytes), store.entries(),
-            tally);
+    const QList<Generated> held =
+        compare(history.records, limits, limits.screenshotLimit, maxAge, store.entries(), tally);
     // A lowered limit, as the settings window applies it.
     limits.screenshotLimit = std::max<qint64>(1, limits.screenshotLimit - 1 - generator.below(3));
     settings.setSettings(limits);
     store.prune(QDateTime::currentDateTimeUtc());
-    compare(keptByRealContent(written, limits.screenshotLimit, maxAge, limits.storageBudgetBytes), store.entries(),
-            tally);
+    compare(held, limits, limits.screenshotLimit, maxAge, store.entries(), tally);
     countDeletedNamedPNGs(folder, before, QStringLiteral("screenshots"), history.files, tally);
     ++tally.histories;
 }

@@ -30,15 +30,7 @@ public:
     // it claims: it can never push another record out. Absent when it has neither content
     // to measure nor a stored size that can be read (`stored` below zero): the record is
     // then not used, and is kept aside with those that do not decode.
-    static std::optional<qint64> countedSize(qint64 stored, std::optional<qint64> measured) {
-        if (measured) {
-            return *measured;
-        }
-        if (stored < 0) {
-            return std::nullopt;
-        }
-        return 0;
-    }
+    static std::optional<qint64> countedSize(qint64 stored, std::optional<qint64> measured);
 
     // A record just read with `storageBytes` set to what it counts; false when it cannot be
     // used (no size, or a total that still cannot be computed).
@@ -79,9 +71,7 @@ public:
 
     // What is kept aside beside the history file at `historyPath`, whether that file is
     // there or not.
-    static KeptAsideImages keptAsideFor(const QString& historyPath) {
-        return KeptAsideImages(HistoryFileRecovery::imageNamesKeptAside(historyPath));
-    }
+    static KeptAsideImages keptAsideFor(const QString& historyPath);
 
     // Whether the image file may be removed: no record of the list names it (`isListed`) and
     // nothing kept aside does.

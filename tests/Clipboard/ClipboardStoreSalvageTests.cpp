@@ -569,6 +569,23 @@ TEST_F(ClipboardStoreSalvageTest, ANameSpeltWithAnEscapeInWhatIsKeptAsideKeepsIt
     }
 }
 
+// What an earlier start kept aside names its images even when the history file itself is
+// gone: an image copied again, then deleted, leaves the file that copy names.
+TEST_F(ClipboardStoreSalvageTest, WhatIsKeptAsideNamesItsImagesWithoutAHistoryFile) {
+    const QByteArray bytes = png('k');
+    ASSERT_TRUE(writeFile(imagePath(pngName(bytes)), bytes));
+    const QString keptCopy = dataPath(QStringLiteral("clipboard.unreadable-2026-01-01-000000.json"));
+    ASSERT_TRUE(writeFile(keptCopy, "[\n" + QJsonDocument(imageRecord(pngName(bytes)).toJson()).toJson() + ",\n{"));
+    ASSERT_FALSE(QFileInfo::exists(historyPath()));
+
+    const auto store = openStore();
+    const auto copied = store->recordImage(bytes);
+    ASSERT_TRUE(copied);
+    store->deleteEntry(*copied);
+    EXPECT_TRUE(store->entries().isEmpty());
+    EXPECT_EQ(imageFiles(), QStringList{pngName(bytes)});
+}
+
 // No image goes while anything on disk names it: pruning the last live record of an image
 // keeps the file when the records kept aside name it, or the whole copy kept of a damaged
 // file; only when nothing names it does it go.
