@@ -723,13 +723,5 @@ BENCHMARK(BM_ReadBracketShapes)
     ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    const QTemporaryDir home;
-    if (!corvalo::bench::useTemporaryHome(home)) {
-        return 1;
-    }
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return corvalo::bench::runInTemporaryHome(argc, argv);
 }

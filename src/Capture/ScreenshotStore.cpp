@@ -5,8 +5,10 @@
 #include "Models/ItemUserFields.h"
 #include "Models/RecordLookup.h"
 #include "Persistence/HistoryFiles.h"
+#include "Persistence/HistoryRecordRules.h"
 #include "Persistence/SettingsStore.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace corvalo {
@@ -40,19 +42,30 @@ void ScreenshotStore::open() {
     m_metadataFile = files->list;
     m_assets = files->images;
     if (!m_metadataFile->exists()) {
-        return; // the opening prune creates it
+        // The opening prune creates it; what an earlier start kept aside still names PNGs.
+        m_imagesKeptAside = HistoryRecordRules::keptAsideFor(m_metadataFile->path());
+        return;
     }
     // What could not be used is kept before the opening prune writes the file without it;
-    // when even that fails, the file is left as it is for the whole run.
-    auto read = m_metadataFile->readKeepingUnusable();
+    // when even that fails, the file is left as it is for the whole run. A screenshot counts
+    // the bytes of its PNG, whatever size the file says.
+    auto opened = HistoryRecordRules::open<ScreenshotEntry>(*m_metadataFile, *m_assets, measuredContent);
+    auto& read = opened.read;
     if (!read.mayRewrite) {
         // The records read are shown; the file, which names their images, stays as it is.
         m_metadataFile.reset();
         m_notSavedBecause = read.notSavedBecause;
     }
+    if (opened.keptAside) {
+        m_imagesKeptAside = *std::move(opened.keptAside);
+    }
     m_keptUnreadableAt = read.keptAt;
     m_droppedDuplicateRecords = read.droppedDuplicates > 0;
     setEntries(std::move(read.records));
+}
+
+std::optional<qint64> ScreenshotStore::measuredContent(const ScreenshotEntry& entry, const ImageFolder& images) {
+    return images.fileSize(entry.imageFilename);
 }
 
 Expected<ScreenshotEntry, FileError> ScreenshotStore::add(const QByteArray& pngData, qint64 pixelWidth,
@@ -186,13 +199,26 @@ QUrl ScreenshotStore::imageURL(const ScreenshotEntry& entry) const {
 }
 
 void ScreenshotStore::removeImages(const QList<ScreenshotEntry>& entries) const {
+    for (const QString& name : removableImages(entries)) {
+        m_assets->remove(name);
+    }
+}
+
+QStringList ScreenshotStore::removableImages(const QList<ScreenshotEntry>& entries) const {
     // A file that is not written this run still names them.
     if (!m_assets || !m_metadataFile) {
-        return;
+        return {};
     }
+    QStringList names;
     for (const ScreenshotEntry& entry : entries) {
-        m_assets->remove(entry.imageFilename);
+        if (HistoryRecordRules::mayRemoveImage(entry.imageFilename, m_imagesKeptAside, [&](const QString& name) {
+                return std::any_of(m_entries.cbegin(), m_entries.cend(),
+                                   [&](const ScreenshotEntry& listed) { return listed.imageFilename == name; });
+            })) {
+            names.append(entry.imageFilename);
+        }
     }
+    return names;
 }
 
 PruneResult<ScreenshotEntry> ScreenshotStore::pruneDecision(const QList<ScreenshotEntry>& entries,

@@ -6,6 +6,7 @@
 #include "Models/OCRResult.h"
 #include "Models/ScreenshotEntry.h"
 #include "Persistence/FileError.h"
+#include "Persistence/HistoryRecordRules.h"
 #include "Persistence/ImageFolder.h"
 #include "Persistence/RecordListFile.h"
 
@@ -41,9 +42,12 @@ struct EditedCopyFailure {
 // count, age and byte budget, saves the whole list after every change and publishes it.
 // Main thread only.
 //
-// A "screenshots.json" that exists but cannot be read, or holds one record that does not
-// decode, is never written in that run: the history then lives in memory, and names,
-// notes, tags and edited copies are refused.
+// What "screenshots.json" holds and cannot be used is kept beside it before it is written
+// again (HistoryFileRecovery); when even that fails, the file is never written in that run:
+// the history then lives in memory, and names, notes, tags and edited copies are refused.
+// Its records follow the rules the clipboard history follows (HistoryRecordRules): each
+// counts the bytes of its PNG whatever size the file says, and no PNG goes while a listed
+// record or anything kept aside names it.
 class ScreenshotStore : public QObject {
     Q_OBJECT
 
@@ -123,7 +127,12 @@ private:
                                                 const QList<DetectedBarcode>& barcodes) const;
     bool hasStorageCapacity(const ScreenshotEntry& entry) const;
     ScreenshotEntry newRecord(const QByteArray& pngData, qint64 pixelWidth, qint64 pixelHeight) const;
+    // What a screenshot's content counts: the bytes of its PNG; absent when it is not there.
+    static std::optional<qint64> measuredContent(const ScreenshotEntry& entry, const ImageFolder& images);
+    // Removes the PNGs of these records that nothing on disk names any more.
     void removeImages(const QList<ScreenshotEntry>& entries) const;
+    // The names of those PNGs: none names them but the records given (HistoryRecordRules).
+    QStringList removableImages(const QList<ScreenshotEntry>& entries) const;
 
     void attemptEditedCopy(const std::shared_ptr<EditedCopy>& copy);
     void failEditedCopy(const std::shared_ptr<EditedCopy>& copy, const EditedCopyFailure& failure,
@@ -143,6 +152,7 @@ private:
     bool m_droppedDuplicateRecords = false;
     std::optional<QString> m_notSavedBecause;
     std::optional<ImageFolder> m_assets;
+    HistoryRecordRules::KeptAsideImages m_imagesKeptAside;
 };
 
 } // namespace corvalo

@@ -117,9 +117,9 @@ void ScreenshotStore::attemptEditedCopy(const std::shared_ptr<EditedCopy>& copy)
                         setEntries(decision.kept);
                         runInBackground(
                             this,
-                            [folder = copy->folder, removed = decision.removed] {
-                                for (const ScreenshotEntry& entry : removed) {
-                                    folder.remove(entry.imageFilename);
+                            [folder = copy->folder, removed = removableImages(decision.removed)] {
+                                for (const QString& name : removed) {
+                                    folder.remove(name);
                                 }
                             },
                             [copy] { copy->promise.finish(copy->record); });

@@ -134,6 +134,31 @@ ClipboardContent::TextDigest ClipboardContent::textDigest(const QString& text) {
     return {hash(text.toUtf8()), utf8Bytes, std::move(recordText)};
 }
 
+qint64 ClipboardContent::utf8Length(const RecordText& text) {
+    if (text.isASCII()) {
+        return text.size();
+    }
+    const QStringView units = text.utf16();
+    qint64 bytes = 0;
+    for (qsizetype index = 0; index < units.size(); ++index) {
+        const char16_t unit = units[index].unicode();
+        if (unit < 0x80) {
+            bytes += 1;
+        } else if (unit < 0x800) {
+            bytes += 2;
+        } else if (!QChar::isSurrogate(unit)) {
+            bytes += 3;
+        } else if (QChar::isHighSurrogate(unit) && index + 1 < units.size() &&
+                   QChar::isLowSurrogate(units[index + 1].unicode())) {
+            bytes += 4; // a pair is one character of four bytes
+            ++index;
+        } else {
+            bytes += 1; // a lone surrogate is written as "?"
+        }
+    }
+    return bytes;
+}
+
 bool ClipboardContent::isUTF8FormOf(QByteArrayView utf8, const QString& text) {
     // Every UTF-16 unit takes one to three bytes.
     if (utf8.size() < text.size() || utf8.size() > 3 * text.size()) {

@@ -27,6 +27,8 @@ public:
         RecordText text; // the text as a record keeps it, made in the same pass
     };
     static TextDigest textDigest(const QString& text);
+    // The length of the text's UTF-8 form as textDigest counts it, without making that form.
+    static qint64 utf8Length(const RecordText& text);
     // Whether the bytes are the text's UTF-8 form and decode back to exactly the text (it
     // holds no lone surrogate), compared a piece at a time.
     static bool isUTF8FormOf(QByteArrayView utf8, const QString& text);

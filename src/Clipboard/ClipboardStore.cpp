@@ -110,19 +110,11 @@ ClipboardStore::prepareText(const QString& text,
     return {std::move(digest.hash), std::move(digest.text), storageBytes, std::move(richTextRepresentations)};
 }
 
-std::optional<qint64> ClipboardStore::contentBytes(const ClipboardEntry& entry, const ImageFolder& images,
-                                                   Measure measure) {
+std::optional<qint64> ClipboardStore::measuredContent(const ClipboardEntry& entry, const ImageFolder& images) {
     switch (entry.kind) {
-    case ClipboardEntryKind::text: {
-        if (measure == Measure::exactly) {
-            return prepareText(entry.text ? entry.text->toString() : QString(), entry.richTextRepresentations)
-                .storageBytes;
-        }
-        // Without encoding the text: a UTF-16 code unit is at most three UTF-8 bytes.
-        const qint64 units = entry.text ? entry.text->size() : 0;
-        return textStorageBytes(entry.text && !entry.text->isASCII() ? 3 * units : units,
+    case ClipboardEntryKind::text:
+        return textStorageBytes(entry.text ? ClipboardContent::utf8Length(*entry.text) : 0,
                                 entry.richTextRepresentations);
-    }
     case ClipboardEntryKind::image:
         // The file holds the PNG exactly as it was copied.
         return entry.imageFilename ? images.fileSize(*entry.imageFilename) : std::nullopt;
@@ -130,27 +122,6 @@ std::optional<qint64> ClipboardStore::contentBytes(const ClipboardEntry& entry, 
         return filesPayload(entry.fileURLs).size();
     }
     return std::nullopt;
-}
-
-bool ClipboardStore::hasBelievableSize(const ClipboardEntry& entry, const ImageFolder& images) {
-    if (!entry.totalStorageBytes()) {
-        return false;
-    }
-    // An image whose file is gone has nothing to measure it by: its size stands.
-    const std::optional<qint64> most = contentBytes(entry, images, Measure::atMost);
-    return !most || entry.storageBytes <= 2 * *most + believableSizeSlack;
-}
-
-bool ClipboardStore::measureWhenUnsized(ClipboardEntry& entry, const ImageFolder& images) {
-    if (hasBelievableSize(entry, images)) {
-        return true;
-    }
-    const std::optional<qint64> bytes = contentBytes(entry, images, Measure::exactly);
-    if (!bytes) {
-        return false;
-    }
-    entry.storageBytes = *bytes;
-    return entry.totalStorageBytes().has_value();
 }
 
 std::optional<ClipboardEntry>
@@ -352,9 +323,10 @@ void ClipboardStore::releaseImage(const QString& fileName) {
 }
 
 bool ClipboardStore::namesImage(const QString& fileName) const {
-    return m_imagesKeptAside.contains(fileName) ||
-           std::any_of(m_list.records().cbegin(), m_list.records().cend(),
-                       [&](const ClipboardEntry& stored) { return stored.imageFilename == fileName; });
+    return !HistoryRecordRules::mayRemoveImage(fileName, m_imagesKeptAside, [&](const QString& name) {
+        return std::any_of(m_list.records().cbegin(), m_list.records().cend(),
+                           [&](const ClipboardEntry& stored) { return stored.imageFilename == name; });
+    });
 }
 
 std::optional<QUrl> ClipboardStore::imageURL(const ClipboardEntry& entry) const {

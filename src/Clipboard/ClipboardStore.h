@@ -6,6 +6,7 @@
 #include "Models/SharedRecordList.h"
 #include "Persistence/EncodedRecordList.h"
 #include "Persistence/HistoryFileRecovery.h"
+#include "Persistence/HistoryRecordRules.h"
 #include "Persistence/ImageFolder.h"
 #include "Persistence/RecordListFile.h"
 #include "Persistence/RecordListWriter.h"
@@ -59,7 +60,9 @@ using ClipboardRecords = SharedRecordList<ClipboardEntry>;
 // is the file left as it is for the run: the records read are shown, the history lives in
 // memory (`notSavedBecause` says why), and images, names, notes, tags and semantic
 // analysis are refused. No image file goes while a record on disk names it: unnamed
-// images are swept only while nothing is kept aside but records that can be read.
+// images are swept only while nothing is kept aside but records that can be read. Each
+// record read counts what its content measures, whatever size the file says. These rules
+// are the screenshot history's too (HistoryRecordRules).
 class ClipboardStore : public QObject {
     Q_OBJECT
 
@@ -217,27 +220,15 @@ private:
         std::optional<QString> notSavedBecause;
         // The images named anywhere in what is kept aside; absent when the file may not be
         // written in this run (no image goes then).
-        std::optional<HistoryFileRecovery::KeptImageNames> imagesKeptAside;
+        std::optional<HistoryRecordRules::KeptAsideImages> imagesKeptAside;
     };
     // `headRead`, when given, hears of the newest records as soon as they are decoded,
     // on the worker.
     static ReadHistory readHistory(const RecordListFile<ClipboardEntry>& file, const ImageFolder& images,
                                    const std::function<void(ClipboardRecords)>& headRead);
-    // A record read whose size cannot be used (a stored size that is no whole number, is
-    // out of range or negative, a total that overflows, or a size far above what its
-    // content could count) is measured again from its content, as recording measured it;
-    // false when it still has no size (its image file is not there, say).
-    static bool measureWhenUnsized(ClipboardEntry& entry, const ImageFolder& images);
-    // A stored size is believed up to twice what the content can count and this much
-    // more: room for another version's count, none for one record to take the budget
-    // of the others.
-    static constexpr qint64 believableSizeSlack = 4096;
-    static bool hasBelievableSize(const ClipboardEntry& entry, const ImageFolder& images);
-    // What the record's content counts, `exactly` as recording counts it or `atMost`
-    // without encoding its text; absent when its image file is not there.
-    enum class Measure { exactly, atMost };
-    static std::optional<qint64> contentBytes(const ClipboardEntry& entry, const ImageFolder& images,
-                                              Measure measure);
+    // What a record's content counts, as recording counts it (HistoryRecordRules::countedSize
+    // decides what a record read counts); absent when its image file is not there.
+    static std::optional<qint64> measuredContent(const ClipboardEntry& entry, const ImageFolder& images);
     // The newest records read, shown until the history is open.
     void showReadHead(const ClipboardRecords& head);
     // False when the files cannot be made (the history then lives in memory).
@@ -306,8 +297,7 @@ private:
     // any more, waiting for a save that no longer names them.
     QSet<QString> m_unsavedImages;
     QSet<QString> m_releasedImages;
-    // Read once when the history is opened: nothing keeps more aside during the run.
-    QSet<QString> m_imagesKeptAside;
+    HistoryRecordRules::KeptAsideImages m_imagesKeptAside;
     bool m_lastSaveFailed = false;
     bool m_allowsMetadataPersistence = false;
     QUuid m_semanticAnalysisGeneration;

@@ -35,6 +35,8 @@ ClipboardStore::readHistory(const RecordListFile<ClipboardEntry>& file, const Im
     history.existed = file.exists();
     if (!history.existed) {
         history.list.emplace();
+        // What an earlier start kept aside may name an image copied again.
+        history.imagesKeptAside = HistoryRecordRules::keptAsideFor(file.path());
         return history;
     }
     std::optional<FileIdentity> identity;
@@ -49,30 +51,28 @@ ClipboardStore::readHistory(const RecordListFile<ClipboardEntry>& file, const Im
         headRead(ClipboardRecords(std::move(shown)));
     };
     // A barcode list without a JSON form could never be saved: the record goes on without
-    // it. No record goes for a size the file does not say: it is measured again, or kept
-    // aside with those that do not decode.
+    // it. A record counts what its content measures, whatever size the file says; one with
+    // neither a content to measure nor a size is kept aside with those that do not decode.
     const auto encodeBarcodes = DetectedBarcode::defaultListEncoder();
-    const auto complete = [&](ClipboardEntry& entry) {
+    const auto dropUnencodableBarcodes = [&](ClipboardEntry& entry) {
         if (entry.detectedBarcodes && !encodeBarcodes(*entry.detectedBarcodes)) {
             entry.detectedBarcodes.reset();
             history.changedOnRead = true;
         }
-        const qint64 stored = entry.storageBytes;
-        const bool sized = measureWhenUnsized(entry, images);
-        history.changedOnRead = history.changedOnRead || entry.storageBytes != stored;
-        return sized;
+        return true;
     };
     // What cannot be used is kept before the file is ever written again; when even that
     // fails, the file is left as it is for the whole run.
-    auto read = headRead ? file.readKeepingUnusable(&identity, readHeadSize, showHead, complete)
-                         : file.readKeepingUnusable(&identity, 0, {}, complete);
+    auto opened = HistoryRecordRules::open<ClipboardEntry>(
+        file, images, measuredContent, dropUnencodableBarcodes, &identity, headRead ? readHeadSize : 0,
+        headRead ? std::function<void(const QList<ClipboardEntry>&)>(showHead) : nullptr);
+    auto& read = opened.read;
+    history.changedOnRead = history.changedOnRead || opened.sizesChanged;
     history.keptAt = read.keptAt;
     history.droppedDuplicates = read.droppedDuplicates > 0;
     history.readInFull = read.inFull;
     history.notSavedBecause = read.notSavedBecause;
-    if (read.mayRewrite) {
-        history.imagesKeptAside = HistoryFileRecovery::imageNamesKeptAside(file.path());
-    }
+    history.imagesKeptAside = std::move(opened.keptAside);
     ClipboardRecords::Pointers shared;
     shared.reserve(read.records.size());
     for (ClipboardEntry& entry : read.records) {
@@ -117,7 +117,7 @@ void ClipboardStore::showReadHead(const ClipboardRecords& head) {
 void ClipboardStore::finishOpening(ReadHistory history) {
     m_opening = false;
     if (history.imagesKeptAside) {
-        m_imagesKeptAside = std::move(history.imagesKeptAside->names);
+        m_imagesKeptAside = *history.imagesKeptAside;
     }
     m_readHead = {};
     m_entriesWhileOpening = {};
@@ -159,8 +159,9 @@ void ClipboardStore::finishOpening(ReadHistory history) {
     m_editedWhileOpening.clear();
     if (m_allowsMetadataPersistence) {
         // Images named only by what is kept aside stay with it.
-        if (history.readInFull && history.imagesKeptAside && history.imagesKeptAside->readRecordByRecord) {
-            removeImagesNobodyNames(m_imagesKeptAside);
+        if (history.existed && history.readInFull && history.imagesKeptAside &&
+            history.imagesKeptAside->readRecordByRecord()) {
+            removeImagesNobodyNames(m_imagesKeptAside.allNames());
         }
     } else {
         // No image is kept with a history that is never written: those copied meanwhile go.

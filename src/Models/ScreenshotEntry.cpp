@@ -105,16 +105,19 @@ Decoded<ScreenshotEntry> ScreenshotEntry::fromJson(const QJsonValue& value) {
         return imageFilename.error();
     }
     entry.imageFilename = *imageFilename;
-    // Sizes are taken as stored, without checks of sign or plausibility.
+    // Pixel sizes are taken as stored.
     for (const auto& [key, field] :
-         {std::pair{&pixelWidthKey, &entry.pixelWidth}, std::pair{&pixelHeightKey, &entry.pixelHeight},
-          std::pair{&storageBytesKey, &entry.storageBytes}}) {
+         {std::pair{&pixelWidthKey, &entry.pixelWidth}, std::pair{&pixelHeightKey, &entry.pixelHeight}}) {
         auto size = json::required(object, *key, json::decodeInt64);
         if (!size) {
             return size.error();
         }
         *field = *size;
     }
+    // A size that cannot be read is -1: it follows from the PNG, which the store measures
+    // whatever this one says.
+    const auto storageBytes = json::decodeInt64(object.value(storageBytesKey));
+    entry.storageBytes = storageBytes ? *storageBytes : -1;
 
     // Added later than the other fields: absent or unusable, the image is of scale 1.
     const QJsonValue scale = object.value(pixelsPerPointKey);
@@ -143,6 +146,9 @@ Decoded<ScreenshotEntry> ScreenshotEntry::fromJson(const QJsonValue& value) {
 }
 
 std::optional<qint64> ScreenshotEntry::totalStorageBytes() const {
+    if (storageBytes < 0) {
+        return std::nullopt;
+    }
     std::optional<qint64> total = storageBytes;
     if (detectedBarcodes) {
         storage::accumulate(total,

@@ -27,7 +27,7 @@ struct ScreenshotEntry {
     QString imageFilename;
     qint64 pixelWidth = 0;
     qint64 pixelHeight = 0;
-    qint64 storageBytes = 0; // byte length of the PNG
+    qint64 storageBytes = 0; // byte length of the PNG; -1 when the file did not say
     // Pixels per point of the screen it was taken on: the image looks its pixel size
     // divided by this. Stored only when it is not 1; records without it are of scale 1.
     double pixelsPerPoint = 1.0;
@@ -47,15 +47,16 @@ struct ScreenshotEntry {
     static QString imageFilenameFor(const QUuid& id);
 
     // Optional fields are written only when present, as they are in memory. Reading is
-    // strict about identity, file name, sizes and recognition results (any fault refuses
-    // the record) and tolerant of barcodes, name, tags and note, which fall back to
-    // absent and pass their normalisers again.
+    // strict about identity, file name, pixel sizes and recognition results (any fault
+    // refuses the record) and tolerant of the storage size (-1 when unreadable), barcodes,
+    // name, tags and note, which fall back to absent and pass their normalisers again.
     QJsonObject toJson() const;
     static Decoded<ScreenshotEntry> fromJson(const QJsonValue& value);
 
     // The record's size for the history storage budget: the PNG, the barcode list's
     // compact JSON, and the name, tags and note in UTF-8. Recognised text and table are
-    // not counted. Absent when the barcodes have no JSON form or the sum overflows.
+    // not counted. Absent when the size is unknown (below zero), the barcodes have no JSON
+    // form or the sum overflows.
     std::optional<qint64> totalStorageBytes() const;
 
     // The texts the library search looks at: name, note, tags, recognised text, then

@@ -12,10 +12,12 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -109,6 +111,43 @@ void addImageNames(const QJsonValue& value, QSet<QString>& names) {
     }
 }
 
+// The text with every JSON escape decoded ("\u0064" is "d", "\/" is "/"), wherever it lies:
+// the bytes of a damaged file cannot be told into strings and the rest with certainty, and
+// decoding an escape outside a string can only find a name more. Other bytes stand for
+// themselves (a name is ASCII); an escape that is not one stays as it is.
+QString withEscapesDecoded(QByteArrayView bytes) {
+    QString text;
+    text.reserve(bytes.size());
+    for (qsizetype index = 0; index < bytes.size(); ++index) {
+        const char byte = bytes[index];
+        if (byte != '\\' || index + 1 >= bytes.size()) {
+            text.append(QChar(uchar(byte)));
+            continue;
+        }
+        const char escaped = bytes[index + 1];
+        if (escaped == 'u' && index + 5 < bytes.size()) {
+            const QByteArrayView digits = bytes.sliced(index + 2, 4);
+            bool isUnit = std::all_of(digits.begin(), digits.end(),
+                                      [](char digit) { return std::isxdigit(uchar(digit)) != 0; });
+            const ushort unit = isUnit ? digits.toUShort(&isUnit, 16) : 0;
+            if (isUnit) {
+                text.append(QChar(unit));
+                index += 5;
+                continue;
+            }
+        }
+        static constexpr std::string_view escapes = "\"\\/bfnrt";
+        static constexpr std::string_view decoded = "\"\\/\b\f\n\r\t";
+        if (const size_t at = escapes.find(escaped); at != std::string_view::npos) {
+            text.append(QChar(uchar(decoded[at])));
+            ++index;
+            continue;
+        }
+        text.append(QChar(uchar(byte)));
+    }
+    return text;
+}
+
 } // namespace
 
 QString HistoryFileRecovery::unreadableCopyName(const QString& fileName, const QDateTime& now, int attempt) {
@@ -168,6 +207,12 @@ HistoryFileRecovery::KeptImageNames HistoryFileRecovery::imageNamesKeptAside(con
         }
         for (const QString& name : ImageFileName::namesIn(QString::fromLatin1(*bytes))) {
             kept.names.insert(name);
+        }
+        // A name may be spelt with escapes, as any JSON string may.
+        if (bytes->contains('\\')) {
+            for (const QString& name : ImageFileName::namesIn(withEscapesDecoded(*bytes))) {
+                kept.names.insert(name);
+            }
         }
     };
     for (const QString& name : wholeCopies(path)) {

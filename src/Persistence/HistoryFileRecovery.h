@@ -46,7 +46,8 @@ public:
     // The image file names (ImageFileName) that what is kept aside for the history file at
     // `path` holds. In records: at any depth of any value, as a text or a key, alone or
     // within a longer text. In what cannot be read record by record (a whole copy of the
-    // file, an undecodable file that is damaged): anywhere in its bytes.
+    // file, an undecodable file that is damaged): anywhere in its bytes, as they stand and
+    // with JSON escapes decoded.
     struct KeptImageNames {
         QSet<QString> names;
         // False when something kept aside could not be read record by record, or not at

@@ -104,11 +104,14 @@ TEST_F(ScreenshotStoreTest, OpeningWithoutAFileCreatesAnEmptyPrivateOne) {
 }
 
 // What the file holds and cannot be used is kept beside it (the whole file, or the
-// records that do not decode, a hostile file name among them), and the screenshots of the
-// run are saved; nothing outside the data folder's own files is touched.
+// records that do not decode or have neither a size nor a PNG to measure, a hostile file
+// name among them), and the screenshots of the run are saved; nothing outside the data
+// folder's own files is touched.
 TEST_F(ScreenshotStoreTest, WhatAFileHoldsAndCannotBeUsedIsKeptAndScreenshotsGoOnBeingSaved) {
     const ScreenshotEntry good = storedScreenshot(60);
-    QJsonObject missingSize = storedScreenshot(120).toJson();
+    const ScreenshotEntry withoutPNG = storedScreenshot(120);
+    ASSERT_TRUE(QFile::remove(imagePath(withoutPNG.imageFilename)));
+    QJsonObject missingSize = withoutPNG.toJson();
     missingSize.remove(QStringLiteral("storageBytes"));
     QJsonObject hostileName = storedScreenshot(180).toJson();
     hostileName.insert(QStringLiteral("imageFilename"), QStringLiteral("../x.png"));
@@ -150,6 +153,177 @@ TEST_F(ScreenshotStoreTest, WhatAFileHoldsAndCannotBeUsedIsKeptAndScreenshotsGoO
         EXPECT_FALSE(reopened->keptUnreadableAt());
         EXPECT_EQ(ids(reopened->entries()), QList<QUuid>{captured} + c.kept);
         EXPECT_EQ(readFile(dataPath(QStringLiteral("x.png"))), QByteArray("not yours"));
+    }
+}
+
+// Whatever size the file says for a screenshot, it counts the bytes of its PNG; one whose
+// PNG is not there counts nothing for it. So no stored size, however absurd, and wherever
+// the record lies, costs another screenshot, named or plain, or a PNG; only a record with
+// neither a PNG nor a size that can be read, or naming no file the program writes, is kept
+// aside.
+TEST_F(ScreenshotStoreTest, NoStoredSizeCostsAnotherScreenshotOrAPNG) {
+    enum class Kind { withPNG, withoutPNG, unsafeName, noName };
+    const struct {
+        const char* name;
+        Kind kind;
+    } kinds[] = {
+        {"with its PNG", Kind::withPNG},
+        {"without its PNG", Kind::withoutPNG},
+        {"with a file name outside the folder", Kind::unsafeName},
+        {"without a file name", Kind::noName},
+    };
+    const qint64 pngBytes = 1000;
+    const struct {
+        const char* name;
+        QByteArray json; // empty: no size at all
+        bool readable;   // a size of zero or more
+    } sizes[] = {
+        {"2^62", "4611686018427387904", true},
+        {"2^63-1", "9223372036854775807", true},
+        {"ten times the PNG", "10000", true},
+        {"a little more than the PNG", "1100", true},
+        {"zero", "0", true},
+        {"-1", "-1", false},
+        {"-2^62", "-4611686018427387904", false},
+        {"a fraction", "12.5", false},
+        {"absent", {}, false},
+    };
+    ASSERT_TRUE(writeFile(dataPath(QStringLiteral("outside.png")), "not yours"));
+    for (const auto& kind : kinds) {
+        for (const auto& size : sizes) {
+            for (const bool newest : {true, false}) {
+                SCOPED_TRACE(std::string(kind.name) + ", " + size.name + (newest ? ", newest" : ", second"));
+                for (const QString& name : QDir(home.dataFolder()).entryList({QStringLiteral("screenshots*")})) {
+                    QFile::remove(dataPath(name));
+                }
+                QDir(imageFolder()).removeRecursively();
+                QDir().mkpath(imageFolder());
+                const ScreenshotEntry odd = storedScreenshot(newest ? 50 : 65, pngBytes);
+                if (kind.kind != Kind::withPNG) {
+                    ASSERT_TRUE(QFile::remove(imagePath(odd.imageFilename)));
+                }
+                ScreenshotEntry named = storedScreenshot(80, 300);
+                named.name = QStringLiteral("Keep");
+                const QList<ScreenshotEntry> others{storedScreenshot(60, 200), named, storedScreenshot(90, 400),
+                                                    storedScreenshot(100, 500), storedScreenshot(110, 600)};
+                QList<ScreenshotEntry> records = others;
+                records.insert(newest ? 0 : 1, odd);
+                QJsonArray array;
+                for (const ScreenshotEntry& record : records) {
+                    QJsonObject json = record.toJson();
+                    if (record.id == odd.id) {
+                        json.remove(QStringLiteral("storageBytes"));
+                        if (!size.json.isEmpty()) {
+                            json[QStringLiteral("storageBytes")] = QStringLiteral("ODD SIZE");
+                        }
+                        if (kind.kind == Kind::unsafeName) {
+                            json[QStringLiteral("imageFilename")] = QStringLiteral("../outside.png");
+                        } else if (kind.kind == Kind::noName) {
+                            json.remove(QStringLiteral("imageFilename"));
+                        }
+                    }
+                    array.append(json);
+                }
+                QByteArray document = QJsonDocument(array).toJson();
+                document.replace(R"("ODD SIZE")", size.json);
+                ASSERT_TRUE(writeFile(historyPath(), document));
+                // Room for every screenshot as its PNG counts, and a little more.
+                const qint64 content = kind.kind == Kind::withPNG ? pngBytes : 0;
+                qint64 actual = content;
+                for (const ScreenshotEntry& record : others) {
+                    actual += *record.totalStorageBytes();
+                }
+                changeSettings([&](AppSettings& s) { s.storageBudgetBytes = actual + 512; });
+                const bool keptAside = kind.kind == Kind::unsafeName || kind.kind == Kind::noName ||
+                                       (kind.kind == Kind::withoutPNG && !size.readable);
+                const QList<QUuid> live = keptAside ? ids(others) : ids(records);
+
+                const auto store = openStore();
+                EXPECT_EQ(ids(store->entries()), live);
+                EXPECT_EQ(readFile(dataPath(QStringLiteral("screenshots.undecodable.json")))
+                              .contains(odd.id.toString(QUuid::WithoutBraces).toUpper().toUtf8()),
+                          keptAside);
+                const auto capture = store->add(png(), 4, 4);
+                ASSERT_TRUE(capture.ok());
+                EXPECT_EQ(ids(store->entries()), QList<QUuid>{capture->id} + live);
+                EXPECT_EQ(savedIDs(), ids(store->entries()));
+                if (const qsizetype at = ids(store->entries()).indexOf(odd.id); at >= 0) {
+                    EXPECT_EQ(store->entries().at(at).storageBytes, content);
+                    EXPECT_EQ(readJSONArray(historyPath()).at(at)[QStringLiteral("storageBytes")].toInteger(),
+                              content);
+                }
+                QStringList images{capture->imageFilename};
+                for (const ScreenshotEntry& record : others) {
+                    images.append(record.imageFilename);
+                }
+                if (kind.kind == Kind::withPNG) {
+                    images.append(odd.imageFilename);
+                }
+                images.sort();
+                EXPECT_EQ(imageFiles(), images);
+            }
+        }
+    }
+    EXPECT_EQ(readFile(dataPath(QStringLiteral("outside.png"))), QByteArray("not yours"));
+}
+
+// No PNG goes while anything kept aside names it: a "screenshots.json" cut inside its
+// fourth record of five is kept whole, and neither a lowered limit, a later capture nor a
+// deletion removes a PNG that copy names, however it spells the name (JSON escapes
+// included). The PNG of a record nothing on disk names goes.
+TEST_F(ScreenshotStoreTest, NoPNGGoesWhileTheWholeCopyOfADamagedFileNamesIt) {
+    for (const bool escaped : {false, true}) {
+        SCOPED_TRACE(escaped ? "names spelt with escapes" : "names as they are");
+        for (const QString& name : QDir(home.dataFolder()).entryList({QStringLiteral("screenshots*")})) {
+            QFile::remove(dataPath(name));
+        }
+        QDir(imageFolder()).removeRecursively();
+        QDir().mkpath(imageFolder());
+        QList<ScreenshotEntry> records;
+        QJsonArray array;
+        for (int index = 0; index < 5; ++index) {
+            records.append(storedScreenshot(60 + index));
+            array.append(records.last().toJson());
+        }
+        QByteArray document = QJsonDocument(array).toJson();
+        const QByteArray fourthName = records.at(3).imageFilename.toUtf8();
+        document.chop(document.size() - document.indexOf(fourthName) - fourthName.size() - 10);
+        if (escaped) {
+            for (const ScreenshotEntry& record : records) {
+                const QByteArray name = record.imageFilename.toUtf8();
+                // "\u0041" for "A", "\u0030" for "0": the first character written as an escape.
+                const QByteArray spelt =
+                    "\\u00" + QByteArray::number(uchar(name.at(0)), 16).rightJustified(2, '0') + name.mid(1);
+                document.replace(name, spelt);
+            }
+        }
+        ASSERT_TRUE(writeFile(historyPath(), document));
+        QStringList allImages;
+        for (const ScreenshotEntry& record : records) {
+            allImages.append(record.imageFilename);
+        }
+        allImages.sort();
+
+        const auto store = openStore();
+        ASSERT_TRUE(store->keptUnreadableAt());
+        ASSERT_EQ(ids(store->entries()), ids(records.mid(0, 3)));
+        changeSettings([](AppSettings& s) { s.screenshotLimit = 1; });
+        store->prune(QDateTime::currentDateTimeUtc());
+        EXPECT_EQ(ids(store->entries()), QList<QUuid>{records.first().id});
+        EXPECT_EQ(imageFiles(), allImages);
+        store->deleteEntry(records.first());
+        EXPECT_TRUE(store->entries().isEmpty());
+        EXPECT_EQ(imageFiles(), allImages);
+
+        // A capture pruned away, which nothing kept aside names, goes with its PNG.
+        const auto first = store->add(png(), 4, 4);
+        const auto second = store->add(png(), 4, 4);
+        ASSERT_TRUE(first.ok() && second.ok());
+        EXPECT_EQ(ids(store->entries()), QList<QUuid>{second->id});
+        QStringList expected = allImages + QStringList{second->imageFilename};
+        expected.sort();
+        EXPECT_EQ(imageFiles(), expected);
+        changeSettings([](AppSettings& s) { s.screenshotLimit = AppSettings().screenshotLimit; });
     }
 }
 

@@ -44,6 +44,21 @@ TEST(ClipboardContent, ATextHashesAsItsUTF8FormWhereverItsPiecesEnd) {
     }
 }
 
+// What a record's text counts when it is read back: the length recording counted, for
+// every width of character, pairs and lone surrogates included.
+TEST(ClipboardContent, CountsATextsUTF8LengthAsRecordingDoes) {
+    const QString pair = QString::fromUcs4(U"\U0001F600");
+    for (const QString& text :
+         {QString(), QStringLiteral("plain ASCII"), QStringLiteral("naïve café"), QStringLiteral("€ ≠ ∞"),
+          pair + QStringLiteral("x") + pair, QString(QChar(0xD800)) + QStringLiteral("a"),
+          QStringLiteral("a") + QChar(0xDC00), QString(QChar(0xD83D)), QString(QChar(0x7FF)) + QChar(0x800)}) {
+        SCOPED_TRACE(text.toStdString());
+        const qint64 recorded = ClipboardContent::textDigest(text).utf8Bytes;
+        EXPECT_EQ(recorded, text.toUtf8().size());
+        EXPECT_EQ(ClipboardContent::utf8Length(RecordText(text)), recorded);
+    }
+}
+
 TEST(ClipboardContent, KnowsATextByItsExactUTF8Form) {
     const qsizetype piece = qsizetype{1} << 20;
     const QString emoji = QStringLiteral("\U0001F600");

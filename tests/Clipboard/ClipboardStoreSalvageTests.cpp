@@ -12,6 +12,8 @@
 
 #include <csignal>
 #include <functional>
+#include <limits>
+#include <string_view>
 #include <sys/resource.h>
 
 namespace corvalo {
@@ -385,70 +387,203 @@ TEST_F(ClipboardStoreSalvageTest, AFileKeptWholeIsNotKeptAgainWhileItCannotBeRew
         << failures.first().toStdString();
 }
 
-// A stored size far above what a record holds (its text and representations, its image
-// file) is measured again as it is read: one record claiming more than the budget costs no
-// other record, plain or exempt, nor their images. A size near the content stands.
-TEST_F(ClipboardStoreSalvageTest, AStoredSizeFarAboveTheContentIsMeasuredAgainAndCostsNoOtherRecord) {
-    const QString text(1000, u'a');
-    const QByteArray oddPNG = png('o', 1000);
+// Whatever size the file says for a record, it counts what its content measures: its text
+// and representations, its file references, its image file. An image with nothing to
+// measure by (its file gone, no name, or a name the program never writes) counts nothing
+// for its content. So no stored size, however absurd, and wherever the record lies, costs
+// another record, named or plain, or an image; only a record with neither a content to
+// measure nor a size that can be read is kept aside.
+TEST_F(ClipboardStoreSalvageTest, NoStoredSizeCostsAnotherRecordOrAnImage) {
+    enum class Kind { text, image, files, imageWithoutFile, imageWithoutName, imageWithUnsafeName };
     const struct {
         const char* name;
-        bool image;
-        qint64 stored;
-        bool believed;
-    } cases[] = {
-        {"a text claiming 2^62 bytes", false, qint64{1} << 62, false},
-        {"a text claiming 2^40 bytes", false, qint64{1} << 40, false},
-        {"a text claiming ten times its content", false, 10 * 1000, false},
-        {"an image claiming 2^62 bytes", true, qint64{1} << 62, false},
-        {"an image claiming ten times its file", true, 10 * oddPNG.size(), false},
-        {"a text claiming a little more than its content", false, 1000 + 100, true},
+        Kind kind;
+    } kinds[] = {
+        {"text", Kind::text},
+        {"image", Kind::image},
+        {"files", Kind::files},
+        {"image without its file", Kind::imageWithoutFile},
+        {"image without a file name", Kind::imageWithoutName},
+        {"image with a file name outside the folder", Kind::imageWithUnsafeName},
     };
-    for (const auto& testCase : cases) {
-        SCOPED_TRACE(testCase.name);
+    const QString text = QStringLiteral("naïve ") + QString(1000, u'a');
+    const QByteArray oddPNG = png('o', 1000);
+    const QList<QUrl> fileURLs{QUrl::fromLocalFile(QStringLiteral("/tmp/a b.txt")),
+                               QUrl::fromLocalFile(QStringLiteral("/tmp/dir/../c.txt"))};
+    const auto contentOf = [&](Kind kind) -> qint64 {
+        switch (kind) {
+        case Kind::text:
+            return text.toUtf8().size();
+        case Kind::image:
+            return oddPNG.size();
+        case Kind::files:
+            return QByteArray("/tmp/a b.txt").size() + 1 + QByteArray("/tmp/c.txt").size();
+        default:
+            return 0; // nothing on disk
+        }
+    };
+    // The size as the file writes it; absent: no size at all.
+    const struct {
+        const char* name;
+        std::optional<QByteArray> json;
+        std::optional<qint64> value; // when it reads as a size
+    } sizes[] = {
+        {"2^62", "4611686018427387904", qint64{1} << 62},
+        {"2^63-1", "9223372036854775807", std::numeric_limits<qint64>::max()},
+        {"ten times the content", std::nullopt, std::nullopt}, // filled in per kind
+        {"a little more than the content", std::nullopt, std::nullopt},
+        {"zero", "0", 0},
+        {"-1", "-1", std::nullopt},
+        {"-2^62", "-4611686018427387904", std::nullopt},
+        {"absent", std::nullopt, std::nullopt},
+    };
+    ASSERT_TRUE(writeFile(dataPath(QStringLiteral("outside.png")), png('x')));
+    for (const auto& kind : kinds) {
+        for (const auto& size : sizes) {
+            for (const bool newest : {true, false}) {
+                SCOPED_TRACE(std::string(kind.name) + ", " + size.name + (newest ? ", newest" : ", second"));
+                removeHistoryFiles();
+                QDir(imageFolder()).removeRecursively();
+                QDir().mkpath(imageFolder());
+                const qint64 content = contentOf(kind.kind);
+                ClipboardEntry odd = textRecord(text, newest ? 50 : 65);
+                if (kind.kind == Kind::files) {
+                    odd.kind = ClipboardEntryKind::files;
+                    odd.text = std::nullopt;
+                    odd.fileURLs = fileURLs;
+                } else if (kind.kind != Kind::text) {
+                    odd = imageRecord(pngName(oddPNG), newest ? 50 : 65);
+                    if (kind.kind == Kind::image) {
+                        ASSERT_TRUE(writeFile(imagePath(pngName(oddPNG)), oddPNG));
+                    } else if (kind.kind == Kind::imageWithoutName) {
+                        odd.imageFilename = std::nullopt;
+                    }
+                }
+                QByteArray sizeJSON;
+                std::optional<qint64> sizeValue = size.value;
+                if (std::string_view(size.name) == "ten times the content") {
+                    sizeValue = 10 * std::max<qint64>(content, 100);
+                    sizeJSON = QByteArray::number(*sizeValue);
+                } else if (std::string_view(size.name) == "a little more than the content") {
+                    sizeValue = content + 100;
+                    sizeJSON = QByteArray::number(*sizeValue);
+                } else if (size.json) {
+                    sizeJSON = *size.json;
+                }
+                ClipboardEntry namedImage = storedImage('n', 80);
+                namedImage.name = QStringLiteral("Keep");
+                ClipboardEntry noted = textRecord(QStringLiteral("noted"), 90);
+                noted.note = QStringLiteral("keep this");
+                const QList<ClipboardEntry> others{textRecord(QStringLiteral("newest plain"), 60),
+                                                   namedImage,
+                                                   noted,
+                                                   storedImage('p', 95),
+                                                   textRecord(QStringLiteral("older one"), 100),
+                                                   textRecord(QStringLiteral("older two"), 110)};
+                QList<ClipboardEntry> records = others;
+                records.insert(newest ? 0 : 1, odd);
+                QByteArray document = "[\n";
+                for (qsizetype index = 0; index < records.size(); ++index) {
+                    QJsonObject json = records.at(index).toJson();
+                    if (records.at(index).id == odd.id) {
+                        json.remove(QStringLiteral("storageBytes"));
+                        if (!sizeJSON.isEmpty()) {
+                            json[QStringLiteral("storageBytes")] = QStringLiteral("ODD SIZE");
+                        }
+                        if (kind.kind == Kind::imageWithUnsafeName) {
+                            json[QStringLiteral("imageFilename")] = QStringLiteral("../outside.png");
+                        }
+                    }
+                    document += QJsonDocument(json).toJson(QJsonDocument::Indented).trimmed();
+                    document += index + 1 < records.size() ? ",\n" : "\n]\n";
+                }
+                document.replace(R"("ODD SIZE")", sizeJSON);
+                ASSERT_TRUE(writeFile(historyPath(), document));
+                // Room for every record as its content counts, and a little more: not for
+                // any size the odd record claims beyond it.
+                qint64 actual = content;
+                for (const ClipboardEntry& record : others) {
+                    actual += *record.totalStorageBytes();
+                }
+                changeSettings([&](AppSettings& s) { s.storageBudgetBytes = actual + 512; });
+                const bool measurable = content > 0;
+                const bool keptAsideExpected = !measurable && !(sizeValue && *sizeValue >= 0);
+                const QList<QUuid> live = keptAsideExpected ? ids(others) : ids(records);
+
+                const auto store = openStore();
+                EXPECT_EQ(ids(store->entries()), live);
+                EXPECT_EQ(keptAside(odd.id), keptAsideExpected);
+                ASSERT_TRUE(store->recordText(QStringLiteral("a new copy")));
+                EXPECT_EQ(ids(store->entries()), QList<QUuid>{store->entries().first().id} + live);
+                EXPECT_EQ(savedIDs(), ids(store->entries()));
+                if (const qsizetype at = ids(store->entries()).indexOf(odd.id); at >= 0) {
+                    EXPECT_EQ(store->entries().at(at).storageBytes, content);
+                    EXPECT_EQ(readJSONArray(historyPath()).at(at)[QStringLiteral("storageBytes")].toInteger(),
+                              content);
+                }
+                QStringList images{imageName('n'), imageName('p')};
+                if (kind.kind == Kind::image) {
+                    images.append(pngName(oddPNG));
+                }
+                images.sort();
+                EXPECT_EQ(imageFiles(), images);
+            }
+        }
+    }
+    EXPECT_EQ(corvalo::testing::readFile(dataPath(QStringLiteral("outside.png"))), png('x'));
+}
+
+// A name that what is kept aside spells with a JSON escape ("\u0036" for "6") names its
+// image all the same: deleting the image's record leaves the file, at once and at the next
+// start, whether the name lies in the whole copy of a damaged file or in records kept aside
+// that are themselves damaged.
+TEST_F(ClipboardStoreSalvageTest, ANameSpeltWithAnEscapeInWhatIsKeptAsideKeepsItsImage) {
+    for (const bool wholeCopy : {true, false}) {
+        SCOPED_TRACE(wholeCopy ? "in the whole copy of a file cut short" : "in damaged records kept aside");
         removeHistoryFiles();
         QDir(imageFolder()).removeRecursively();
-        QDir().mkpath(imageFolder());
-        const ClipboardEntry newest = textRecord(QStringLiteral("newest"), 60);
-        ClipboardEntry odd = textRecord(text, 70);
-        if (testCase.image) {
-            ASSERT_TRUE(writeFile(imagePath(pngName(oddPNG)), oddPNG));
-            odd = imageRecord(pngName(oddPNG), 70);
+        const ClipboardEntry image = storedImage('e', 60);
+        const ClipboardEntry text = textRecord(QStringLiteral("text"), 70);
+        const QByteArray name = image.imageFilename->toUtf8();
+        const QByteArray spelt = "\\u00" + QByteArray::number(uchar(name.at(0)), 16) + name.mid(1);
+        if (wholeCopy) {
+            QByteArray document = inlineDocument(
+                {image.toJson(), text.toJson(), textRecord(QStringLiteral("cut short"), 80).toJson()});
+            document.chop(document.size() - document.lastIndexOf("\"cut short\""));
+            document.replace(name, spelt);
+            ASSERT_TRUE(writeFile(historyPath(), document));
+        } else {
+            writeHistory({image, text});
+            ASSERT_TRUE(writeFile(undecodablePath(), "[\n{\"kind\": \"video\", \"imageFilename\": \"" + spelt));
         }
-        const qint64 content = testCase.image ? oddPNG.size() : text.size();
-        odd.storageBytes = testCase.stored;
-        ClipboardEntry namedImage = storedImage('n', 80);
-        namedImage.name = QStringLiteral("Keep");
-        ClipboardEntry noted = textRecord(QStringLiteral("noted"), 90);
-        noted.note = QStringLiteral("keep this");
-        const QList<ClipboardEntry> records{newest,
-                                            odd,
-                                            namedImage,
-                                            noted,
-                                            textRecord(QStringLiteral("older one"), 100),
-                                            textRecord(QStringLiteral("older two"), 110),
-                                            textRecord(QStringLiteral("older three"), 120)};
-        // Room for every record as it is, and a little more: not for the odd size.
-        qint64 actual = 0;
-        for (const ClipboardEntry& record : records) {
-            actual += record.id == odd.id ? content : *record.totalStorageBytes();
+        {
+            const auto store = openStore();
+            ASSERT_EQ(ids(store->entries()), (QList<QUuid>{image.id, text.id}));
+            EXPECT_EQ(store->entries().first().imageFilename, image.imageFilename);
+            store->deleteEntry(image);
+            EXPECT_EQ(ids(store->entries()), QList<QUuid>{text.id});
+            EXPECT_EQ(imageFiles(), QStringList{*image.imageFilename});
         }
-        changeSettings([&](AppSettings& s) { s.storageBudgetBytes = actual + 512; });
-        writeHistory(records);
-
-        const auto store = openStore();
-        ASSERT_TRUE(store->recordText(QStringLiteral("a new copy")));
-        EXPECT_EQ(ids(store->entries()), QList<QUuid>{store->entries().first().id} + ids(records));
-        const qint64 expected = testCase.believed ? testCase.stored : content;
-        const qsizetype oddIndex = ids(store->entries()).indexOf(odd.id);
-        ASSERT_GE(oddIndex, 0);
-        EXPECT_EQ(store->entries().at(oddIndex).storageBytes, expected);
-        EXPECT_EQ(savedIDs(), ids(store->entries()));
-        EXPECT_EQ(readJSONArray(historyPath()).at(oddIndex)[QStringLiteral("storageBytes")].toInteger(),
-                  expected);
-        EXPECT_TRUE(imageFiles().contains(*namedImage.imageFilename));
-        EXPECT_EQ(imageFiles().contains(pngName(oddPNG)), testCase.image);
+        const auto reopened = openStore();
+        EXPECT_EQ(imageFiles(), QStringList{*image.imageFilename});
     }
+}
+
+// What an earlier start kept aside names its images even when the history file itself is
+// gone: an image copied again, then deleted, leaves the file that copy names.
+TEST_F(ClipboardStoreSalvageTest, WhatIsKeptAsideNamesItsImagesWithoutAHistoryFile) {
+    const QByteArray bytes = png('k');
+    ASSERT_TRUE(writeFile(imagePath(pngName(bytes)), bytes));
+    const QString keptCopy = dataPath(QStringLiteral("clipboard.unreadable-2026-01-01-000000.json"));
+    ASSERT_TRUE(writeFile(keptCopy, "[\n" + QJsonDocument(imageRecord(pngName(bytes)).toJson()).toJson() + ",\n{"));
+    ASSERT_FALSE(QFileInfo::exists(historyPath()));
+
+    const auto store = openStore();
+    const auto copied = store->recordImage(bytes);
+    ASSERT_TRUE(copied);
+    store->deleteEntry(*copied);
+    EXPECT_TRUE(store->entries().isEmpty());
+    EXPECT_EQ(imageFiles(), QStringList{pngName(bytes)});
 }
 
 // No image goes while anything on disk names it: pruning the last live record of an image

@@ -116,8 +116,8 @@ TEST(ScreenshotEntry, NewScreenshotsAreNamedAfterTheirIdentifier) {
     EXPECT_TRUE(ImageFileName::isSafe(name));
 }
 
-// Identity, file reference, sizes and recognition results are strict: any fault there
-// refuses the whole record.
+// Identity, file reference, pixel sizes and recognition results are strict: any fault
+// there refuses the whole record.
 TEST(ScreenshotEntry, RefusesRecordsWithAMalformedCoreField) {
     const QJsonObject valid = fullScreenshot().toJson();
     const struct {
@@ -129,14 +129,11 @@ TEST(ScreenshotEntry, RefusesRecordsWithAMalformedCoreField) {
         {"no imageFilename", without(valid, "imageFilename")},
         {"no pixelWidth", without(valid, "pixelWidth")},
         {"no pixelHeight", without(valid, "pixelHeight")},
-        {"no storageBytes", without(valid, "storageBytes")},
-        {"null storageBytes", withValue(valid, "storageBytes", QJsonValue::Null)},
         {"id not a UUID", withValue(valid, "id", "screenshot-1")},
         {"date not ISO-8601", withValue(valid, "createdAt", "01/03/2025 09:30")},
         {"file name a number", withValue(valid, "imageFilename", 7)},
         {"width a string", withValue(valid, "pixelWidth", "1440")},
         {"height a fraction", withValue(valid, "pixelHeight", 900.5)},
-        {"storageBytes a string", withValue(valid, "storageBytes", "183204")},
         {"recognizedText a number", withValue(valid, "recognizedText", 42)},
         {"table an array", withValue(valid, "table", QJsonArray{})},
         {"table without rows", withValue(valid, "table", QJsonObject{})},
@@ -238,6 +235,20 @@ TEST(ScreenshotEntry, ReadsUserMetadataAndBarcodesLeniently) {
         const auto decoded = ScreenshotEntry::fromJson(withValue(valid, c.key, c.stored));
         ASSERT_TRUE(decoded.ok()) << decoded.error().message.toStdString();
         c.check(*decoded);
+    }
+}
+
+// A storage size the file does not say is unknown (-1), not a reason to refuse the
+// record: it follows from the PNG, which the store measures.
+TEST(ScreenshotEntry, AnUnreadableStorageSizeIsUnknown) {
+    const QJsonObject valid = fullScreenshot().toJson();
+    for (const QJsonObject& object :
+         {without(valid, "storageBytes"), withValue(valid, "storageBytes", QJsonValue::Null),
+          withValue(valid, "storageBytes", "183204"), withValue(valid, "storageBytes", 12.5)}) {
+        const auto read = ScreenshotEntry::fromJson(object);
+        ASSERT_TRUE(read.ok());
+        EXPECT_EQ(read->storageBytes, -1);
+        EXPECT_FALSE(read->totalStorageBytes());
     }
 }
 
