@@ -4,6 +4,7 @@
 #include "Intelligence/ModelServer.h"
 #include "Intelligence/NoteTagGenerator.h"
 
+#include "Application/CopyNotKeptNotice.h"
 #include "Application/DataFolderNotice.h"
 #include "Application/HistoryReadNotice.h"
 #include "Application/PanelCoordinating.h"
@@ -68,6 +69,13 @@ AppModel::AppModel(HotKeyGrabbing& hotKeyGrabber, const ClipboardControllerFacto
     setCaptureRecognition(m_recognition.get());
     connect(&m_hotKeyRegistration, &HotKeyRegistration::hotKeyStatusesChanged, this,
             &AppModel::hotKeyStatusesChanged);
+    // Every copy the history does not keep is said, once, as it happens.
+    connect(&m_clipboardStore, &ClipboardStore::lastSkippedItemReasonChanged, this,
+            [this](const std::optional<QString>& reason) {
+                if (reason) {
+                    presentCopyNotKept(*reason);
+                }
+            });
     // Once per run of failed saves (a full disk, a folder that became read-only).
     connect(&m_clipboardStore, &ClipboardStore::saveFailed, this, [this](const QString& reason) {
         if (m_panelCoordinator) {
@@ -151,15 +159,37 @@ std::optional<DataFolderProblem> AppModel::unusableDataFolder() {
 }
 
 void AppModel::presentDataFolderNotice() {
-    // Once a run: nothing is read from the folder or saved until the next start.
-    if (m_dataFolderNoticeShown || !m_panelCoordinator || !m_dataFolderProblem) {
+    // Once a run: nothing is read from the folder or saved until the next start; an
+    // image folder that cannot be written keeps no image until it can.
+    if (m_dataFolderNoticeShown || !m_panelCoordinator) {
+        return;
+    }
+    QStringList notices;
+    if (m_dataFolderProblem) {
+        notices.append(dataFolderNotice(*m_dataFolderProblem));
+    } else {
+        for (const UnwritableFolder& folder : AppPaths::unwritableImageFolders()) {
+            notices.append(unwritableFolderNotice(folder));
+        }
+    }
+    if (notices.isEmpty()) {
         return;
     }
     m_dataFolderNoticeShown = true;
-    const QString notice = dataFolderNotice(*m_dataFolderProblem);
-    std::fprintf(stderr, "corvalo: %s\n", qUtf8Printable(notice)); // also for the session's log
-    m_panelCoordinator->showToast(notice, QStringLiteral("exclamationmark.triangle"),
+    for (const QString& notice : notices) {
+        std::fprintf(stderr, "corvalo: %s\n", qUtf8Printable(notice)); // also for the session's log
+    }
+    m_panelCoordinator->showToast(notices.join(QLatin1Char(' ')), QStringLiteral("exclamationmark.triangle"),
                                   ToastPresentationStyle::extended);
+}
+
+void AppModel::presentCopyNotKept(const QString& reason) {
+    const QString notice = copyNotKeptNotice(reason);
+    std::fprintf(stderr, "corvalo: %s\n", qUtf8Printable(notice));
+    if (m_panelCoordinator) {
+        m_panelCoordinator->showToast(notice, QStringLiteral("exclamationmark.triangle"),
+                                      ToastPresentationStyle::extended);
+    }
 }
 
 void AppModel::presentSettingsReadNotice() {

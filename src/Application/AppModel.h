@@ -211,6 +211,8 @@ private:
     HotKeyHandlers hotKeyHandlers();
     void textRecorded(const ClipboardEntry& entry);
     void presentDataFolderNotice();
+    // A copy the clipboard history did not keep, and why: a toast and a line in the log.
+    void presentCopyNotKept(const QString& reason);
     void presentSettingsReadNotice();
     void presentHistoryReadNotice();
 

@@ -47,6 +47,14 @@ QString why(DataFolderProblem::Reason reason, bool inDataFolder) {
             L10n::string(QStringLiteral("data_folder.sub_link_others_folder"),
                          QStringLiteral("%1 is not used as a folder of Corvalo’s data: it is a link "
                                         "to %2, a folder another user owns.")));
+    case Reason::linkToGroupFolder:
+        return either(
+            L10n::string(QStringLiteral("data_folder.link_group_folder"),
+                         QStringLiteral("%1 is not used as Corvalo’s data folder: it is a link to %2, "
+                                        "a folder that its group can write to.")),
+            L10n::string(QStringLiteral("data_folder.sub_link_group_folder"),
+                         QStringLiteral("%1 is not used as a folder of Corvalo’s data: it is a link "
+                                        "to %2, a folder that its group can write to.")));
     case Reason::linkToSharedFolder:
         return either(
             L10n::string(QStringLiteral("data_folder.link_shared_folder"),
@@ -64,18 +72,19 @@ QString why(DataFolderProblem::Reason reason, bool inDataFolder) {
                                QStringLiteral("%1 cannot be used as a folder of Corvalo’s data (%2).")));
 }
 
+// The system's reason names the folder itself; only its cause is said.
+QString causeOf(const FileError& error) {
+    const qsizetype colon = error.message.lastIndexOf(QStringLiteral(": "));
+    return colon >= 0 ? error.message.mid(colon + 2) : error.message;
+}
+
 } // namespace
 
 QString dataFolderNotice(const DataFolderProblem& problem) {
     const bool isLink = problem.reason != DataFolderProblem::Reason::cannotBeMade;
-    // The system's reason names the folder itself; only its cause is added.
-    QString cause = problem.error.message;
-    if (const qsizetype colon = cause.lastIndexOf(QStringLiteral(": ")); colon >= 0) {
-        cause = cause.mid(colon + 2);
-    }
-    const QString reason =
-        why(problem.reason, problem.inDataFolder)
-            .arg(withHomeAsTilde(problem.folder), isLink ? withHomeAsTilde(problem.target) : cause);
+    const QString reason = why(problem.reason, problem.inDataFolder)
+                               .arg(withHomeAsTilde(problem.folder),
+                                    isLink ? withHomeAsTilde(problem.target) : causeOf(problem.error));
     const QString consequence =
         problem.inDataFolder
             ? L10n::string(QStringLiteral("data_folder.sub_not_used"),
@@ -85,6 +94,16 @@ QString dataFolderNotice(const DataFolderProblem& problem) {
                            QStringLiteral("No history or settings are read from it, and nothing is saved "
                                           "in this run."));
     return reason + QLatin1Char(' ') + consequence;
+}
+
+QString unwritableFolderNotice(const UnwritableFolder& folder) {
+    const QString text =
+        folder.name == AppPaths::screenshotsFolder
+            ? L10n::string(QStringLiteral("data_folder.screenshots_unwritable"),
+                           QStringLiteral("%1 cannot be written (%2), so screenshots are not kept."))
+            : L10n::string(QStringLiteral("data_folder.clipboard_images_unwritable"),
+                           QStringLiteral("%1 cannot be written (%2), so copied images are not kept."));
+    return text.arg(withHomeAsTilde(folder.path), causeOf(folder.error));
 }
 
 } // namespace corvalo

@@ -11,4 +11,8 @@ namespace corvalo {
 // are written with "~".
 QString dataFolderNotice(const DataFolderProblem& problem);
 
+// What the user is told at start when an image folder can be used but not written:
+// which folder, why, and that what it holds is not kept meanwhile.
+QString unwritableFolderNotice(const UnwritableFolder& folder);
+
 } // namespace corvalo

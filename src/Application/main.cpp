@@ -1,6 +1,8 @@
 // Corvalo's entry point: checks for an X11 display, makes sure only one Corvalo runs
-// per user, and hands over to the application delegate until the user quits.
+// per session and per data folder, and hands over to the application delegate until the
+// user quits.
 #include "Application/ApplicationDelegate.h"
+#include "Application/DataFolderLock.h"
 #include "Application/SettingsController.h"
 #include "Application/SingleInstance.h"
 #include "Persistence/AppPaths.h"
@@ -123,6 +125,22 @@ int main(int argc, char** argv) {
     if (!role) {
         std::fprintf(stderr, "corvalo: %s; starting without the check for another running Corvalo\n",
                      qPrintable(role.error()));
+    }
+    // A data folder that cannot be used is neither read nor written in this run: it needs
+    // no lock.
+    std::optional<corvalo::DataFolderLock> dataFolderLock;
+    if (const auto dataFolder = corvalo::AppPaths::dataFolder()) {
+        const auto claim = dataFolderLock.emplace(*dataFolder).claim();
+        if (claim.outcome == corvalo::DataFolderLock::Outcome::heldByAnother) {
+            std::fprintf(
+                stderr, "corvalo: %s\n",
+                qUtf8Printable(corvalo::DataFolderLock::heldByAnotherMessage(*dataFolder, claim.holder)));
+            return 1;
+        }
+        if (claim.outcome == corvalo::DataFolderLock::Outcome::cannotBeTaken) {
+            std::fprintf(stderr, "corvalo: the lock %s cannot be made (%s); starting without it\n",
+                         qUtf8Printable(dataFolderLock->lockFilePath()), qUtf8Printable(claim.reason));
+        }
     }
 
     corvalo::FreedMemory freedMemory;

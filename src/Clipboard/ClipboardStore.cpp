@@ -79,6 +79,8 @@ ClipboardStore::ClipboardStore(const SettingsStore& settingsStore, Opening openi
 }
 
 ClipboardStore::~ClipboardStore() {
+    finishOpeningNow();
+    saveAgainAfterFailure();
     waitForSaves();
 }
 
@@ -162,7 +164,12 @@ ClipboardStore::recordImage(const QByteArray& pngData, const std::optional<QStri
     if (!m_assets->contains(fileName)) {
         const auto written = m_assets->write(fileName, pngData);
         if (!written) {
-            setLastSkippedItemReason(written.error().message);
+            // Told by the folder: the user can do something about a folder (make room,
+            // make it writable), nothing about a file named by a digest.
+            const FileError& error = written.error();
+            setLastSkippedItemReason(error.posixCode != 0
+                                         ? FileError::fromErrno(error.posixCode, m_assets->path()).message
+                                         : error.message);
             return std::nullopt;
         }
         m_unsavedImages.insert(fileName);

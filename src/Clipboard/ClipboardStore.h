@@ -86,7 +86,8 @@ public:
     ClipboardStore(const SettingsStore& settingsStore, Opening opening,
                    PrepareContextSave prepareContextSave = defaultPrepareContextSave(),
                    QObject* parent = nullptr);
-    // Waits for the saves still running.
+    // Tries once more to save a history whose last save failed, and waits for the saves
+    // still running.
     ~ClipboardStore() override;
 
     // Blocks until the history is open and every scheduled save reached the file (or failed).
@@ -268,6 +269,9 @@ private:
     void renewSemanticAnalysisGeneration() { m_semanticAnalysisGeneration = QUuid::createUuid(); }
     void persist();
     bool persistEntryUpdate();
+    // When the last save failed and none is under way: saves the list once more (room may
+    // have been made since).
+    void saveAgainAfterFailure();
     void noteSaveResult(const Expected<void, FileError>& result, const QSet<QString>& newImages,
                         const QSet<QString>& releasedImages);
     // Whether a record on disk may name the image: a live one or one kept aside.

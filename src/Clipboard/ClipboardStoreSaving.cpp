@@ -1,5 +1,7 @@
 // Saving the clipboard history: the list goes to the background writer after every
-// change, and an image file goes only once a saved list no longer names it.
+// change, and an image file goes only once a saved list no longer names it. A failed
+// save keeps the whole history in memory and is tried again with the next change and
+// at quit.
 #include "Clipboard/ClipboardStore.h"
 
 namespace corvalo {
@@ -33,6 +35,12 @@ void ClipboardStore::schedulePersist() {
                     releasedImages = std::exchange(m_releasedImages, {})](const auto& result) {
                        noteSaveResult(result, newImages, releasedImages);
                    });
+}
+
+void ClipboardStore::saveAgainAfterFailure() {
+    if (m_lastSaveFailed && m_writer && m_writer->isIdle() && m_allowsMetadataPersistence && !m_opening) {
+        schedulePersist();
+    }
 }
 
 bool ClipboardStore::persistEntryUpdate() {
@@ -70,33 +78,12 @@ void ClipboardStore::noteSaveResult(const Expected<void, FileError>& result, con
         m_lastSaveFailed = true;
         Q_EMIT saveFailed(result.error().message);
     }
+    // The history stays in memory as it is, new images included (their files are
+    // there): the next save, of the next change or at quit, writes them to the list.
+    // Until then no saved list names them, so a run that never saves again leaves them
+    // to the next start's sweep.
     m_releasedImages.unite(releasedImages);
-    if (m_writer->hasQueuedWork()) {
-        m_unsavedImages.unite(newImages); // the next save tries again
-        return;
-    }
-    // A new image whose record never reached the file goes, and its record with it: the
-    // history must never name a file that is not there.
-    QSet<QString> dropped;
-    for (const QString& name : newImages) {
-        if (!m_unsavedImages.contains(name)) {
-            dropped.insert(name);
-        }
-    }
-    if (dropped.isEmpty()) {
-        return;
-    }
-    const qsizetype removed = m_list.removeIf([&](const ClipboardEntry& entry) {
-        return entry.imageFilename && dropped.contains(*entry.imageFilename);
-    });
-    for (const QString& name : dropped) {
-        m_assets->remove(name);
-        m_releasedImages.remove(name);
-    }
-    if (removed > 0) {
-        renewSemanticAnalysisGeneration();
-        publishEntries();
-    }
+    m_unsavedImages.unite(newImages);
 }
 
 } // namespace corvalo

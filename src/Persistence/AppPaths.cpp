@@ -113,8 +113,10 @@ Expected<QString, DataFolderProblem> followedLink(const QString& link) {
             DataFolderProblem{Reason::cannotBeMade, link, target, FileError::fromErrno(examineError, target)};
     } else if (info.st_uid != ::geteuid()) {
         problem = linkProblem(Reason::linkToOthersFolder, link, target, EPERM);
-    } else if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    } else if ((info.st_mode & S_IWOTH) != 0) {
         problem = linkProblem(Reason::linkToSharedFolder, link, target, EPERM);
+    } else if ((info.st_mode & S_IWGRP) != 0) {
+        problem = linkProblem(Reason::linkToGroupFolder, link, target, EPERM);
     } else {
         ::fchmod(folder, 0700); // failure ignored: the folder is still the user's alone to write
     }
@@ -210,6 +212,19 @@ std::optional<DataFolderProblem> AppPaths::unusableFolder() {
         }
     }
     return std::nullopt;
+}
+
+QList<UnwritableFolder> AppPaths::unwritableImageFolders() {
+    QList<UnwritableFolder> unwritable;
+    for (const QString& name : {clipboardImagesFolder, screenshotsFolder}) {
+        const auto folder = subFolder(name);
+        // Asked as the process's own user, as every write of the stores is made.
+        if (folder &&
+            ::faccessat(AT_FDCWD, QFile::encodeName(*folder).constData(), W_OK | X_OK, AT_EACCESS) != 0) {
+            unwritable.append({name, *folder, FileError::fromErrno(errno, *folder)});
+        }
+    }
+    return unwritable;
 }
 
 } // namespace corvalo

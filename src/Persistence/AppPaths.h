@@ -3,6 +3,7 @@
 #include "Models/Expected.h"
 #include "Persistence/FileError.h"
 
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -17,7 +18,8 @@ struct DataFolderProblem {
         linkLoop,           // a symbolic link that leads back to itself, through others or not
         linkToNonFolder,    // a symbolic link to a file or anything else that is not a folder
         linkToOthersFolder, // a symbolic link to a folder another user owns
-        linkToSharedFolder, // a symbolic link to a folder its group or others can write to
+        linkToGroupFolder,  // a symbolic link to a folder its group can write to (others cannot)
+        linkToSharedFolder, // a symbolic link to a folder that users outside its group can write to
     };
 
     Reason reason = Reason::cannotBeMade;
@@ -26,6 +28,14 @@ struct DataFolderProblem {
     FileError error;
     // A folder inside the data folder (the images of a history), not the data folder itself.
     bool inDataFolder = false;
+};
+
+// A folder of the data folder that can be used but not written by this process (a
+// read-only mount, a folder another user owns).
+struct UnwritableFolder {
+    QString name; // AppPaths::clipboardImagesFolder or AppPaths::screenshotsFolder
+    QString path;
+    FileError error;
 };
 
 // The data folder and its sub-folders. Every folder it hands out exists and is
@@ -61,6 +71,9 @@ public:
     // Why the data folder or one of the image folders cannot be used, the first found;
     // absent when all can.
     static std::optional<DataFolderProblem> unusableFolder();
+    // The image folders that can be used but not written, each with the system's reason,
+    // in the order clipboard images, screenshots.
+    static QList<UnwritableFolder> unwritableImageFolders();
 
     // Any folder of the program's (the user-defaults folder under $XDG_CONFIG_HOME),
     // created when missing and narrowed to 0700; a symbolic link in its place is refused.

@@ -148,7 +148,7 @@ TEST_F(CorvaloLinkedDataFolder, AnyOtherLinkIsNamedInANoticeAndNothingBehindItIs
         mode_t mode; // 0: the link leads to nothing
         const char* reason;
     } cases[] = {
-        {"a folder its group can write", 0770, "a folder that others can write to."},
+        {"a folder its group can write", 0770, "a folder that its group can write to."},
         {"nothing", 0, "which does not exist."},
     };
     for (const auto& testCase : cases) {

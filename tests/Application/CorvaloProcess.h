@@ -63,6 +63,19 @@ inline QProcessEnvironment launchEnvironment(const QString& runtimeFolder) {
     return environment;
 }
 
+// Starts the program in the home with its presence log on and its standard error read
+// apart, with a private runtime folder `runtime` under the home (none when empty); false
+// when it does not start.
+inline bool startLogged(QProcess& program, const QString& homePath, const QString& runtime) {
+    QProcessEnvironment environment =
+        launchEnvironment(runtime.isEmpty() ? QString() : QDir(homePath).filePath(runtime));
+    enablePresenceLog(environment);
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::SeparateChannels);
+    program.start(corvaloProgram(), {});
+    return program.waitForStarted(10000);
+}
+
 // Settings in which the tutorial was put away, so that the program opens the library at
 // start when there is no tray.
 inline bool skipTheTutorial(const QString& dataFolder) {

@@ -81,16 +81,38 @@ TEST_F(ClipboardStoreSavingTest, AnImageFileGoesOnlyOnceASavedListNoLongerNamesI
     EXPECT_FALSE(QFileInfo::exists(file));
 }
 
-TEST_F(ClipboardStoreSavingTest, ANewImageWhoseSaveFailedGoesWithItsRecord) {
-    const auto store = openStore();
-    store->recordText(QStringLiteral("kept text"));
-    breakSaving();
+// A save that fails after the image's file was written (room for the file, none for the
+// list) keeps the copy as the failure's notice says: in memory, with its file, until a
+// save works again, with the next change or at quit.
+TEST_F(ClipboardStoreSavingTest, ANewImageWhoseSaveFailedIsKeptUntilASaveWorksAgain) {
+    for (const bool savedAtQuit : {false, true}) {
+        SCOPED_TRACE(savedAtQuit ? "saved at quit" : "saved with the next copy");
+        auto store = openStore();
+        store->recordText(QStringLiteral("kept text"));
+        breakSaving();
 
-    ASSERT_TRUE(store->recordImage(png('b')));
-    waitForSaves();
-    EXPECT_TRUE(imageFiles().isEmpty());
-    ASSERT_EQ(store->entries().size(), 1);
-    EXPECT_EQ(store->entries().first().text, QStringLiteral("kept text")) << "text stays in memory";
+        const auto image = store->recordImage(png(savedAtQuit ? 'q' : 'b'));
+        ASSERT_TRUE(image);
+        waitForSaves();
+        EXPECT_TRUE(imageFiles().contains(*image->imageFilename));
+        ASSERT_EQ(store->entries().size(), 2);
+        EXPECT_EQ(store->entries().first().id, image->id) << "the image stays in memory";
+
+        repairSaving();
+        if (savedAtQuit) {
+            const QList<QUuid> inMemory = ids(store->entries());
+            store.reset();
+            EXPECT_EQ(savedIDs(), inMemory);
+        } else {
+            store->recordText(QStringLiteral("a later copy saves the list again"));
+            waitForSaves();
+            EXPECT_EQ(savedIDs(), ids(store->entries()));
+            EXPECT_EQ(store->entries().at(1).id, image->id);
+        }
+        EXPECT_TRUE(imageFiles().contains(*image->imageFilename));
+        store.reset();
+        ASSERT_TRUE(QFile::remove(historyPath()));
+    }
 }
 
 TEST_F(ClipboardStoreSavingTest, OpeningRemovesOnlyImagesOfItsOwnFormThatNoRecordNames) {

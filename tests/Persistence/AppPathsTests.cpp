@@ -77,7 +77,7 @@ TEST(AppPaths, ALinkInPlaceOfAnImageFolderIsFollowedOnlyToAFolderOfTheUsersOwn) 
     } cases[] = {
         {"a folder of the user's own, 0700", Target::folder, 0700, std::nullopt},
         {"the user's own 0755 folder", Target::folder, 0755, std::nullopt},
-        {"a folder its group can write", Target::folder, 0770, Reason::linkToSharedFolder},
+        {"a folder its group can write", Target::folder, 0770, Reason::linkToGroupFolder},
         {"nothing", Target::missing, 0, Reason::danglingLink},
         {"a file", Target::file, 0600, Reason::linkToNonFolder},
         {"a link back to it", Target::loop, 0, Reason::linkLoop},
@@ -181,7 +181,7 @@ TEST(AppPaths, ALinkInPlaceOfTheDataFolderIsFollowedOnlyToAFolderOfTheUsersOwn) 
         {"a folder of the user's own, 0700", Target::folder, 0700, false, false, std::nullopt},
         {"the user's own 0755 folder, by a relative link", Target::folder, 0755, true, false, std::nullopt},
         {"a link to a link to the user's own folder", Target::folder, 0700, false, true, std::nullopt},
-        {"a folder its group can write", Target::folder, 0770, false, false, Reason::linkToSharedFolder},
+        {"a folder its group can write", Target::folder, 0770, false, false, Reason::linkToGroupFolder},
         {"a folder anyone can write", Target::folder, 01777, false, false, Reason::linkToSharedFolder},
         {"the same through a second link", Target::folder, 0777, false, true, Reason::linkToSharedFolder},
         {"a folder another user owns", Target::othersFolder, 0700, false, false, Reason::linkToOthersFolder},

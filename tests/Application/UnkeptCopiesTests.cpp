@@ -1,0 +1,287 @@
+// Copies the clipboard history cannot keep, on a real full disk and a real read-only
+// folder: each one is said, as a toast and in the log; a list that cannot be saved keeps
+// the copy in memory as its notice says, and saves it once there is room; an image
+// folder that cannot be written is named when the program starts.
+#include "AppModelHarness.h"
+#include "RecordingPanelCoordinator.h"
+
+#include "Clipboard/ClipboardContent.h"
+#include "Persistence/RecordListFile.h"
+#include "Persistence/SettingsStore.h"
+#include "support/SmallFileSystems.h"
+#include "support/StoreFiles.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QRandomGenerator>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace corvalo {
+namespace {
+
+using testing::AppModelHarness;
+using testing::ReadOnlyFolder;
+using testing::RecordingPanelCoordinator;
+using testing::SmallFileSystem;
+using testing::TemporaryHome;
+
+// A PNG of noise, which does not compress: about 3 bytes a pixel.
+QByteArray noisePNG(int width, int height, quint32 seed) {
+    QImage image(width, height, QImage::Format_RGB32);
+    QRandomGenerator random(seed);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            image.setPixel(x, y, random.generate() | 0xff000000u);
+        }
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+QString systemMessage(int code) {
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+class UnkeptCopies : public ::testing::Test {
+protected:
+    void TearDown() override { stop(); }
+
+    // Starts the program's model in a fresh home; `beforeLaunch` prepares the data folder
+    // (its mounts included).
+    void start(const std::function<void(const TemporaryHome&)>& beforeLaunch) {
+        harness = std::make_unique<AppModelHarness>(std::nullopt, beforeLaunch);
+        model().setPanelCoordinator(&panels);
+        model().start();
+        model().clipboardStore().waitForSaves();
+    }
+    // The model first, then what was mounted under its home, then the home.
+    void stop() {
+        if (harness) {
+            harness->model.reset();
+        }
+        readOnly.reset();
+        disk.reset();
+        harness.reset();
+        panels.toasts.clear();
+    }
+    // Fails when the mount failed; skips the test when the machine allows no mount at all.
+    template <typename M> void expectMounted(const std::optional<M>& mount) {
+        ASSERT_TRUE(mount);
+        if (mount->notPermitted()) {
+            GTEST_SKIP() << "no mount namespace here (" << mount->error().toStdString()
+                         << "): run the suite through ctest, as root or with unprivileged user namespaces";
+        }
+        ASSERT_TRUE(mount->mounted()) << mount->error().toStdString();
+    }
+
+    AppModel& model() { return *harness->model; }
+    ClipboardStore& store() { return model().clipboardStore(); }
+    QString dataFolder() const { return harness->home.dataFolder(); }
+    QString clipboardFolder() const { return QDir(dataFolder()).filePath(QStringLiteral("Clipboard")); }
+
+    void copyImage(const QByteArray& png) {
+        harness->pasteboard.simulateCopy({{QStringLiteral("public.png"), png}});
+        model().clipboardController().poll();
+    }
+    void copyText(const QString& text) { harness->copyFromAnotherApplication(text); }
+
+    QStringList toastMessages() const {
+        QStringList messages;
+        for (const auto& toast : panels.toasts) {
+            messages.append(toast.message);
+        }
+        return messages;
+    }
+    // The records of clipboard.json on disk, newest first, by id.
+    QList<QUuid> savedIDs() {
+        store().waitForSaves();
+        QList<QUuid> ids;
+        const auto entries =
+            RecordListFile<ClipboardEntry>(QDir(dataFolder()).filePath(QStringLiteral("clipboard.json")))
+                .readStrict();
+        if (entries) {
+            for (const ClipboardEntry& entry : *entries) {
+                ids.append(entry.id);
+            }
+        }
+        return ids;
+    }
+    QList<QUuid> idsInMemory() {
+        QList<QUuid> ids;
+        for (const ClipboardEntry& entry : store().entries()) {
+            ids.append(entry.id);
+        }
+        return ids;
+    }
+    QStringList imageFiles() const { return QDir(clipboardFolder()).entryList(QDir::Files | QDir::Hidden); }
+
+    RecordingPanelCoordinator panels;
+    std::optional<SmallFileSystem> disk;
+    std::optional<ReadOnlyFolder> readOnly;
+    std::unique_ptr<AppModelHarness> harness;
+};
+
+// An image with no room for its file: said, not kept; a text copied next is still saved.
+TEST_F(UnkeptCopies, AnImageWithoutRoomForItsFileIsSaidAndTheHistoryGoesOn) {
+    start([this](const TemporaryHome& home) { disk.emplace(home.dataFolder(), 512 * 1024); });
+    ASSERT_NO_FATAL_FAILURE(expectMounted(disk));
+    if (IsSkipped()) {
+        return;
+    }
+    copyText(QStringLiteral("a text before"));
+
+    copyImage(noisePNG(500, 400, 1)); // about 600 KB
+    EXPECT_EQ(
+        toastMessages().value(0),
+        QStringLiteral("The copied image was not kept in the history (~/.local/share/org.corvalo.Corvalo/"
+                       "Clipboard: %1).")
+            .arg(systemMessage(ENOSPC)));
+    ASSERT_EQ(store().entries().size(), 1);
+    EXPECT_EQ(store().entries().first().kind, ClipboardEntryKind::text);
+    EXPECT_TRUE(imageFiles().isEmpty()) << imageFiles().join(u' ').toStdString();
+
+    copyText(QStringLiteral("a text after"));
+    EXPECT_EQ(savedIDs(), idsInMemory());
+    EXPECT_EQ(store().entries().size(), 2);
+    EXPECT_EQ(panels.toasts.size(), 1) << "the texts were kept without a word";
+}
+
+// Room for the image's file, none for the list that names it: the copy stays in memory
+// with its file, as the notice of the failed save says, and the next save once there is
+// room again writes it.
+TEST_F(UnkeptCopies, AnImageWhoseListCannotBeSavedIsKeptAndSavedOnceThereIsRoom) {
+    QList<ClipboardEntry> history;
+    start([&](const TemporaryHome& home) {
+        disk.emplace(home.dataFolder(), 1024 * 1024);
+        if (!disk->mounted()) {
+            return;
+        }
+        // A history whose list takes far more than the image.
+        for (int i = 0; i < 300; ++i) {
+            ClipboardEntry entry;
+            entry.id = QUuid::createUuid();
+            entry.kind = ClipboardEntryKind::text;
+            const QString text = QStringLiteral("older copy %1 ").arg(i).repeated(30);
+            entry.contentHash = ClipboardContent::hash(text.toUtf8());
+            entry.createdAt = QDateTime::currentDateTimeUtc().addSecs(-60 - i);
+            entry.text = text;
+            entry.storageBytes = text.toUtf8().size();
+            history.append(entry);
+        }
+        ASSERT_TRUE(
+            RecordListFile<ClipboardEntry>(QDir(home.dataFolder()).filePath(QStringLiteral("clipboard.json")))
+                .save(history));
+    });
+    ASSERT_NO_FATAL_FAILURE(expectMounted(disk));
+    if (IsSkipped()) {
+        return;
+    }
+    const QList<QUuid> savedBefore = savedIDs();
+    ASSERT_EQ(savedBefore.size(), 300);
+
+    const QByteArray png = noisePNG(60, 60, 2); // about 11 KB; the list is over 100 KB
+    const qint64 pageBytes = 4096;
+    const qint64 room = (png.size() + pageBytes - 1) / pageBytes * pageBytes + 2 * pageBytes;
+    const QString fillerOnDisk = QDir(dataFolder()).filePath(QStringLiteral("filler"));
+    ASSERT_TRUE(
+        testing::writeFile(fillerOnDisk, QByteArray(SmallFileSystem::freeBytes(dataFolder()) - room, 'f')));
+
+    copyImage(png);
+    store().waitForSaves();
+    ASSERT_EQ(toastMessages().size(), 1);
+    EXPECT_TRUE(
+        toastMessages().first().startsWith(QStringLiteral("The clipboard history could not be saved (")))
+        << toastMessages().first().toStdString();
+    EXPECT_TRUE(toastMessages().first().contains(systemMessage(ENOSPC)))
+        << toastMessages().first().toStdString();
+    EXPECT_TRUE(toastMessages().first().endsWith(QStringLiteral("It is kept until Corvalo quits.")));
+    // Kept, as said: the record in the history, its file in the folder.
+    ASSERT_EQ(store().entries().first().kind, ClipboardEntryKind::image);
+    const ClipboardEntry image = store().entries().first();
+    EXPECT_EQ(imageFiles(), QStringList{*image.imageFilename});
+    EXPECT_EQ(testing::readFile(QDir(clipboardFolder()).filePath(*image.imageFilename)), png);
+    EXPECT_EQ(savedIDs(), savedBefore) << "the file keeps its last saved list";
+
+    ASSERT_TRUE(QFile::remove(fillerOnDisk));
+    copyText(QStringLiteral("copied once there is room again"));
+    const QList<QUuid> saved = savedIDs();
+    EXPECT_EQ(saved, idsInMemory());
+    EXPECT_EQ(saved.mid(0, 2).last(), image.id);
+    EXPECT_EQ(imageFiles(), QStringList{*image.imageFilename});
+}
+
+// A copy larger than the budget is said too, in the display language's words.
+TEST_F(UnkeptCopies, ACopyOverTheBudgetIsSaid) {
+    start({});
+    AppSettings settings = model().settingsStore().settings();
+    settings.storageBudgetBytes = 1024;
+    model().settingsStore().setSettings(settings);
+
+    copyText(QString(2048, u'x'));
+    EXPECT_EQ(toastMessages(),
+              QStringList{QStringLiteral("This copy was not kept in the history: it is larger than "
+                                         "the history storage budget.")});
+    EXPECT_TRUE(store().entries().isEmpty());
+    copyText(QStringLiteral("small"));
+    EXPECT_EQ(panels.toasts.size(), 1);
+}
+
+// A read-only image folder (a read-only mount) is named at start; every image copied
+// while it stays so is said, and the rest of the history is saved as ever.
+TEST_F(UnkeptCopies, AnImageFolderThatCannotBeWrittenIsNamedAtStart) {
+    const struct {
+        const char* folder;
+        const char* notice;
+    } cases[] = {
+        {"Clipboard",
+         "~/.local/share/org.corvalo.Corvalo/Clipboard cannot be written (%1), so copied images are "
+         "not kept."},
+        {"Screenshots",
+         "~/.local/share/org.corvalo.Corvalo/Screenshots cannot be written (%1), so screenshots "
+         "are not kept."},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.folder);
+        const QString name = QString::fromLatin1(testCase.folder);
+        start([&](const TemporaryHome& home) {
+            const QString folder = QDir(home.dataFolder()).filePath(name);
+            ASSERT_TRUE(QDir().mkpath(folder));
+            readOnly.emplace(folder);
+        });
+        ASSERT_NO_FATAL_FAILURE(expectMounted(readOnly));
+        if (IsSkipped()) {
+            return;
+        }
+        ASSERT_EQ(toastMessages().size(), 1);
+        EXPECT_EQ(toastMessages().first(), QString::fromUtf8(testCase.notice).arg(systemMessage(EROFS)));
+
+        copyImage(noisePNG(20, 20, 3));
+        copyText(QStringLiteral("a text"));
+        EXPECT_EQ(savedIDs(), idsInMemory());
+        if (name == QStringLiteral("Clipboard")) {
+            EXPECT_EQ(toastMessages().value(1),
+                      QStringLiteral("The copied image was not kept in the history (~/.local/share/"
+                                     "org.corvalo.Corvalo/Clipboard: %1).")
+                          .arg(systemMessage(EROFS)));
+            EXPECT_EQ(store().entries().size(), 1);
+        } else {
+            EXPECT_EQ(toastMessages().size(), 1) << "the image was kept";
+            EXPECT_EQ(store().entries().size(), 2);
+        }
+        stop();
+    }
+}
+
+} // namespace
+} // namespace corvalo
