@@ -368,6 +368,8 @@ void BM_KeyBurstWhileALongAnswerIsShown(benchmark::State& state) {
         view->model().setResult(answer);
         Q_EMIT view->model().resultReplaced();
         LongestTurn turns;
+        // A turn is timed from the tick before it: the burst comes after the first tick.
+        QCoreApplication::processEvents();
         QElapsedTimer burstTimer;
         QTimer::singleShot(0, editor, [&] {
             burstTimer.start();
