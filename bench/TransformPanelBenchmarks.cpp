@@ -10,6 +10,11 @@
 // server runs on a thread of its own, so the main thread's figures are the panel's.
 //
 // Typing in a result of 3 M characters costs the main thread under 16 ms a key.
+//
+// A burst of 36 keys typed as a 2 MB answer has just arrived, while the pane is still
+// showing it a stretch at a time: the longest stretch the main thread spends away from its
+// event loop, the burst and the pane's catching up included, stays under 50 ms. The
+// answer is one line of words, or lines ending in CR LF.
 #include "Intelligence/LocalTranslation.h"
 #include "Intelligence/ModelServer.h"
 #include "UI/Transform/TransformPanel.h"
@@ -304,8 +309,95 @@ void BM_TypeInALongResult(benchmark::State& state) {
     state.counters["longest_key_ms"] = longestMs;
 }
 
+// The longest interval between two turns of the main thread's event loop, measured by a
+// timer that asks for every turn: in wall time, and in the main thread's CPU time (what a
+// loaded machine does not stretch).
+class LongestTurn {
+public:
+    LongestTurn() {
+        m_ticks.setInterval(0);
+        QObject::connect(&m_ticks, &QTimer::timeout, [this] {
+            const double cpu = mainThreadCpuMs();
+            if (m_since.isValid()) {
+                m_longestMs = std::max(m_longestMs, static_cast<double>(m_since.nsecsElapsed()) / 1e6);
+                m_longestCpuMs = std::max(m_longestCpuMs, cpu - m_cpuSince);
+            }
+            m_since.start();
+            m_cpuSince = cpu;
+        });
+        m_ticks.start();
+    }
+    double longestMs() const { return m_longestMs; }
+    double longestCpuMs() const { return m_longestCpuMs; }
+
+private:
+    QTimer m_ticks;
+    QElapsedTimer m_since;
+    double m_cpuSince = 0;
+    double m_longestMs = 0;
+    double m_longestCpuMs = 0;
+};
+
+void BM_KeyBurstWhileALongAnswerIsShown(benchmark::State& state) {
+    FakeModelServer fake;
+    const auto server = readyServer(fake.baseUrl(), state);
+    if (!server) {
+        return;
+    }
+    LocalTranslation translation(server.get());
+    const QString answer = state.range(0) == 0
+                               ? answerPieces().join(QString())
+                               : (QStringLiteral("lorem ipsum dolor sit amet ").repeated(3) +
+                                  QStringLiteral("consectetur\r\n"))
+                                     .repeated(answerSize / 94);
+    constexpr int burst = 36;
+    double longestMs = 0;
+    double longestCpuMs = 0;
+    double burstMs = 0;
+    double burstCpuMs = 0;
+    for (auto _ : state) {
+        PanelOnScreen shown(*server, translation);
+        TransformPanelView* view = shown.view;
+        serveEventsUntil([&] { return !view->model().isGenerating(); }, 5000);
+        LongLineTextEdit* editor = view->resultEditor();
+        editor->setFocus();
+        // The panel's first layout and painting are not the answer's.
+        serveEventsUntil([] { return false; }, 300);
+        // The answer arrives whole, as the last update of a fast stream does; the keys come
+        // in one turn of the event loop, as a burst of key presses read from the display does.
+        view->model().setResult(answer);
+        Q_EMIT view->model().resultReplaced();
+        LongestTurn turns;
+        // A turn is timed from the tick before it: the burst comes after the first tick.
+        QCoreApplication::processEvents();
+        QElapsedTimer burstTimer;
+        QTimer::singleShot(0, editor, [&] {
+            burstTimer.start();
+            const double cpuBefore = mainThreadCpuMs();
+            for (int key = 0; key < burst; ++key) {
+                QTest::keyClick(editor, Qt::Key(Qt::Key_A + key % 26));
+            }
+            burstMs = std::max(burstMs, static_cast<double>(burstTimer.nsecsElapsed()) / 1e6);
+            burstCpuMs = std::max(burstCpuMs, mainThreadCpuMs() - cpuBefore);
+        });
+        const bool shownWhole = serveEventsUntil(
+            [&] { return burstTimer.isValid() && editor->text().size() == answer.size() + burst; }, 60000);
+        longestMs = std::max(longestMs, turns.longestMs());
+        longestCpuMs = std::max(longestCpuMs, turns.longestCpuMs());
+        if (!shownWhole || view->model().result() != editor->text()) {
+            state.SkipWithError("the keys or the answer did not reach the pane");
+            return;
+        }
+    }
+    state.counters["longest_turn_ms"] = longestMs;
+    state.counters["longest_turn_cpu_ms"] = longestCpuMs;
+    state.counters["burst_ms"] = burstMs;
+    state.counters["burst_cpu_ms"] = burstCpuMs;
+}
+
 } // namespace
 
+BENCHMARK(BM_KeyBurstWhileALongAnswerIsShown)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_FloodOfValidEventsIntoThePanel)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_FloodOfTinyEventsIntoThePanel)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_StreamALongLineIntoThePanel)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -118,38 +118,42 @@ bool FoundationModelService::isBoundaryMarker(QStringView line) {
 }
 
 QString FoundationModelService::sanitizedModelOutput(const QString& text) {
-    QStringList kept;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i <= text.size(); ++i) {
-        if (i == text.size() || isLineBreak(text.at(i))) {
-            const QString line = text.mid(start, i - start);
-            if (!isBoundaryMarker(line)) {
-                kept.append(line);
-            }
-            start = i + 1;
-        }
-    }
-    return kept.join(QLatin1Char('\n')).trimmed();
+    StreamedAnswerCleaner cleaner;
+    return cleaner.cleaned(text);
 }
 
 QString StreamedAnswerCleaner::cleaned(const QString& answer) {
-    for (qsizetype i = m_lineStart; i < answer.size(); ++i) {
+    // Lines end at any line break, CR LF being one; a kept line keeps its break as the model
+    // wrote it. A CR that ends the answer so far waits for what follows: the next piece may
+    // begin with the LF of its CR LF.
+    qsizetype i = m_lineStart;
+    while (i < answer.size()) {
         const QChar character = answer.at(i);
         if (!isLineBreak(character)) {
+            ++i;
             continue;
+        }
+        qsizetype next = i + 1;
+        if (character == QLatin1Char('\r')) {
+            if (next == answer.size()) {
+                break;
+            }
+            if (answer.at(next) == QLatin1Char('\n')) {
+                ++next;
+            }
         }
         const QStringView line = QStringView(answer).mid(m_lineStart, i - m_lineStart);
         const bool marker = FoundationModelService::isBoundaryMarker(line);
-        if (m_unchanged && (marker || character != QLatin1Char('\n'))) {
+        if (m_unchanged && marker) {
             // From here on the cleaned text differs from the answer and is kept apart.
             m_unchanged = false;
             m_keptLines = answer.left(m_lineStart);
         }
         if (!m_unchanged && !marker) {
-            m_keptLines += line;
-            m_keptLines += QLatin1Char('\n');
+            m_keptLines += QStringView(answer).mid(m_lineStart, next - m_lineStart);
         }
-        m_lineStart = i + 1;
+        m_lineStart = next;
+        i = next;
     }
     const QStringView last = QStringView(answer).mid(m_lineStart);
     if (FoundationModelService::isBoundaryMarker(last)) {

@@ -38,6 +38,8 @@ public:
     static QString sessionInstructions(const OutputLanguage& language);
     static QString prompt(const QString& instructions, const QString& sourceText);
     static bool isBoundaryMarker(QStringView line);
+    // The text without its boundary-marker lines, trimmed; every other line keeps its line
+    // break as written.
     static QString sanitizedModelOutput(const QString& text);
 
     // Streams the transform on the server, handing the cleaned answer so far to onUpdate on
@@ -50,17 +52,17 @@ public:
 };
 
 // Cleans a growing answer as sanitizedModelOutput does, reading each line only once it
-// is complete: the cost of a snapshot does not grow with the lines before it.
+// is complete: the cost of a snapshot does not grow with the lines before it. The lines it
+// keeps keep their line breaks as the model wrote them (CR LF, a lone CR, a line feed).
 class StreamedAnswerCleaner {
 public:
     // The cleaned text of the answer so far, of which the text given last time is a prefix.
     QString cleaned(const QString& answer);
 
 private:
-    // Whether the cleaned text is still the answer itself (trimmed): no line dropped, every
-    // line break a line feed.
+    // Whether the cleaned text is still the answer itself (trimmed): no line dropped.
     bool m_unchanged = true;
-    QString m_keptLines; // otherwise: the complete lines kept so far, each followed by a line feed
+    QString m_keptLines; // otherwise: the complete lines kept so far, each with its line break
     qsizetype m_lineStart = 0;
 };
 

@@ -122,7 +122,7 @@ void TransformPanelModel::restartTranslation() {
         cancel();
     }
     m_activeOperationID = QUuid();
-    m_result.clear();
+    m_result.reset();
     m_errorMessage.reset();
     m_copiedAutomatically = false;
     Q_EMIT resultReplaced();
@@ -163,7 +163,7 @@ void TransformPanelModel::finishTranslation(const QUuid& operation, TranslationR
     m_cancelTranslation = nullptr;
     m_isGenerating = false;
     if (outcome.ok()) {
-        m_result = *outcome;
+        m_result.reset(*outcome);
         Q_EMIT resultReplaced();
         Q_EMIT changed();
         copyAutomatically();
@@ -177,7 +177,7 @@ void TransformPanelModel::finishTranslation(const QUuid& operation, TranslationR
 
 void TransformPanelModel::startFoundationTransform() {
     cancelGeneration(false);
-    m_result.clear();
+    m_result.reset();
     m_errorMessage.reset();
     m_copiedAutomatically = false;
     m_isGenerating = true;
@@ -219,7 +219,7 @@ void TransformPanelModel::startFoundationTransform() {
             },
             [self, current](const QString& text) {
                 if (current()) {
-                    self->m_result = text;
+                    self->m_result.receive(text);
                     Q_EMIT self->resultReplaced();
                     Q_EMIT self->changed();
                 }
@@ -233,7 +233,7 @@ void TransformPanelModel::startFoundationTransform() {
                 if (token.isCancelled()) {
                     return;
                 }
-                self->m_result = *outcome;
+                self->m_result.receive(*outcome);
                 self->m_isGenerating = false;
                 self->m_foundationProgress.reset();
                 self->m_generationTask.reset();
@@ -250,7 +250,7 @@ void TransformPanelModel::startFoundationTransform() {
             }
             if (outcome.error().answerTooLong) {
                 // Nothing of an answer past its limit is kept, and its memory goes back.
-                self->m_result = QString();
+                self->m_result.reset();
                 Q_EMIT self->resultReplaced();
             }
             Q_EMIT self->changed();
@@ -259,10 +259,10 @@ void TransformPanelModel::startFoundationTransform() {
 }
 
 void TransformPanelModel::copyAutomatically() {
-    if (!m_definition.autoCopiesResult || m_result.isEmpty()) {
+    if (!m_definition.autoCopiesResult || m_result.text().isEmpty()) {
         return;
     }
-    m_copiedAutomatically = copyResult(m_result);
+    m_copiedAutomatically = copyResult(m_result.text());
     Q_EMIT automaticallyCopied(m_copiedAutomatically);
     Q_EMIT changed();
 }
@@ -309,11 +309,19 @@ QString TransformPanelModel::localizedFoundationError(const IntelligenceError& e
 }
 
 void TransformPanelModel::setResult(const QString& result) {
-    if (result == m_result) {
+    if (result == m_result.text()) {
         return;
     }
-    m_result = result;
-    Q_EMIT changed();
+    editResult(0, m_result.text().size(), result);
+}
+
+void TransformPanelModel::editResult(qsizetype at, qsizetype removed, const QString& added) {
+    const bool wasEmpty = m_result.text().isEmpty();
+    m_result.edit(at, removed, added);
+    // The footer follows whether there is a result, not each key.
+    if (wasEmpty != m_result.text().isEmpty()) {
+        Q_EMIT changed();
+    }
 }
 
 void TransformPanelModel::setSourceLanguage(const QString& code) {
@@ -354,7 +362,7 @@ void TransformPanelModel::copyButtonPressed() {
     if (!canCopy()) {
         return;
     }
-    if (!copyResult(m_result)) {
+    if (!copyResult(m_result.text())) {
         // The hand-edited result is kept; the panel stays open and says why.
         m_errorMessage = L10n::string(QStringLiteral("transform.copy_failed"),
                                       QStringLiteral("The result could not be copied. Try again."));

@@ -4,6 +4,7 @@
 #include "Intelligence/ArabicTranslationTaskDriver.h"
 #include "Intelligence/Cancellation.h"
 #include "Intelligence/IntelligenceError.h"
+#include "Intelligence/StreamedResult.h"
 #include "Intelligence/TransformDefinition.h"
 
 #include <QObject>
@@ -50,7 +51,7 @@ public:
 
     const QString& sourceText() const { return m_sourceText; }
     const TransformDefinition& definition() const { return m_definition; }
-    const QString& result() const { return m_result; }
+    const QString& result() const { return m_result.text(); }
     const std::optional<QString>& errorMessage() const { return m_errorMessage; }
     bool isGenerating() const { return m_isGenerating; }
     const std::optional<ArabicAIBridgeProgress>& foundationProgress() const { return m_foundationProgress; }
@@ -64,7 +65,7 @@ public:
 
     // The footer's text while a run is in progress: the bridge stage, else "<name>…".
     QString progressText() const;
-    bool canCopy() const { return !m_result.isEmpty() && !m_isGenerating; }
+    bool canCopy() const { return !m_result.text().isEmpty() && !m_isGenerating; }
     bool canRetry() const {
         return m_definition.engine == TransformDefinition::Engine::translation && !m_isGenerating &&
                m_errorMessage.has_value();
@@ -76,8 +77,10 @@ public:
     void cancelGeneration(bool close);
     void restartTranslation();
     void startFoundationTransform();
-    // The result pane was edited.
+    // The result pane was edited: the whole result, or `removed` units at `at` replaced by
+    // `added`. An edit while the answer streams stays; the answer goes on at the end.
     void setResult(const QString& result);
+    void editResult(qsizetype at, qsizetype removed, const QString& added);
     // The pickers. A change starts a new run; the same value starts nothing.
     void setSourceLanguage(const QString& code);
     void setTargetLanguage(const QString& code);
@@ -109,7 +112,7 @@ private:
     QString m_sourceText;
     TransformDefinition m_definition;
     Services m_services;
-    QString m_result;
+    StreamedResult m_result;
     std::optional<QString> m_errorMessage;
     bool m_isGenerating = false;
     bool m_copiedAutomatically = false;

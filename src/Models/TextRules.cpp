@@ -1,5 +1,7 @@
 #include "Models/TextRules.h"
 
+#include <algorithm>
+
 namespace corvalo::text {
 
 bool isNewline(char32_t scalar) {
@@ -30,6 +32,19 @@ bool fitsUTF8Bytes(const QString& text, qsizetype maximum) {
 
 QString normalizedForComparison(const QString& text) {
     return trimmed(text.normalized(QString::NormalizationForm_C));
+}
+
+qsizetype commonPrefixLength(QStringView one, QStringView other) {
+    constexpr qsizetype block = 4096;
+    const qsizetype shorter = std::min(one.size(), other.size());
+    qsizetype common = 0;
+    while (common + block <= shorter && one.mid(common, block) == other.mid(common, block)) {
+        common += block;
+    }
+    while (common < shorter && one.at(common) == other.at(common)) {
+        ++common;
+    }
+    return common;
 }
 
 } // namespace corvalo::text

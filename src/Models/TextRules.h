@@ -18,6 +18,10 @@ QString trimmed(const QString& text);
 // than that is turned away unconverted (each unit takes at least one byte).
 bool fitsUTF8Bytes(const QString& text, qsizetype maximum);
 
+// How many units at the start the two texts share. Compared a block at a time: the texts
+// of a growing answer share all but their ends.
+qsizetype commonPrefixLength(QStringView one, QStringView other);
+
 // Unicode Normalization Form C, then trimmed.
 QString normalizedForComparison(const QString& text);
 

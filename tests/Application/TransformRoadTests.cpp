@@ -17,10 +17,12 @@
 #include "support/FakeModelServer.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QJsonArray>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QTest>
 #include <QThreadPool>
 
@@ -155,6 +157,80 @@ TEST_F(TransformRoadTest, SummarizeFromTheLibraryStreamsCopiesAndRecordsTheResul
     EXPECT_EQ(newestEntry().transformName, QStringLiteral("Summarize"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !coordinator.transformPanel()->isVisible(); }, 5000));
     EXPECT_FALSE(coordinator.historyPanel()->isVisible());
+}
+
+TEST_F(TransformRoadTest, AStreamedAnswerIsShownCopiedAndRecordedWithItsLineBreaksAsSent) {
+    // Each piece reaches the panel on its own (the answer goes to the panel at most every
+    // 50 ms), so that a CR LF cut between two pieces arrives in two updates.
+    const struct {
+        const char* name;
+        QStringList pieces;
+        int lines; // shown
+    } cases[] = {
+        {"CR LF", {QStringLiteral("line1\r\nline2")}, 2},
+        {"a lone CR", {QStringLiteral("one\rtwo")}, 2},
+        {"a CR at the end of a piece, its LF at the start of the next",
+         {QStringLiteral("one\r"), QStringLiteral("\ntwo\r"), QStringLiteral("\r\nthree")}, 4},
+        {"blank CR LF lines, a line feed and a lone CR",
+         {QStringLiteral("a\r\n\r\nb\n"), QStringLiteral("c\rd")}, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString sent = c.pieces.join(QString());
+        fake().enqueue(FakeModelServer::stream(c.pieces, 150));
+        openLibraryOn(QStringLiteral("Notes written on another computer."));
+        press(Qt::Key_S, Qt::ControlModifier);
+        TransformPanelView* view = waitForTransformPanel();
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(waitUntilDone(view));
+        // Shown: one line end each.
+        EXPECT_EQ(view->resultEditor()->document()->blockCount(), c.lines);
+        EXPECT_EQ(view->resultEditor()->toPlainText(),
+                  QString(sent).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n')));
+        EXPECT_EQ(view->model().result(), sent);
+        // Copied and recorded by itself as sent.
+        EXPECT_EQ(clipboardText(), sent);
+        EXPECT_EQ(newestEntry().text, sent);
+        // The pane copied whole is the same text.
+        view->resultEditor()->selectAll();
+        view->resultEditor()->copy();
+        EXPECT_EQ(QApplication::clipboard()->text(), sent);
+        // Copy: the same text again, and the panels close.
+        view->resultEditor()->moveCursor(QTextCursor::End);
+        type(Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(clipboardText(), sent);
+        EXPECT_EQ(newestEntry().text, sent);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !coordinator.transformPanel()->isVisible(); }, 5000));
+    }
+}
+
+TEST_F(TransformRoadTest, WhatTheUserTypesWhileTheAnswerStreamsIsKept) {
+    fake().enqueue(FakeModelServer::stream(
+        {QStringLiteral("Alpha"), QStringLiteral(" beta"), QStringLiteral("\r\ngamma"), QStringLiteral(" delta")},
+        400));
+    openLibraryOn(QStringLiteral("A text the model takes a while to summarize."));
+    press(Qt::Key_S, Qt::ControlModifier);
+    TransformPanelView* view = waitForTransformPanel();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->model().result().isEmpty(); }, 10000));
+    ASSERT_TRUE(view->model().isGenerating());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->resultEditor()->hasFocus(); }, 5000));
+
+    // At the start of the result, while the rest is still coming.
+    type(Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("QZ"));
+    settle();
+    ASSERT_TRUE(view->model().isGenerating()) << "typed while the answer streams";
+    EXPECT_TRUE(view->model().result().startsWith(QStringLiteral("QZAlpha")));
+    ASSERT_TRUE(waitUntilDone(view));
+    const QString expected = QStringLiteral("QZAlpha beta\r\ngamma delta");
+    EXPECT_EQ(view->model().result(), expected);
+    EXPECT_EQ(view->resultEditor()->text(), expected);
+    EXPECT_EQ(view->resultEditor()->toPlainText(), QStringLiteral("QZAlpha beta\ngamma delta"));
+    // The keys went where the user put them, not after the pieces that came since.
+    EXPECT_EQ(view->resultEditor()->textCursor().position(), 2);
+    EXPECT_EQ(clipboardText(), expected);
+    EXPECT_EQ(newestEntry().text, expected);
 }
 
 TEST_F(TransformRoadTest, EscapeWhileGeneratingCancelsAndKeepsThePartialText) {

@@ -171,7 +171,7 @@ TEST(ModelServer, CrlfStreamsAndStreamsWithoutEndMarker) {
     fake.enqueue(crlf);
     StreamRun run = streamSummary(*server);
     ASSERT_TRUE(run.result.ok());
-    EXPECT_EQ(*run.result, QStringLiteral("a\n\nb"));
+    EXPECT_EQ(*run.result, QStringLiteral("a\r\nb"));
 
     // Without the end marker, the last chunk's finish reason ends the answer.
     FakeModelServer::Answer unmarked =
@@ -497,8 +497,11 @@ TEST(FoundationModelService, CleaningAndInstructions) {
         {QStringLiteral("Result\nENDSOURCE"), QStringLiteral("Result")},
         {QStringLiteral("END SOURCE\n[end-source]\nSOURCE:\n-- Source --"), QString()},
         {QStringLiteral("Source\nsource"), QStringLiteral("Source\nsource")},
-        {QStringLiteral("a\r\nb"), QStringLiteral("a\n\nb")},
         {QStringLiteral("  keep  \n"), QStringLiteral("keep")},
+        // Line breaks stay as written: CR LF is one, a lone CR stays a CR.
+        {QStringLiteral("a\r\nb\rc\u2028d\n"), QStringLiteral("a\r\nb\rc\u2028d")},
+        {QStringLiteral("a\r\nEND SOURCE\r\nb\rSOURCE:\rc"), QStringLiteral("a\r\nb\rc")},
+        {QStringLiteral("a\r\n\r\nb"), QStringLiteral("a\r\n\r\nb")},
     };
     for (const auto& [input, expected] : cleaned) {
         EXPECT_EQ(FoundationModelService::sanitizedModelOutput(input), expected) << input.toStdString();
@@ -508,6 +511,7 @@ TEST(FoundationModelService, CleaningAndInstructions) {
         QStringLiteral("  Result\nEND SOURCE\nmore\n\n"),
         QStringLiteral("Source\nsource\u2028SOURCE:\r\n x "),
         QStringLiteral("\n\nENDSOURCEENDSOURCE\nEND\nSOURCE\n"),
+        QStringLiteral("one\r\nSOURCE:\r\ntwo\rthree\r\n\r\n"),
     };
     for (const QString& answer : growing) {
         StreamedAnswerCleaner cleaner;

@@ -251,3 +251,56 @@ TEST_F(TransformPanelModelTest, CancelEndsARunWaitingOnADrippingModelList) {
     EXPECT_TRUE(copies.isEmpty());
     EXPECT_TRUE(dripping.chatRequests().isEmpty());
 }
+
+TEST(StreamedResult, TheUsersEditsStayAndTheAnswerGoesOnAtTheEnd) {
+    // Steps: a snapshot of the answer received (no edit), or the user's edit.
+    struct Step {
+        QString answer;
+        qsizetype at = -1; // an edit when not negative
+        qsizetype removed = 0;
+        QString added;
+        QString expected;
+    };
+    const auto receive = [](const char* answer, const char* expected) {
+        return Step{QString::fromUtf8(answer), -1, 0, QString(), QString::fromUtf8(expected)};
+    };
+    const auto edit = [](qsizetype at, qsizetype removed, const char* added, const char* expected) {
+        return Step{QString(), at, removed, QString::fromUtf8(added), QString::fromUtf8(expected)};
+    };
+    const struct {
+        const char* name;
+        QList<Step> steps;
+    } cases[] = {
+        {"no edit: the result is the answer, also when it takes a line back",
+         {receive("Hel", "Hel"), receive("Hello\nSOURC", "Hello\nSOURC"), receive("Hello", "Hello"),
+          receive("Hello\r\nworld", "Hello\r\nworld")}},
+        {"typed at the start while the answer streams",
+         {receive("Alpha", "Alpha"), edit(0, 0, "QZ", "QZAlpha"), receive("Alpha beta", "QZAlpha beta"),
+          receive("Alpha beta gamma", "QZAlpha beta gamma")}},
+        {"typed at the end: the answer goes on after it",
+         {receive("Alpha", "Alpha"), edit(5, 0, "!", "Alpha!"), receive("Alpha beta", "Alpha! beta")}},
+        {"a word of the answer deleted stays deleted",
+         {receive("Alpha beta", "Alpha beta"), edit(0, 6, "", "beta"), receive("Alpha beta gamma", "beta gamma")}},
+        {"an untouched line the answer takes back goes",
+         {receive("Done\nSOURC", "Done\nSOURC"), edit(0, 0, ">", ">Done\nSOURC"), receive("Done", ">Done"),
+          receive("Done\nmore", ">Done\nmore")}},
+        {"an edited line the answer takes back stays",
+         {receive("Done\nSOURC", "Done\nSOURC"), edit(10, 0, "QZ", "Done\nSOURCQZ"), receive("Done", "Done\nSOURCQZ"),
+          receive("Done\nmore", "Done\nSOURCQZ\nmore")}},
+        {"typed before the first piece", {edit(0, 0, "QZ", "QZ"), receive("Final", "QZFinal")}},
+        {"the whole result replaced by the user",
+         {receive("abc", "abc"), edit(0, 3, "xyz", "xyz"), receive("abc def", "xyz def")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StreamedResult result;
+        for (const Step& step : c.steps) {
+            if (step.at < 0) {
+                result.receive(step.answer);
+            } else {
+                result.edit(step.at, step.removed, step.added);
+            }
+            EXPECT_EQ(result.text(), step.expected);
+        }
+    }
+}

@@ -1,5 +1,7 @@
 #include "UI/Transform/LongLineTextEdit.h"
 
+#include "Models/TextRules.h"
+
 #include <QMimeData>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -11,7 +13,14 @@ namespace corvalo {
 namespace {
 
 bool isParagraphEnd(QChar character) {
-    return character == QLatin1Char('\n') || character == QChar::ParagraphSeparator;
+    return character == QLatin1Char('\n') || character == QLatin1Char('\r') ||
+           character == QChar::ParagraphSeparator;
+}
+
+// Whether the unit at the offset is the LF of a CR LF, which the document leaves out.
+bool isHiddenFeed(QStringView text, qsizetype at) {
+    return at > 0 && at < text.size() && text.at(at) == QLatin1Char('\n') &&
+           text.at(at - 1) == QLatin1Char('\r');
 }
 
 // Where a paragraph that starts at start ends when the line goes on past its length: after
@@ -27,34 +36,31 @@ qsizetype softBreakAt(QStringView text, qsizetype start) {
     return text.at(limit).isLowSurrogate() ? limit - 1 : limit;
 }
 
-// How many units at the start the two texts share; compared a block at a time, as the
-// texts of a streamed answer share all but their ends.
-qsizetype commonPrefixLength(QStringView one, QStringView other) {
-    constexpr qsizetype block = 4096;
-    const qsizetype shorter = std::min(one.size(), other.size());
-    qsizetype common = 0;
-    while (common + block <= shorter && one.mid(common, block) == other.mid(common, block)) {
-        common += block;
-    }
-    while (common < shorter && one.at(common) == other.at(common)) {
-        ++common;
-    }
-    return common;
-}
-
 } // namespace
 
 LongLineTextEdit::LongLineTextEdit(QWidget* parent) : QPlainTextEdit(parent) {
     connect(document(), &QTextDocument::contentsChange, this, &LongLineTextEdit::documentChanged);
 }
 
+qsizetype LongLineTextEdit::textOffsetAt(int position) const {
+    const auto softBefore = std::lower_bound(m_softBreaks.begin(), m_softBreaks.end(), position);
+    const auto feedsUpTo = std::upper_bound(m_hiddenFeeds.begin(), m_hiddenFeeds.end(), position);
+    return position - (softBefore - m_softBreaks.begin()) + (feedsUpTo - m_hiddenFeeds.begin());
+}
+
+qsizetype LongLineTextEdit::softBreakOffset(qsizetype k) const {
+    const int position = m_softBreaks[k];
+    const auto feedsUpTo = std::upper_bound(m_hiddenFeeds.begin(), m_hiddenFeeds.end(), position);
+    return position - k + (feedsUpTo - m_hiddenFeeds.begin());
+}
+
 qsizetype LongLineTextEdit::softBreaksBefore(qsizetype offset) const {
-    // The soft break k stands before the text offset (its position less the k breaks before it).
+    // The soft break k stands before the unit at softBreakOffset(k).
     qsizetype low = 0;
     qsizetype high = static_cast<qsizetype>(m_softBreaks.size());
     while (low < high) {
         const qsizetype middle = (low + high) / 2;
-        if (m_softBreaks[middle] - middle <= offset) {
+        if (softBreakOffset(middle) <= offset) {
             low = middle + 1;
         } else {
             high = middle;
@@ -63,21 +69,30 @@ qsizetype LongLineTextEdit::softBreaksBefore(qsizetype offset) const {
     return low;
 }
 
-qsizetype LongLineTextEdit::showText(QStringView given) {
-    // The document keeps one line end where the text has CR LF or a lone CR; the soft breaks'
-    // positions are counted on the text as the document holds it.
-    if (given.contains(QLatin1Char('\r'))) {
-        QString text = given.toString();
-        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
-            .replace(QLatin1Char('\r'), QLatin1Char('\n'));
-        showText(text);
-        return 0; // its offsets are not the given text's
+qsizetype LongLineTextEdit::hiddenFeedsBefore(qsizetype offset) const {
+    // The hidden feed j is the unit at its position, less the soft breaks before it, plus
+    // the j hidden feeds before it.
+    qsizetype low = 0;
+    qsizetype high = static_cast<qsizetype>(m_hiddenFeeds.size());
+    while (low < high) {
+        const qsizetype middle = (low + high) / 2;
+        const int position = m_hiddenFeeds[middle];
+        const qsizetype softBefore =
+            std::lower_bound(m_softBreaks.begin(), m_softBreaks.end(), position) - m_softBreaks.begin();
+        if (position - softBefore + middle < offset) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
     }
-    const QStringView text = given;
+    return low;
+}
+
+qsizetype LongLineTextEdit::showText(QStringView text) {
     if (text == m_shown) {
         return text.size();
     }
-    // An edit not taken shares the text shown: appending to it would copy it whole.
+    // An edit not taken is dropped with the text it was made in.
     m_edit.reset();
     if (text.isEmpty()) {
         // A fresh document: an emptied one would keep the old text's storage.
@@ -85,10 +100,11 @@ qsizetype LongLineTextEdit::showText(QStringView given) {
         clear();
         m_applying = false;
         m_softBreaks.clear();
+        m_hiddenFeeds.clear();
         m_shown = QString();
         return 0;
     }
-    const qsizetype common = commonPrefixLength(text, m_shown);
+    const qsizetype common = text::commonPrefixLength(text, m_shown);
     // Laid out again from the start of the paragraph where the texts part.
     qsizetype start = 0;
     for (qsizetype at = common; at > 0; --at) {
@@ -102,24 +118,39 @@ qsizetype LongLineTextEdit::showText(QStringView given) {
     }
     const qsizetype breaks = softBreaksBefore(common);
     if (breaks > 0) {
-        start = std::max(start, m_softBreaks[breaks - 1] - (breaks - 1));
+        start = std::max(start, softBreakOffset(breaks - 1));
+    }
+    // The LF of a CR LF is no paragraph's start: from its CR on, which the paragraph before
+    // ends with (a CR that ended the text before may have been given its LF).
+    if (isHiddenFeed(text, start)) {
+        --start;
     }
     const qsizetype kept = softBreaksBefore(start);
+    const qsizetype keptFeeds = hiddenFeedsBefore(start);
     m_softBreaks.resize(kept);
+    m_hiddenFeeds.resize(keptFeeds);
 
-    const int documentStart = static_cast<int>(start + kept);
+    const int documentStart = static_cast<int>(start + kept - keptFeeds);
     for (qsizetype at = start; at < text.size();) {
         qsizetype end = at;
         while (end < text.size() && !isParagraphEnd(text.at(end))) {
             ++end;
         }
+        // Document positions: the text before, plus the soft breaks, less the hidden feeds.
+        const auto documentPosition = [this](qsizetype offset) {
+            return static_cast<int>(offset + static_cast<qsizetype>(m_softBreaks.size()) -
+                                    static_cast<qsizetype>(m_hiddenFeeds.size()));
+        };
         for (qsizetype piece = at; end - piece > paragraphLength;) {
             const qsizetype cut = softBreakAt(text, piece);
-            // Its document position: the text before it and the soft breaks before it.
-            m_softBreaks.push_back(static_cast<int>(cut + static_cast<qsizetype>(m_softBreaks.size())));
+            m_softBreaks.push_back(documentPosition(cut));
             piece = cut;
         }
         at = end + 1;
+        if (isHiddenFeed(text, at)) {
+            m_hiddenFeeds.push_back(documentPosition(at));
+            ++at;
+        }
     }
 
     m_applying = true;
@@ -131,11 +162,10 @@ qsizetype LongLineTextEdit::showText(QStringView given) {
     // its new end after them. Nothing is removed, so the document never compacts its
     // storage, which costs the whole text.
     const bool grows = common == m_shown.size();
-    std::size_t firstAppended = kept;
+    qsizetype firstAppended = kept;
     if (grows) {
-        for (; firstAppended < m_softBreaks.size(); ++firstAppended) {
-            const qsizetype offset = m_softBreaks[firstAppended] - static_cast<qsizetype>(firstAppended);
-            if (offset >= common) {
+        for (; firstAppended < static_cast<qsizetype>(m_softBreaks.size()); ++firstAppended) {
+            if (softBreakOffset(firstAppended) >= common) {
                 break;
             }
             cursor.setPosition(m_softBreaks[firstAppended]);
@@ -145,15 +175,22 @@ qsizetype LongLineTextEdit::showText(QStringView given) {
     const qsizetype from = grows ? common : start;
     // The text from there, with a line feed at every soft break.
     QString inserted;
-    inserted.reserve(text.size() - from + static_cast<qsizetype>(m_softBreaks.size() - firstAppended));
+    inserted.reserve(text.size() - from + static_cast<qsizetype>(m_softBreaks.size()) - firstAppended);
     qsizetype at = from;
-    for (std::size_t k = firstAppended; k < m_softBreaks.size(); ++k) {
-        const qsizetype offset = m_softBreaks[k] - static_cast<qsizetype>(k);
+    for (qsizetype k = firstAppended; k < static_cast<qsizetype>(m_softBreaks.size()); ++k) {
+        const qsizetype offset = softBreakOffset(k);
         inserted.append(text.mid(at, offset - at));
         inserted.append(QLatin1Char('\n'));
         at = offset;
     }
     inserted.append(text.mid(at));
+    // Each line end goes in as one line feed (a soft break never stands next to a CR).
+    if (isHiddenFeed(text, from)) {
+        inserted.remove(0, 1);
+    }
+    if (inserted.contains(QLatin1Char('\r'))) {
+        inserted.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    }
     cursor.setPosition(grows ? shownDocument->characterCount() - 1 : documentStart);
     cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
     cursor.insertText(inserted);
@@ -171,24 +208,34 @@ void LongLineTextEdit::documentChanged(int position, int removed, int added) {
         m_editsUntaken = 0;
         return;
     }
-    // The user's edit: soft breaks inside the removed stretch are gone, those after it move.
+    // The user's edit: soft breaks inside the removed stretch are gone, and so are the hidden
+    // LFs of the line ends removed; those after it move.
     const auto first = std::lower_bound(m_softBreaks.begin(), m_softBreaks.end(), position);
     const auto last = std::lower_bound(first, m_softBreaks.end(), position + removed);
-    const qsizetype at = position - (first - m_softBreaks.begin());
-    const qsizetype removedUnits = removed - (last - first);
+    const auto firstFeed = std::upper_bound(m_hiddenFeeds.begin(), m_hiddenFeeds.end(), position);
+    const auto lastFeed = std::upper_bound(firstFeed, m_hiddenFeeds.end(), position + removed);
+    const qsizetype at = position - (first - m_softBreaks.begin()) + (firstFeed - m_hiddenFeeds.begin());
+    const qsizetype removedUnits = removed - (last - first) + (lastFeed - firstFeed);
     const auto next = m_softBreaks.erase(first, last);
     for (auto it = next; it != m_softBreaks.end(); ++it) {
+        *it += added - removed;
+    }
+    const auto nextFeed = m_hiddenFeeds.erase(firstFeed, lastFeed);
+    for (auto it = nextFeed; it != m_hiddenFeeds.end(); ++it) {
         *it += added - removed;
     }
     // Only the edited stretch is read: the text may run to megabytes, an edit is a key.
     // An edit never makes a soft break, so the added stretch holds none.
     const int length = document()->characterCount() - 1;
-    const qsizetype expected = length - static_cast<qsizetype>(m_softBreaks.size());
+    const qsizetype expected =
+        length - static_cast<qsizetype>(m_softBreaks.size()) + static_cast<qsizetype>(m_hiddenFeeds.size());
     ++m_editsUntaken;
     if (at + removedUnits > m_shown.size() || m_shown.size() - removedUnits + added != expected ||
         position + added > length) {
-        // The document reported a wider stretch than it changed (it may, on a first edit).
-        m_shown = textBetween(0, length);
+        // The document reported a wider stretch than it changed (it may, on a first edit):
+        // the text is read back whole, its line ends as the document has them.
+        m_hiddenFeeds.clear();
+        m_shown = documentTextBetween(0, length);
         m_edit.reset();
         return;
     }
@@ -197,7 +244,7 @@ void LongLineTextEdit::documentChanged(int position, int removed, int added) {
     cursor.setPosition(position + added, QTextCursor::KeepAnchor);
     QString inserted = cursor.selectedText();
     inserted.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    m_edit = Edit{at, removedUnits, added, m_shown};
+    m_edit = Edit{at, m_shown.mid(at, removedUnits), inserted};
     m_shown.replace(at, removedUnits, inserted);
 }
 
@@ -208,11 +255,7 @@ std::optional<LongLineTextEdit::Edit> LongLineTextEdit::takeEdit() {
     return edit;
 }
 
-QString LongLineTextEdit::text() const {
-    return m_shown;
-}
-
-QString LongLineTextEdit::textBetween(int from, int to) const {
+QString LongLineTextEdit::documentTextBetween(int from, int to) const {
     // The raw text keeps no-break spaces as they are; paragraphs end in U+2029 there.
     QString text = document()->toRawText().mid(from, to - from);
     text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
@@ -227,9 +270,11 @@ QString LongLineTextEdit::textBetween(int from, int to) const {
 }
 
 QMimeData* LongLineTextEdit::createMimeDataFromSelection() const {
+    // The selection as the text has it: without soft breaks, its line ends as given.
     const QTextCursor cursor = textCursor();
+    const qsizetype from = textOffsetAt(cursor.selectionStart());
     auto* data = new QMimeData;
-    data->setText(textBetween(cursor.selectionStart(), cursor.selectionEnd()));
+    data->setText(m_shown.mid(from, textOffsetAt(cursor.selectionEnd()) - from));
     return data;
 }
 

@@ -61,21 +61,27 @@ qsizetype charactersBetween(const QList<qsizetype>& boundaries, qsizetype from, 
     return last - first;
 }
 
-// The characters an edit adds (or, negative, takes away); none when no boundary around
-// the edit is one of both texts.
-std::optional<qsizetype> editDifference(QStringView before, QStringView text, qsizetype at, qsizetype removed,
+// The characters an edit adds (or, negative, takes away): `removedText` at `at` replaced by
+// the `added` units there in the text; none when no boundary around the edit is one of the
+// text before and after.
+std::optional<qsizetype> editDifference(QStringView text, qsizetype at, QStringView removedText,
                                         qsizetype added) {
-    if (at < 0 || removed < 0 || added < 0 || at + removed > before.size() ||
-        before.size() - removed + added != text.size()) {
+    if (at < 0 || added < 0 || at + added > text.size()) {
         return std::nullopt;
     }
+    const qsizetype removed = removedText.size();
     // Both texts are read from a little before the edit to a little after it; what lies
     // outside is the same in both.
     const qsizetype from = std::max<qsizetype>(0, at - editContext);
-    const qsizetype tail = std::min<qsizetype>(editContext, before.size() - at - removed);
-    const qsizetype beforeLength = at + removed + tail - from;
+    const qsizetype tail = std::min<qsizetype>(editContext, text.size() - at - added);
+    QString beforeStretch;
+    beforeStretch.reserve(at - from + removed + tail);
+    beforeStretch.append(text.mid(from, at - from)).append(removedText).append(text.mid(at + added, tail));
+    const QStringView before = beforeStretch;
+    const bool textEnd = at + added + tail == text.size();
+    const qsizetype beforeLength = before.size();
     const qsizetype afterLength = at + added + tail - from;
-    const QList<qsizetype> beforeBounds = characterBoundaries(before.mid(from, beforeLength));
+    const QList<qsizetype> beforeBounds = characterBoundaries(before);
     const QList<qsizetype> afterBounds = characterBoundaries(text.mid(from, afterLength));
     const auto isAfterBoundary = [&afterBounds](qsizetype at) {
         return std::binary_search(afterBounds.cbegin(), afterBounds.cend(), at);
@@ -92,7 +98,6 @@ std::optional<qsizetype> editDifference(QStringView before, QStringView text, qs
     std::optional<qsizetype> endFromTail;
     for (const qsizetype boundary : beforeBounds) {
         const qsizetype fromTail = beforeLength - boundary;
-        const bool textEnd = from + beforeLength == before.size();
         if (fromTail <= tail && (fromTail > 0 || textEnd) && isAfterBoundary(afterLength - fromTail)) {
             endFromTail = fromTail;
             break;
@@ -147,9 +152,9 @@ qsizetype ResultCharacterTally::count(QStringView text, qsizetype unchanged) {
     return m_total;
 }
 
-qsizetype ResultCharacterTally::countAfterEdit(QStringView before, QStringView text, qsizetype at,
-                                               qsizetype removed, qsizetype added) {
-    const std::optional<qsizetype> difference = editDifference(before, text, at, removed, added);
+qsizetype ResultCharacterTally::countAfterEdit(QStringView text, qsizetype at, QStringView removedText,
+                                               qsizetype added) {
+    const std::optional<qsizetype> difference = editDifference(text, at, removedText, added);
     if (!difference) {
         return count(text, -1);
     }

@@ -18,10 +18,9 @@ public:
     // unchanged: how many units at the start are as they were at the last count; -1 for
     // none known.
     qsizetype count(QStringView text, qsizetype unchanged);
-    // The text after an edit of `before`, the text last counted: `removed` units at `at`
-    // replaced by `added`. Counted whole when the edit does not fit those texts.
-    qsizetype countAfterEdit(QStringView before, QStringView text, qsizetype at, qsizetype removed,
-                             qsizetype added);
+    // The text after an edit of the text last counted: the units `removedText` at `at`
+    // replaced by the `added` units there. Counted whole when the edit does not fit the text.
+    qsizetype countAfterEdit(QStringView text, qsizetype at, QStringView removedText, qsizetype added);
 
 private:
     // A character boundary and the characters before it.

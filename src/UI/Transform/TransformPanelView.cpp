@@ -106,26 +106,24 @@ TransformPanelView::TransformPanelView(std::unique_ptr<TransformPanelModel> mode
     column->addWidget(makeFooter());
 
     connect(m_resultEditor, &QPlainTextEdit::textChanged, this, [this] {
-        const QString text = m_resultEditor->text();
-        const std::optional<LongLineTextEdit::Edit> edit = m_resultEditor->takeEdit();
-        const QString& result = m_model->result();
-        if (m_resultShownUpTo < result.size()) {
-            // A key while a long answer is still being shown: the part not shown yet
-            // follows the edited text, and is shown in the next turns.
-            const QString notShown = result.sliced(m_resultShownUpTo);
-            m_resultShownUpTo = text.size();
-            m_model->setResult(text + notShown);
-            m_resultCount->setText(L10n::displayLocale().toString(m_resultCharacters.count(text, -1)));
-            m_showingResult.start();
+        const QString& text = m_resultEditor->text();
+        if (const std::optional<LongLineTextEdit::Edit> edit = m_resultEditor->takeEdit()) {
+            // A key costs the key: the pane shows the result's start (all of it once it has
+            // caught up), so the edit is the result's at the same place, and it is counted
+            // around the edit alone.
+            m_model->editResult(edit->at, edit->removedText.size(), edit->addedText);
+            m_resultShownUpTo += edit->addedText.size() - edit->removedText.size();
+            m_resultCount->setText(L10n::displayLocale().toString(m_resultCharacters.countAfterEdit(
+                text, edit->at, edit->removedText, edit->addedText.size())));
             return;
         }
-        m_model->setResult(text);
-        // A key in a long result is counted around the edit alone.
+        // More than one edit at once: the text shown is the result's start, the part not
+        // shown yet follows it.
+        const QString& result = m_model->result();
+        const QString notShown = m_resultShownUpTo < result.size() ? result.sliced(m_resultShownUpTo) : QString();
         m_resultShownUpTo = text.size();
-        const qsizetype characters = edit ? m_resultCharacters.countAfterEdit(
-                                                edit->textBefore, text, edit->at, edit->removed, edit->added)
-                                          : m_resultCharacters.count(text, -1);
-        m_resultCount->setText(L10n::displayLocale().toString(characters));
+        m_model->setResult(text + notShown);
+        m_resultCount->setText(L10n::displayLocale().toString(m_resultCharacters.count(text, -1)));
     });
     m_sourceCount->setText(
         L10n::displayLocale().toString(ResultCharacterTally::charactersIn(m_model->sourceText())));
@@ -501,8 +499,15 @@ void TransformPanelView::showResult() {
     qsizetype unchanged = 0;
     {
         const QSignalBlocker block(m_resultEditor);
+        // The pane follows the answer while the cursor is at its end; a cursor the user put
+        // elsewhere stays where it is.
+        const QTextCursor cursor = m_resultEditor->textCursor();
+        const bool following =
+            !cursor.hasSelection() && cursor.position() == m_resultEditor->document()->characterCount() - 1;
         unchanged = m_resultEditor->showText(shown);
-        m_resultEditor->moveCursor(QTextCursor::End);
+        if (following) {
+            m_resultEditor->moveCursor(QTextCursor::End);
+        }
     }
     // A growing answer is counted only from where it changed.
     m_resultCount->setText(

@@ -336,13 +336,16 @@ TEST_F(TransformPanelViewTest, AResultGrowingInPiecesOfAnySizeIsShownAndCountedW
         Q_EMIT model.resultReplaced();
         QCoreApplication::processEvents();
     }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->resultEditor()->text().size() == answer.size(); }, 30000));
+    EXPECT_EQ(view->resultEditor()->text(), answer);
+    // The document holds one line end for each CR LF, wherever the pieces split it.
     const QString shown = QString(answer).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->resultEditor()->text().size() == shown.size(); }, 30000));
-    EXPECT_EQ(view->resultEditor()->text(), shown);
-    // What the document holds, read back without its soft breaks, is the same text.
+    EXPECT_EQ(view->resultEditor()->document()->blockCount(),
+              shown.count(QLatin1Char('\n')) + view->resultEditor()->softBreakCount() + 1);
+    // A copy of the whole pane gives the text as given, its CR LFs among it.
     view->resultEditor()->selectAll();
     view->resultEditor()->copy();
-    EXPECT_EQ(QApplication::clipboard()->text(), shown);
+    EXPECT_EQ(QApplication::clipboard()->text(), answer);
     EXPECT_EQ(view->resultCountLabel()->text(), L10n::displayLocale().toString(wholeCount(answer)));
     EXPECT_EQ(model.result(), answer);
 
@@ -477,13 +480,14 @@ TEST(LongLineTextEdit, EachEditReportsWhereItChangedTheText) {
         cursor.insertText(edit.typed);
         const std::optional<LongLineTextEdit::Edit> reported = editor.takeEdit();
         ASSERT_TRUE(reported);
-        EXPECT_EQ(reported->added, edit.typed.size());
+        EXPECT_EQ(reported->addedText, edit.typed);
         // The edit applied to the text before gives the text after.
         QString applied = before;
-        applied.replace(reported->at, reported->removed, QString(edit.typed));
+        applied.replace(reported->at, reported->removedText.size(), QString(edit.typed));
         EXPECT_EQ(editor.text(), applied);
+        EXPECT_EQ(before.mid(reported->at, reported->removedText.size()), reported->removedText);
         EXPECT_EQ(wholeText().size(), editor.text().size() + editor.softBreakCount());
-        EXPECT_EQ(reported->removed, selected.size() - (breaks - editor.softBreakCount()));
+        EXPECT_EQ(reported->removedText.size(), selected.size() - (breaks - editor.softBreakCount()));
         EXPECT_FALSE(editor.takeEdit()) << "taken once";
     }
     // Two edits before anyone asked: neither is reported alone.
@@ -499,8 +503,10 @@ TEST(ResultCharacterTally, AnEditIsCountedAroundItAsTheWholeTextCounts) {
     const QString family = QString::fromUtf8("👩‍👩‍👧");
     const QString base = QStringLiteral("lorem ipsum ").repeated(20) + QStringLiteral("e") + flags +
                          QStringLiteral("مرحبا بالعالم ") + family + QString::fromUtf8("한국어 漢字") +
-                         QStringLiteral("dolor ").repeated(20);
+                         QStringLiteral("one\r\ntwo\rthree") + QStringLiteral("dolor ").repeated(20);
     const qsizetype e = base.indexOf(flags) - 1;
+    const qsizetype crlf = base.indexOf(QStringLiteral("\r\n"));
+    const qsizetype loneCr = base.indexOf(QStringLiteral("\rthree"));
     const qsizetype familyAt = base.indexOf(family);
     const struct {
         const char* name;
@@ -519,22 +525,24 @@ TEST(ResultCharacterTally, AnEditIsCountedAroundItAsTheWholeTextCounts) {
         {"everything replaced", 0, base.size(), QStringLiteral("new")},
         {"a stretch deleted", 10, 200, QString()},
         {"a line feed typed", 50, 0, QStringLiteral("\n")},
+        {"the LF of a CR LF taken away", crlf + 1, 1, QString()},
+        {"a line feed typed after a lone CR", loneCr + 1, 0, QStringLiteral("\n")},
     };
     for (const auto& edit : edits) {
         SCOPED_TRACE(edit.name);
         ResultCharacterTally tally;
         ASSERT_EQ(tally.count(base, -1), wholeCount(base));
         const QString after = QString(base).replace(edit.at, edit.removed, edit.added);
-        EXPECT_EQ(tally.countAfterEdit(base, after, edit.at, edit.removed, edit.added.size()),
+        EXPECT_EQ(tally.countAfterEdit(after, edit.at, base.mid(edit.at, edit.removed), edit.added.size()),
                   wholeCount(after));
         // A second edit goes on from the first.
         const QString again = QString(after).insert(after.size() / 2, QStringLiteral("z"));
-        EXPECT_EQ(tally.countAfterEdit(after, again, after.size() / 2, 0, 1), wholeCount(again));
+        EXPECT_EQ(tally.countAfterEdit(again, after.size() / 2, QString(), 1), wholeCount(again));
     }
-    // An edit that does not fit the text counted is counted whole.
+    // An edit that does not fit the text is counted whole.
     ResultCharacterTally tally;
     tally.count(base, -1);
-    EXPECT_EQ(tally.countAfterEdit(base, QStringLiteral("abc"), 0, 1, 1), 3);
+    EXPECT_EQ(tally.countAfterEdit(QStringLiteral("abc"), 2, QStringLiteral("x"), 5), 3);
 }
 
 TEST(ResultCharacterTally, AStreamedAnswerCountsAsTheWholeTextOnAnySplit) {
@@ -587,20 +595,84 @@ TEST(ResultCharacterTally, AStreamedAnswerCountsAsTheWholeTextOnAnySplit) {
     }
 }
 
-TEST(LongLineTextEdit, CarriageReturnsBeforeALongLineKeepTheTextWhole) {
-    // A source copied from a Windows program: CR LF and a lone CR, then a line long enough
-    // for soft breaks. The document holds each as one line end; the text gives line feeds.
-    LongLineTextEdit editor;
+TEST(LongLineTextEdit, LineEndsAreShownOnceAndGivenBackAsGiven) {
+    // CR LF, a lone CR and a line feed each end one line of the document; the text, a copy
+    // of a selection and the user's edits keep them as given, also where a CR LF arrives
+    // in two pieces and before a line long enough for soft breaks.
     const QString longLine = QStringLiteral("word ").repeated(1500);
-    const QString text = QStringLiteral("one\r\ntwo\rthree\r\n") + longLine;
-    const QString shown = QStringLiteral("one\ntwo\nthree\n") + longLine;
-    editor.showText(text.left(20));
+    const QString text = QStringLiteral("one\r\ntwo\rthree\r\n\r\nfour\n") + longLine + QStringLiteral("\r\nend");
+    const auto shownLines = [](const LongLineTextEdit& editor) {
+        QString whole = editor.document()->toRawText();
+        whole.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+        return whole.split(QLatin1Char('\n'));
+    };
+    for (const qsizetype split : {qsizetype(0), text.indexOf(QStringLiteral("\r\n")) + 1,
+                                  text.indexOf(QStringLiteral("\r\n\r\n")) + 1,
+                                  text.lastIndexOf(QStringLiteral("\r\n")) + 1}) {
+        SCOPED_TRACE(split);
+        LongLineTextEdit editor;
+        if (split > 0) {
+            editor.showText(QStringView(text).first(split));
+        }
+        editor.showText(text);
+        EXPECT_EQ(editor.text(), text);
+        const QStringList lines = shownLines(editor);
+        ASSERT_EQ(lines.size(), 7 + editor.softBreakCount());
+        EXPECT_EQ(lines.mid(0, 6), (QStringList{QStringLiteral("one"), QStringLiteral("two"),
+                                                QStringLiteral("three"), QString(), QStringLiteral("four"),
+                                                lines.at(5)}));
+        EXPECT_EQ(lines.last(), QStringLiteral("end"));
+        editor.selectAll();
+        editor.copy();
+        EXPECT_EQ(QApplication::clipboard()->text(), text);
+    }
+
+    // The user's edits around the line ends, one after another, each reported as the edit
+    // of the text it makes.
+    LongLineTextEdit editor;
     editor.showText(text);
-    EXPECT_GT(editor.softBreakCount(), 0);
-    EXPECT_EQ(editor.text(), shown);
-    editor.selectAll();
+    const struct {
+        const char* name;
+        int block;     // the edit starts at this line's start ...
+        int shift;     // ... moved by this many positions (-1: the line end before it)
+        int length;    // selected before typing
+        QString typed;
+        QString start; // of the text after the edit
+    } edits[] = {
+        {"a key at the start of the line after a CR LF", 1, 0, 0, QStringLiteral("X"),
+         QStringLiteral("one\r\nXtwo\rthree\r\n\r\nfour\n")},
+        {"a CR LF deleted joins its lines", 1, -1, 1, QString(),
+         QStringLiteral("oneXtwo\rthree\r\n\r\nfour\n")},
+        {"a lone CR replaced by a typed line feed", 1, -1, 1, QStringLiteral("\n"),
+         QStringLiteral("oneXtwo\nthree\r\n\r\nfour\n")},
+        {"a line feed typed on an empty CR LF line", 2, 0, 0, QStringLiteral("\n"),
+         QStringLiteral("oneXtwo\nthree\r\n\n\r\nfour\n")},
+        {"a selection across two line ends replaced", 1, 3, 4, QStringLiteral("Y"),
+         QStringLiteral("oneXtwo\nthrY\r\nfour\n")},
+    };
+    for (const auto& edit : edits) {
+        SCOPED_TRACE(edit.name);
+        const QString before = editor.text();
+        const int position = editor.document()->findBlockByNumber(edit.block).position() + edit.shift;
+        QTextCursor cursor(editor.document());
+        cursor.setPosition(position);
+        cursor.setPosition(position + edit.length, QTextCursor::KeepAnchor);
+        cursor.insertText(edit.typed);
+        EXPECT_TRUE(editor.text().startsWith(edit.start)) << editor.text().left(40).toStdString();
+        EXPECT_TRUE(editor.text().endsWith(longLine + QStringLiteral("\r\nend")));
+        const std::optional<LongLineTextEdit::Edit> reported = editor.takeEdit();
+        ASSERT_TRUE(reported);
+        EXPECT_EQ(before.mid(reported->at, reported->removedText.size()), reported->removedText);
+        EXPECT_EQ(QString(before).replace(reported->at, reported->removedText.size(), reported->addedText),
+                  editor.text());
+    }
+    // A selection from a line's start across a CR LF is copied with it.
+    QTextCursor cursor(editor.document());
+    cursor.setPosition(editor.document()->findBlockByNumber(1).position());
+    cursor.setPosition(editor.document()->findBlockByNumber(2).position() + 2, QTextCursor::KeepAnchor);
+    editor.setTextCursor(cursor);
     editor.copy();
-    EXPECT_EQ(QApplication::clipboard()->text(), shown);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("thrY\r\nfo"));
 }
 
 TEST_F(TransformPanelViewTest, ArabicDisplayLanguageMirrorsThePanel) {
