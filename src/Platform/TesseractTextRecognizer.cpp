@@ -33,6 +33,12 @@ void useOneThreadHere() {
 // of two small lines 88 %, a toolbar of icons 85 %), a photo out of focus in 40 % at most.
 constexpr double capturedTextBackground = 0.6;
 
+// A capture at most this many pixels high at scale 1 holds one line of text at most: a
+// label, a button, a caption captured around it.
+constexpr int lineCaptureHeight = 48;
+// Read as one line, a word the engine is less sure of is a shape of the capture's ground.
+constexpr float lineWordConfidence = 50;
+
 // The engine reads text whose lines are lower than this many pixels better at twice its
 // size, and larger text better as it is (enlarged, its strokes blur into one another).
 constexpr int smallLineHeight = 17;
@@ -207,8 +213,33 @@ TesseractTextRecognizer::readPage(Page& page, const QString& languageSet) {
     }
     bool read = engine->Recognize(nullptr) == 0;
     QList<Line> lines = read ? linesOf(*engine) : QList<Line>{};
-    if (read && lines.isEmpty() &&
-        PageEdges::backgroundShare(page.grey, page.background) >= capturedTextBackground) {
+    if (read && page.capturedHeight <= lineCaptureHeight &&
+        std::none_of(lines.cbegin(), lines.cend(), [](const Line& line) { return line.readSurely(); })) {
+        // A capture about one line high (a label, a button) that the column layout finds
+        // no sure line in: read as one line on a plain ground. Gradients, photos and dark
+        // grounds hide its line from the column layout; as one line, only words the
+        // engine is fairly sure of count (the shapes of a picture read as words it is not).
+        Page line = page.onPlainGround();
+        if (line.canEnlarge()) {
+            line.enlarge();
+        }
+        engine->SetPageSegMode(tesseract::PSM_SINGLE_LINE);
+        line.setOn(*engine);
+        read = engine->Recognize(nullptr) == 0;
+        QList<Line> asLine = read ? linesOf(*engine) : QList<Line>{};
+        for (Line& candidate : asLine) {
+            candidate.keepWords(
+                [](const RecognizedWord&, float confidence) { return confidence >= lineWordConfidence; });
+        }
+        asLine.removeIf([](const Line& candidate) { return candidate.words.isEmpty(); });
+        // It replaces the column layout's reading where the engine is surer of it.
+        if (!asLine.isEmpty() &&
+            (lines.isEmpty() || asLine.first().meanConfidence() > lines.first().meanConfidence())) {
+            lines = asLine;
+            page = line;
+        }
+    }
+    if (read && lines.isEmpty() && page.backgroundShare >= capturedTextBackground) {
         // The column layout finds no line in some small captures of a few lines (small
         // kana with half a line between them); read as one block, they read in full. A
         // picture without a background of its own (a photo, noise) is not read so: the

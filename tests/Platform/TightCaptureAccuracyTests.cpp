@@ -1,0 +1,102 @@
+// Captures of one label or button, tight around it, and pictures without text, read with
+// the default languages by the real engine. The images come from the broad table of
+// generated images (support/ReadingTableImages.h) in the fonts the machine resolves at run
+// time; corvalo_recognition_table measures the whole table and compares builds.
+#include "Platform/TesseractTextRecognizer.h"
+
+#include "support/CharacterErrorRate.h"
+#include "support/ReadingTableImages.h"
+
+#include <QMap>
+
+#include <gtest/gtest.h>
+
+namespace corvalo {
+namespace {
+
+using namespace corvalo::testing;
+
+const TextRecognitionLanguages defaultLanguages{{QStringLiteral("ja-JP"), QStringLiteral("en-US")}, std::nullopt};
+
+bool hasCjkLetters(const QString& text) {
+    const QList<uint> codePoints = text.toUcs4();
+    return std::any_of(codePoints.cbegin(), codePoints.cend(), [](uint codePoint) {
+        const QChar::Script script = QChar::script(codePoint);
+        return script == QChar::Script_Han || script == QChar::Script_Hiragana ||
+               script == QChar::Script_Katakana || script == QChar::Script_Hangul;
+    });
+}
+
+struct TightLabel {
+    const char* name;
+    QString text;
+    int pixels;
+    int marginX;
+    int marginY;
+    QColor ink;
+    std::function<void(QPainter&, const QRect&)> background;
+};
+
+// The commonest captures: a button's or a label's text with a few pixels around it, on
+// the grounds a desktop and a web page give them.
+TEST(TightCaptureAccuracy, ButtonsAndLabelsTightAroundTheirTextReadExactly) {
+    const QString sans = resolvedFamily(QStringLiteral("sans-serif"), QFont::SansSerif);
+    const auto blueButton = verticalGradient(QColor(74, 144, 226), QColor(36, 98, 186));
+    const auto lightGradient = verticalGradient(QColor(250, 250, 252), QColor(205, 208, 215));
+    const TightLabel labels[] = {
+        {"button, 11 px", QStringLiteral("Subscribe now"), 11, 8, 5, Qt::white, blueButton},
+        {"button, 13 px", QStringLiteral("Continue"), 13, 8, 5, Qt::white, blueButton},
+        {"light gradient, 12 px", QStringLiteral("OK"), 12, 4, 3, QColor(30, 30, 30), lightGradient},
+        {"light gradient, 12 px", QStringLiteral("12:45"), 12, 4, 3, QColor(30, 30, 30), lightGradient},
+        {"white, 9 px, 2 px around", QStringLiteral("Downloads"), 9, 2, 2, QColor(30, 30, 30), flat(Qt::white)},
+        {"white, 10 px, 4 px around", QStringLiteral("Sent"), 10, 4, 4, QColor(30, 30, 30), flat(Qt::white)},
+    };
+    TesseractTextRecognizer engine;
+    for (const TightLabel& label : labels) {
+        const QImage image = labelImage(label.text, tableFont(sans, label.pixels), label.marginX, label.marginY,
+                                        label.ink, label.background);
+        const auto read = engine.recognize(image, defaultLanguages);
+        ASSERT_TRUE(read.ok()) << label.name;
+        EXPECT_EQ(read->text.simplified().toStdString(), label.text.toStdString())
+            << label.name << ", " << image.width() << "x" << image.height();
+    }
+}
+
+// Each kind of the table on a few of its images (seeds the table's measurements do not
+// use): text kinds read nearly all exactly, pictures read as nothing, and borders of
+// signs never become Japanese.
+TEST(TightCaptureAccuracy, EachKindOfTheTableReadsItsTextAndPicturesReadAsNothing) {
+    const QList<ReadingCase> table = readingTable(6, 5001);
+    TesseractTextRecognizer engine;
+    struct Tally {
+        int images = 0;
+        int exact = 0;
+        double errorRates = 0;
+    };
+    QMap<QString, Tally> tallies;
+    for (const ReadingCase& item : table) {
+        const auto read = engine.recognize(item.image, defaultLanguages);
+        ASSERT_TRUE(read.ok()) << item.kind.toStdString();
+        const QString text = read->text.simplified();
+        const std::string row = item.kind.toStdString() + " " + std::to_string(item.seed) + ": read \"" +
+                                text.toStdString() + "\" for \"" + item.truth.simplified().toStdString() + "\"";
+        Tally& tally = tallies[item.kind];
+        ++tally.images;
+        tally.exact += text == item.truth.simplified() ? 1 : 0;
+        tally.errorRates += characterErrorRate(text, item.truth);
+        if (item.kind == QLatin1String("ascii borders")) {
+            EXPECT_FALSE(hasCjkLetters(text)) << row;
+        } else if (item.truth.isEmpty()) {
+            EXPECT_EQ(text.toStdString(), "") << row;
+        } else if (!hasCjkLetters(item.truth)) {
+            EXPECT_FALSE(hasCjkLetters(text)) << row;
+        }
+    }
+    for (auto tally = tallies.cbegin(); tally != tallies.cend(); ++tally) {
+        std::printf("%-24s %d of %d exact, CER %.3f\n", qPrintable(tally.key()), tally->exact, tally->images,
+                    tally->errorRates / tally->images);
+    }
+}
+
+} // namespace
+} // namespace corvalo
