@@ -216,27 +216,34 @@ TesseractTextRecognizer::readPage(Page& page, const QString& languageSet) {
     if (read && page.capturedHeight <= lineCaptureHeight &&
         std::none_of(lines.cbegin(), lines.cend(), [](const Line& line) { return line.readSurely(); })) {
         // A capture about one line high (a label, a button) that the column layout finds
-        // no sure line in: read as one line on a plain ground. Gradients, photos and dark
-        // grounds hide its line from the column layout; as one line, only words the
-        // engine is fairly sure of count (the shapes of a picture read as words it is not).
-        Page line = page.onPlainGround();
-        if (line.canEnlarge()) {
-            line.enlarge();
-        }
-        engine->SetPageSegMode(tesseract::PSM_SINGLE_LINE);
-        line.setOn(*engine);
-        read = engine->Recognize(nullptr) == 0;
-        QList<Line> asLine = read ? linesOf(*engine) : QList<Line>{};
-        for (Line& candidate : asLine) {
-            candidate.keepWords(
-                [](const RecognizedWord&, float confidence) { return confidence >= lineWordConfidence; });
-        }
-        asLine.removeIf([](const Line& candidate) { return candidate.words.isEmpty(); });
-        // It replaces the column layout's reading where the engine is surer of it.
-        if (!asLine.isEmpty() &&
-            (lines.isEmpty() || asLine.first().meanConfidence() > lines.first().meanConfidence())) {
-            lines = asLine;
-            page = line;
+        // no sure line in: read as one line, on a plain ground and as captured, and the
+        // reading the engine is surer of kept. Gradients, photos and dark grounds hide its
+        // line from the column layout; as one line, only words the engine is fairly sure
+        // of count (the shapes of a picture read as words it is not).
+        for (Page line : {page.onPlainGround(), page}) {
+            if (line.canEnlarge()) {
+                line.enlarge();
+            }
+            engine->SetPageSegMode(tesseract::PSM_SINGLE_LINE);
+            line.setOn(*engine);
+            read = engine->Recognize(nullptr) == 0;
+            QList<Line> asLine = read ? linesOf(*engine) : QList<Line>{};
+            for (Line& candidate : asLine) {
+                candidate.keepWords(
+                    [](const RecognizedWord&, float confidence) { return confidence >= lineWordConfidence; });
+            }
+            // One character alone, not a digit, is an edge or a bar of the ground.
+            asLine.removeIf([](const Line& candidate) {
+                return candidate.words.isEmpty() ||
+                       (candidate.words.size() == 1 && candidate.words.first().text.size() == 1 &&
+                        !candidate.words.first().text.front().isDigit());
+            });
+            // It replaces the column layout's reading where the engine is surer of it.
+            if (!asLine.isEmpty() &&
+                (lines.isEmpty() || asLine.first().meanConfidence() > lines.first().meanConfidence())) {
+                lines = asLine;
+                page = line;
+            }
         }
     }
     if (read && lines.isEmpty() && page.backgroundShare >= capturedTextBackground) {
@@ -245,6 +252,7 @@ TesseractTextRecognizer::readPage(Page& page, const QString& languageSet) {
         // picture without a background of its own (a photo, noise) is not read so: the
         // block finds lines in anything.
         engine->SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
+        page.setOn(*engine);
         read = engine->Recognize(nullptr) == 0;
         lines = read ? linesOf(*engine) : QList<Line>{};
         // Of its lines only those read surely, or mostly as runs of capitals (small kana
@@ -291,6 +299,13 @@ TesseractTextRecognizer::recognizeWithEngines(const QImage& image,
     }
     // What the block reading made up in a picture: lines no pass read surely.
     lines->removeIf([](const Line& line) { return line.guessed && !line.readSurely(); });
+    // One word alone that the engine is unsure of, in a capture over three times as wide,
+    // is a shape of a picture (a chart's bars, an icon): a capture of a label or a button
+    // is about as wide as its text.
+    if (lines->size() == 1 && lines->first().words.size() == 1 && lines->first().unsure() &&
+        lines->first().box.width() * 3 < page.grey.width()) {
+        lines->clear();
+    }
     QList<RecognizedWord> words;
     for (Line& line : *lines) {
         line.dropGraphics();

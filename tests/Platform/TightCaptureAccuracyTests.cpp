@@ -41,13 +41,14 @@ struct TightLabel {
 // the grounds a desktop and a web page give them.
 TEST(TightCaptureAccuracy, ButtonsAndLabelsTightAroundTheirTextReadExactly) {
     const QString sans = resolvedFamily(QStringLiteral("sans-serif"), QFont::SansSerif);
-    const auto blueButton = verticalGradient(QColor(74, 144, 226), QColor(36, 98, 186));
-    const auto lightGradient = verticalGradient(QColor(250, 250, 252), QColor(205, 208, 215));
+    const auto blueButton = verticalGradient(QColor(110, 175, 255), QColor(20, 80, 185));
+    const auto lightGradient = verticalGradient(QColor(255, 255, 255), QColor(185, 190, 200));
+    // Margins around the ink of the text.
     const TightLabel labels[] = {
-        {"button, 11 px", QStringLiteral("Subscribe now"), 11, 8, 5, Qt::white, blueButton},
-        {"button, 13 px", QStringLiteral("Continue"), 13, 8, 5, Qt::white, blueButton},
-        {"light gradient, 12 px", QStringLiteral("OK"), 12, 4, 3, QColor(30, 30, 30), lightGradient},
-        {"light gradient, 12 px", QStringLiteral("12:45"), 12, 4, 3, QColor(30, 30, 30), lightGradient},
+        {"button, 11 px", QStringLiteral("Subscribe now"), 11, 2, 2, Qt::white, blueButton},
+        {"button, 13 px", QStringLiteral("Continue"), 13, 6, 2, Qt::white, blueButton},
+        {"light gradient, 12 px", QStringLiteral("OK"), 12, 2, 5, QColor(30, 30, 30), lightGradient},
+        {"light gradient, 12 px", QStringLiteral("12:45"), 12, 4, 2, QColor(30, 30, 30), lightGradient},
         {"white, 9 px, 2 px around", QStringLiteral("Downloads"), 9, 2, 2, QColor(30, 30, 30), flat(Qt::white)},
         {"white, 10 px, 4 px around", QStringLiteral("Sent"), 10, 4, 4, QColor(30, 30, 30), flat(Qt::white)},
     };
