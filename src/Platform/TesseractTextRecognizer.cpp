@@ -228,9 +228,12 @@ TesseractTextRecognizer::readPage(Page& page, const QString& languageSet) {
             line.setOn(*engine);
             read = engine->Recognize(nullptr) == 0;
             QList<Line> asLine = read ? linesOf(*engine) : QList<Line>{};
+            bool whole = true;
             for (Line& candidate : asLine) {
+                const qsizetype count = candidate.words.size();
                 candidate.keepWords(
                     [](const RecognizedWord&, float confidence) { return confidence >= lineWordConfidence; });
+                whole = whole && candidate.words.size() == count;
             }
             // One character alone, not a digit, is an edge or a bar of the ground.
             asLine.removeIf([](const Line& candidate) {
@@ -238,9 +241,12 @@ TesseractTextRecognizer::readPage(Page& page, const QString& languageSet) {
                        (candidate.words.size() == 1 && candidate.words.first().text.size() == 1 &&
                         !candidate.words.first().text.front().isDigit());
             });
-            // It replaces the column layout's reading where the engine is surer of it.
+            // It replaces a reading of the column layout only whole (a line of another
+            // script read in part would hide the rest from that script's reading), where
+            // the engine is surer of it.
             if (!asLine.isEmpty() &&
-                (lines.isEmpty() || asLine.first().meanConfidence() > lines.first().meanConfidence())) {
+                (lines.isEmpty() ||
+                 (whole && asLine.first().meanConfidence() > lines.first().meanConfidence()))) {
                 lines = asLine;
                 page = line;
             }
