@@ -33,19 +33,14 @@ double processCpuMilliseconds() {
     return double(now.tv_sec) * 1000 + double(now.tv_nsec) / 1e6;
 }
 
-bool isCjk(uint codePoint) {
-    const QChar::Script script = QChar::script(codePoint);
-    return script == QChar::Script_Han || script == QChar::Script_Hiragana || script == QChar::Script_Katakana ||
-           script == QChar::Script_Hangul;
-}
-
 // The characters a reading made up: of a picture without text all it read; otherwise the
 // letters of Han, kana and Hangul the truth does not hold.
 qsizetype invented(const QString& read, const QString& truth) {
     qsizetype count = 0;
     const QList<uint> truthPoints = truth.toUcs4();
     for (uint codePoint : read.toUcs4()) {
-        if (truth.isEmpty() ? !QChar::isSpace(codePoint) : isCjk(codePoint) && !truthPoints.contains(codePoint)) {
+        if (truth.isEmpty() ? !QChar::isSpace(codePoint)
+                            : isCjkLetter(codePoint) && !truthPoints.contains(codePoint)) {
             ++count;
         }
     }
@@ -90,22 +85,27 @@ int main(int argc, char** argv) {
     QLibrary module(modulePath);
     const auto create = reinterpret_cast<CreateTextRecognizer>(module.resolve(createTextRecognizerSymbol));
     if (!create) {
-        std::fprintf(stderr, "cannot load %s: %s\n", qPrintable(modulePath), qPrintable(module.errorString()));
+        std::fprintf(stderr, "cannot load %s: %s\n", qPrintable(modulePath),
+                     qPrintable(module.errorString()));
         return 2;
     }
     TextRecognitionModuleHost host;
-    host.dataPath = qEnvironmentVariable("TESSDATA_PREFIX", QStringLiteral("/usr/share/tesseract-ocr/5/tessdata"));
+    host.dataPath =
+        qEnvironmentVariable("TESSDATA_PREFIX", QStringLiteral("/usr/share/tesseract-ocr/5/tessdata"));
     std::unique_ptr<TextRecognizing> recognizer(create(host));
     const TextRecognitionLanguages defaultLanguages{{QStringLiteral("ja-JP"), QStringLiteral("en-US")},
                                                     std::nullopt};
     QMap<QString, KindTotals> totals;
     QStringList order;
     for (const ReadingCase& item : readingTable(count)) {
-        if ((half == QLatin1String("tuned") && item.heldOut()) || (half == QLatin1String("held-out") && !item.heldOut())) {
+        if ((half == QLatin1String("tuned") && item.heldOut()) ||
+            (half == QLatin1String("held-out") && !item.heldOut())) {
             continue;
         }
         if (!saveFolder.isEmpty()) {
-            item.image.save(QStringLiteral("%1/%2-%3.png").arg(saveFolder, QString(item.kind).replace(u' ', u'-')).arg(item.seed));
+            item.image.save(QStringLiteral("%1/%2-%3.png")
+                                .arg(saveFolder, QString(item.kind).replace(u' ', u'-'))
+                                .arg(item.seed));
         }
         const double start = processCpuMilliseconds();
         const auto read = recognizer->recognize(item.image, defaultLanguages);
@@ -129,7 +129,8 @@ int main(int argc, char** argv) {
     for (const QString& name : order) {
         const KindTotals& kind = totals.value(name);
         std::printf("%s\t%d\t%d\t%.4f\t%lld\t%.0f\n", qPrintable(name), kind.images, kind.exact,
-                    kind.errorRates / std::max(1, kind.images), static_cast<long long>(kind.invented), kind.cpu);
+                    kind.errorRates / std::max(1, kind.images), static_cast<long long>(kind.invented),
+                    kind.cpu);
     }
     return 0;
 }

@@ -76,8 +76,13 @@ struct TesseractTextRecognizer::Page {
     // room around it.
     Page onPlainGround() const {
         QImage plain = PageEdges::inkOnPlainGround(captured);
-        return Page{PageEdges::withBorder(plain, plain.rect(), pageBorder * scale, 0xff), 0xff, 1, scale,
-                    capturedHeight, backgroundShare, captured};
+        return Page{PageEdges::withBorder(plain, plain.rect(), pageBorder * scale, 0xff),
+                    0xff,
+                    1,
+                    scale,
+                    capturedHeight,
+                    backgroundShare,
+                    captured};
     }
 
     bool canEnlarge() const {

@@ -321,9 +321,9 @@ void TesseractTextRecognizer::takeSurerWords(Line& read, const Line& other, cons
     for (qsizetype index = 0; index < pieces.size(); ++index) {
         const Piece& piece = pieces.at(index);
         const double theirs = confidence(other, piece.theirs);
-        const bool drawnLine = std::any_of(piece.theirs.cbegin(), piece.theirs.cend(), [&other](qsizetype word) {
-            return showsDrawnLine(other.words.at(word).text);
-        });
+        const bool drawnLine =
+            std::any_of(piece.theirs.cbegin(), piece.theirs.cend(),
+                        [&other](qsizetype word) { return showsDrawnLine(other.words.at(word).text); });
         sure[index] = !piece.theirs.isEmpty() && !drawnLine && theirs >= sureConfidence &&
                       (piece.own.isEmpty() || theirs > confidence(read, piece.own));
         for (qsizetype word : piece.theirs) {

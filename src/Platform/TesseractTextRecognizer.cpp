@@ -244,9 +244,8 @@ TesseractTextRecognizer::readPage(Page& page, const QString& languageSet) {
             // It replaces a reading of the column layout only whole (a line of another
             // script read in part would hide the rest from that script's reading), where
             // the engine is surer of it.
-            if (!asLine.isEmpty() &&
-                (lines.isEmpty() ||
-                 (whole && asLine.first().meanConfidence() > lines.first().meanConfidence()))) {
+            if (!asLine.isEmpty() && (lines.isEmpty() || (whole && asLine.first().meanConfidence() >
+                                                                       lines.first().meanConfidence()))) {
                 lines = asLine;
                 page = line;
             }

@@ -16,16 +16,8 @@ namespace {
 
 using namespace corvalo::testing;
 
-const TextRecognitionLanguages defaultLanguages{{QStringLiteral("ja-JP"), QStringLiteral("en-US")}, std::nullopt};
-
-bool hasCjkLetters(const QString& text) {
-    const QList<uint> codePoints = text.toUcs4();
-    return std::any_of(codePoints.cbegin(), codePoints.cend(), [](uint codePoint) {
-        const QChar::Script script = QChar::script(codePoint);
-        return script == QChar::Script_Han || script == QChar::Script_Hiragana ||
-               script == QChar::Script_Katakana || script == QChar::Script_Hangul;
-    });
-}
+const TextRecognitionLanguages defaultLanguages{{QStringLiteral("ja-JP"), QStringLiteral("en-US")},
+                                                std::nullopt};
 
 struct TightLabel {
     const char* name;
@@ -49,13 +41,14 @@ TEST(TightCaptureAccuracy, ButtonsAndLabelsTightAroundTheirTextReadExactly) {
         {"button, 13 px", QStringLiteral("Continue"), 13, 6, 2, Qt::white, blueButton},
         {"light gradient, 12 px", QStringLiteral("OK"), 12, 2, 5, QColor(30, 30, 30), lightGradient},
         {"light gradient, 12 px", QStringLiteral("12:45"), 12, 4, 2, QColor(30, 30, 30), lightGradient},
-        {"white, 9 px, 2 px around", QStringLiteral("Downloads"), 9, 2, 2, QColor(30, 30, 30), flat(Qt::white)},
+        {"white, 9 px, 2 px around", QStringLiteral("Downloads"), 9, 2, 2, QColor(30, 30, 30),
+         flat(Qt::white)},
         {"white, 10 px, 4 px around", QStringLiteral("Sent"), 10, 4, 4, QColor(30, 30, 30), flat(Qt::white)},
     };
     TesseractTextRecognizer engine;
     for (const TightLabel& label : labels) {
-        const QImage image = labelImage(label.text, tableFont(sans, label.pixels), label.marginX, label.marginY,
-                                        label.ink, label.background);
+        const QImage image = labelImage(label.text, tableFont(sans, label.pixels), label.marginX,
+                                        label.marginY, label.ink, label.background);
         const auto read = engine.recognize(image, defaultLanguages);
         ASSERT_TRUE(read.ok()) << label.name;
         EXPECT_EQ(read->text.simplified().toStdString(), label.text.toStdString())
@@ -84,7 +77,8 @@ TEST(TightCaptureAccuracy, EachKindOfTheTableReadsItsTextAndPicturesReadAsNothin
         ASSERT_TRUE(read.ok()) << item.kind.toStdString();
         const QString text = read->text.simplified();
         const std::string row = item.kind.toStdString() + " " + std::to_string(item.seed) + ": read \"" +
-                                text.toStdString() + "\" for \"" + item.truth.simplified().toStdString() + "\"";
+                                text.toStdString() + "\" for \"" + item.truth.simplified().toStdString() +
+                                "\"";
         Tally& tally = tallies[item.kind];
         ++tally.images;
         tally.exact += text == item.truth.simplified() ? 1 : 0;

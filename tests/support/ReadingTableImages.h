@@ -62,13 +62,13 @@ inline bool japaneseFontInstalled() {
 
 inline const QStringList& labelTexts() {
     static const QStringList texts{
-        "Subscribe now", "Continue",  "OK",         "12:45",        "Downloads", "Sent",
-        "Cancel",        "Save",      "Open",       "Settings",     "Sign in",   "Next",
-        "Back",          "Delete",    "v2.4.1",     "Apply",        "Search",    "Log out",
-        "Retry",         "Share",     "Edit profile", "Add to cart", "Learn more", "Done",
-        "Install",       "Update now", "Export",    "Print",        "Close",     "Help",
-        "3 new messages", "Today",    "Reply all",  "Archive",      "Undo",      "Upload files",
-        "Get started",   "Sign up free", "Remove",  "Yes",          "No",        "Send"};
+        "Subscribe now",  "Continue",     "OK",           "12:45",       "Downloads",  "Sent",
+        "Cancel",         "Save",         "Open",         "Settings",    "Sign in",    "Next",
+        "Back",           "Delete",       "v2.4.1",       "Apply",       "Search",     "Log out",
+        "Retry",          "Share",        "Edit profile", "Add to cart", "Learn more", "Done",
+        "Install",        "Update now",   "Export",       "Print",       "Close",      "Help",
+        "3 new messages", "Today",        "Reply all",    "Archive",     "Undo",       "Upload files",
+        "Get started",    "Sign up free", "Remove",       "Yes",         "No",         "Send"};
     return texts;
 }
 
@@ -78,7 +78,9 @@ struct Dice {
     explicit Dice(quint32 seed) : random(seed) {}
     int between(int low, int high) { return low + int(random.bounded(high - low + 1)); }
     double unit() { return random.generateDouble(); }
-    template <typename T> const T& pick(const QList<T>& list) { return list.at(between(0, int(list.size()) - 1)); }
+    template <typename T> const T& pick(const QList<T>& list) {
+        return list.at(between(0, int(list.size()) - 1));
+    }
     QColor colour(int low = 0, int high = 255) {
         return QColor(between(low, high), between(low, high), between(low, high));
     }
@@ -130,8 +132,9 @@ inline QImage photoLikeImage(QSize size, quint32 seed, bool blurred) {
         auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x) {
             const int grain = int(dice.random.bounded(13)) - 6;
-            row[x] = qRgb(std::clamp(qRed(row[x]) + grain, 0, 255), std::clamp(qGreen(row[x]) + grain, 0, 255),
-                          std::clamp(qBlue(row[x]) + grain, 0, 255));
+            row[x] =
+                qRgb(std::clamp(qRed(row[x]) + grain, 0, 255), std::clamp(qGreen(row[x]) + grain, 0, 255),
+                     std::clamp(qBlue(row[x]) + grain, 0, 255));
         }
     }
     return image;
@@ -202,11 +205,11 @@ inline std::function<void(QPainter&, const QRect&)> photoBehind(quint32 seed, do
 // The button colours of desktop themes and web pages, light text on them.
 inline const QList<std::pair<QColor, QColor>>& buttonGradients() {
     static const QList<std::pair<QColor, QColor>> colours{
-        {QColor(110, 175, 255), QColor(20, 80, 185)},  // blue
-        {QColor(120, 210, 120), QColor(40, 120, 45)},  // green
-        {QColor(240, 110, 100), QColor(150, 35, 30)},  // red
-        {QColor(170, 120, 230), QColor(85, 45, 145)},  // purple
-        {QColor(150, 158, 170), QColor(55, 60, 72)},   // grey
+        {QColor(110, 175, 255), QColor(20, 80, 185)}, // blue
+        {QColor(120, 210, 120), QColor(40, 120, 45)}, // green
+        {QColor(240, 110, 100), QColor(150, 35, 30)}, // red
+        {QColor(170, 120, 230), QColor(85, 45, 145)}, // purple
+        {QColor(150, 158, 170), QColor(55, 60, 72)},  // grey
     };
     return colours;
 }
@@ -254,7 +257,8 @@ inline QList<ReadingCase> readingTable(int count = 40, quint32 firstSeed = 1) {
         // Labels over a washed-out photo (a banner, a page's hero image).
         add("label photo", seed, text,
             labelImage(text, tableFont(family, dice.between(10, 16), dice.between(0, 1) == 0), mx, my,
-                       dice.colour(0, 40), photoBehind(seed, 0.55 + 0.2 * dice.unit(), dice.between(0, 1) == 0)));
+                       dice.colour(0, 40),
+                       photoBehind(seed, 0.55 + 0.2 * dice.unit(), dice.between(0, 1) == 0)));
         // Dark interfaces: light text on a dark flat or slightly graded ground.
         {
             const int ground = dice.between(24, 60);
@@ -266,9 +270,9 @@ inline QList<ReadingCase> readingTable(int count = 40, quint32 firstSeed = 1) {
         }
         // White text over a photo, half of it with a one-pixel dark shadow, 16 to 22 px.
         {
-            const QString caption = dice.pick(QStringList{"Summer sale", "Read the story", "Watch now",
-                                                          "Mountain lake", "New arrivals", "Book your trip",
-                                                          "Explore", "Live at 8 pm"});
+            const QString caption =
+                dice.pick(QStringList{"Summer sale", "Read the story", "Watch now", "Mountain lake",
+                                      "New arrivals", "Book your trip", "Explore", "Live at 8 pm"});
             const bool shadow = (seed >> 1) % 2 == 0;
             add(shadow ? "white on photo, shadow" : "white on photo", seed, caption,
                 labelImage(caption, tableFont(sans, dice.between(16, 22), true), mx + 4, my + 2, Qt::white,
@@ -277,10 +281,10 @@ inline QList<ReadingCase> readingTable(int count = 40, quint32 firstSeed = 1) {
         }
         // English with a short Japanese word, 11 to 16 px, as a desktop draws the fallback.
         if (japaneseFontInstalled()) {
-            const QString word = dice.pick(QStringList{"ファイル", "スタート", "設定", "東京", "ヘルプ", "表示",
-                                                       "検索", "メニュー"});
-            const QString line = dice.pick(QStringList{"Open the %1 menu", "Saved in %1 today", "Press %1 to begin",
-                                                       "See %1 for more"})
+            const QString word = dice.pick(
+                QStringList{"ファイル", "スタート", "設定", "東京", "ヘルプ", "表示", "検索", "メニュー"});
+            const QString line = dice.pick(QStringList{"Open the %1 menu", "Saved in %1 today",
+                                                       "Press %1 to begin", "See %1 for more"})
                                      .arg(word);
             add("mixed japanese", seed, line,
                 labelImage(line, tableFont(sans, dice.between(11, 16)), dice.between(4, 12),
@@ -349,7 +353,8 @@ inline QList<ReadingCase> readingTable(int count = 40, quint32 firstSeed = 1) {
                 const double value = 0.1 + 0.85 * dice.unit();
                 const double x = plot.left() + plot.width() * (point + 0.5) / points;
                 if (style == 0) {
-                    painter.fillRect(QRectF(x - plot.width() / points / 3.0, plot.bottom() - plot.height() * value,
+                    painter.fillRect(QRectF(x - plot.width() / points / 3.0,
+                                            plot.bottom() - plot.height() * value,
                                             plot.width() / points / 1.5, plot.height() * value),
                                      QColor::fromHsv((point * 40 + int(seed)) % 360, 150, 200));
                 }
@@ -359,8 +364,8 @@ inline QList<ReadingCase> readingTable(int count = 40, quint32 firstSeed = 1) {
                 painter.setPen(QPen(QColor(40, 110, 200), 2));
                 painter.drawPolyline(line);
             } else if (style == 2) {
-                const QRect pie(size.width() / 2 - size.height() / 3, size.height() / 6, size.height() * 2 / 3,
-                                size.height() * 2 / 3);
+                const QRect pie(size.width() / 2 - size.height() / 3, size.height() / 6,
+                                size.height() * 2 / 3, size.height() * 2 / 3);
                 int angle = 0;
                 for (int slice = 0; slice < points && angle < 5760; ++slice) {
                     const int span = slice == points - 1 ? 5760 - angle : dice.between(200, 1500);
@@ -374,8 +379,9 @@ inline QList<ReadingCase> readingTable(int count = 40, quint32 firstSeed = 1) {
         }
         {
             const int side = dice.between(90, 360);
-            const QImage code = barcodeImage(ZXing::BarcodeFormat::QRCode,
-                                             QStringLiteral("https://example.org/item/%1").arg(seed), side, side);
+            const QImage code =
+                barcodeImage(ZXing::BarcodeFormat::QRCode,
+                             QStringLiteral("https://example.org/item/%1").arg(seed), side, side);
             add("qr code", seed, QString(), (seed >> 1) % 2 == 0 ? code : onWhitePage(code));
         }
         {

@@ -198,7 +198,9 @@ inline QImage terminalWithCodeImage() {
         const QString& line = lines.at(index);
         const bool prompt = line.startsWith(QLatin1String("user@"));
         const bool comment = line.trimmed().startsWith(QLatin1String("//"));
-        painter.setPen(prompt ? QColor(120, 220, 120) : comment ? QColor(140, 150, 160) : QColor(220, 220, 215));
+        painter.setPen(prompt    ? QColor(120, 220, 120)
+                       : comment ? QColor(140, 150, 160)
+                                 : QColor(220, 220, 215));
         painter.drawText(QPoint(12, 20 + int(index) * (metrics.lineSpacing() + 2)), line);
     }
     return image;
