@@ -197,6 +197,10 @@ static void BM_OCRDefaultOverEnglishFileBrowser(benchmark::State& state) {
     defaultOverEnglish(state, fileBrowserWindowImage());
 }
 BENCHMARK(BM_OCRDefaultOverEnglishFileBrowser)->Unit(benchmark::kMillisecond)->Iterations(8);
+static void BM_OCRDefaultOverEnglishTerminal(benchmark::State& state) {
+    defaultOverEnglish(state, terminalWithCodeImage());
+}
+BENCHMARK(BM_OCRDefaultOverEnglishTerminal)->Unit(benchmark::kMillisecond)->Iterations(8);
 static void BM_OCRDefaultOverEnglishInvoiceTable(benchmark::State& state) {
     defaultOverEnglish(state, invoiceTableImage());
 }

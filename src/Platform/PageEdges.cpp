@@ -140,6 +140,30 @@ bool PageEdges::inkOnEdge(const QImage& grey, uchar background) {
     return false;
 }
 
+QImage PageEdges::inkOnPlainGround(const QImage& grey) {
+    if (grey.isNull()) {
+        return grey;
+    }
+    const auto medianOfRow = [&grey](int row) {
+        const uchar* line = grey.constScanLine(row);
+        QList<uchar> values(line, line + grey.width());
+        std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+        return int(values.at(values.size() / 2));
+    };
+    const int top = medianOfRow(0);
+    const int bottom = medianOfRow(grey.height() - 1);
+    QImage plain(grey.size(), QImage::Format_Grayscale8);
+    for (int row = 0; row < grey.height(); ++row) {
+        const int ground = top + (bottom - top) * row / std::max(1, grey.height() - 1);
+        const uchar* from = grey.constScanLine(row);
+        uchar* to = plain.scanLine(row);
+        for (int column = 0; column < grey.width(); ++column) {
+            to[column] = uchar(std::clamp(255 - 2 * std::abs(int(from[column]) - ground), 0, 255));
+        }
+    }
+    return plain;
+}
+
 QImage PageEdges::withBorder(const QImage& grey, const QRect& region, int border, uchar background) {
     QImage pixels(region.size() + QSize(border * 2, border * 2), QImage::Format_Grayscale8);
     pixels.fill(background);

@@ -34,6 +34,11 @@ public:
     // from the background, unless it lies on a line or band across the capture (a
     // window's title bar or toolbar, its frame along the capture's sides).
     static bool inkOnEdge(const QImage& grey, uchar background);
+    // The capture as dark ink on white, its ground taken away: the ground of each row is
+    // that of the top and bottom rows (their median greys) blended by its height, as a
+    // button's or a toolbar's gradient runs, and each pixel is darker the farther it lies
+    // from that ground, light text on a dark ground and dark text on a light one alike.
+    static QImage inkOnPlainGround(const QImage& grey);
     // The pixels of the region on a border of that many pixels in the background.
     static QImage withBorder(const QImage& grey, const QRect& region, int border, uchar background);
 };

@@ -41,6 +41,11 @@ struct TesseractTextRecognizer::Page {
     uchar background = 0xff;
     int enlargement = 1;
     int scale = 1;
+    // The capture's height at scale 1, and the share of its pixels near the background,
+    // both as captured (before a border or an enlargement changed them).
+    int capturedHeight = 0;
+    double backgroundShare = 0;
+    QImage captured; // the grey capture as it came
 
     // The image as it is, or, where its glyphs touch its edge, on a border without the
     // frame lines along its edges (with room around, the engine would read those). A
@@ -58,11 +63,26 @@ struct TesseractTextRecognizer::Page {
         }
         QImage grey = opaque.convertToFormat(QImage::Format_Grayscale8);
         const uchar background = PageEdges::background(grey);
+        const double share = PageEdges::backgroundShare(grey, background);
+        const QImage captured = grey;
         if (PageEdges::inkOnEdge(grey, background)) {
             PageEdges::clearFrameLines(grey, background);
             grey = PageEdges::withBorder(grey, grey.rect(), pageBorder * scale, background);
         }
-        return Page{std::move(grey), background, 1, scale};
+        return Page{std::move(grey), background, 1, scale, image.height() / scale, share, captured};
+    }
+
+    // The capture as dark ink on a white ground (see PageEdges::inkOnPlainGround), with
+    // room around it.
+    Page onPlainGround() const {
+        QImage plain = PageEdges::inkOnPlainGround(captured);
+        return Page{PageEdges::withBorder(plain, plain.rect(), pageBorder * scale, 0xff),
+                    0xff,
+                    1,
+                    scale,
+                    capturedHeight,
+                    backgroundShare,
+                    captured};
     }
 
     bool canEnlarge() const {
@@ -120,6 +140,32 @@ struct TesseractTextRecognizer::Line {
     // Read from a page whose column layout found no line, as one block: perhaps made up
     // of a picture's shapes.
     bool guessed = false;
+
+    double meanConfidence() const {
+        double sum = 0;
+        for (float confidence : confidences) {
+            sum += confidence;
+        }
+        return confidences.isEmpty() ? 0 : sum / double(confidences.size());
+    }
+    // Only the words the predicate keeps, the first of them starting the line.
+    template <typename Keep> void keepWords(Keep keep) {
+        const bool startsParagraph = !words.isEmpty() && words.first().startsParagraph;
+        for (qsizetype index = words.size() - 1; index >= 0; --index) {
+            if (!keep(words.at(index), confidences.at(index))) {
+                words.removeAt(index);
+                confidences.removeAt(index);
+            }
+        }
+        box = QRect();
+        for (RecognizedWord& word : words) {
+            box |= word.box;
+        }
+        if (!words.isEmpty()) {
+            words.first().startsLine = true;
+            words.first().startsParagraph = startsParagraph;
+        }
+    }
 
     bool unsure() const {
         return std::any_of(confidences.cbegin(), confidences.cend(),

@@ -38,6 +38,13 @@ qsizetype lettersOfWritingSystem(const QString& text, const QString& system) {
     });
 }
 
+// Whether a reading shows the dashes of a drawn line or a table's border: Japanese
+// writes the prolonged sound mark once after a kana, never twice in a row, but reads
+// "+--+--+" as "キーーキーーキ".
+bool showsDrawnLine(const QString& text) {
+    return text.contains(QStringLiteral("\u30FC\u30FC"));
+}
+
 int overlapWidth(const QRect& a, const QRect& b) {
     return std::min(a.right(), b.right()) - std::max(a.left(), b.left()) + 1;
 }
@@ -245,7 +252,9 @@ bool TesseractTextRecognizer::takesWholeLine(const Line& read, const Line& other
         }
     }
     const bool coversLine = overlapWidth(read.box, other.box) * 10 >= read.box.width() * 9;
-    return coversLine && inSystem >= 2 && inSystem * 3 >= letters && other.readSurely() &&
+    const bool drawnLine = std::any_of(other.words.cbegin(), other.words.cend(),
+                                       [](const RecognizedWord& word) { return showsDrawnLine(word.text); });
+    return coversLine && !drawnLine && inSystem >= 2 && inSystem * 3 >= letters && other.readSurely() &&
            mean(other) > mean(read);
 }
 
@@ -312,7 +321,10 @@ void TesseractTextRecognizer::takeSurerWords(Line& read, const Line& other, cons
     for (qsizetype index = 0; index < pieces.size(); ++index) {
         const Piece& piece = pieces.at(index);
         const double theirs = confidence(other, piece.theirs);
-        sure[index] = !piece.theirs.isEmpty() && theirs >= sureConfidence &&
+        const bool drawnLine =
+            std::any_of(piece.theirs.cbegin(), piece.theirs.cend(),
+                        [&other](qsizetype word) { return showsDrawnLine(other.words.at(word).text); });
+        sure[index] = !piece.theirs.isEmpty() && !drawnLine && theirs >= sureConfidence &&
                       (piece.own.isEmpty() || theirs > confidence(read, piece.own));
         for (qsizetype word : piece.theirs) {
             letters[index] += lettersOfWritingSystem(other.words.at(word).text, system);

@@ -33,6 +33,12 @@ void useOneThreadHere() {
 // of two small lines 88 %, a toolbar of icons 85 %), a photo out of focus in 40 % at most.
 constexpr double capturedTextBackground = 0.6;
 
+// A capture at most this many pixels high at scale 1 holds one line of text at most: a
+// label, a button, a caption captured around it.
+constexpr int lineCaptureHeight = 48;
+// Read as one line, a word the engine is less sure of is a shape of the capture's ground.
+constexpr float lineWordConfidence = 50;
+
 // The engine reads text whose lines are lower than this many pixels better at twice its
 // size, and larger text better as it is (enlarged, its strokes blur into one another).
 constexpr int smallLineHeight = 17;
@@ -68,6 +74,13 @@ int medianLineHeight(tesseract::TessBaseAPI& engine) {
         }
     }
     return 0;
+}
+
+// Whether a word holds the signs a text table is drawn with (+--+, |ab|): the engine is
+// unsure of them however clearly they are drawn, and it reads no picture's shapes so.
+bool drawsTextTable(const QString& word) {
+    return word.contains(QLatin1Char('|')) || word.contains(QLatin1Char('+')) ||
+           word.contains(QLatin1String("--"));
 }
 
 } // namespace
@@ -207,13 +220,51 @@ TesseractTextRecognizer::readPage(Page& page, const QString& languageSet) {
     }
     bool read = engine->Recognize(nullptr) == 0;
     QList<Line> lines = read ? linesOf(*engine) : QList<Line>{};
-    if (read && lines.isEmpty() &&
-        PageEdges::backgroundShare(page.grey, page.background) >= capturedTextBackground) {
+    if (read && page.capturedHeight <= lineCaptureHeight &&
+        std::none_of(lines.cbegin(), lines.cend(), [](const Line& line) { return line.readSurely(); })) {
+        // A capture about one line high (a label, a button) that the column layout finds
+        // no sure line in: read as one line, on a plain ground and as captured, and the
+        // reading the engine is surer of kept. Gradients, photos and dark grounds hide its
+        // line from the column layout; as one line, only words the engine is fairly sure
+        // of count (the shapes of a picture read as words it is not).
+        for (Page line : {page.onPlainGround(), page}) {
+            if (line.canEnlarge()) {
+                line.enlarge();
+            }
+            engine->SetPageSegMode(tesseract::PSM_SINGLE_LINE);
+            line.setOn(*engine);
+            read = engine->Recognize(nullptr) == 0;
+            QList<Line> asLine = read ? linesOf(*engine) : QList<Line>{};
+            bool whole = true;
+            for (Line& candidate : asLine) {
+                const qsizetype count = candidate.words.size();
+                candidate.keepWords(
+                    [](const RecognizedWord&, float confidence) { return confidence >= lineWordConfidence; });
+                whole = whole && candidate.words.size() == count;
+            }
+            // One character alone, not a digit, is an edge or a bar of the ground.
+            asLine.removeIf([](const Line& candidate) {
+                return candidate.words.isEmpty() ||
+                       (candidate.words.size() == 1 && candidate.words.first().text.size() == 1 &&
+                        !candidate.words.first().text.front().isDigit());
+            });
+            // It replaces a reading of the column layout only whole (a line of another
+            // script read in part would hide the rest from that script's reading), where
+            // the engine is surer of it.
+            if (!asLine.isEmpty() && (lines.isEmpty() || (whole && asLine.first().meanConfidence() >
+                                                                       lines.first().meanConfidence()))) {
+                lines = asLine;
+                page = line;
+            }
+        }
+    }
+    if (read && lines.isEmpty() && page.backgroundShare >= capturedTextBackground) {
         // The column layout finds no line in some small captures of a few lines (small
         // kana with half a line between them); read as one block, they read in full. A
         // picture without a background of its own (a photo, noise) is not read so: the
         // block finds lines in anything.
         engine->SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
+        page.setOn(*engine);
         read = engine->Recognize(nullptr) == 0;
         lines = read ? linesOf(*engine) : QList<Line>{};
         // Of its lines only those read surely, or mostly as runs of capitals (small kana
@@ -260,6 +311,27 @@ TesseractTextRecognizer::recognizeWithEngines(const QImage& image,
     }
     // What the block reading made up in a picture: lines no pass read surely.
     lines->removeIf([](const Line& line) { return line.guessed && !line.readSurely(); });
+    // One word alone that the engine is unsure of, in a capture over three times as wide,
+    // is a shape of a picture (a chart's bars, an icon): a capture of a label or a button
+    // is about as wide as its text.
+    if (lines->size() == 1 && lines->first().words.size() == 1 && lines->first().unsure() &&
+        lines->first().box.width() * 3 < page.grey.width()) {
+        lines->clear();
+    }
+    // A reading whose words the engine is mostly unsure of is a picture's shapes read as
+    // letters (icons, a QR code): text it reads at all, it reads mostly surely.
+    QList<float> confidences;
+    for (const Line& line : *lines) {
+        for (qsizetype index = 0; index < line.words.size(); ++index) {
+            confidences.append(drawsTextTable(line.words.at(index).text) ? sureConfidence
+                                                                        : line.confidences.at(index));
+        }
+    }
+    std::nth_element(confidences.begin(), confidences.begin() + confidences.size() / 2, confidences.end());
+    if (!confidences.isEmpty() &&
+        confidences.at(confidences.size() / 2) < weakWordConfidence) {
+        lines->clear();
+    }
     QList<RecognizedWord> words;
     for (Line& line : *lines) {
         line.dropGraphics();

@@ -17,7 +17,9 @@ namespace corvalo {
 // numbers; see SecondScriptWords); that reading replaces words where the engine is sure
 // of it, surer than of the first, and it shows that script. The transcript keeps the
 // engine's reading order and word spacing. A window's frame line along the capture's edge
-// is not read, and glyphs that touch the edge get room around them. Engines come from a
+// is not read, and glyphs that touch the edge get room around them. A capture about one
+// line high (a label, a button) in which the column layout finds no sure line is read as
+// one line, on a plain ground and as captured. Engines come from a
 // pool that ends them after a short idle time.
 class TesseractTextRecognizer final : public TextRecognizing {
 public:

@@ -256,16 +256,6 @@ struct PictureRow {
     double bound;
 };
 
-// Letters of Han, kana or Hangul in a text.
-bool hasCjkLetters(const QString& text) {
-    const QList<uint> codePoints = text.toUcs4();
-    return std::any_of(codePoints.cbegin(), codePoints.cend(), [](uint codePoint) {
-        const QChar::Script script = QChar::script(codePoint);
-        return script == QChar::Script_Han || script == QChar::Script_Hiragana ||
-               script == QChar::Script_Katakana || script == QChar::Script_Hangul;
-    });
-}
-
 TEST(PictureAccuracy, PicturesReadAsNothingAndLatinSignsNeverBecomeJapanese) {
     const QString japanese = japaneseInterfaceFamily();
     ASSERT_FALSE(japanese.isEmpty()) << "the VL PGothic font (fonts-vlgothic) is needed";

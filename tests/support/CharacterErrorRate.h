@@ -37,4 +37,17 @@ inline double characterErrorRate(QString read, QString truth) {
     return double(previous[b.size()]) / double(std::max<qsizetype>(1, b.size()));
 }
 
+// Whether a character is a letter of Han, kana or Hangul: what a reading in Japanese makes
+// up in pictures and in Latin signs.
+inline bool isCjkLetter(uint codePoint) {
+    const QChar::Script script = QChar::script(codePoint);
+    return script == QChar::Script_Han || script == QChar::Script_Hiragana ||
+           script == QChar::Script_Katakana || script == QChar::Script_Hangul;
+}
+
+inline bool hasCjkLetters(const QString& text) {
+    const QList<uint> codePoints = text.toUcs4();
+    return std::any_of(codePoints.cbegin(), codePoints.cend(), isCjkLetter);
+}
+
 } // namespace corvalo::testing

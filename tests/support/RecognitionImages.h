@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QList>
 #include <QPainter>
@@ -146,6 +147,62 @@ inline QImage applicationWindowImage() {
     painter.drawRoundedRect(QRect(1040, 640, 120, 34), 6, 6);
     painter.setPen(Qt::white);
     painter.drawText(QRect(1040, 640, 120, 34), Qt::AlignCenter, QStringLiteral("Send"));
+    return image;
+}
+
+// A terminal of 1200×700 pixels at scale 1: a shell prompt, a listing and a page of C++
+// code in a monospace font, light text on a dark ground with coloured keywords.
+inline QImage terminalWithCodeImage() {
+    QImage image(1200, 700, QImage::Format_RGB32);
+    image.fill(QColor(30, 32, 36));
+    QPainter painter(&image);
+    QFont font(QStringLiteral("monospace"));
+    font.setStyleHint(QFont::Monospace);
+    font.setPixelSize(14);
+    painter.setFont(font);
+    const QStringList lines{
+        "user@desk:~/src/atlas$ git status --short",
+        " M src/core/Parser.cpp",
+        "?? notes/todo.txt",
+        "user@desk:~/src/atlas$ cat src/core/Parser.cpp | head -24",
+        "#include \"core/Parser.h\"",
+        "",
+        "namespace atlas {",
+        "",
+        "// Splits a line into its fields; quoted fields keep their commas.",
+        "std::vector<std::string> Parser::fields(const std::string& line) const {",
+        "    std::vector<std::string> result;",
+        "    std::string current;",
+        "    bool quoted = false;",
+        "    for (char c : line) {",
+        "        if (c == '\"') {",
+        "            quoted = !quoted;",
+        "        } else if (c == ',' && !quoted) {",
+        "            result.push_back(current);",
+        "            current.clear();",
+        "        } else {",
+        "            current += c;",
+        "        }",
+        "    }",
+        "    result.push_back(current);",
+        "    return result;",
+        "}",
+        "",
+        "} // namespace atlas",
+        "user@desk:~/src/atlas$ make -j8 2>&1 | tail -2",
+        "[ 98%] Linking CXX executable atlas",
+        "[100%] Built target atlas",
+    };
+    const QFontMetrics metrics(font);
+    for (qsizetype index = 0; index < lines.size(); ++index) {
+        const QString& line = lines.at(index);
+        const bool prompt = line.startsWith(QLatin1String("user@"));
+        const bool comment = line.trimmed().startsWith(QLatin1String("//"));
+        painter.setPen(prompt    ? QColor(120, 220, 120)
+                       : comment ? QColor(140, 150, 160)
+                                 : QColor(220, 220, 215));
+        painter.drawText(QPoint(12, 20 + int(index) * (metrics.lineSpacing() + 2)), line);
+    }
     return image;
 }
 
