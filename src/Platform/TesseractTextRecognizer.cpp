@@ -76,13 +76,6 @@ int medianLineHeight(tesseract::TessBaseAPI& engine) {
     return 0;
 }
 
-// Whether a word holds the signs a text table is drawn with (+--+, |ab|): the engine is
-// unsure of them however clearly they are drawn, and it reads no picture's shapes so.
-bool drawsTextTable(const QString& word) {
-    return word.contains(QLatin1Char('|')) || word.contains(QLatin1Char('+')) ||
-           word.contains(QLatin1String("--"));
-}
-
 } // namespace
 
 // The words of the engine's current reading, line by line in its reading order.
@@ -316,20 +309,6 @@ TesseractTextRecognizer::recognizeWithEngines(const QImage& image,
     // is about as wide as its text.
     if (lines->size() == 1 && lines->first().words.size() == 1 && lines->first().unsure() &&
         lines->first().box.width() * 3 < page.grey.width()) {
-        lines->clear();
-    }
-    // A reading whose words the engine is mostly unsure of is a picture's shapes read as
-    // letters (icons, a QR code): text it reads at all, it reads mostly surely.
-    QList<float> confidences;
-    for (const Line& line : *lines) {
-        for (qsizetype index = 0; index < line.words.size(); ++index) {
-            confidences.append(drawsTextTable(line.words.at(index).text) ? sureConfidence
-                                                                        : line.confidences.at(index));
-        }
-    }
-    std::nth_element(confidences.begin(), confidences.begin() + confidences.size() / 2, confidences.end());
-    if (!confidences.isEmpty() &&
-        confidences.at(confidences.size() / 2) < weakWordConfidence) {
         lines->clear();
     }
     QList<RecognizedWord> words;
