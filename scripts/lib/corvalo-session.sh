@@ -103,7 +103,15 @@ status_field() {
   local value
   value=$(awk -v name="$1:" '$1 == "State:" && $2 == "Z" { exit } $1 == name { print $2 }' \
     "/proc/$corvalo/status" 2>/dev/null || true)
-  [ -n "$value" ] || bench_fail "the program (pid $corvalo) has ended; its $1 cannot be read"
+  if [ -z "$value" ]; then
+    # A process gives up its memory early in its exit and closes its files after; the
+    # failure report names how it ended only once it has ended.
+    local deadline=$((SECONDS + 10))
+    while process_running "$corvalo" && [ $SECONDS -lt $deadline ]; do
+      sleep 0.05
+    done
+    bench_fail "the program (pid $corvalo) has ended; its $1 cannot be read"
+  fi
   echo "$value"
 }
 # Ends the script unless the program still runs, and is not stopped.
