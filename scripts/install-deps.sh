@@ -33,6 +33,8 @@ packages=(
   curl
   # the headless test desktop and its peers
   xvfb xauth x11-utils xclip xdotool openbox trayer xterm desktop-file-utils
+  # the other window managers the windows are checked under
+  fluxbox xfwm4 metacity icewm
   # screenshots of the test desktop (import -window root) when a change is looked at
   imagemagick
   # translation

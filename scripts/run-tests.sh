@@ -45,6 +45,8 @@ run_group x11 1
 run_group x11-wm 1
 run_group tray 1
 run_group atspi 1
+# Each of these tests brings up X servers and window managers of its own.
+run_group x11-own 3
 
 echo
 echo "Tests: ${passed} passed, ${failed} failed"

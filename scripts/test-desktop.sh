@@ -6,6 +6,7 @@
 #   x11-wm     Xvfb and a window manager, so there is an active window
 #   tray       Xvfb, a window manager and a system tray host
 #   atspi      Xvfb, a window manager and a private session bus with the accessibility bus
+#   x11-own    nothing: each test starts its own X servers and window managers
 set -euo pipefail
 
 kind=$1
@@ -13,6 +14,9 @@ shift
 
 if [ "$kind" = offscreen ]; then
   QT_QPA_PLATFORM=offscreen exec "$@"
+fi
+if [ "$kind" = x11-own ]; then
+  exec "$@"
 fi
 
 # The accessibility desktop runs inside its own session bus; re-enter this script there.

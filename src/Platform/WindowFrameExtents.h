@@ -14,9 +14,14 @@ class WindowFrameExtents {
 public:
     virtual ~WindowFrameExtents() = default;
 
-    // The frame, in the X server's pixels; nothing while the window manager has not told
-    // it (or when none runs). Never waits for the window manager.
+    // The frame, in the X server's pixels: none when no window manager runs; nothing while
+    // the one that runs has not told it. Never waits for the window manager.
     virtual std::optional<QMargins> nativeExtents() const = 0;
+
+    // The frame (in the X server's pixels) the window manager gave a window of the program
+    // it has framed on screen; the frame told from then on when the window manager does not
+    // tell it when asked.
+    virtual void noteFramedWindow(const QMargins& /*frame*/) {}
 };
 
 } // namespace corvalo

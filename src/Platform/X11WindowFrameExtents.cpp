@@ -12,17 +12,16 @@ struct X11WindowFrameExtents::Connection {
     std::unique_ptr<X11Connection> display;
     xcb_connection_t* connection = nullptr;
     xcb_atom_t frameExtents = XCB_NONE;
+    xcb_atom_t request = XCB_NONE;
+    xcb_atom_t supported = XCB_NONE;
+    xcb_atom_t supportingCheck = XCB_NONE;
+    // The window whose extents the window manager was asked for; none while not asked.
     xcb_window_t probe = XCB_NONE;
 
-    ~Connection() {
-        if (probe != XCB_NONE && !display->hasError()) {
-            xcb_destroy_window(connection, probe);
-            xcb_flush(connection);
-        }
-    }
+    ~Connection() { forgetProbe(); }
 
-    // Opens the connection and asks the window manager for the extents of a window of its
-    // own; false when there is no display or no window manager that answers such requests.
+    // Opens the connection and watches the root window for window managers coming and
+    // going; false when there is no display.
     bool open(const QByteArray& displayName) {
         display = X11Connection::open(displayName);
         if (!display) {
@@ -30,12 +29,43 @@ struct X11WindowFrameExtents::Connection {
         }
         connection = display->get();
         frameExtents = display->atom("_NET_FRAME_EXTENTS");
-        const xcb_atom_t request = display->atom("_NET_REQUEST_FRAME_EXTENTS");
-        const xcb_atom_t supported = display->atom("_NET_SUPPORTED");
+        request = display->atom("_NET_REQUEST_FRAME_EXTENTS");
+        supported = display->atom("_NET_SUPPORTED");
+        supportingCheck = display->atom("_NET_SUPPORTING_WM_CHECK");
         if (frameExtents == XCB_NONE || request == XCB_NONE || supported == XCB_NONE ||
-            !display->cardinals(display->root(), supported, XCB_ATOM_ATOM).contains(request)) {
+            supportingCheck == XCB_NONE) {
             return false;
         }
+        watch(display->root(), XCB_EVENT_MASK_PROPERTY_CHANGE);
+        return true;
+    }
+
+    void watch(xcb_window_t window, uint32_t events) {
+        xcb_change_window_attributes(connection, window, XCB_CW_EVENT_MASK, &events);
+        xcb_flush(connection);
+    }
+
+    // The check window of the window manager that runs, named by the root window and by
+    // itself; none when no window manager runs (one that ended without tidying up leaves
+    // the root naming a window that is gone). The window's end is watched.
+    xcb_window_t runningWindowManager() {
+        const QList<quint32> named = display->cardinals(display->root(), supportingCheck, XCB_ATOM_WINDOW);
+        if (named.size() != 1 || named[0] == XCB_NONE) {
+            return XCB_NONE;
+        }
+        // Watched before it is read: a window that ends in between is seen to end.
+        watch(named[0], XCB_EVENT_MASK_STRUCTURE_NOTIFY);
+        const QList<quint32> own = display->cardinals(named[0], supportingCheck, XCB_ATOM_WINDOW);
+        return own.size() == 1 && own[0] == named[0] ? named[0] : XCB_NONE;
+    }
+
+    bool takesRequests() const {
+        return display->cardinals(display->root(), supported, XCB_ATOM_ATOM).contains(request);
+    }
+
+    // Asks the window manager for the extents of a new window of its own.
+    void ask() {
+        forgetProbe();
         probe = xcb_generate_id(connection);
         const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
         xcb_create_window(connection, XCB_COPY_FROM_PARENT, probe, display->root(), 0, 0, 1, 1, 0,
@@ -50,11 +80,21 @@ struct X11WindowFrameExtents::Connection {
                        XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                        reinterpret_cast<const char*>(&message));
         xcb_flush(connection);
-        return true;
+    }
+
+    void forgetProbe() {
+        if (probe != XCB_NONE && !display->hasError()) {
+            xcb_destroy_window(connection, probe);
+            xcb_flush(connection);
+        }
+        probe = XCB_NONE;
     }
 
     // _NET_FRAME_EXTENTS: left, right, top, bottom.
-    std::optional<QMargins> current() const {
+    std::optional<QMargins> told() const {
+        if (probe == XCB_NONE) {
+            return std::nullopt;
+        }
         const QList<quint32> values = display->cardinals(probe, frameExtents);
         if (values.size() != 4) {
             return std::nullopt;
@@ -73,22 +113,87 @@ X11WindowFrameExtents::X11WindowFrameExtents(const QByteArray& displayName)
                                                    QSocketNotifier::Read);
     QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(),
                      [this] { readEvents(); });
+    checkWindowManager();
     // Answered before the notifier was watching: read now.
     readEvents();
 }
 
 X11WindowFrameExtents::~X11WindowFrameExtents() = default;
 
-void X11WindowFrameExtents::readEvents() {
-    bool changed = false;
-    while (const XcbReply<xcb_generic_event_t> event{xcb_poll_for_event(m_connection->connection)}) {
-        if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
-            const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event.get());
-            changed = changed || notify->atom == m_connection->frameExtents;
-        }
+std::optional<QMargins> X11WindowFrameExtents::nativeExtents() const {
+    if (!m_connection) {
+        return std::nullopt;
     }
-    if (changed) {
-        m_extents = m_connection->current();
+    if (m_windowManager == XCB_NONE) {
+        return QMargins();
+    }
+    return m_told ? m_told : m_seen;
+}
+
+void X11WindowFrameExtents::noteFramedWindow(const QMargins& frame) {
+    if (m_connection && m_windowManager != XCB_NONE) {
+        m_seen = frame;
+    }
+}
+
+void X11WindowFrameExtents::checkWindowManager() {
+    const xcb_window_t running = m_connection->runningWindowManager();
+    if (running != m_windowManager) {
+        // Another window manager (or none): what the last one drew says nothing of it.
+        m_windowManager = running;
+        m_told.reset();
+        m_seen.reset();
+        m_connection->forgetProbe();
+    }
+    // A window manager sets what it supports a moment after it names itself.
+    if (running != XCB_NONE && m_connection->probe == XCB_NONE && m_connection->takesRequests()) {
+        m_connection->ask();
+    }
+}
+
+void X11WindowFrameExtents::readEvents() {
+    // The round trips made below read what arrives meanwhile into xcb's queue, where the
+    // socket notifier does not see it: the queue is read until it is empty.
+    for (;;) {
+        bool any = false;
+        bool extentsChanged = false;
+        bool windowManagerChanged = false;
+        while (const XcbReply<xcb_generic_event_t> event{xcb_poll_for_event(m_connection->connection)}) {
+            any = true;
+            switch (event->response_type & 0x7f) {
+            case XCB_PROPERTY_NOTIFY: {
+                const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event.get());
+                if (notify->window == m_connection->probe) {
+                    extentsChanged = extentsChanged || notify->atom == m_connection->frameExtents;
+                } else if (notify->window == m_connection->display->root()) {
+                    windowManagerChanged = windowManagerChanged ||
+                                           notify->atom == m_connection->supportingCheck ||
+                                           notify->atom == m_connection->supported;
+                }
+                break;
+            }
+            case XCB_DESTROY_NOTIFY: {
+                const auto* notify = reinterpret_cast<const xcb_destroy_notify_event_t*>(event.get());
+                windowManagerChanged = windowManagerChanged || notify->window == m_windowManager;
+                break;
+            }
+            default:
+                // Errors (a window manager's check window gone before it was watched) and
+                // everything else: what matters is read afresh below.
+                break;
+            }
+        }
+        if (!any) {
+            break;
+        }
+        if (windowManagerChanged) {
+            checkWindowManager();
+        }
+        if (extentsChanged) {
+            if (const std::optional<QMargins> told = m_connection->told()) {
+                m_told = told;
+            }
+        }
     }
     if (xcb_connection_has_error(m_connection->connection)) {
         // The display has gone: nothing more will come.

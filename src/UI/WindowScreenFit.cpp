@@ -44,6 +44,8 @@ WindowFrameExtents* frameExtents = nullptr;
 // Where a window whose content scrolls keeps its usual limits.
 constexpr char usualMinimumProperty[] = "corvalo.usualMinimumSize";
 constexpr char usualMaximumProperty[] = "corvalo.usualMaximumSize";
+// The room for the frame the window was last fitted with.
+constexpr char fittedDecorationsProperty[] = "corvalo.fittedDecorations";
 
 void applyLimits(QWidget* window, const WindowScreenFit::SizeLimits& limits) {
     if (window->minimumSize() == limits.minimum && window->maximumSize() == limits.maximum) {
@@ -169,21 +171,32 @@ bool WindowScreenFit::isFitted(const QWidget* window) {
 }
 
 void WindowScreenFit::fit(QWidget* window) {
-    if (!isFitted(window) || window->isFullScreen() || window->isMaximized()) {
+    if (!isFitted(window) || window->isFullScreen()) {
         return;
     }
     // The frame as it will be: before the first show Qt knows no decorations yet.
-    const QRect frame = window->geometry().marginsAdded(decorationsOf(window));
+    const QRect frame = window->isMaximized() ? window->frameGeometry()
+                                              : window->geometry().marginsAdded(decorationsOf(window));
     if (QScreen* screen = screenOf(frame, window->screen())) {
         fitInto(window, screen->availableGeometry());
     }
 }
 
 void WindowScreenFit::fitInto(QWidget* window, const QRect& available) {
-    if (!isFitted(window) || window->isFullScreen() || window->isMaximized()) {
+    if (!isFitted(window) || window->isFullScreen()) {
         return;
     }
+    if (window->isMaximized()) {
+        // The program maximizes no window; a window manager does, one as large as the
+        // screen (xfwm4), and may then leave its frame past the screen's edge. Such a
+        // window is put back and fitted; one that lies on the screen stays maximized.
+        if (available.isEmpty() || available.contains(window->frameGeometry())) {
+            return;
+        }
+        window->setWindowState(window->windowState() & ~Qt::WindowMaximized);
+    }
     const QMargins decorations = decorationsOf(window);
+    window->setProperty(fittedDecorationsProperty, QVariant::fromValue(decorations));
     if (const std::optional<SizeLimits> usual = usualSizeLimits(window)) {
         applyLimits(window, limitsOn(*usual, decorations, available));
     }
@@ -216,12 +229,31 @@ void WindowScreenFit::moveFrameTo(QWidget* window, const QPoint& frameOrigin) {
 }
 
 bool WindowScreenFit::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::Show || !watched->isWidgetType()) {
+    const QEvent::Type type = event->type();
+    if ((type != QEvent::Show && type != QEvent::Move && type != QEvent::Resize &&
+         type != QEvent::WindowStateChange) ||
+        !watched->isWidgetType()) {
         return false;
     }
     auto* window = static_cast<QWidget*>(watched);
     if (!isFitted(window)) {
         return false;
+    }
+    if (type == QEvent::Show) {
+        shown(window);
+    } else if (window->isVisible()) {
+        placedByTheWindowManager(window);
+    }
+    return false;
+}
+
+void WindowScreenFit::shown(QWidget* window) {
+    if (QWindow* handle = window->windowHandle()) {
+        // Qt gives the window manager the size increment of one point in pixels at a scale
+        // other than 1, and with it a base size of the default -1 × -1 in pixels: a
+        // negative base the window manager may count sizes from (fluxbox grows the window
+        // to 65534 pixels). Sizes count from nothing.
+        handle->setBaseSize(QSize(0, 0));
     }
     fit(window);
     if (!window->windowFlags().testFlag(Qt::FramelessWindowHint)) {
@@ -232,7 +264,32 @@ bool WindowScreenFit::eventFilter(QObject* watched, QEvent* event) {
                                }
                            });
     }
-    return false;
+}
+
+void WindowScreenFit::placedByTheWindowManager(QWidget* window) {
+    QWindow* handle = window->windowHandle();
+    if (handle == nullptr) {
+        return;
+    }
+    const QMargins framed = handle->frameMargins();
+    if (m_frames && !framed.isNull()) {
+        const qreal scale = window->devicePixelRatioF();
+        m_frames->noteFramedWindow(QMargins(qRound(framed.left() * scale), qRound(framed.top() * scale),
+                                            qRound(framed.right() * scale), qRound(framed.bottom() * scale)));
+    }
+    // Fitted again when the window manager framed it otherwise than the fit counted (a
+    // first window under one that tells no frame, or one that started or changed since),
+    // and whenever it made the window larger than its screen or maximized it.
+    const QVariant fittedWith = window->property(fittedDecorationsProperty);
+    const QRect frame = window->frameGeometry();
+    QScreen* screen = screenOf(frame, window->screen());
+    const QRect available = screen != nullptr ? screen->availableGeometry() : QRect();
+    const bool tooLarge = !available.isEmpty() &&
+                          (frame.width() > available.width() || frame.height() > available.height());
+    if (!fittedWith.isValid() || fittedWith.value<QMargins>() != decorationsOf(window) || tooLarge ||
+        (window->isMaximized() && !available.contains(frame))) {
+        fit(window);
+    }
 }
 
 } // namespace corvalo

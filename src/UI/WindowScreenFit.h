@@ -28,8 +28,11 @@ namespace corvalo {
 //
 // The room a window's frame takes is what Qt knows of it once the window manager has
 // framed the window on screen; before that (when a window is placed to be shown) the
-// frame the window manager said it draws around the program's windows, and the fit is
-// checked again once the window's own frame is known.
+// frame the window manager said it draws around the program's windows. The fit is checked
+// again whenever the window manager frames a window otherwise than the fit counted (it
+// started after the window was shown, or tells no frame before it frames one), makes it
+// larger than its screen, or maximizes it past the screen's edge: no window of the program
+// is larger than its screen, whatever the window manager makes of its size hints.
 class WindowScreenFit : public QObject {
     Q_OBJECT
 
@@ -82,6 +85,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void shown(QWidget* window);
+    // The window manager has moved, sized, framed or maximized a window on screen.
+    void placedByTheWindowManager(QWidget* window);
+
     std::unique_ptr<WindowFrameExtents> m_frames;
 };
 

@@ -3,6 +3,7 @@
 // screen, title bar included, the first time and again, under a window manager and with
 // none.
 #include "CorvaloProcess.h"
+#include "PrivateDesktop.h"
 #include "X11WindowGeometry.h"
 
 #include "support/TemporaryHome.h"
@@ -19,75 +20,29 @@ using testing::outputOf;
 using testing::serverFrame;
 using testing::waitFor;
 
-constexpr QSize screenPixels(1280, 800);
+using testing::PrivateDesktop;
+using testing::WindowManager;
 
-// An X display of its own for the test, with openbox or with no window manager; the X
-// tools the test runs and the program it starts use it.
-class PrivateDesktop {
-public:
-    explicit PrivateDesktop(bool windowManager) : m_previousDisplay(qgetenv("DISPLAY")) {
-        m_server.setStandardErrorFile(QProcess::nullDevice());
-        m_server.start(QStringLiteral("Xvfb"),
-                       {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                        QStringLiteral("0"),
-                        QStringLiteral("%1x%2x24").arg(screenPixels.width()).arg(screenPixels.height()),
-                        QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        QByteArray number;
-        if (!waitFor(
-                [&] {
-                    m_server.waitForReadyRead(50);
-                    number += m_server.readAllStandardOutput();
-                    return number.contains('\n');
-                },
-                30000)) {
-            return;
-        }
-        qputenv("DISPLAY", ":" + number.trimmed());
-        if (!windowManager) {
-            m_ready = true;
-            return;
-        }
-        m_windowManager.setStandardOutputFile(QProcess::nullDevice());
-        m_windowManager.setStandardErrorFile(QProcess::nullDevice());
-        m_windowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-        m_ready = waitFor(
-            [] {
-                return outputOf(QStringLiteral("xprop"),
-                                {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
-                    .contains(QStringLiteral("window id"));
-            },
-            30000);
-    }
+constexpr QSize smallScreen(1280, 800);
 
-    ~PrivateDesktop() {
-        for (QProcess* process : {&m_windowManager, &m_server}) {
-            if (process->state() != QProcess::NotRunning) {
-                process->terminate();
-                if (!process->waitForFinished(5000)) {
-                    process->kill();
-                    process->waitForFinished(5000);
-                }
-            }
-        }
-        qputenv("DISPLAY", m_previousDisplay);
-    }
-
-    bool isReady() const { return m_ready; }
-
-private:
-    QByteArray m_previousDisplay;
-    QProcess m_server;
-    QProcess m_windowManager;
-    bool m_ready = false;
+// Where the program runs: its screen, its window manager and whether that one starts
+// before the program or after it.
+struct Desktop {
+    WindowManager windowManager;
+    bool windowManagerFirst = true;
+    QSize screen = smallScreen;
 };
 
 void press(const QString& keys) {
     QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), keys});
 }
 
-class CorvaloWindowFrame : public ::testing::TestWithParam<bool> {
+// The real program on a desktop of the test's own.
+class ProgramOnDesktop {
 protected:
-    void SetUp() override {
+    explicit ProgramOnDesktop(Desktop where) : where(std::move(where)) {}
+
+    void start() {
         ASSERT_TRUE(desktop.isReady()) << "Xvfb and the window manager came up";
         ASSERT_TRUE(testing::skipTheTutorial(home.dataFolder()));
         ASSERT_TRUE(testing::startAtScale(corvalo, home.path(), QStringLiteral("2")));
@@ -95,9 +50,12 @@ protected:
         ASSERT_TRUE(waitFor([&] { return !visibleWindow(QStringLiteral("Corvalo")).isEmpty(); }, 30000));
         press(QStringLiteral("Escape"));
         ASSERT_TRUE(waitFor([&] { return visibleWindow(QStringLiteral("Corvalo")).isEmpty(); }, 10000));
+        if (!where.windowManagerFirst) {
+            ASSERT_TRUE(desktop.startWindowManager()) << "the window manager came up after the program";
+        }
     }
 
-    void TearDown() override {
+    void stop() {
         corvalo.terminate();
         if (!corvalo.waitForFinished(10000)) {
             corvalo.kill();
@@ -113,6 +71,20 @@ protected:
                          QStringLiteral("--name"), QStringLiteral("^%1$").arg(name)})
             .section(QLatin1Char('\n'), 0, 0)
             .trimmed();
+    }
+
+    // The program's shown windows.
+    QStringList visibleWindows() const {
+        return outputOf(QStringLiteral("xdotool"),
+                        {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+                         QStringLiteral("--pid"), QString::number(corvalo.processId()), QStringLiteral("--name"),
+                         QStringLiteral(".")})
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    // The window that holds the keyboard.
+    static QString focusedWindow() {
+        return outputOf(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}).trimmed();
     }
 
     // Another application copies; xclip keeps offering it until it is replaced.
@@ -150,8 +122,8 @@ protected:
     // window manager runs) and stays there.
     void expectFrameOnScreen(const QString& window, const char* when) {
         SCOPED_TRACE(when);
-        const QRect screen(QPoint(0, 0), screenPixels);
-        const bool framed = GetParam();
+        const QRect screen(QPoint(0, 0), where.screen);
+        const bool framed = desktop.hasWindowManager();
         QRect frame;
         const auto placed = [&] {
             frame = serverFrame(window);
@@ -174,6 +146,9 @@ protected:
         QThread::msleep(1500);
         frame = serverFrame(window);
         EXPECT_TRUE(screen.contains(frame)) << "a moment later: " << describe();
+        EXPECT_FALSE(outputOf(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("_NET_WM_STATE")})
+                         .contains(QStringLiteral("MAXIMIZED")))
+            << "the window manager did not maximize it";
     }
 
     // Closes the window with Escape, as a user would.
@@ -185,9 +160,20 @@ protected:
         ASSERT_TRUE(visibleWindow(windowName).isEmpty());
     }
 
-    PrivateDesktop desktop{GetParam()};
+    Desktop where;
+    PrivateDesktop desktop{where.screen, where.windowManager, where.windowManagerFirst};
     corvalo::testing::TemporaryHome home;
     QProcess corvalo;
+};
+
+// The image editor and the transform panel, opened twice, under openbox and with no window
+// manager.
+class CorvaloWindowFrame : public ProgramOnDesktop, public ::testing::TestWithParam<bool> {
+protected:
+    CorvaloWindowFrame()
+        : ProgramOnDesktop({GetParam() ? WindowManager::openbox() : WindowManager::none()}) {}
+    void SetUp() override { start(); }
+    void TearDown() override { stop(); }
 };
 
 TEST_P(CorvaloWindowFrame, TheImageEditorOpensWithItsFrameOnTheScreen) {
@@ -225,6 +211,94 @@ INSTANTIATE_TEST_SUITE_P(Desktops, CorvaloWindowFrame, ::testing::Values(true, f
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "UnderAWindowManager" : "WithoutAWindowManager";
                          });
+
+// The program under each window manager people run, started before the program or after
+// it (autostart races the session), at scale 2 on a small screen.
+class CorvaloUnderWindowManager : public ProgramOnDesktop, public ::testing::TestWithParam<Desktop> {
+protected:
+    CorvaloUnderWindowManager() : ProgramOnDesktop(GetParam()) {}
+    void SetUp() override { start(); }
+    void TearDown() override { stop(); }
+};
+
+TEST_P(CorvaloUnderWindowManager, EveryFramedWindowOpensOnTheScreenAndTheEditorTakesTheKeys) {
+    const QString image = QDir(home.path()).filePath(QStringLiteral("large.png"));
+    ASSERT_EQ(
+        QProcess::execute(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("1800x1200"),
+                                                      QStringLiteral("gradient:navy-orange"), image}),
+        0);
+    QFile file(image);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    copy(QStringLiteral("image/png"), file.readAll());
+    const QString editor = openFromTheLibrary(QStringLiteral("ctrl+e"), QStringLiteral("Edit Image"));
+    ASSERT_FALSE(editor.isEmpty());
+    expectFrameOnScreen(editor, "the image editor");
+    EXPECT_TRUE(waitFor([&] { return focusedWindow() == editor; }, 10000))
+        << "the editor holds the keyboard, not " << focusedWindow().toStdString();
+    close(QStringLiteral("Edit Image"));
+
+    copy(QStringLiteral("UTF8_STRING"), "The meeting moved to Thursday. Bring the quarterly figures.");
+    const QString panel = openFromTheLibrary(QStringLiteral("ctrl+s"), QStringLiteral("Summarize"));
+    ASSERT_FALSE(panel.isEmpty());
+    expectFrameOnScreen(panel, "the transform panel");
+    close(QStringLiteral("Summarize"));
+
+    const QString settings = openFromTheLibrary(QStringLiteral("ctrl+comma"), QStringLiteral("General"));
+    ASSERT_FALSE(settings.isEmpty());
+    expectFrameOnScreen(settings, "the settings window");
+    close(QStringLiteral("General"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WindowManagers, CorvaloUnderWindowManager,
+    ::testing::Values(Desktop{WindowManager::openbox()}, Desktop{WindowManager::fluxbox()},
+                      Desktop{WindowManager::xfwm4()}, Desktop{WindowManager::metacity()},
+                      Desktop{WindowManager::icewm()}, Desktop{WindowManager::none()},
+                      Desktop{WindowManager::openbox(), false}, Desktop{WindowManager::fluxbox(), false},
+                      Desktop{WindowManager::xfwm4(), false}),
+    [](const ::testing::TestParamInfo<Desktop>& info) {
+        return (info.param.windowManager.name + (info.param.windowManagerFirst ? QStringLiteral("First")
+                                                                                : QStringLiteral("AfterTheProgram")))
+            .toStdString();
+    });
+
+// fluxbox makes a window's size from its size hints: at scale 2 they once grew the library
+// past 65,000 pixels and ended the program. Every window stays within the screen, and the
+// program alive, through settings and back.
+class CorvaloUnderFluxboxAtScaleTwo : public ProgramOnDesktop, public ::testing::Test {
+protected:
+    CorvaloUnderFluxboxAtScaleTwo() : ProgramOnDesktop({WindowManager::fluxbox(), true, QSize(1600, 1000)}) {}
+    void SetUp() override { start(); }
+    void TearDown() override { stop(); }
+
+    void expectEveryWindowWithinTheScreen(const char* when) {
+        SCOPED_TRACE(when);
+        ASSERT_EQ(corvalo.state(), QProcess::Running) << "the program is alive";
+        for (const QString& window : visibleWindows()) {
+            const QRect frame = serverFrame(window);
+            EXPECT_LE(frame.width(), where.screen.width()) << window.toStdString();
+            EXPECT_LE(frame.height(), where.screen.height()) << window.toStdString();
+        }
+    }
+};
+
+TEST_F(CorvaloUnderFluxboxAtScaleTwo, NoWindowGrowsPastTheScreenThroughSettingsAndBack) {
+    const QString library = QStringLiteral("Corvalo");
+    press(QStringLiteral("ctrl+shift+v"));
+    ASSERT_TRUE(waitFor([&] { return !visibleWindow(library).isEmpty(); }, 10000));
+    const QString settings = openFromTheLibrary(QStringLiteral("ctrl+comma"), QStringLiteral("General"));
+    ASSERT_FALSE(settings.isEmpty());
+    QThread::msleep(1000);
+    expectEveryWindowWithinTheScreen("settings open");
+    press(QStringLiteral("Escape"));
+    ASSERT_TRUE(waitFor([&] { return visibleWindow(QStringLiteral("General")).isEmpty(); }, 10000));
+    press(QStringLiteral("Escape"));
+    ASSERT_TRUE(waitFor([&] { return visibleWindow(library).isEmpty(); }, 10000));
+    press(QStringLiteral("ctrl+shift+v"));
+    ASSERT_TRUE(waitFor([&] { return !visibleWindow(library).isEmpty(); }, 10000));
+    QThread::msleep(1500);
+    expectEveryWindowWithinTheScreen("the library again");
+}
 
 } // namespace
 } // namespace corvalo

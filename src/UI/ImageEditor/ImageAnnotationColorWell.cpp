@@ -1,10 +1,13 @@
 #include "UI/ImageEditor/ImageAnnotationColorWell.h"
 
 #include "UI/L10n.h"
+#include "UI/ScrollingContent.h"
+#include "UI/WindowScreenFit.h"
 
 #include <QColorDialog>
 #include <QPainter>
 #include <QPointer>
+#include <QVBoxLayout>
 
 namespace corvalo {
 
@@ -24,10 +27,25 @@ QPointer<ImageAnnotationColorWell>& activeWell() {
 
 QColorDialog& ImageAnnotationColorWell::sharedDialog() {
     static QColorDialog* dialog = [] {
-        auto* created = new QColorDialog();
+        // The dialog lies in a window of its own whose content scrolls: its controls keep
+        // their size, and together they are taller than a small screen at scale 2 leaves.
+        auto* window = new QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint);
+        auto* created = new QColorDialog;
+        created->setWindowFlags(Qt::Widget);
         created->setOption(QColorDialog::ShowAlphaChannel, false);
         created->setOption(QColorDialog::NoButtons, true);
-        created->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        window->setWindowTitle(created->windowTitle());
+        auto* layout = new QVBoxLayout(window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(new VerticalScrollBody(created));
+        WindowScreenFit::setUsualSizeLimits(window, QSize(created->minimumSizeHint().width(), 0),
+                                            QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+        // Escape rejects the dialog, which hides it inside its window: the window goes
+        // with it, and the dialog is there again when the window next shows.
+        QObject::connect(created, &QDialog::finished, window, [window, created] {
+            window->hide();
+            created->setVisible(true);
+        });
         return created;
     }();
     return *dialog;
@@ -109,9 +127,10 @@ void ImageAnnotationColorWell::activate() {
             }
             Q_EMIT colorPicked(color);
         });
-    dialog.show();
-    dialog.raise();
-    dialog.activateWindow();
+    QWidget* window = dialog.window();
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 void ImageAnnotationColorWell::deactivate() {

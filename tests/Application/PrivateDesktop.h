@@ -1,0 +1,132 @@
+#pragma once
+
+// An X display of a test's own, of the size it asks for, with one of the window managers
+// people run (or none), started before the program or after it. The X tools the test runs
+// and the programs it starts use it.
+
+#include "CorvaloProcess.h"
+#include "X11WindowGeometry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace corvalo::testing {
+
+// A window manager as it is started; an empty program for none.
+struct WindowManager {
+    QString name;
+    QString program;
+    QStringList arguments;
+
+    static WindowManager none() { return {QStringLiteral("none"), {}, {}}; }
+    static WindowManager openbox() {
+        return {QStringLiteral("openbox"), QStringLiteral("openbox"), {QStringLiteral("--sm-disable")}};
+    }
+    static WindowManager fluxbox() { return {QStringLiteral("fluxbox"), QStringLiteral("fluxbox"), {}}; }
+    // xfwm4 reads its settings over the session bus: it gets a bus of its own.
+    static WindowManager xfwm4() {
+        return {QStringLiteral("xfwm4"),
+                QStringLiteral("dbus-run-session"),
+                {QStringLiteral("--"), QStringLiteral("xfwm4"), QStringLiteral("--compositor=off"),
+                 QStringLiteral("--sm-client-disable")}};
+    }
+    static WindowManager metacity() {
+        return {QStringLiteral("metacity"), QStringLiteral("metacity"), {QStringLiteral("--no-composite")}};
+    }
+    static WindowManager icewm() { return {QStringLiteral("icewm"), QStringLiteral("icewm"), {}}; }
+};
+
+class PrivateDesktop {
+public:
+    // Starts the X server, and the window manager unless it is to come later.
+    PrivateDesktop(const QSize& screenPixels, WindowManager windowManager, bool windowManagerFirst = true)
+        : m_previousDisplay(qgetenv("DISPLAY")), m_windowManager(std::move(windowManager)) {
+        m_server.setStandardErrorFile(QProcess::nullDevice());
+        m_server.start(QStringLiteral("Xvfb"),
+                       {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                        QStringLiteral("0"),
+                        QStringLiteral("%1x%2x24").arg(screenPixels.width()).arg(screenPixels.height()),
+                        QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        QByteArray number;
+        if (!waitFor(
+                [&] {
+                    m_server.waitForReadyRead(50);
+                    number += m_server.readAllStandardOutput();
+                    return number.contains('\n');
+                },
+                30000)) {
+            return;
+        }
+        qputenv("DISPLAY", ":" + number.trimmed());
+        m_ready = !windowManagerFirst || startWindowManager();
+    }
+
+    ~PrivateDesktop() {
+        stop(m_windowManagerProcess);
+        stop(m_server);
+        qputenv("DISPLAY", m_previousDisplay);
+    }
+
+    bool isReady() const { return m_ready; }
+    bool hasWindowManager() const { return !m_windowManager.program.isEmpty(); }
+
+    // Ends the window manager that runs, and starts another in its place.
+    bool replaceWindowManager(WindowManager other) {
+        stop(m_windowManagerProcess);
+        m_windowManager = std::move(other);
+        return startWindowManager();
+    }
+
+    void stopWindowManager() { stop(m_windowManagerProcess); }
+
+    // Starts the window manager and waits until it runs; true at once for none.
+    bool startWindowManager() {
+        if (!hasWindowManager()) {
+            return true;
+        }
+        if (m_windowManager.name == QStringLiteral("fluxbox")) {
+            // A background of none: without a wallpaper tool fluxbox opens a window to complain.
+            const QString folder = QDir::home().filePath(QStringLiteral(".fluxbox"));
+            QDir().mkpath(folder);
+            QFile overlay(QDir(folder).filePath(QStringLiteral("overlay")));
+            if (overlay.open(QIODevice::WriteOnly)) {
+                overlay.write("background: none\n");
+            }
+        }
+        m_windowManagerProcess.setStandardOutputFile(QProcess::nullDevice());
+        m_windowManagerProcess.setStandardErrorFile(QProcess::nullDevice());
+        m_windowManagerProcess.start(m_windowManager.program, m_windowManager.arguments);
+        return waitFor(
+            [] {
+                return outputOf(QStringLiteral("xprop"),
+                                {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+                    .contains(QStringLiteral("window id"));
+            },
+            60000);
+    }
+
+private:
+    static void stop(QProcess& process) {
+        if (process.state() != QProcess::NotRunning) {
+            process.terminate();
+            if (!process.waitForFinished(5000)) {
+                process.kill();
+                process.waitForFinished(5000);
+            }
+        }
+    }
+
+    QByteArray m_previousDisplay;
+    WindowManager m_windowManager;
+    QProcess m_server;
+    QProcess m_windowManagerProcess;
+    bool m_ready = false;
+};
+
+} // namespace corvalo::testing
