@@ -88,6 +88,11 @@ std::optional<Frame> frameOf(Display* display, Window window, Atom extentsAtom) 
     return frame;
 }
 
+// A window may end between two readings: its errors are not fatal.
+int ignoreErrors(Display*, XErrorEvent*) {
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -102,6 +107,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no display\n");
         return 1;
     }
+    XSetErrorHandler(ignoreErrors);
     const Atom extentsAtom = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
     const int screenWidth = DisplayWidth(display, DefaultScreen(display));
     const int screenHeight = DisplayHeight(display, DefaultScreen(display));

@@ -16,12 +16,14 @@
 #include "Platform/X11EscapeKeyGrab.h"
 #include "Platform/X11HotKeyGrabber.h"
 #include "Platform/X11ScreenGrabber.h"
+#include "Platform/X11KeyboardFocusTaker.h"
 #include "Platform/X11WindowFrameExtents.h"
 #include "UI/AppLocalizedRoot.h"
 #include "UI/L10n.h"
 #include "UI/Settings/SettingsWindow.h"
 #include "UI/SymbolIcons.h"
 #include "UI/WindowCloseKeys.h"
+#include "UI/ImageEditor/ImageAnnotationWindow.h"
 #include "UI/WindowScreenFit.h"
 
 #include <QApplication>
@@ -68,6 +70,8 @@ ApplicationDelegate::ApplicationDelegate(QObject* parent)
     std::unique_ptr<WindowFrameExtents> frames;
     if (const std::optional<QByteArray> display = x11::displayName()) {
         frames = std::make_unique<X11WindowFrameExtents>(*display);
+        m_keyboardFocusTaker = std::make_unique<X11KeyboardFocusTaker>(*display);
+        ImageAnnotationWindow::setKeyboardFocusTaker(m_keyboardFocusTaker.get());
     }
     new WindowScreenFit(this, std::move(frames));
     m_model = std::make_unique<AppModel>(
@@ -101,6 +105,7 @@ ApplicationDelegate::ApplicationDelegate(QObject* parent)
 
 ApplicationDelegate::~ApplicationDelegate() {
     applicationWillTerminate();
+    ImageAnnotationWindow::setKeyboardFocusTaker(nullptr);
     m_settingsWindow.reset();
     m_settingsController.reset();
     if (m_aboutPanel) {

@@ -20,6 +20,7 @@ class MenuBarContent;
 class PanelCoordinator;
 class ScreenSelectionController;
 class X11EscapeKeyGrab;
+class X11KeyboardFocusTaker;
 class X11ScreenGrabber;
 class FreedesktopFolderRevealer;
 class SettingsController;
@@ -81,6 +82,7 @@ private:
     void showMessage(const QString& title, const QString& text);
 
     std::unique_ptr<X11HotKeyGrabber> m_hotKeyGrabber;
+    std::unique_ptr<X11KeyboardFocusTaker> m_keyboardFocusTaker;
     // Owned by the model, which owns the clipboard watcher built over these layers.
     X11ClipboardWatching* m_clipboardLayers = nullptr;
     std::unique_ptr<AppModel> m_model;

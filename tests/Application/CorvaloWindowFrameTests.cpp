@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QRect>
 
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 namespace corvalo {
@@ -32,6 +34,11 @@ struct Desktop {
     bool windowManagerFirst = true;
     QSize screen = smallScreen;
 };
+
+void PrintTo(const Desktop& desktop, std::ostream* out) {
+    *out << desktop.windowManager.name.toStdString()
+         << (desktop.windowManagerFirst ? " started first" : " started after the program");
+}
 
 void press(const QString& keys) {
     QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), keys});
@@ -96,6 +103,18 @@ protected:
         xclip.write(bytes);
         xclip.closeWriteChannel();
         ASSERT_TRUE(xclip.waitForFinished(5000));
+    }
+
+    // A photograph larger than the screen, as a copied screenshot of a larger one is.
+    void copyALargeImage() {
+        const QString image = QDir(home.path()).filePath(QStringLiteral("large.png"));
+        ASSERT_EQ(
+            QProcess::execute(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("1800x1200"),
+                                                          QStringLiteral("gradient:navy-orange"), image}),
+            0);
+        QFile file(image);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        copy(QStringLiteral("image/png"), file.readAll());
     }
 
     // Opens the library with its hot key and presses the key of an action on its newest
@@ -177,15 +196,7 @@ protected:
 };
 
 TEST_P(CorvaloWindowFrame, TheImageEditorOpensWithItsFrameOnTheScreen) {
-    // A photograph larger than the screen, as a copied screenshot of a larger one is.
-    const QString image = QDir(home.path()).filePath(QStringLiteral("large.png"));
-    ASSERT_EQ(
-        QProcess::execute(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("1800x1200"),
-                                                      QStringLiteral("gradient:navy-orange"), image}),
-        0);
-    QFile file(image);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    copy(QStringLiteral("image/png"), file.readAll());
+    copyALargeImage();
 
     for (const char* when : {"first open", "second open"}) {
         const QString editor = openFromTheLibrary(QStringLiteral("ctrl+e"), QStringLiteral("Edit Image"));
@@ -222,26 +233,19 @@ protected:
 };
 
 TEST_P(CorvaloUnderWindowManager, EveryFramedWindowOpensOnTheScreenAndTheEditorTakesTheKeys) {
-    const QString image = QDir(home.path()).filePath(QStringLiteral("large.png"));
-    ASSERT_EQ(
-        QProcess::execute(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("1800x1200"),
-                                                      QStringLiteral("gradient:navy-orange"), image}),
-        0);
-    QFile file(image);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    copy(QStringLiteral("image/png"), file.readAll());
+    copy(QStringLiteral("UTF8_STRING"), "The meeting moved to Thursday. Bring the quarterly figures.");
+    const QString panel = openFromTheLibrary(QStringLiteral("ctrl+s"), QStringLiteral("Summarize"));
+    ASSERT_FALSE(panel.isEmpty());
+    expectFrameOnScreen(panel, "the transform panel");
+    close(QStringLiteral("Summarize"));
+
+    copyALargeImage();
     const QString editor = openFromTheLibrary(QStringLiteral("ctrl+e"), QStringLiteral("Edit Image"));
     ASSERT_FALSE(editor.isEmpty());
     expectFrameOnScreen(editor, "the image editor");
     EXPECT_TRUE(waitFor([&] { return focusedWindow() == editor; }, 10000))
         << "the editor holds the keyboard, not " << focusedWindow().toStdString();
     close(QStringLiteral("Edit Image"));
-
-    copy(QStringLiteral("UTF8_STRING"), "The meeting moved to Thursday. Bring the quarterly figures.");
-    const QString panel = openFromTheLibrary(QStringLiteral("ctrl+s"), QStringLiteral("Summarize"));
-    ASSERT_FALSE(panel.isEmpty());
-    expectFrameOnScreen(panel, "the transform panel");
-    close(QStringLiteral("Summarize"));
 
     const QString settings = openFromTheLibrary(QStringLiteral("ctrl+comma"), QStringLiteral("General"));
     ASSERT_FALSE(settings.isEmpty());

@@ -1,5 +1,6 @@
 #include "UI/ImageEditor/ImageAnnotationWindow.h"
 
+#include "Platform/KeyboardFocusTaking.h"
 #include "UI/AppLocalizedRoot.h"
 #include "UI/CorvaloGlassBackdrop.h"
 #include "UI/ImageEditor/AnnotationCanvasView.h"
@@ -27,6 +28,8 @@
 namespace corvalo {
 
 namespace {
+
+KeyboardFocusTaking* keyboardFocusTaker = nullptr;
 
 QWidget* surface(QWidget* content, int radius, int inset = 0) {
     auto* frame = new QWidget;
@@ -174,6 +177,10 @@ QPoint ImageAnnotationWindow::placement(const QRect& parentFrame, const QSize& f
         .topLeft();
 }
 
+void ImageAnnotationWindow::setKeyboardFocusTaker(KeyboardFocusTaking* taker) {
+    keyboardFocusTaker = taker;
+}
+
 void ImageAnnotationWindow::present() {
     const QRect parentFrame = m_libraryPanel ? m_libraryPanel->frameGeometry() : QRect();
     QScreen* screen = m_libraryPanel ? m_libraryPanel->screen() : nullptr;
@@ -185,6 +192,9 @@ void ImageAnnotationWindow::present() {
     show();
     raise();
     activateWindow();
+    if (keyboardFocusTaker != nullptr) {
+        keyboardFocusTaker->takeFocusWhenMapped(winId());
+    }
 }
 
 void ImageAnnotationWindow::closeEditor(bool notify, bool restoreFocus) {

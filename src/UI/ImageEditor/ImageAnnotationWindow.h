@@ -11,6 +11,8 @@ class QStackedWidget;
 
 namespace corvalo {
 
+class KeyboardFocusTaking;
+
 class AnnotationCanvasView;
 class ImageAnnotationInspector;
 class ImageAnnotationToolbar;
@@ -40,6 +42,9 @@ public:
 
     // Centred on the library panel and kept inside the available area of its screen.
     static QPoint placement(const QRect& parentFrame, const QSize& frameSize, const QRect& available);
+    // Hands the keyboard to each editor as it opens, also where the window manager leaves it
+    // on the library; none unless set.
+    static void setKeyboardFocusTaker(KeyboardFocusTaking* taker);
     // Shows the window centred on its parent and gives it the keyboard focus.
     void present();
     // Closes the window; with `notify` it reports `dismissed`, and the library panel

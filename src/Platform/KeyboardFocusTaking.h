@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QtGlobal>
+
+namespace corvalo {
+
+// Moves the keyboard to a window of the program as soon as it is on screen. Some window
+// managers (fluxbox) leave the keyboard on the window that had it when the program asks
+// for a window it opens to be made active; the program, which holds the keyboard, hands
+// it on itself.
+class KeyboardFocusTaking {
+public:
+    virtual ~KeyboardFocusTaking() = default;
+
+    // The window (a native window id) takes the keyboard once it is mapped, or now when it
+    // is. Never waits for the window manager.
+    virtual void takeFocusWhenMapped(quint64 window) = 0;
+};
+
+} // namespace corvalo

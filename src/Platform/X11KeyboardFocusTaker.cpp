@@ -1,0 +1,79 @@
+#include "Platform/X11KeyboardFocusTaker.h"
+
+#include "Platform/X11Connection.h"
+
+#include <QSocketNotifier>
+
+#include <xcb/xcb.h>
+
+namespace corvalo {
+
+struct X11KeyboardFocusTaker::Connection {
+    std::unique_ptr<X11Connection> display;
+
+    bool open(const QByteArray& displayName) {
+        display = X11Connection::open(displayName);
+        return display != nullptr;
+    }
+
+    bool isViewable(xcb_window_t window) const {
+        const XcbReply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
+            display->get(), xcb_get_window_attributes(display->get(), window), nullptr));
+        return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    }
+
+    void focus(xcb_window_t window) const {
+        xcb_set_input_focus(display->get(), XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME);
+        xcb_flush(display->get());
+    }
+};
+
+X11KeyboardFocusTaker::X11KeyboardFocusTaker(const QByteArray& displayName)
+    : m_connection(std::make_unique<Connection>()) {
+    if (!m_connection->open(displayName)) {
+        m_connection.reset();
+        return;
+    }
+    m_notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(m_connection->display->get()),
+                                                   QSocketNotifier::Read);
+    QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(),
+                     [this] { readEvents(); });
+}
+
+X11KeyboardFocusTaker::~X11KeyboardFocusTaker() = default;
+
+void X11KeyboardFocusTaker::takeFocusWhenMapped(quint64 window) {
+    if (!m_connection) {
+        return;
+    }
+    const auto id = xcb_window_t(window);
+    // Watched before it is asked about: a map in between is seen.
+    const uint32_t events = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(m_connection->display->get(), id, XCB_CW_EVENT_MASK, &events);
+    if (m_connection->isViewable(id)) {
+        m_waiting = 0;
+        m_connection->focus(id);
+    } else {
+        m_waiting = id;
+    }
+    readEvents();
+}
+
+void X11KeyboardFocusTaker::readEvents() {
+    xcb_connection_t* connection = m_connection->display->get();
+    while (const XcbReply<xcb_generic_event_t> event{xcb_poll_for_event(connection)}) {
+        if ((event->response_type & 0x7f) != XCB_MAP_NOTIFY) {
+            continue; // errors (a window gone before it was mapped) and other changes
+        }
+        const auto* mapped = reinterpret_cast<const xcb_map_notify_event_t*>(event.get());
+        if (m_waiting != 0 && mapped->window == m_waiting) {
+            m_waiting = 0;
+            m_connection->focus(mapped->window);
+        }
+    }
+    if (xcb_connection_has_error(connection)) {
+        m_notifier->setEnabled(false);
+    }
+}
+
+} // namespace corvalo

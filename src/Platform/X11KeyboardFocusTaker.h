@@ -1,0 +1,33 @@
+#pragma once
+
+#include "Platform/KeyboardFocusTaking.h"
+
+#include <QByteArray>
+
+#include <memory>
+
+class QSocketNotifier;
+
+namespace corvalo {
+
+// Sets the X input focus on a window of the program once the X server reports it mapped
+// (MapNotify, watched over a connection of its own). Main thread only.
+class X11KeyboardFocusTaker : public KeyboardFocusTaking {
+public:
+    explicit X11KeyboardFocusTaker(const QByteArray& displayName);
+    ~X11KeyboardFocusTaker() override;
+
+    void takeFocusWhenMapped(quint64 window) override;
+
+private:
+    struct Connection;
+
+    void readEvents();
+
+    std::unique_ptr<Connection> m_connection;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    // The window waiting to be mapped; 0 for none.
+    quint32 m_waiting = 0;
+};
+
+} // namespace corvalo
