@@ -224,7 +224,8 @@ INSTANTIATE_TEST_SUITE_P(Desktops, CorvaloWindowFrame, ::testing::Values(true, f
                          });
 
 // The program under each window manager people run, started before the program or after
-// it (autostart races the session), at scale 2 on a small screen.
+// it (autostart races the session), at scale 2 on a small screen: the image editor and the
+// settings window (the transform panel is placed as they are, and checked above).
 class CorvaloUnderWindowManager : public ProgramOnDesktop, public ::testing::TestWithParam<Desktop> {
 protected:
     CorvaloUnderWindowManager() : ProgramOnDesktop(GetParam()) {}
@@ -233,24 +234,18 @@ protected:
 };
 
 TEST_P(CorvaloUnderWindowManager, EveryFramedWindowOpensOnTheScreenAndTheEditorTakesTheKeys) {
-    copy(QStringLiteral("UTF8_STRING"), "The meeting moved to Thursday. Bring the quarterly figures.");
-    const QString panel = openFromTheLibrary(QStringLiteral("ctrl+s"), QStringLiteral("Summarize"));
-    ASSERT_FALSE(panel.isEmpty());
-    expectFrameOnScreen(panel, "the transform panel");
-    close(QStringLiteral("Summarize"));
-
     copyALargeImage();
+    const QString settings = openFromTheLibrary(QStringLiteral("ctrl+comma"), QStringLiteral("General"));
+    ASSERT_FALSE(settings.isEmpty());
+    expectFrameOnScreen(settings, "the settings window");
+    close(QStringLiteral("General"));
+
     const QString editor = openFromTheLibrary(QStringLiteral("ctrl+e"), QStringLiteral("Edit Image"));
     ASSERT_FALSE(editor.isEmpty());
     expectFrameOnScreen(editor, "the image editor");
     EXPECT_TRUE(waitFor([&] { return focusedWindow() == editor; }, 10000))
         << "the editor holds the keyboard, not " << focusedWindow().toStdString();
     close(QStringLiteral("Edit Image"));
-
-    const QString settings = openFromTheLibrary(QStringLiteral("ctrl+comma"), QStringLiteral("General"));
-    ASSERT_FALSE(settings.isEmpty());
-    expectFrameOnScreen(settings, "the settings window");
-    close(QStringLiteral("General"));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -15,6 +15,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -259,6 +261,28 @@ TEST(WindowScreenFit, WindowsAreFittedAsTheyAreShownButNotMenusOrTheCaptureOverl
     EXPECT_FALSE(WindowScreenFit::isFitted(&menu));
     QWidget child(&panel);
     EXPECT_FALSE(WindowScreenFit::isFitted(&child));
+}
+
+// Whatever the window manager makes of a window's size hints, the window does not stay
+// larger than its screen, and one maximized past the screen's edge is put back; a
+// window that lies on the screen keeps its state.
+TEST(WindowScreenFit, AWindowTheWindowManagerGrowsPastItsScreenIsShrunkBack) {
+    WindowScreenFit fit;
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget window(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+    window.setMinimumSize(200, 150);
+    window.resize(400, 300);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    window.setGeometry(available.left(), available.top(), 65534, 65534);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return available.contains(window.frameGeometry()); }))
+        << window.width() << " × " << window.height();
+
+    window.showMaximized();
+    QTest::qWait(50);
+    EXPECT_TRUE(available.contains(window.frameGeometry()));
+    EXPECT_TRUE(window.isMaximized()) << "a window that lies on the screen stays maximized";
 }
 
 } // namespace
