@@ -3,8 +3,7 @@
 # program keeps its frame off the screen after it is first mapped, at scale 2 on a 1280 x
 # 800 screen, under each window manager (default: openbox fluxbox xfwm4 metacity icewm
 # none) started before the program, and under openbox, fluxbox and xfwm4 started after it.
-# The image editor, the transform panel (Summarize) and the settings window are opened
-# twice each from the library; corvalo_window_frame_trace reads each frame every 2 ms
+# The image editor and the settings window are opened twice each from the library; corvalo_window_frame_trace reads each frame every 2 ms
 # for a second after its map. Prints one line per window and open: the window manager,
 # when it started, the window and the milliseconds until the frame was on the screen for
 # good (0: on the screen from its map). Uses the build in $CORVALO_BUILD_DIR (default: build).
@@ -89,9 +88,6 @@ run_desktop() {
   convert -size 1800x1200 gradient:navy-orange png:- | xclip -selection clipboard -t image/png
   sleep 1
   for _ in 1 2; do open_and_trace ctrl+e "Edit Image"; done
-  printf 'The meeting moved to Thursday.' | xclip -selection clipboard
-  sleep 1
-  for _ in 1 2; do open_and_trace ctrl+s Summarize; done
   for _ in 1 2; do open_and_trace ctrl+comma General; done
   for pid in "${started[@]}"; do kill "$pid" 2>/dev/null || true; done
   for pid in "${started[@]}"; do wait "$pid" 2>/dev/null || true; done

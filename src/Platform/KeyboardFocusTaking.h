@@ -6,8 +6,8 @@ namespace corvalo {
 
 // Moves the keyboard to a window of the program as soon as it is on screen. Some window
 // managers (fluxbox) leave the keyboard on the window that had it when the program asks
-// for a window it opens to be made active; the program, which holds the keyboard, hands
-// it on itself.
+// for a window it opens to be made active; the window opened by the user's key is then
+// asked for again as the user's own action.
 class KeyboardFocusTaking {
 public:
     virtual ~KeyboardFocusTaking() = default;

@@ -10,10 +10,15 @@ namespace corvalo {
 
 struct X11KeyboardFocusTaker::Connection {
     std::unique_ptr<X11Connection> display;
+    xcb_atom_t activeWindow = XCB_NONE;
 
     bool open(const QByteArray& displayName) {
         display = X11Connection::open(displayName);
-        return display != nullptr;
+        if (!display) {
+            return false;
+        }
+        activeWindow = display->atom("_NET_ACTIVE_WINDOW");
+        return activeWindow != XCB_NONE;
     }
 
     bool isViewable(xcb_window_t window) const {
@@ -22,8 +27,21 @@ struct X11KeyboardFocusTaker::Connection {
         return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
     }
 
+    // Asks the window manager to make the window active as for a direct action of the user
+    // (EWMH source indication 2), which it does not weigh against the window that has the
+    // keyboard, as it does a request of the application (1) that Qt makes. Without a window
+    // manager Qt has set the input focus itself.
     void focus(xcb_window_t window) const {
-        xcb_set_input_focus(display->get(), XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME);
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = window;
+        message.type = activeWindow;
+        message.data.data32[0] = 2;
+        message.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(display->get(), false, display->root(),
+                       XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                       reinterpret_cast<const char*>(&message));
         xcb_flush(display->get());
     }
 };

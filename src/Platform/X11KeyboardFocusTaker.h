@@ -10,8 +10,9 @@ class QSocketNotifier;
 
 namespace corvalo {
 
-// Sets the X input focus on a window of the program once the X server reports it mapped
-// (MapNotify, watched over a connection of its own). Main thread only.
+// Asks the window manager to make a window of the program active once the X server reports
+// it mapped (MapNotify, watched over a connection of its own), as a direct action of the
+// user: the user's key opened it. Main thread only.
 class X11KeyboardFocusTaker : public KeyboardFocusTaking {
 public:
     explicit X11KeyboardFocusTaker(const QByteArray& displayName);
