@@ -6,11 +6,15 @@
 
 #include <xcb/xcb.h>
 
+#include <utility>
+
 namespace corvalo {
 
 struct X11KeyboardFocusTaker::Connection {
     std::unique_ptr<X11Connection> display;
     xcb_atom_t activeWindow = XCB_NONE;
+    // A window of its own, never mapped, whose property changes tell the server's time.
+    xcb_window_t clock = XCB_NONE;
 
     bool open(const QByteArray& displayName) {
         display = X11Connection::open(displayName);
@@ -18,7 +22,21 @@ struct X11KeyboardFocusTaker::Connection {
             return false;
         }
         activeWindow = display->atom("_NET_ACTIVE_WINDOW");
-        return activeWindow != XCB_NONE;
+        if (activeWindow == XCB_NONE) {
+            return false;
+        }
+        clock = xcb_generate_id(display->get());
+        const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(display->get(), 0, clock, display->root(), -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                          XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+        return true;
+    }
+
+    // Asks the X server for its time: it answers with a PropertyNotify on the clock window.
+    void askForTime() const {
+        xcb_change_property(display->get(), XCB_PROP_MODE_APPEND, clock, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 0,
+                            nullptr);
+        xcb_flush(display->get());
     }
 
     bool isViewable(xcb_window_t window) const {
@@ -30,15 +48,17 @@ struct X11KeyboardFocusTaker::Connection {
     // Asks the window manager to make the window active as for a direct action of the user
     // (EWMH source indication 2), which it does not weigh against the window that has the
     // keyboard, as it does a request of the application (1) that Qt makes. Without a window
-    // manager Qt has set the input focus itself.
-    void focus(xcb_window_t window) const {
+    // manager Qt has set the input focus itself. The time is the server's own: a window manager
+    // that sets the focus at the last time it saw itself (xfwm4 does for CurrentTime) can be
+    // older than the focus the program was given, and the server then ignores it.
+    void focus(xcb_window_t window, xcb_timestamp_t time) const {
         xcb_client_message_event_t message{};
         message.response_type = XCB_CLIENT_MESSAGE;
         message.format = 32;
         message.window = window;
         message.type = activeWindow;
         message.data.data32[0] = 2;
-        message.data.data32[1] = XCB_CURRENT_TIME;
+        message.data.data32[1] = time;
         xcb_send_event(display->get(), false, display->root(),
                        XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                        reinterpret_cast<const char*>(&message));
@@ -70,24 +90,34 @@ void X11KeyboardFocusTaker::takeFocusWhenMapped(quint64 window) {
     xcb_change_window_attributes(m_connection->display->get(), id, XCB_CW_EVENT_MASK, &events);
     if (m_connection->isViewable(id)) {
         m_waiting = 0;
-        m_connection->focus(id);
+        activateAtTheServersTime(id);
     } else {
         m_waiting = id;
     }
     readEvents();
 }
 
+void X11KeyboardFocusTaker::activateAtTheServersTime(quint32 window) {
+    m_activating = window;
+    m_connection->askForTime();
+}
+
 void X11KeyboardFocusTaker::readEvents() {
     xcb_connection_t* connection = m_connection->display->get();
     while (const XcbReply<xcb_generic_event_t> event{xcb_poll_for_event(connection)}) {
-        if ((event->response_type & 0x7f) != XCB_MAP_NOTIFY) {
-            continue; // errors (a window gone before it was mapped) and other changes
-        }
-        const auto* mapped = reinterpret_cast<const xcb_map_notify_event_t*>(event.get());
-        if (m_waiting != 0 && mapped->window == m_waiting) {
-            m_waiting = 0;
-            m_connection->focus(mapped->window);
-        }
+        const uint8_t type = event->response_type & 0x7f;
+        if (type == XCB_PROPERTY_NOTIFY) {
+            const auto* changed = reinterpret_cast<const xcb_property_notify_event_t*>(event.get());
+            if (m_activating != 0 && changed->window == m_connection->clock) {
+                m_connection->focus(std::exchange(m_activating, 0), changed->time);
+            }
+        } else if (type == XCB_MAP_NOTIFY) {
+            const auto* mapped = reinterpret_cast<const xcb_map_notify_event_t*>(event.get());
+            if (m_waiting != 0 && mapped->window == m_waiting) {
+                m_waiting = 0;
+                activateAtTheServersTime(mapped->window);
+            }
+        } // errors (a window gone before it was mapped) and other changes are of no interest
     }
     if (xcb_connection_has_error(connection)) {
         m_notifier->setEnabled(false);

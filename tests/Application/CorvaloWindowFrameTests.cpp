@@ -299,5 +299,44 @@ TEST_F(CorvaloUnderFluxboxAtScaleTwo, NoWindowGrowsPastTheScreenThroughSettingsA
     expectEveryWindowWithinTheScreen("the library again");
 }
 
+// A screenshot pinned under fluxbox at scale 2 once grew past 65,000 pixels, its close
+// button off the screen and Escape lost: it stays on the small screen and Escape closes it.
+class CorvaloPinUnderFluxboxAtScaleTwo : public ProgramOnDesktop, public ::testing::Test {
+protected:
+    CorvaloPinUnderFluxboxAtScaleTwo() : ProgramOnDesktop({WindowManager::fluxbox()}) {}
+    void SetUp() override { start(); }
+    void TearDown() override { stop(); }
+
+    // Takes a screenshot of nearly the whole screen with the hot key and a drag; again when
+    // none was stored (the overlay not yet holding the pointer on a loaded machine).
+    bool takeAScreenshot() {
+        const QDir folder(QDir(home.dataFolder()).filePath(QStringLiteral("Screenshots")));
+        const auto stored = [&] { return !folder.entryList(QDir::Files).isEmpty(); };
+        for (int attempt = 0; attempt < 3 && !stored(); ++attempt) {
+            press(QStringLiteral("ctrl+shift+s"));
+            QThread::msleep(2000);
+            QProcess::execute(QStringLiteral("xdotool"),
+                              {QStringLiteral("mousemove"), QStringLiteral("40"), QStringLiteral("40"),
+                               QStringLiteral("mousedown"), QStringLiteral("1"), QStringLiteral("mousemove"),
+                               QStringLiteral("300"), QStringLiteral("250"), QStringLiteral("mousemove"),
+                               QStringLiteral("1240"), QStringLiteral("760"), QStringLiteral("mouseup"),
+                               QStringLiteral("1")});
+            if (!waitFor(stored, 10000)) {
+                press(QStringLiteral("Escape"));
+            }
+        }
+        return stored();
+    }
+};
+
+TEST_F(CorvaloPinUnderFluxboxAtScaleTwo, APinnedScreenshotStaysOnTheScreenAndEscapeClosesIt) {
+    ASSERT_TRUE(takeAScreenshot());
+    const QString pin = openFromTheLibrary(QStringLiteral("ctrl+shift+p"), QStringLiteral("Pinned Screenshot"));
+    ASSERT_FALSE(pin.isEmpty());
+    expectFrameOnScreen(pin, "the pinned screenshot");
+    close(QStringLiteral("Pinned Screenshot"));
+    EXPECT_EQ(corvalo.state(), QProcess::Running) << "the program is alive";
+}
+
 } // namespace
 } // namespace corvalo

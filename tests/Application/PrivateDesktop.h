@@ -16,6 +16,9 @@
 
 #include <memory>
 
+#include <csignal>
+#include <unistd.h>
+
 namespace corvalo::testing {
 
 // A window manager as it is started; an empty program for none.
@@ -68,7 +71,7 @@ public:
     }
 
     ~PrivateDesktop() {
-        stop(m_windowManagerProcess);
+        stopGroup(m_windowManagerProcess);
         stop(m_server);
         qputenv("DISPLAY", m_previousDisplay);
     }
@@ -78,18 +81,29 @@ public:
 
     // Ends the window manager that runs, and starts another in its place.
     bool replaceWindowManager(WindowManager other) {
-        stop(m_windowManagerProcess);
+        stopGroup(m_windowManagerProcess);
         m_windowManager = std::move(other);
         return startWindowManager();
     }
 
-    void stopWindowManager() { stop(m_windowManagerProcess); }
+    void stopWindowManager() { stopGroup(m_windowManagerProcess); }
 
-    // Starts the window manager and waits until it runs; true at once for none.
+    // Starts the window manager and waits until it runs; true at once for none. One that
+    // does not come up (xfwm4 has been seen to wait past a minute for its settings over
+    // D-Bus on a loaded machine) or ends at start is started again, once.
     bool startWindowManager() {
         if (!hasWindowManager()) {
             return true;
         }
+        if (launchWindowManager()) {
+            return true;
+        }
+        stopGroup(m_windowManagerProcess);
+        return launchWindowManager();
+    }
+
+private:
+    bool launchWindowManager() {
         if (m_windowManager.name == QStringLiteral("fluxbox")) {
             // A background of none: without a wallpaper tool fluxbox opens a window to complain.
             const QString folder = QDir::home().filePath(QStringLiteral(".fluxbox"));
@@ -101,17 +115,34 @@ public:
         }
         m_windowManagerProcess.setStandardOutputFile(QProcess::nullDevice());
         m_windowManagerProcess.setStandardErrorFile(QProcess::nullDevice());
+        // A process group of its own: a session bus started with it ends with it.
+        m_windowManagerProcess.setChildProcessModifier([] { ::setpgid(0, 0); });
         m_windowManagerProcess.start(m_windowManager.program, m_windowManager.arguments);
-        return waitFor(
-            [] {
-                return outputOf(QStringLiteral("xprop"),
-                                {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
-                    .contains(QStringLiteral("window id"));
+        bool running = true;
+        const bool up = waitFor(
+            [&] {
+                m_windowManagerProcess.waitForFinished(0); // notes an end without an event loop
+                running = m_windowManagerProcess.state() != QProcess::NotRunning;
+                return !running || outputOf(QStringLiteral("xprop"), {QStringLiteral("-root"),
+                                                                      QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+                                       .contains(QStringLiteral("window id"));
             },
-            60000);
+            90000);
+        return up && running;
     }
 
-private:
+    // Ends a process started in a group of its own, and everything it started there.
+    static void stopGroup(QProcess& process) {
+        if (process.state() != QProcess::NotRunning) {
+            const pid_t group = pid_t(process.processId());
+            ::kill(-group, SIGTERM);
+            if (!process.waitForFinished(5000)) {
+                ::kill(-group, SIGKILL);
+                process.waitForFinished(5000);
+            }
+        }
+    }
+
     static void stop(QProcess& process) {
         if (process.state() != QProcess::NotRunning) {
             process.terminate();
