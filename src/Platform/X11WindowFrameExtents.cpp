@@ -3,10 +3,17 @@
 #include "Platform/X11Connection.h"
 
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <xcb/xcb.h>
 
 namespace corvalo {
+
+namespace {
+// A window manager that answers does so within milliseconds; fluxbox never does.
+constexpr int askAgainMilliseconds = 1000;
+constexpr int maximumAsks = 5;
+} // namespace
 
 struct X11WindowFrameExtents::Connection {
     std::unique_ptr<X11Connection> display;
@@ -113,6 +120,10 @@ X11WindowFrameExtents::X11WindowFrameExtents(const QByteArray& displayName)
                                                    QSocketNotifier::Read);
     QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(),
                      [this] { readEvents(); });
+    m_askAgain = new QTimer(m_notifier.get());
+    m_askAgain->setSingleShot(true);
+    m_askAgain->setInterval(askAgainMilliseconds);
+    QObject::connect(m_askAgain, &QTimer::timeout, m_notifier.get(), [this] { askAgainUnlessAnswered(); });
     checkWindowManager();
     // Answered before the notifier was watching: read now.
     readEvents();
@@ -148,7 +159,18 @@ void X11WindowFrameExtents::checkWindowManager() {
     // A window manager sets what it supports a moment after it names itself.
     if (running != XCB_NONE && m_connection->probe == XCB_NONE && m_connection->takesRequests()) {
         m_connection->ask();
+        m_asked = 1;
+        m_askAgain->start();
     }
+}
+
+void X11WindowFrameExtents::askAgainUnlessAnswered() {
+    if (m_told || m_windowManager == XCB_NONE || m_connection->probe == XCB_NONE || m_asked >= maximumAsks) {
+        return;
+    }
+    m_connection->ask();
+    ++m_asked;
+    m_askAgain->start();
 }
 
 void X11WindowFrameExtents::readEvents() {

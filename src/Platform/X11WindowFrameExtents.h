@@ -7,6 +7,7 @@
 #include <memory>
 
 class QSocketNotifier;
+class QTimer;
 
 namespace corvalo {
 
@@ -34,9 +35,14 @@ private:
     void readEvents();
     // Finds which window manager runs now, and asks a new one for its frame.
     void checkWindowManager();
+    // Asks the window manager again while it has not answered: one still starting when it
+    // announced the request can let the first go (openbox does under load).
+    void askAgainUnlessAnswered();
 
     std::unique_ptr<Connection> m_connection;
     std::unique_ptr<QSocketNotifier> m_notifier;
+    QTimer* m_askAgain = nullptr; // owned by the notifier
+    int m_asked = 0;
     // The check window of the window manager that runs; 0 when none does.
     quint32 m_windowManager = 0;
     // What it told when asked, and the frame it gave a window of the program.
