@@ -160,7 +160,14 @@ protected:
                 .arg(frame.height())
                 .toStdString();
         };
-        EXPECT_TRUE(screen.contains(frame)) << "as first shown: " << describe();
+        // fluxbox tells no frame before it has framed a window, so the first window it frames
+        // in a run is placed without its frame and fitted again once the frame is known.
+        const bool frameKnownBeforeMapping =
+            !(where.windowManager.name == QLatin1String("fluxbox") && !framedWindowSeen);
+        framedWindowSeen = framedWindowSeen || framed;
+        if (frameKnownBeforeMapping) {
+            EXPECT_TRUE(screen.contains(frame)) << "as first shown: " << describe();
+        }
         // Once the program has had time to check its fit against the frame it was given.
         QThread::msleep(1500);
         frame = serverFrame(window);
@@ -180,6 +187,7 @@ protected:
     }
 
     Desktop where;
+    bool framedWindowSeen = false;
     PrivateDesktop desktop{where.screen, where.windowManager, where.windowManagerFirst};
     corvalo::testing::TemporaryHome home;
     QProcess corvalo;
