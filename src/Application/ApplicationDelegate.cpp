@@ -56,10 +56,6 @@ void reserveTitleWidth(QMessageBox& box) {
     }
 }
 
-void activateApplication(QWidget* window) {
-    window->raise();
-    window->activateWindow();
-}
 
 } // namespace
 
@@ -285,7 +281,7 @@ void ApplicationDelegate::showAbout() {
         AppLocalizedRoot::wrap(m_aboutPanel);
     }
     m_aboutPanel->show();
-    activateApplication(m_aboutPanel);
+    activate(m_aboutPanel);
 }
 
 void ApplicationDelegate::prepareForSettings() {
@@ -314,7 +310,16 @@ void ApplicationDelegate::showSettings() {
         }
     }
     m_settingsWindow->show();
-    activateApplication(m_settingsWindow.get());
+    activate(m_settingsWindow.get());
+}
+
+void ApplicationDelegate::activate(QWidget* window) {
+    window->raise();
+    window->activateWindow();
+    // Opened by the user's key or click: the keys go to it under every window manager.
+    if (m_keyboardFocusTaker) {
+        m_keyboardFocusTaker->takeFocusWhenMapped(window->winId());
+    }
 }
 
 void ApplicationDelegate::showMessage(const QString& title, const QString& text) {
@@ -323,7 +328,7 @@ void ApplicationDelegate::showMessage(const QString& title, const QString& text)
     message->setAttribute(Qt::WA_DeleteOnClose);
     AppLocalizedRoot::wrap(message);
     message->show();
-    activateApplication(message);
+    activate(message);
 }
 
 } // namespace corvalo

@@ -80,6 +80,8 @@ private:
     void prepareForSettings();
     void showSettings();
     void showMessage(const QString& title, const QString& text);
+    // Brings a window the user opened to the front with the keyboard.
+    void activate(QWidget* window);
 
     std::unique_ptr<X11HotKeyGrabber> m_hotKeyGrabber;
     std::unique_ptr<X11KeyboardFocusTaker> m_keyboardFocusTaker;

@@ -41,6 +41,10 @@ QScreen* screenOf(const QRect& frame, QScreen* fallback) {
 // The window manager's frames, while an instance that knows them lives.
 WindowFrameExtents* frameExtents = nullptr;
 
+// The room, in the X server's pixels, left for the frame of a window manager that has not
+// told it: as much as the title bars and borders of the usual window managers take.
+constexpr QMargins untoldFrameRoom(8, 40, 8, 8);
+
 // Where a window whose content scrolls keeps its usual limits.
 constexpr char usualMinimumProperty[] = "corvalo.usualMinimumSize";
 constexpr char usualMaximumProperty[] = "corvalo.usualMaximumSize";
@@ -85,14 +89,15 @@ QMargins WindowScreenFit::decorationsOf(QWidget* window) {
         }
     }
     // Before, the frame the window manager said it draws around the program's windows,
-    // rounded up to whole points: the room left for it is never less than it.
+    // rounded up to whole points: the room left for it is never less than it. One that has
+    // not told it yet (fluxbox tells it only by framing a window) gets the room of a usual
+    // title bar and border, so that the window opens on its screen all the same.
     if (frameExtents != nullptr) {
-        if (const std::optional<QMargins> pixels = frameExtents->nativeExtents()) {
-            const qreal scale = window->devicePixelRatioF();
-            const auto points = [scale](int value) { return int(std::ceil(value / scale - 1e-9)); };
-            return QMargins(points(pixels->left()), points(pixels->top()), points(pixels->right()),
-                            points(pixels->bottom()));
-        }
+        const QMargins pixels = frameExtents->nativeExtents().value_or(untoldFrameRoom);
+        const qreal scale = window->devicePixelRatioF();
+        const auto points = [scale](int value) { return int(std::ceil(value / scale - 1e-9)); };
+        return QMargins(points(pixels.left()), points(pixels.top()), points(pixels.right()),
+                        points(pixels.bottom()));
     }
     return handle != nullptr ? handle->frameMargins() : QMargins();
 }

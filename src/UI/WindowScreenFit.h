@@ -28,7 +28,8 @@ namespace corvalo {
 //
 // The room a window's frame takes is what Qt knows of it once the window manager has
 // framed the window on screen; before that (when a window is placed to be shown) the
-// frame the window manager said it draws around the program's windows. The fit is checked
+// frame the window manager said it draws around the program's windows, or, while it has
+// not said, the room of a usual title bar and border. The fit is checked
 // again whenever the window manager frames a window otherwise than the fit counted (it
 // started after the window was shown, or tells no frame before it frames one), makes it
 // larger than its screen, or maximizes it past the screen's edge: no window of the program

@@ -160,14 +160,7 @@ protected:
                 .arg(frame.height())
                 .toStdString();
         };
-        // fluxbox tells no frame before it has framed a window, so the first window it frames
-        // in a run is placed without its frame and fitted again once the frame is known.
-        const bool frameKnownBeforeMapping =
-            !(where.windowManager.name == QLatin1String("fluxbox") && !framedWindowSeen);
-        framedWindowSeen = framedWindowSeen || framed;
-        if (frameKnownBeforeMapping) {
-            EXPECT_TRUE(screen.contains(frame)) << "as first shown: " << describe();
-        }
+        EXPECT_TRUE(screen.contains(frame)) << "as first shown: " << describe();
         // Once the program has had time to check its fit against the frame it was given.
         QThread::msleep(1500);
         frame = serverFrame(window);
@@ -187,7 +180,6 @@ protected:
     }
 
     Desktop where;
-    bool framedWindowSeen = false;
     PrivateDesktop desktop{where.screen, where.windowManager, where.windowManagerFirst};
     corvalo::testing::TemporaryHome home;
     QProcess corvalo;
@@ -252,7 +244,10 @@ TEST_P(CorvaloUnderWindowManager, EveryFramedWindowOpensOnTheScreenAndTheEditorT
     ASSERT_FALSE(editor.isEmpty());
     expectFrameOnScreen(editor, "the image editor");
     EXPECT_TRUE(waitFor([&] { return focusedWindow() == editor; }, 10000))
-        << "the editor holds the keyboard, not " << focusedWindow().toStdString();
+        << "the editor holds the keyboard, not "
+        << outputOf(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus"), QStringLiteral("getwindowname")})
+               .trimmed()
+               .toStdString();
     close(QStringLiteral("Edit Image"));
 }
 

@@ -220,8 +220,11 @@ TEST(WindowScreenFit, TheRoomForAFrameIsTheOneTheWindowManagerTells) {
         WindowScreenFit::setUsualSizeLimits(&window, QSize(700, 500), QSize(700, 500));
         window.resize(700, 500);
         WindowScreenFit::centreInto(&window, available);
-        // Qt knows no frame of a window not yet shown.
-        const QMargins frame = told ? titleBar : QMargins();
+        // Qt knows no frame of a window not yet shown: a frame not told gets the room of a
+        // usual title bar and border.
+        const QMargins frame = told ? titleBar : WindowScreenFit::decorationsOf(&window);
+        EXPECT_GE(frame.top(), 20) << "room for a title bar";
+        EXPECT_GT(frame.left(), 0);
         EXPECT_EQ(WindowScreenFit::decorationsOf(&window), frame);
         EXPECT_EQ(window.size(), QSize(700, 500 - frame.top() - frame.bottom()));
         const QRect framed = window.geometry().marginsAdded(frame);
