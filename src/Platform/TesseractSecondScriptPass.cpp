@@ -61,11 +61,11 @@ bool covers(const QRect& a, const QRect& b) {
 
 } // namespace
 
-// Whether a text has letters of a writing system other than Latin: taken from another
-// script's reading, where it read well.
-bool hasLettersBeyondLatin(const QString& text) {
+// The letters of a text that belong to a writing system other than Latin: taken from
+// another script's reading, where it read well.
+qsizetype lettersBeyondLatin(const QString& text) {
     const QList<uint> codePoints = text.toUcs4();
-    return std::any_of(codePoints.cbegin(), codePoints.cend(), [](uint codePoint) {
+    return std::count_if(codePoints.cbegin(), codePoints.cend(), [](uint codePoint) {
         const QChar::Script script = QChar::script(codePoint);
         return QChar::isLetter(codePoint) && script != QChar::Script_Latin &&
                script != QChar::Script_Common && script != QChar::Script_Inherited;
