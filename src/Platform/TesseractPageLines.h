@@ -31,7 +31,9 @@ constexpr int pageBorder = 10;
 
 // The letters of a text that belong to a writing system other than Latin.
 qsizetype lettersBeyondLatin(const QString& text);
-inline bool hasLettersBeyondLatin(const QString& text) { return lettersBeyondLatin(text) > 0; }
+inline bool hasLettersBeyondLatin(const QString& text) {
+    return lettersBeyondLatin(text) > 0;
+}
 
 // Grey pixels on white (transparent areas become white), perhaps enlarged. The resolution
 // the engine is told is the screen's, and that of text at twice the size of a screen at

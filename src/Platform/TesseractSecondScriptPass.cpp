@@ -98,7 +98,8 @@ Expected<void, OCRError> TesseractTextRecognizer::readUnsureLines(const Page& pa
             const bool muchSmaller = (neighbourBottom - neighbourTop) * 2 < bottom - top;
             if (neighbourBottom < top || (muchSmaller && neighbourTop < top && neighbourBottom < bottom)) {
                 region.setTop(std::max(region.top(), neighbourBottom + 1));
-            } else if (neighbourTop > bottom || (muchSmaller && neighbourTop > top && neighbourBottom > bottom)) {
+            } else if (neighbourTop > bottom ||
+                       (muchSmaller && neighbourTop > top && neighbourBottom > bottom)) {
                 region.setBottom(std::min(region.bottom(), neighbourTop - 1));
             }
         }

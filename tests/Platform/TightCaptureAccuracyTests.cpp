@@ -60,9 +60,10 @@ TEST(TightCaptureAccuracy, ButtonsAndLabelsTightAroundTheirTextReadExactly) {
 // shell's table of query results is text all the same, and reads with its cells.
 TEST(TightCaptureAccuracy, PlainTextTablesReadWithTheirCells) {
     const QString mono = resolvedFamily(QStringLiteral("monospace"), QFont::Monospace);
-    const QStringList lines{QStringLiteral("+----+-------+-------+"), QStringLiteral("| id | name  | city  |"),
-                            QStringLiteral("+----+-------+-------+"), QStringLiteral("| 1  | Ada   | Paris |"),
-                            QStringLiteral("| 2  | Boole | Cork  |"), QStringLiteral("+----+-------+-------+")};
+    const QStringList lines{
+        QStringLiteral("+----+-------+-------+"), QStringLiteral("| id | name  | city  |"),
+        QStringLiteral("+----+-------+-------+"), QStringLiteral("| 1  | Ada   | Paris |"),
+        QStringLiteral("| 2  | Boole | Cork  |"), QStringLiteral("+----+-------+-------+")};
     TesseractTextRecognizer engine;
     for (int pixels : {11, 12, 13}) {
         const auto read = engine.recognize(linesImage(lines, tableFont(mono, pixels), 8), defaultLanguages);

@@ -434,7 +434,8 @@ inline QList<ReadingCase> readingTable(int count = 40, quint32 firstSeed = 1) {
               std::tuple{"chinese interface", chinese, chineseInterfaceFamily()}}) {
             const QStringList& lines = dice.pick(texts);
             const bool lightOnDark = dice.between(0, 1) == 0;
-            const LineSpacing spacing = dice.between(0, 1) == 0 ? LineSpacing::paragraph : LineSpacing::wrapped;
+            const LineSpacing spacing =
+                dice.between(0, 1) == 0 ? LineSpacing::paragraph : LineSpacing::wrapped;
             if (!family.isEmpty()) {
                 add(kind, seed, lines.join(u'\n'),
                     interfaceTextImage(lines, family, dice.between(10, 13), lightOnDark, spacing));
