@@ -29,8 +29,11 @@ constexpr float sureConfidence = 75;
 // engine reads (a capture drawn tight around a line, a region cut between two lines).
 constexpr int pageBorder = 10;
 
-// Whether a text has letters of a writing system other than Latin.
-bool hasLettersBeyondLatin(const QString& text);
+// The letters of a text that belong to a writing system other than Latin.
+qsizetype lettersBeyondLatin(const QString& text);
+inline bool hasLettersBeyondLatin(const QString& text) {
+    return lettersBeyondLatin(text) > 0;
+}
 
 // Grey pixels on white (transparent areas become white), perhaps enlarged. The resolution
 // the engine is told is the screen's, and that of text at twice the size of a screen at

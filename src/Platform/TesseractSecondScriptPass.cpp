@@ -61,11 +61,11 @@ bool covers(const QRect& a, const QRect& b) {
 
 } // namespace
 
-// Whether a text has letters of a writing system other than Latin: taken from another
-// script's reading, where it read well.
-bool hasLettersBeyondLatin(const QString& text) {
+// The letters of a text that belong to a writing system other than Latin: taken from
+// another script's reading, where it read well.
+qsizetype lettersBeyondLatin(const QString& text) {
     const QList<uint> codePoints = text.toUcs4();
-    return std::any_of(codePoints.cbegin(), codePoints.cend(), [](uint codePoint) {
+    return std::count_if(codePoints.cbegin(), codePoints.cend(), [](uint codePoint) {
         const QChar::Script script = QChar::script(codePoint);
         return QChar::isLetter(codePoint) && script != QChar::Script_Latin &&
                script != QChar::Script_Common && script != QChar::Script_Inherited;
@@ -84,7 +84,9 @@ Expected<void, OCRError> TesseractTextRecognizer::readUnsureLines(const Page& pa
         // Room around the words for the engine to find their line whole: the glyphs of
         // another script stand higher and lower than the first reading's boxes, and the
         // first reading may miss a last glyph altogether. Not into the lines above and
-        // below, though: their glyphs cut in half read as strokes of this line.
+        // below, though: their glyphs cut in half read as strokes of this line. A line of
+        // glyphs under half as high as this one's lies above or below it even where this
+        // line's boxes reach into it (a row of labels under a row of icons).
         const int margin = std::max(2, line.box.height() / 2);
         QRect region = words.adjusted(-margin * 4, -margin, margin * 4, margin) & bounds;
         const auto [top, bottom] = line.core();
@@ -93,9 +95,11 @@ Expected<void, OCRError> TesseractTextRecognizer::readUnsureLines(const Page& pa
                 continue;
             }
             const auto [neighbourTop, neighbourBottom] = neighbour.core();
-            if (neighbourBottom < top) {
+            const bool muchSmaller = (neighbourBottom - neighbourTop) * 2 < bottom - top;
+            if (neighbourBottom < top || (muchSmaller && neighbourTop < top && neighbourBottom < bottom)) {
                 region.setTop(std::max(region.top(), neighbourBottom + 1));
-            } else if (neighbourTop > bottom) {
+            } else if (neighbourTop > bottom ||
+                       (muchSmaller && neighbourTop > top && neighbourBottom > bottom)) {
                 region.setBottom(std::min(region.bottom(), neighbourTop - 1));
             }
         }

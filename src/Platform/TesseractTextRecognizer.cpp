@@ -76,7 +76,49 @@ int medianLineHeight(tesseract::TessBaseAPI& engine) {
     return 0;
 }
 
+// Whether a word shows a text table as drawn with signs: a row's cells between bars
+// (|ab|cd|) or a border's corner beside its line (+--+). The engine is unsure of such
+// words however clearly they are drawn, and it reads no picture's shapes so.
+bool showsTextTable(const QString& word) {
+    return word.count(QLatin1Char('|')) >= 2 || word.contains(QLatin1String("+-")) ||
+           word.contains(QLatin1String("-+"));
+}
+
+// The letters of a script beyond Latin that a picture's shapes read as, surely, at most: a
+// lone square shape reads as 回 at times (a QR code's finder square, an icon), and two of
+// them side by side as two.
+constexpr qsizetype pictureLettersBeyondLatin = 2;
+
 } // namespace
+
+// Whether a reading is of text, not of a picture's shapes read as letters (icons, a QR
+// code, whose words the engine is mostly unsure of). Text shows one of these:
+// - most of its words read with fair confidence;
+// - a text table drawn with signs;
+// - more letters of another script read surely than a picture's shapes make: small text
+//   of a script the languages cover only in part (Chinese read with the Japanese data)
+//   reads as Latin letters of no word in places, but shows runs of its letters.
+bool TesseractTextRecognizer::readsAsText(const QList<Line>& lines) {
+    QList<float> confidences;
+    qsizetype sureLetters = 0;
+    for (const Line& line : lines) {
+        for (qsizetype index = 0; index < line.words.size(); ++index) {
+            const QString& text = line.words.at(index).text;
+            if (showsTextTable(text)) {
+                return true;
+            }
+            const float confidence = line.confidences.at(index);
+            confidences.append(confidence);
+            sureLetters += confidence >= sureConfidence ? lettersBeyondLatin(text) : 0;
+        }
+    }
+    if (confidences.isEmpty()) {
+        return false;
+    }
+    std::nth_element(confidences.begin(), confidences.begin() + confidences.size() / 2, confidences.end());
+    return confidences.at(confidences.size() / 2) >= weakWordConfidence ||
+           sureLetters > pictureLettersBeyondLatin;
+}
 
 // The words of the engine's current reading, line by line in its reading order.
 QList<TesseractTextRecognizer::Line> TesseractTextRecognizer::linesOf(tesseract::TessBaseAPI& engine) {
@@ -309,6 +351,9 @@ TesseractTextRecognizer::recognizeWithEngines(const QImage& image,
     // is about as wide as its text.
     if (lines->size() == 1 && lines->first().words.size() == 1 && lines->first().unsure() &&
         lines->first().box.width() * 3 < page.grey.width()) {
+        lines->clear();
+    }
+    if (!readsAsText(*lines)) {
         lines->clear();
     }
     QList<RecognizedWord> words;

@@ -19,7 +19,9 @@ namespace corvalo {
 // engine's reading order and word spacing. A window's frame line along the capture's edge
 // is not read, and glyphs that touch the edge get room around them. A capture about one
 // line high (a label, a button) in which the column layout finds no sure line is read as
-// one line, on a plain ground and as captured. Engines come from a
+// one line, on a plain ground and as captured. A reading that is mostly letters the engine
+// is unsure of, without a text table's signs or a run of another script's letters it is
+// sure of, is a picture's shapes (icons, a QR code) and gives no text. Engines come from a
 // pool that ends them after a short idle time.
 class TesseractTextRecognizer final : public TextRecognizing {
 public:
@@ -58,6 +60,7 @@ private:
     Expected<void, OCRError> readUnsureLines(const Page& page, const TesseractLanguages::ScriptSet& set,
                                              QList<Line>& lines);
     static QList<Line> linesOf(tesseract::TessBaseAPI& engine);
+    static bool readsAsText(const QList<Line>& lines);
     static bool takesWholeLine(const Line& read, const Line& other, const QString& system);
     static void takeSurerWords(Line& read, const Line& other, const QString& system);
 

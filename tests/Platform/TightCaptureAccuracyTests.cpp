@@ -56,15 +56,51 @@ TEST(TightCaptureAccuracy, ButtonsAndLabelsTightAroundTheirTextReadExactly) {
     }
 }
 
+// The engine is unsure of the signs a plain-text table is drawn with, however clear: a
+// shell's table of query results is text all the same, and reads with its cells.
+TEST(TightCaptureAccuracy, PlainTextTablesReadWithTheirCells) {
+    const QString mono = resolvedFamily(QStringLiteral("monospace"), QFont::Monospace);
+    const QStringList lines{
+        QStringLiteral("+----+-------+-------+"), QStringLiteral("| id | name  | city  |"),
+        QStringLiteral("+----+-------+-------+"), QStringLiteral("| 1  | Ada   | Paris |"),
+        QStringLiteral("| 2  | Boole | Cork  |"), QStringLiteral("+----+-------+-------+")};
+    TesseractTextRecognizer engine;
+    for (int pixels : {11, 12, 13}) {
+        const auto read = engine.recognize(linesImage(lines, tableFont(mono, pixels), 8), defaultLanguages);
+        ASSERT_TRUE(read.ok());
+        const QString text = read->text.simplified();
+        for (const char* cell : {"id", "name", "city", "Ada", "Paris", "Boole", "Cork"}) {
+            EXPECT_TRUE(text.split(u' ').contains(QLatin1String(cell)))
+                << pixels << " px: " << cell << " not in " << text.toStdString();
+        }
+    }
+    // Tables of the generated kind, a row of cells between two borders at 9 to 14 px, that
+    // the engine reads well but mostly unsurely.
+    for (quint32 seed : {20, 70, 76, 94, 112}) {
+        for (const ReadingCase& item : readingTable(1, seed)) {
+            if (item.kind != QLatin1String("ascii borders")) {
+                continue;
+            }
+            const auto read = engine.recognize(item.image, defaultLanguages);
+            ASSERT_TRUE(read.ok());
+            EXPECT_LE(characterErrorRate(read->text.simplified(), item.truth.simplified()), 0.25)
+                << item.seed << ": read " << read->text.simplified().toStdString();
+        }
+    }
+}
+
 // Each kind of the table on a few of its images (seeds the table's measurements do not
-// use), read with the default languages. Labels, buttons and captions read exactly, bar
-// one image per kind in another machine's fonts; English lines with a Japanese word read
-// with few errors. Noise, photos, gradients and charts read as nothing. QR codes and
-// icons still read as made-up Latin letters at times, and a plain-text table's border as
-// signs, but none of them as Han or kana.
+// use), read with the default languages. Labels, buttons, captions and small Japanese
+// interface text read exactly, bar one image per kind in another machine's fonts; English
+// lines with a Japanese word read with few errors; small Chinese interface text, which
+// the default languages cover only in part, reads in part (the Han letters Japanese
+// shares). Noise, photos, gradients, charts and icons read as nothing, QR codes too bar
+// one (a finder square reads as a bracket at times); a plain-text table's border reads as
+// signs at times. None of them reads as Han or kana.
 TEST(TightCaptureAccuracy, EachKindOfTheTableReadsItsTextAndPicturesReadAsNothing) {
     const QList<ReadingCase> table = readingTable(6, 5001);
-    const QStringList readAsNothing{"noise", "photo sharp", "photo blurred", "gradient", "chart"};
+    const QStringList readAsNothing{"noise", "photo sharp", "photo blurred", "gradient",
+                                    "chart", "icon grid",   "toolbar icons"};
     TesseractTextRecognizer engine;
     struct Tally {
         int images = 0;
@@ -95,7 +131,11 @@ TEST(TightCaptureAccuracy, EachKindOfTheTableReadsItsTextAndPicturesReadAsNothin
         const bool text = !readAsNothing.contains(tally.key()) && tally.key() != QLatin1String("qr code") &&
                           !tally.key().contains(QLatin1String("icon")) &&
                           tally.key() != QLatin1String("ascii borders");
-        if (text && tally.key() != QLatin1String("mixed japanese")) {
+        if (tally.key() == QLatin1String("qr code")) {
+            EXPECT_GE(tally->exact, tally->images - 1) << "QR codes read as nothing";
+        } else if (tally.key() == QLatin1String("chinese interface")) {
+            EXPECT_LE(tally->errorRates / tally->images, 0.75) << tally.key().toStdString();
+        } else if (text && tally.key() != QLatin1String("mixed japanese")) {
             EXPECT_GE(tally->exact, tally->images - 1) << tally.key().toStdString();
         } else if (text) {
             EXPECT_LE(tally->errorRates / tally->images, 0.15) << tally.key().toStdString();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/BarcodeImages.h"
+#include "support/InterfaceTextImages.h"
 #include "support/TextlessImages.h"
 
 #include <QColor>
@@ -20,16 +21,18 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <tuple>
 
 namespace corvalo::testing {
 
 // A broad, two-sided table of images for judging the text recognition: what a user copies
 // or captures around one label or button and expects read (short text at 9 to 22 px on
-// flat, gradient, photo-like and dark backgrounds, tight around it), and pictures that hold
-// no text and must read as nothing. Every image is drawn in code from its seed, in the
-// fonts the machine resolves for the generic families at run time (any fonts will do: the
-// table measures, it does not hold to one font's pixels). Drawing text needs a GUI
-// application.
+// flat, gradient, photo-like and dark backgrounds, tight around it; small Japanese and
+// Chinese interface text), and pictures that hold no text and must read as nothing. Every
+// image is drawn in code from its seed, in the fonts the machine resolves for the generic
+// families at run time (any fonts will do: the table measures, it does not hold to one
+// font's pixels; the Japanese and Chinese fonts are loaded from their files). Drawing text
+// needs a GUI application.
 
 struct ReadingCase {
     QString kind;  // the kind of image, for the table's rows
@@ -409,6 +412,34 @@ inline QList<ReadingCase> readingTable(int count = 40, quint32 firstSeed = 1) {
             const QStringList lines = seed % 3 == 0 ? QStringList{border} : QStringList{border, row, border};
             add("ascii borders", seed, lines.join(u'\n'),
                 linesImage(lines, tableFont(mono, dice.between(9, 14)), dice.between(2, 12)));
+        }
+        // Small Japanese and Chinese interface text, 10 to 13 px, a label or a dialog's two
+        // lines, dark on light or light on dark, in the fonts of those scripts (drawn last, so
+        // the kinds above keep their images). The default languages cover Japanese, and
+        // Chinese only in part: its Han letters that Japanese shares.
+        const QList<QStringList> japanese{{"名前を付けて保存", "新しいフォルダー"},
+                                          {"設定を開く"},
+                                          {"ファイルを削除しますか", "この操作は元に戻せません"},
+                                          {"検索結果はありません"},
+                                          {"ヘルプを表示"},
+                                          {"ログアウトしました", "もう一度ログインしてください"}};
+        const QList<QStringList> chinese{{"新建文件夹"},
+                                         {"另存为", "选择保存位置"},
+                                         {"删除此文件吗", "此操作无法撤销"},
+                                         {"没有找到结果"},
+                                         {"打印预览"},
+                                         {"正在下载", "剩余时间约三分钟"}};
+        for (const auto& [kind, texts, family] :
+             {std::tuple{"japanese interface", japanese, japaneseInterfaceFamily()},
+              std::tuple{"chinese interface", chinese, chineseInterfaceFamily()}}) {
+            const QStringList& lines = dice.pick(texts);
+            const bool lightOnDark = dice.between(0, 1) == 0;
+            const LineSpacing spacing =
+                dice.between(0, 1) == 0 ? LineSpacing::paragraph : LineSpacing::wrapped;
+            if (!family.isEmpty()) {
+                add(kind, seed, lines.join(u'\n'),
+                    interfaceTextImage(lines, family, dice.between(10, 13), lightOnDark, spacing));
+            }
         }
     }
     return cases;
