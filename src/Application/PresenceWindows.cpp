@@ -108,11 +108,16 @@ void PresenceWindows::applyPanelLevel(bool floating, const QList<QWidget*>& wind
             window->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == floating) {
             continue;
         }
-        // Changing a window's flags takes it off the screen; a visible panel comes back.
-        const bool wasVisible = window->isVisible();
-        window->setWindowFlag(Qt::WindowStaysOnTopHint, floating);
-        if (wasVisible) {
-            window->show();
+        Qt::WindowFlags flags = window->windowFlags();
+        flags.setFlag(Qt::WindowStaysOnTopHint, floating);
+        if (QWindow* handle = window->windowHandle(); handle != nullptr && window->isVisible()) {
+            // A panel on screen changes its level where it is: setting the widget's flags
+            // would take it off the screen and map it anew, and a window manager gives the
+            // keys to a window it sees mapped (fluxbox took them from the editor just opened).
+            window->overrideWindowFlags(flags);
+            handle->setFlags(flags);
+        } else {
+            window->setWindowFlags(flags);
         }
     }
 }
