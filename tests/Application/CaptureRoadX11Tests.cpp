@@ -193,7 +193,9 @@ private:
 };
 
 std::optional<QString> clipboardText() {
-    const auto text = runToEnd(QStringLiteral("xclip"), {"-selection", "clipboard", "-o"});
+    // A read whose request crosses the program taking the clipboard has been seen to get no
+    // answer at all (once in about seven runs): it counts as "not yet", and the next poll asks again.
+    const auto text = runToEnd(QStringLiteral("timeout"), {"5", "xclip", "-selection", "clipboard", "-o"});
     return text ? std::optional(QString::fromUtf8(*text)) : std::nullopt;
 }
 
