@@ -203,10 +203,12 @@ void FakeModelServer::writeAnswer(QTcpSocket* socket, const Answer& answer) {
                       answer.headers + "\r\n");
     }
     QPointer<QTcpSocket> guard(socket);
+    // Precise timers fire in the order they are due; coarse ones (Qt's choice from two
+    // seconds on) may fire up to 5 % early or late, and the close then overtook the last piece.
     int at = 0;
     for (const Piece& piece : answer.pieces) {
         at += piece.delayMs;
-        QTimer::singleShot(at, socket, [guard, bytes = piece.bytes] {
+        QTimer::singleShot(at, Qt::PreciseTimer, socket, [guard, bytes = piece.bytes] {
             if (guard) {
                 guard->write(bytes);
                 guard->flush();
@@ -214,7 +216,7 @@ void FakeModelServer::writeAnswer(QTcpSocket* socket, const Answer& answer) {
         });
     }
     if (!answer.endless.isEmpty()) {
-        QTimer::singleShot(at + 1, socket, [guard, bytes = answer.endless] {
+        QTimer::singleShot(at + 1, Qt::PreciseTimer, socket, [guard, bytes = answer.endless] {
             // Written as fast as the client reads, a little ahead of it.
             auto refill = [guard, bytes] {
                 while (guard && guard->state() == QAbstractSocket::ConnectedState &&
@@ -228,7 +230,7 @@ void FakeModelServer::writeAnswer(QTcpSocket* socket, const Answer& answer) {
             }
         });
     } else if (answer.vanish) {
-        QTimer::singleShot(at + 1, socket, [guard] {
+        QTimer::singleShot(at + 1, Qt::PreciseTimer, socket, [guard] {
             if (guard) {
                 // A linger time of zero makes the close a reset, as when a process dies
                 // with bytes still unread.
@@ -239,7 +241,7 @@ void FakeModelServer::writeAnswer(QTcpSocket* socket, const Answer& answer) {
             }
         });
     } else if (!answer.stall) {
-        QTimer::singleShot(at + 1, socket, [guard] {
+        QTimer::singleShot(at + 1, Qt::PreciseTimer, socket, [guard] {
             if (guard) {
                 guard->disconnectFromHost();
             }
