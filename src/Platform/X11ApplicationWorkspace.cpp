@@ -14,14 +14,6 @@
 
 namespace corvalo {
 
-namespace {
-
-// _NET_ACTIVE_WINDOW's source indication for a pager: window managers follow it
-// without focus-stealing prevention, which is right for a focus the user asked back.
-constexpr uint32_t pagerSource = 2;
-
-} // namespace
-
 struct X11ApplicationWorkspace::Connection {
     std::unique_ptr<X11Connection> display;
     xcb_connection_t* connection = nullptr;
@@ -213,18 +205,8 @@ bool X11ApplicationWorkspace::activate(const RunningApplication& application) {
     if (c == nullptr || application.window == 0 || !c->exists(xcb_window_t(application.window))) {
         return false;
     }
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = xcb_window_t(application.window);
-    message.type = c->activeWindow;
-    message.data.data32[0] = pagerSource;
-    message.data.data32[1] = XCB_CURRENT_TIME;
-    message.data.data32[2] = c->activeClientWindow().value_or(XCB_NONE);
-    xcb_send_event(c->connection, false, c->root,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&message));
-    xcb_flush(c->connection);
+    c->display->requestActivation(c->activeWindow, xcb_window_t(application.window), XCB_CURRENT_TIME,
+                                  c->activeClientWindow().value_or(XCB_NONE));
     return true;
 }
 

@@ -31,6 +31,21 @@ bool X11Connection::hasError() const {
     return xcb_connection_has_error(m_connection) != 0;
 }
 
+void X11Connection::requestActivation(quint32 activeWindowAtom, quint32 window, quint32 time,
+                                      quint32 current) const {
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = activeWindowAtom;
+    message.data.data32[0] = 2;
+    message.data.data32[1] = time;
+    message.data.data32[2] = current;
+    xcb_send_event(m_connection, false, m_root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(m_connection);
+}
+
 quint32 X11Connection::atom(const QByteArray& name, bool onlyIfExists) const {
     const XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
         m_connection, xcb_intern_atom(m_connection, onlyIfExists, uint16_t(name.size()), name.constData()),

@@ -42,6 +42,13 @@ public:
     // A property of 32-bit values (CARDINAL, WINDOW, ATOM) as a list; empty when it is absent.
     QList<quint32> cardinals(quint32 window, quint32 name, quint32 type = cardinalType) const;
 
+    // Asks the window manager to make `window` active (_NET_ACTIVE_WINDOW, whose atom is
+    // `activeWindowAtom`) as a direct action of the user, EWMH source indication 2: it is
+    // not weighed against the window that has the keyboard, as an application's request
+    // is. `time` is when the user asked (0: now); `current` the window active before (0:
+    // none known). Sent and flushed; no answer is waited for.
+    void requestActivation(quint32 activeWindowAtom, quint32 window, quint32 time, quint32 current = 0) const;
+
     // The X protocol's CARDINAL type.
     static constexpr quint32 cardinalType = 6;
 

@@ -45,24 +45,14 @@ struct X11KeyboardFocusTaker::Connection {
         return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
     }
 
-    // Asks the window manager to make the window active as for a direct action of the user
-    // (EWMH source indication 2), which it does not weigh against the window that has the
-    // keyboard, as it does a request of the application (1) that Qt makes. Without a window
-    // manager Qt has set the input focus itself. The time is the server's own: a window manager
+    // Asks the window manager to make the window active as for a direct action of the user,
+    // which it does not weigh against the window that has the keyboard, as it does the
+    // application's request that Qt makes. Without a window manager Qt has set the input
+    // focus itself. The time is the server's own: a window manager
     // that sets the focus at the last time it saw itself (xfwm4 does for CurrentTime) can be
     // older than the focus the program was given, and the server then ignores it.
     void focus(xcb_window_t window, xcb_timestamp_t time) const {
-        xcb_client_message_event_t message{};
-        message.response_type = XCB_CLIENT_MESSAGE;
-        message.format = 32;
-        message.window = window;
-        message.type = activeWindow;
-        message.data.data32[0] = 2;
-        message.data.data32[1] = time;
-        xcb_send_event(display->get(), false, display->root(),
-                       XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                       reinterpret_cast<const char*>(&message));
-        xcb_flush(display->get());
+        display->requestActivation(activeWindow, window, time);
     }
 };
 
