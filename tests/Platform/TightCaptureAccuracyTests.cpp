@@ -32,7 +32,12 @@ struct TightLabel {
 // The commonest captures: a button's or a label's text with a few pixels around it, on
 // the grounds a desktop and a web page give them.
 TEST(TightCaptureAccuracy, ButtonsAndLabelsTightAroundTheirTextReadExactly) {
-    const QString sans = resolvedFamily(QStringLiteral("sans-serif"), QFont::SansSerif);
+    // Drawn in one font loaded from its file (fonts-dejavu-core, which the project's setup
+    // installs), not in whatever the machine calls sans-serif: at 9 px the exact reading
+    // depends on the face.
+    const QString sans = fontFamilyOfFile(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"),
+                                          QStringLiteral("DejaVu Sans"));
+    ASSERT_FALSE(sans.isEmpty()) << "DejaVu Sans is not installed";
     const auto blueButton = verticalGradient(QColor(110, 175, 255), QColor(20, 80, 185));
     const auto lightGradient = verticalGradient(QColor(255, 255, 255), QColor(185, 190, 200));
     // Margins around the ink of the text.
