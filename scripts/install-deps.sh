@@ -12,8 +12,6 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qt6-l10n-tools libgl-dev libicu-dev
   # hashing of the clipboard contents
   libssl-dev
-  # reading the history files an element at a time
-  libsimdjson-dev
   # model answers sent compressed
   zlib1g-dev
   # X11 layers

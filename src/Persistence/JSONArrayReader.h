@@ -35,8 +35,8 @@ constexpr qsizetype afterWhitespace(const char* data, qsizetype position, qsizet
 // byte that is no UTF-8, a value that is no JSON, a lost quote, comma or bracket, stray
 // bytes between elements, no opening bracket) costs only the element the damage is in:
 // every element before and after it that still parses is handed on, in time linear in the
-// document's size. After damage only objects are elements. A history laid out as the
-// program writes it is read by the lines each record stands on (RecordLines); any other
+// document's size. After damage only objects are elements. A damaged history laid out as
+// the program writes it is read by the lines each record stands on (RecordLines); any other
 // layout by its brackets (LenientArrayScan), where a nested value is never handed on as an
 // element, except the objects of an array whose opening bracket proves stray (it never
 // closes, or the document's closing bracket closes it), which are the document's own
@@ -60,10 +60,26 @@ public:
     // One element's JSON parsed on its own; absent when QJsonDocument refuses it.
     static std::optional<QJsonValue> parseElement(std::string_view raw);
 
-    // What the array's grammar lets come at a position.
-    enum class Due : unsigned char { openingBracket, element, separator };
-    // Whether the document is one whole array by the grammar from `position` to its end.
-    static bool isWholeFrom(const FileBytes& bytes, qsizetype position, Due due);
+};
+
+// Hands on the elements of a document its readings find, each parsed on its own. No reading
+// looks back before an element handed on: the bytes before it go back to the system.
+class ElementHandOff {
+public:
+    ElementHandOff(FileBytes& bytes, const JSONArrayReader::Take& take) : m_bytes(bytes), m_take(take) {}
+
+    // The bytes [start, end) parsed on their own; absent when QJsonDocument refuses them.
+    std::optional<QJsonValue> parse(qsizetype start, qsizetype end) const {
+        return JSONArrayReader::parseElement(std::string_view(m_bytes.data() + start, size_t(end - start)));
+    }
+    void handOn(qsizetype start, qsizetype end, QJsonValue value);
+    // Whether `take` asked to stop.
+    bool stopped() const { return m_stopped; }
+
+private:
+    FileBytes& m_bytes;
+    const JSONArrayReader::Take& m_take;
+    bool m_stopped = false;
 };
 
 } // namespace corvalo

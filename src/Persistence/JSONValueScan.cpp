@@ -106,23 +106,13 @@ const std::vector<JSONValueScan::Object>& JSONValueScan::innerObjects() {
 }
 
 JSONValueScan::Result JSONValueScan::scan(qsizetype start, qsizetype limit) {
-    return follow(start, limit, Due::value, false);
-}
-
-JSONValueScan::Result JSONValueScan::scanArrayRest(qsizetype start, qsizetype limit, bool elementDue) {
-    return follow(start, limit, elementDue ? Due::value : Due::next, true);
-}
-
-JSONValueScan::Result JSONValueScan::follow(qsizetype start, qsizetype limit, Due due, bool inArray) {
     m_objects.clear();
     m_objectsSorted = true;
     m_bracesInStrings.clear();
     m_open.clear();
     m_firstZero = -1;
     limit = std::min(limit, m_size);
-    if (inArray) {
-        m_open.push_back({']', -1});
-    }
+    Due due = Due::value;
     qsizetype at = start;
     bool valueEnded = false;
     const auto close = [&] {

@@ -49,9 +49,6 @@ public:
     // From `start` (an opening bracket, a quote, or the first byte of a number or literal),
     // looking at nothing from `limit` on.
     Result scan(qsizetype start, qsizetype limit);
-    // The rest of an array, from inside it: from `start`, where an element is due
-    // (`elementDue`) or a comma or the array's closing bracket.
-    Result scanArrayRest(qsizetype start, qsizetype limit, bool elementDue);
 
     // The objects closed inside the value last followed (the value itself not among them),
     // by where they start.
@@ -66,7 +63,6 @@ public:
 private:
     // What the grammar lets come next.
     enum class Due : unsigned char { value, valueOrEnd, keyOrEnd, key, colon, next };
-    Result follow(qsizetype start, qsizetype limit, Due due, bool inArray);
     // Where the string whose text starts at `from` ends: its closing quote, or (not
     // `closed`) where it broke off.
     struct StringEnd {

@@ -11,17 +11,17 @@
 
 namespace corvalo {
 
-LenientArrayScan::LenientArrayScan(FileBytes& bytes, const JSONArrayReader::Take& take, RecordShape shape)
-    : m_bytes(bytes), m_take(take), m_scan(bytes.data(), bytes.size()), m_probe(bytes.data(), bytes.size()),
-      m_place(bytes.data(), bytes.size()), m_shape(std::move(shape)) {}
+LenientArrayScan::LenientArrayScan(FileBytes& bytes, const JSONArrayReader::Take& take, bool documentIsWhole)
+    : m_bytes(bytes), m_handOff(bytes, take), m_scan(bytes.data(), bytes.size()), m_probe(bytes.data(), bytes.size()),
+      m_place(bytes.data(), bytes.size()), m_documentIsWhole(documentIsWhole) {}
 
-JSONArrayReader::Outcome LenientArrayScan::read(qsizetype position, bool afterElement) {
+JSONArrayReader::Outcome LenientArrayScan::read(qsizetype position) {
     m_allowance = ReadAgainAllowance(m_bytes.size());
-    const qsizetype damage = readWhole(position, afterElement);
-    if (damage >= 0 && !m_stopped) {
+    const qsizetype damage = readWhole(position);
+    if (damage >= 0 && !m_handOff.stopped()) {
         readRecords(damage);
     }
-    if (m_stopped) {
+    if (m_handOff.stopped()) {
         return JSONArrayReader::Outcome::stopped;
     }
     return m_whole ? JSONArrayReader::Outcome::read : JSONArrayReader::Outcome::notJSON;
@@ -31,13 +31,13 @@ qsizetype LenientArrayScan::skipWhitespace(qsizetype position) const {
     return afterWhitespace(m_bytes.data(), position, m_bytes.size());
 }
 
-qsizetype LenientArrayScan::readWhole(qsizetype position, bool afterElement) {
+qsizetype LenientArrayScan::readWhole(qsizetype position) {
     const char* const data = m_bytes.data();
     const qsizetype size = m_bytes.size();
     // What the array's grammar lets come next.
     enum class Due : unsigned char { openingBracket, firstElement, element, separator, nothing };
-    Due due = afterElement ? Due::separator : Due::openingBracket;
-    for (qsizetype at = skipWhitespace(position); !m_stopped; at = skipWhitespace(at)) {
+    Due due = Due::openingBracket;
+    for (qsizetype at = skipWhitespace(position); !m_handOff.stopped(); at = skipWhitespace(at)) {
         if (at >= size) {
             return due == Due::nothing ? -1 : size; // else cut short
         }
@@ -70,7 +70,7 @@ qsizetype LenientArrayScan::readWhole(qsizetype position, bool afterElement) {
             break;
         }
         const JSONValueScan::Result scanned = m_scan.scan(at, size);
-        if (!scanned.whole || (m_scan.firstZero() >= 0 && !restIsWhole(at) && zeroedOverRecords())) {
+        if (!scanned.whole || (m_scan.firstZero() >= 0 && !m_documentIsWhole && zeroedOverRecords())) {
             return at;
         }
         const bool holdsObjects = c == '[' && !m_scan.innerObjects().empty();
@@ -88,12 +88,12 @@ qsizetype LenientArrayScan::readWhole(qsizetype position, bool afterElement) {
                 return at;
             }
         }
-        std::optional<QJsonValue> value = parseAt(at, scanned.end);
+        std::optional<QJsonValue> value = m_handOff.parse(at, scanned.end);
         if (!value) {
             return at;
         }
         m_shape.learn(*value);
-        handOn(at, scanned.end, *std::move(value));
+        m_handOff.handOn(at, scanned.end, *std::move(value));
         at = scanned.end;
         due = Due::separator;
     }
@@ -105,7 +105,7 @@ void LenientArrayScan::readRecords(qsizetype position) {
     const char* const data = m_bytes.data();
     const qsizetype size = m_bytes.size();
     qsizetype at = position;
-    while (!m_stopped && at < size) {
+    while (!m_handOff.stopped() && at < size) {
         // Nothing inside an object handed on is looked at again.
         at = std::max(at, m_handedUntil);
         const auto* brace = static_cast<const char*>(std::memchr(data + at, '{', size_t(size - at)));
@@ -124,13 +124,6 @@ void LenientArrayScan::readRecords(qsizetype position) {
     settlePending(true);
 }
 
-bool LenientArrayScan::restIsWhole(qsizetype position) {
-    if (!m_restIsWhole) {
-        m_restIsWhole = JSONArrayReader::isWholeFrom(m_bytes, position, JSONArrayReader::Due::element);
-    }
-    return *m_restIsWhole;
-}
-
 bool LenientArrayScan::zeroedOverRecords() {
     // Zeroed bytes that took a string's closing quote with them can make the records after
     // them the inner objects of a value that still ends: one of the records' shape after
@@ -141,7 +134,7 @@ bool LenientArrayScan::zeroedOverRecords() {
     }
     for (const JSONValueScan::Object& inner : m_scan.innerObjects()) {
         if (inner.start > zero && m_allowance.spend(inner.end - inner.start)) {
-            if (const auto value = parseAt(inner.start, inner.end); value && m_shape.fits(*value)) {
+            if (const auto value = m_handOff.parse(inner.start, inner.end); value && m_shape.fits(*value)) {
                 return true;
             }
         }
@@ -196,7 +189,7 @@ std::unordered_set<qsizetype> LenientArrayScan::standingAmongRecords(const std::
 }
 
 LenientArrayScan::Offered LenientArrayScan::takeFound(qsizetype start, qsizetype end) {
-    std::optional<QJsonValue> value = parseAt(start, end);
+    std::optional<QJsonValue> value = m_handOff.parse(start, end);
     if (!value) {
         return Offered::unreadable;
     }
@@ -216,7 +209,7 @@ LenientArrayScan::Offered LenientArrayScan::takeFound(qsizetype start, qsizetype
         m_shape.learn(*value);
     }
     if (m_pending.empty() && !member) {
-        handOn(start, end, *std::move(value));
+        m_handOff.handOn(start, end, *std::move(value));
         return Offered::handedOn;
     }
     keepBack({start, end, inKeptBack || member, member && !inKeptBack});
@@ -241,7 +234,7 @@ void LenientArrayScan::settlePending(bool atEnd) {
         atEnd ? standingAmongRecords(members) : std::unordered_set<qsizetype>();
     // Objects inside a broken value with no shape to tell records by are its own.
     qsizetype settled = -1;
-    for (std::size_t index = 0; index < m_pending.size() && !m_stopped; ++index) {
+    for (std::size_t index = 0; index < m_pending.size() && !m_handOff.stopped(); ++index) {
         const Pending& pending = m_pending[index];
         const bool needsShape = pending.inside && standing.count(pending.start) == 0;
         if (pending.start < settled || (needsShape && !shape.isKnown() && !pending.inAList) ||
@@ -263,7 +256,7 @@ const QStringList& LenientArrayScan::namesOf(NamesKeptBack& names, std::size_t i
         names.read[index] = true;
         const Pending& pending = m_pending[index];
         if (m_allowance.spend(pending.end - pending.start)) {
-            if (const auto value = parseAt(pending.start, pending.end)) {
+            if (const auto value = m_handOff.parse(pending.start, pending.end)) {
                 names.lists[index] = value->toObject().keys();
             }
         }
@@ -306,7 +299,7 @@ qsizetype LenientArrayScan::salvage(qsizetype start, qsizetype failure) {
     qsizetype settled = start + 1;
     std::size_t object = 0;
     std::size_t brace = 0;
-    while (!m_stopped && (object < objects.size() || brace < braces.size())) {
+    while (!m_handOff.stopped() && (object < objects.size() || brace < braces.size())) {
         if (brace >= braces.size() || (object < objects.size() && objects[object].start < braces[brace])) {
             // An object closed inside the broken value: its own part (a barcode, an entity),
             // or a record it swallowed.
@@ -339,12 +332,8 @@ qsizetype LenientArrayScan::salvage(qsizetype start, qsizetype failure) {
     return std::max(failure, settled);
 }
 
-std::optional<QJsonValue> LenientArrayScan::parseAt(qsizetype start, qsizetype end) const {
-    return JSONArrayReader::parseElement(std::string_view(m_bytes.data() + start, size_t(end - start)));
-}
-
 LenientArrayScan::Offered LenientArrayScan::offer(qsizetype start, qsizetype end, const RecordShape& shape) {
-    std::optional<QJsonValue> value = parseAt(start, end);
+    std::optional<QJsonValue> value = m_handOff.parse(start, end);
     if (!value) {
         return Offered::unreadable;
     }
@@ -353,16 +342,8 @@ LenientArrayScan::Offered LenientArrayScan::offer(qsizetype start, qsizetype end
     if (!record) {
         return Offered::notARecord;
     }
-    handOn(start, end, *std::move(value));
+    m_handOff.handOn(start, end, *std::move(value));
     return Offered::handedOn;
-}
-
-void LenientArrayScan::handOn(qsizetype start, qsizetype end, QJsonValue value) {
-    // Nothing before an element handed on is read again.
-    m_bytes.releaseBefore(start);
-    if (!m_take(std::move(value), QByteArrayView(m_bytes.data() + start, end - start))) {
-        m_stopped = true;
-    }
 }
 
 } // namespace corvalo

@@ -16,9 +16,9 @@
 
 namespace corvalo {
 
-// The element-by-element reading of a JSON array that never gives up at a fault. It serves
-// every document the fast reader refuses: what QJsonDocument takes and the fast reader does
-// not (raw control characters in strings, lenient escapes and numbers), and damaged files.
+// The element-by-element reading of a JSON array that never gives up at a fault: of every
+// whole document, and of a damaged one not laid out as the program writes a history (on one
+// line, or indented otherwise), which RecordLines reads.
 //
 // While the array is whole, it follows the array's grammar: each element is followed to its
 // end (JSONValueScan) and QJsonDocument parses it. From the first damage on, the records are
@@ -28,8 +28,7 @@ namespace corvalo {
 // it swallowed: an object closed inside it, or one that begins where it took the text for a
 // string (a quote was lost), is handed on only when it has the records' shape (RecordShape,
 // learnt from the elements read whole and the objects found after the damage; until a
-// sample of them shows it, what a broken record held waits, in order). (A file in the program's own layout is read by its
-// lines instead: RecordLines.)
+// sample of them shows it, what a broken record held waits, in order).
 //
 // At the end, what waited is judged by where it stands as well (ObjectPlace): an object a
 // comma joins to a record found whole, or to the document's closing bracket, stands among
@@ -40,16 +39,13 @@ namespace corvalo {
 // broken records is no more than four times the document's size in all.
 class LenientArrayScan {
 public:
-    // `shape`: what the elements already handed on shared.
-    LenientArrayScan(FileBytes& bytes, const JSONArrayReader::Take& take, RecordShape shape = {});
+    // `documentIsWhole`: the whole document is one array by the grammar.
+    LenientArrayScan(FileBytes& bytes, const JSONArrayReader::Take& take, bool documentIsWhole);
 
-    // From `position`: the start of the document, or (`afterElement`) just after an
-    // element of the array already handed on.
-    JSONArrayReader::Outcome read(qsizetype position, bool afterElement);
+    // From `position`, the start of the document.
+    JSONArrayReader::Outcome read(qsizetype position);
 
 private:
-    // The bytes [start, end) parsed as one element.
-    std::optional<QJsonValue> parseAt(qsizetype start, qsizetype end) const;
     // An object kept back until the records' shape is known.
     struct Pending {
         qsizetype start;
@@ -63,7 +59,7 @@ private:
     // Reads the elements while the array is whole: -1 when it is whole to its end, else
     // where the damage begins (an element that breaks, or a byte the array's grammar does
     // not allow there).
-    qsizetype readWhole(qsizetype position, bool afterElement);
+    qsizetype readWhole(qsizetype position);
     // Hands on every record from `position` on.
     void readRecords(qsizetype position);
     // The records left in the value from `start` that broke at `failure` (the scan's notes
@@ -74,7 +70,6 @@ private:
     // Parses the object at [start, end) and hands it on when it is a record: a non-empty
     // object, and one of `shape` when that is known.
     Offered offer(qsizetype start, qsizetype end, const RecordShape& shape);
-    void handOn(qsizetype start, qsizetype end, QJsonValue value);
     // An object found whole outside any broken value: handed on, or kept back behind what a
     // broken value held until the records' shape is known.
     Offered takeFound(qsizetype start, qsizetype end);
@@ -102,14 +97,11 @@ private:
     // Whether the value last followed whole holds zeroed bytes in a string and, after them,
     // an object of the records' shape: it swallowed records and is read as broken there.
     bool zeroedOverRecords();
-    // Whether the array is whole from the element at `position` to the document's end: a
-    // document QJsonDocument reads whole is read whole, zeros and all. Asked once.
-    bool restIsWhole(qsizetype position);
 
     qsizetype skipWhitespace(qsizetype position) const;
 
     FileBytes& m_bytes;
-    const JSONArrayReader::Take& m_take;
+    ElementHandOff m_handOff;
     JSONValueScan m_scan;
     // Follows the values that begin inside a string of a broken one, whose notes m_scan
     // still holds.
@@ -118,8 +110,8 @@ private:
     // The shape of the elements read whole and of the objects found after damage.
     RecordShape m_shape;
     bool m_whole = true;
-    std::optional<bool> m_restIsWhole;
-    bool m_stopped = false;
+    // A document QJsonDocument reads whole is read whole, zeros and all.
+    bool m_documentIsWhole;
     // How much may still be read again.
     ReadAgainAllowance m_allowance;
     // Until a sample of records shows their shape, what broken values held waits, and what

@@ -3,6 +3,7 @@
 #include <QByteArrayView>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <cstring>
 
 namespace corvalo {
@@ -13,7 +14,7 @@ namespace {
 constexpr QByteArrayView recordIndentation = "    ";
 constexpr qsizetype braceColumn = 4;
 // Where a record's members start their lines: one level deeper.
-constexpr qsizetype memberColumn = 8;
+constexpr QByteArrayView memberIndentation = "        ";
 
 enum class Line : unsigned char { opening, closing, other };
 
@@ -33,6 +34,24 @@ Line lineKind(const char* data, qsizetype start, qsizetype end) {
     return rest == "}" || rest == "}," ? Line::closing : Line::other;
 }
 
+// Where the line after the one holding `at` starts, or `to`.
+qsizetype nextLine(const char* data, qsizetype at, qsizetype to) {
+    const auto* lineBreak = static_cast<const char*>(std::memchr(data + at, '\n', size_t(std::max<qsizetype>(0, to - at))));
+    return lineBreak ? lineBreak - data + 1 : to;
+}
+
+// Whether the line at `lineStart` starts with `brace` at the records' indentation.
+bool startsWithRecordsBrace(const char* data, qsizetype lineStart, qsizetype to, char brace) {
+    return lineStart + braceColumn < to && data[lineStart + braceColumn] == brace &&
+           QByteArrayView(data + lineStart, braceColumn) == recordIndentation;
+}
+
+// Whether `line` starts with a member of a record: at the members' indentation.
+bool isARecordsMember(QByteArrayView line) {
+    return line.size() > memberIndentation.size() && line.startsWith(memberIndentation) &&
+           !isWhitespace(line.at(memberIndentation.size()));
+}
+
 } // namespace
 
 bool RecordLines::isTheProgramsLayout(const FileBytes& bytes, qsizetype start) {
@@ -42,44 +61,56 @@ bool RecordLines::isTheProgramsLayout(const FileBytes& bytes, qsizetype start) {
     return document.startsWith("[\n    {") || document.indexOf("\n    },\n    {\n") >= 0;
 }
 
-bool RecordLines::standsOnRecordLines(const FileBytes& bytes, qsizetype start, qsizetype end) {
-    const QByteArrayView opening = "\n    {";
-    const QByteArrayView closing = "\n    }";
-    return start >= 1 + braceColumn && end - start >= closing.size() + 1 &&
-           QByteArrayView(bytes.data() + start - 1 - braceColumn, opening.size()) == opening &&
-           QByteArrayView(bytes.data() + end - closing.size(), closing.size()) == closing;
-}
-
 RecordLines::RecordLines(FileBytes& bytes, const JSONArrayReader::Take& take)
-    : m_bytes(bytes), m_take(take), m_scan(bytes.data(), bytes.size()) {}
+    : m_bytes(bytes), m_handOff(bytes, take), m_scan(bytes.data(), bytes.size()) {}
 
 bool RecordLines::read(qsizetype from) {
     m_allowance = ReadAgainAllowance(m_bytes.size());
     const char* const data = m_bytes.data();
     const qsizetype size = m_bytes.size();
-    // The brace of the opening line of the record being read, or -1; where the bytes not
-    // yet read as a record begin (that line, or the end of the last record).
+    // The braces of the first and the last opening line since the last record closed, or
+    // -1; the start of the last one's line; where the bytes not yet read as a record begin
+    // (the first one's line, or the end of the last record).
+    qsizetype firstOpening = -1;
     qsizetype opening = -1;
+    qsizetype openingLine = -1;
     qsizetype outsideFrom = from;
-    for (qsizetype lineStart = from; lineStart < size && !m_stopped;) {
+    for (qsizetype lineStart = from; lineStart < size && !m_handOff.stopped();) {
         const auto* lineBreak = static_cast<const char*>(std::memchr(data + lineStart, '\n', size_t(size - lineStart)));
         const qsizetype lineEnd = lineBreak ? lineBreak - data : size;
         const qsizetype brace = lineStart + braceColumn;
         switch (lineKind(data, lineStart, lineEnd)) {
         case Line::opening:
-            // Bytes since the last record closed that are no separator: a record that lost
-            // its end, or stray bytes.
-            if (!onlySeparators(outsideFrom, lineStart)) {
-                salvage(outsideFrom, lineStart);
+            if (firstOpening < 0) {
+                // Bytes since the last record closed that are no separator: a record that
+                // lost its end, or stray bytes.
+                if (!onlySeparators(outsideFrom, lineStart)) {
+                    salvage(outsideFrom, lineStart);
+                }
+                firstOpening = brace;
+                outsideFrom = lineStart;
             }
             opening = brace;
-            outsideFrom = lineStart;
+            openingLine = lineStart;
             break;
         case Line::closing:
+            // Of two opening lines before it, the first is a record's whole when it parses to
+            // here (the damage moved a line of one of its objects to the records'
+            // indentation); else a record lost its end before the last one. Either way no
+            // record whose lines are untouched lies inside: its closing line would be here.
+            if (opening != firstOpening) {
+                if (offer(firstOpening, brace + 1) == Offered::handedOn) {
+                    firstOpening = opening = -1;
+                    outsideFrom = brace + 1;
+                    break;
+                }
+                salvage(outsideFrom, openingLine);
+                outsideFrom = openingLine;
+            }
             if (opening < 0 || offer(opening, brace + 1) != Offered::handedOn) {
                 salvage(outsideFrom, brace + 1);
             }
-            opening = -1;
+            firstOpening = opening = -1;
             outsideFrom = brace + 1;
             break;
         case Line::other:
@@ -87,10 +118,10 @@ bool RecordLines::read(qsizetype from) {
         }
         lineStart = lineEnd + 1;
     }
-    if (!m_stopped && !onlySeparators(outsideFrom, size)) {
+    if (!m_handOff.stopped() && !onlySeparators(outsideFrom, size)) {
         salvage(outsideFrom, size); // cut short inside a record, or stray bytes at the end
     }
-    return !m_stopped;
+    return !m_handOff.stopped();
 }
 
 void RecordLines::salvage(qsizetype from, qsizetype to) {
@@ -98,16 +129,12 @@ void RecordLines::salvage(qsizetype from, qsizetype to) {
     // A record whose opening line the damage changed ends at a brace that starts a line at
     // the records' indentation (its closing line, changed or not).
     const char* const data = m_bytes.data();
-    const auto* lineBreak = static_cast<const char*>(std::memchr(data + searched, '\n', size_t(to - searched)));
-    qsizetype lineStart = searched > from && data[searched - 1] == '\n' ? searched : lineBreak ? lineBreak - data + 1 : to;
-    while (lineStart < to && !m_stopped) {
-        const qsizetype brace = lineStart + braceColumn;
-        if (brace < to && data[brace] == '}' && QByteArrayView(data + lineStart, braceColumn) == recordIndentation) {
-            salvageEndingAt(searched, brace);
-            searched = brace + 1;
+    qsizetype line = searched > from && data[searched - 1] == '\n' ? searched : nextLine(data, searched, to);
+    for (; line < to && !m_handOff.stopped(); line = nextLine(data, line, to)) {
+        if (startsWithRecordsBrace(data, line, to, '}')) {
+            salvageEndingAt(searched, line + braceColumn);
+            searched = line + braceColumn + 1;
         }
-        lineBreak = static_cast<const char*>(std::memchr(data + lineStart, '\n', size_t(to - lineStart)));
-        lineStart = lineBreak ? lineBreak - data + 1 : to;
     }
 }
 
@@ -116,30 +143,24 @@ void RecordLines::salvageEndingAt(qsizetype from, qsizetype closingBrace) {
     // whole up to the closing brace. (An object nested in a record that lost its own end to
     // the damage may be whole up to it too: its last member is deeper.)
     const char* const data = m_bytes.data();
-    if (!endsARecordsMember(closingBrace - braceColumn)) {
+    const qsizetype lastLine = closingBrace - braceColumn;
+    if (lastLine <= 0 || !isARecordsMember(QByteArrayView(data + previousLine(lastLine), data + lastLine))) {
         return;
     }
     const qsizetype end = closingBrace + 1;
-    for (qsizetype at = from; at < closingBrace && !m_stopped;) {
+    for (qsizetype at = from; at < closingBrace && !m_handOff.stopped() && m_allowance.left() > 0;) {
         const auto* brace = static_cast<const char*>(std::memchr(data + at, '{', size_t(closingBrace - at)));
         if (!brace) {
             return;
         }
         const qsizetype start = brace - data;
-        if (!m_allowance.spend(end - start)) {
+        const JSONValueScan::Result scanned = scanAgain(start, end);
+        if (scanned.whole && scanned.end == end && offer(start, end) != Offered::unreadable) {
             return;
         }
-        const JSONValueScan::Result scanned = m_scan.scan(start, end);
-        if (scanned.whole && scanned.end == end) {
-            if (offer(start, end) != Offered::unreadable) {
-                return;
-            }
-            at = start + 1;
-        } else {
-            // An object whole before the closing brace is a part of what the damage left;
-            // what lies in it is too.
-            at = scanned.whole ? scanned.end : start + 1;
-        }
+        // An object whole before the closing brace is a part of what the damage left; what
+        // lies in it is too.
+        at = scanned.whole && scanned.end < end ? scanned.end : start + 1;
     }
 }
 
@@ -147,59 +168,47 @@ qsizetype RecordLines::salvageAtTheRecordsIndentation(qsizetype from, qsizetype 
     const char* const data = m_bytes.data();
     qsizetype handedEnd = from;
     // The line starts in the span: the first may lie up to the brace's column before it.
-    qsizetype lineStart = from;
-    for (qsizetype back = 0; back < braceColumn && lineStart > 0 && data[lineStart - 1] != '\n'; ++back) {
-        --lineStart;
+    qsizetype line = from;
+    while (line > 0 && from - line < braceColumn && data[line - 1] != '\n') {
+        --line;
     }
-    if (lineStart > 0 && data[lineStart - 1] != '\n') {
-        const auto* lineBreak = static_cast<const char*>(std::memchr(data + from, '\n', size_t(to - from)));
-        lineStart = lineBreak ? lineBreak - data + 1 : to;
+    if (line > 0 && data[line - 1] != '\n') {
+        line = nextLine(data, from, to);
     }
-    while (lineStart < to && !m_stopped) {
-        const qsizetype brace = lineStart + braceColumn;
-        if (brace >= handedEnd && brace < to && data[brace] == '{' &&
-            QByteArrayView(data + lineStart, braceColumn) == recordIndentation && m_allowance.spend(to - brace)) {
-            const JSONValueScan::Result scanned = m_scan.scan(brace, to);
+    for (; line < to && !m_handOff.stopped(); line = nextLine(data, line, to)) {
+        const qsizetype brace = line + braceColumn;
+        if (brace >= handedEnd && startsWithRecordsBrace(data, line, to, '{')) {
+            const JSONValueScan::Result scanned = scanAgain(brace, to);
             if (scanned.whole && standsAsARecord(brace, scanned.end) &&
                 offer(brace, scanned.end) == Offered::handedOn) {
                 handedEnd = scanned.end;
             }
         }
-        const auto* lineBreak = static_cast<const char*>(std::memchr(data + lineStart, '\n', size_t(to - lineStart)));
-        if (!lineBreak) {
-            break;
-        }
-        lineStart = lineBreak - data + 1;
     }
     return handedEnd;
+}
+
+JSONValueScan::Result RecordLines::scanAgain(qsizetype start, qsizetype end) {
+    const JSONValueScan::Result scanned = m_scan.scan(start, std::min(end, start + m_allowance.left()));
+    m_allowance.spend(scanned.end - start);
+    return scanned;
+}
+
+qsizetype RecordLines::previousLine(qsizetype position) const {
+    qsizetype start = std::max<qsizetype>(0, position - 1);
+    while (start > 0 && m_bytes.data()[start - 1] != '\n') {
+        --start;
+    }
+    return start;
 }
 
 bool RecordLines::standsAsARecord(qsizetype start, qsizetype end) const {
     // Written on one line, or its members a level deeper than its brace: an object nested in
     // a record that the damage opened at the records' indentation holds deeper ones.
     const char* const data = m_bytes.data();
-    const auto* lineBreak = static_cast<const char*>(std::memchr(data + start, '\n', size_t(end - start)));
-    if (!lineBreak) {
-        return true;
-    }
-    const qsizetype next = lineBreak - data + 1;
-    return afterWhitespace(data, start + 1, end) >= next && next + memberColumn < end &&
-           QByteArrayView(data + next, memberColumn) == QByteArrayView("        ") &&
-           !isWhitespace(data[next + memberColumn]);
-}
-
-bool RecordLines::endsARecordsMember(qsizetype lineStart) const {
-    const char* const data = m_bytes.data();
-    if (lineStart <= 0) {
-        return false;
-    }
-    qsizetype previous = lineStart - 1;
-    while (previous > 0 && data[previous - 1] != '\n') {
-        --previous;
-    }
-    const QByteArrayView line(data + previous, lineStart - 1 - previous);
-    return line.size() > memberColumn && line.first(memberColumn) == QByteArrayView("        ") &&
-           !isWhitespace(line.at(memberColumn));
+    const qsizetype next = nextLine(data, start, end);
+    return next == end || (afterWhitespace(data, start + 1, end) >= next &&
+                           isARecordsMember(QByteArrayView(data + next, data + end)));
 }
 
 bool RecordLines::onlySeparators(qsizetype from, qsizetype to) const {
@@ -213,19 +222,14 @@ bool RecordLines::onlySeparators(qsizetype from, qsizetype to) const {
 }
 
 RecordLines::Offered RecordLines::offer(qsizetype start, qsizetype end) {
-    std::optional<QJsonValue> value =
-        JSONArrayReader::parseElement(std::string_view(m_bytes.data() + start, size_t(end - start)));
+    std::optional<QJsonValue> value = m_handOff.parse(start, end);
     if (!value) {
         return Offered::unreadable;
     }
     if (!value->isObject() || value->toObject().isEmpty()) {
         return Offered::notARecord;
     }
-    // Nothing before a record handed on is read again.
-    m_bytes.releaseBefore(start);
-    if (!m_take(*std::move(value), QByteArrayView(m_bytes.data() + start, end - start))) {
-        m_stopped = true;
-    }
+    m_handOff.handOn(start, end, *std::move(value));
     return Offered::handedOn;
 }
 

@@ -25,10 +25,6 @@ public:
     // the program writes a history: it starts so, or holds two records separated so.
     static bool isTheProgramsLayout(const FileBytes& bytes, qsizetype start);
 
-    // Whether the element at [start, end) stands where the program writes a record: from an
-    // opening line to a closing line.
-    static bool standsOnRecordLines(const FileBytes& bytes, qsizetype start, qsizetype end);
-
     RecordLines(FileBytes& bytes, const JSONArrayReader::Take& take);
 
     // Hands on every record from `from` on (the start of the document, or the end of the
@@ -47,19 +43,20 @@ private:
     // Hands on what is whole from each brace that starts a line at the records'
     // indentation in [from, to); the end of the last one handed on, or `from`.
     qsizetype salvageAtTheRecordsIndentation(qsizetype from, qsizetype to);
+    // Follows the value at `start` no further than `end` nor than what may still be read
+    // again, and spends what it read.
+    JSONValueScan::Result scanAgain(qsizetype start, qsizetype end);
     // Whether the object whole from a brace at the records' indentation at `start` to `end`
     // stands where a record does.
     bool standsAsARecord(qsizetype start, qsizetype end) const;
-    // Whether the line before the one at `lineStart` is a member of a record (it starts at
-    // the indentation of a record's members), not of an object nested in one.
-    bool endsARecordsMember(qsizetype lineStart) const;
+    // The start of the line holding the byte before `position`.
+    qsizetype previousLine(qsizetype position) const;
     // Whether [from, to) holds nothing but whitespace, commas and the array's brackets.
     bool onlySeparators(qsizetype from, qsizetype to) const;
 
     FileBytes& m_bytes;
-    const JSONArrayReader::Take& m_take;
+    ElementHandOff m_handOff;
     JSONValueScan m_scan;
-    bool m_stopped = false;
     ReadAgainAllowance m_allowance;
 };
 

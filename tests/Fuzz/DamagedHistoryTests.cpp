@@ -128,3 +128,43 @@ TEST(DamagedHistoryTest, KeepsTheRecordsEarlierReadersLost) {
         EXPECT_EQ(tally.innerObjectsHandedOn, 0);
     }
 }
+
+// Histories in which a reader of ours lost a record that an earlier reader kept (found by
+// comparing readers on seeded runs of 100,000): the record is handed on as it was written.
+TEST(DamagedHistoryTest, KeepsTheRecordsAnEarlierReaderKept) {
+    struct Case {
+        const char* name;
+        Writer writer;
+        const char* choices;
+        const char* kept; // the id of the record; empty: every intact record
+    };
+    const Case cases[] = {
+        {"cut to a record, brackets inserted: the damaged span holds many objects before the record",
+         Writer::program,
+         "5f1f909820564ad00f0a5cce20aa4e9d7fcf692766322874b0a6285579caddd85a88e861d72d27ffb4aac36c52e2e9be", ""},
+        {"cut to a record, brackets inserted, a record after the damage",
+         Writer::program,
+         "a826bc44925751667337e7edfe047ea0ef6b4a1b25763c1b111e692c488d9a232aaccd627c5449bf0c61e59320b40915", ""},
+        {"cut to a record, brackets inserted, in a longer history",
+         Writer::program,
+         "8992cb4844244eb29f99f734b7522e88f3d5905fec1e87d31691c1bf5d1ae512ed61a87630858a43e6fa42937b4a2d30", ""},
+        {"cut to a record's opening line, which kept two spaces of the line before",
+         Writer::generator,
+         "22e602becc9a59144f3be32faf7c1cb2450a74871153a9e6944dd036c8c744ee8682cbd3bd7445fc173d0d4a213983cd", ""},
+        {"a deletion left a barcode's brace at the records' indentation inside a record still whole",
+         Writer::generator,
+         "bc3ef82ef77df1bfc3aa013f9a6d7f3d31ace52a7d06acabaf41c96544e43c7a133673595cba12e219c6860cf9d03959", "R14"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DamagedHistory history = damagedHistory(QByteArray::fromHex(c.choices), c.writer);
+        const DamageTally tally = readDamagedHistory(history);
+        EXPECT_GT(tally.intactRecords, 0);
+        EXPECT_EQ(tally.intactRecordsLost, 0);
+        EXPECT_EQ(tally.damagedInnerObjectsHandedOn, 0);
+        if (*c.kept != '\0') {
+            EXPECT_TRUE(recordsHandedOnWhole(history, readWithTheProgramsReader(history.damaged))
+                            .contains(QString::fromLatin1(c.kept)));
+        }
+    }
+}

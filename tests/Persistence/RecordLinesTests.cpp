@@ -243,7 +243,7 @@ TEST(RecordLinesTest, FindsARecordWhoseOwnLinesTheDamageChanged) {
         {"a record's opening line and closing line changed", bothLinesChanged, {"R0", "R2", "R3"}},
         {"a barcode's opening line at the records' indentation, the first record's text broken",
          openingInserted,
-         {"R2", "R3"}},
+         {"R1", "R2", "R3"}},
         {"the last record's closing line changed", lastClosingChanged, ids(0, 3)},
         {"a record's opening line changed", openingChanged, ids(0, 3)},
         {"a record on one line among the program's, the first record damaged", oneLineRecord,
