@@ -241,7 +241,10 @@ Expected<void, OCRError> TesseractTextRecognizer::readUnsureLines(const Page& pa
 // A line of the other script read again whole replaces the line whole, in the order and
 // spacing of its reading (the engine's word boxes of Japanese text are too rough to order
 // words by): when the engine is sure of most of its words, surer on the whole than of the
-// line's own reading, and a third of its letters at least, and two, are of that script.
+// line's own reading, and a third of its letters at least are of that script, two of them
+// in words it is sure of, as a piece of the line needs (see takeSurerWords). A QR code's
+// two top finder squares read as 回, one of them surely, the modules between as a letter
+// the engine is unsure of.
 bool TesseractTextRecognizer::takesWholeLine(const Line& read, const Line& other, const QString& system) {
     const auto mean = [](const Line& line) {
         return std::accumulate(line.confidences.cbegin(), line.confidences.cend(), 0.0) /
@@ -249,8 +252,12 @@ bool TesseractTextRecognizer::takesWholeLine(const Line& read, const Line& other
     };
     qsizetype letters = 0;
     qsizetype inSystem = 0;
-    for (const RecognizedWord& word : other.words) {
-        inSystem += lettersOfWritingSystem(word.text, system);
+    qsizetype surelyInSystem = 0;
+    for (qsizetype index = 0; index < other.words.size(); ++index) {
+        const RecognizedWord& word = other.words.at(index);
+        const qsizetype ofSystem = lettersOfWritingSystem(word.text, system);
+        inSystem += ofSystem;
+        surelyInSystem += other.confidences.at(index) >= sureConfidence ? ofSystem : 0;
         for (uint codePoint : word.text.toUcs4()) {
             letters += QChar::isLetter(codePoint) ? 1 : 0;
         }
@@ -258,7 +265,7 @@ bool TesseractTextRecognizer::takesWholeLine(const Line& read, const Line& other
     const bool coversLine = overlapWidth(read.box, other.box) * 10 >= read.box.width() * 9;
     const bool drawnLine = std::any_of(other.words.cbegin(), other.words.cend(),
                                        [](const RecognizedWord& word) { return showsDrawnLine(word.text); });
-    return coversLine && !drawnLine && inSystem >= 2 && inSystem * 3 >= letters && other.readSurely() &&
+    return coversLine && !drawnLine && surelyInSystem >= 2 && inSystem * 3 >= letters && other.readSurely() &&
            mean(other) > mean(read);
 }
 

@@ -302,15 +302,18 @@ TesseractTextRecognizer::readPage(Page& page, const QString& languageSet) {
         page.setOn(*engine);
         read = engine->Recognize(nullptr) == 0;
         lines = read ? linesOf(*engine) : QList<Line>{};
-        // Of its lines only those read surely, or mostly as runs of capitals (small kana
-        // read as Latin), may be text; the others are shapes of the picture, not worth
-        // reading again in another script.
-        lines.removeIf([](const Line& line) {
+        // Of its lines only those of small text (the column layout misses no larger line;
+        // the block takes a chart's lines or a gradient whole for a letter) read surely,
+        // or mostly as runs of capitals (small kana read as Latin), may be text; the others
+        // are shapes of the picture, not worth reading again in another script.
+        const int smallLine = smallLineHeight * std::max(page.scale, page.enlargement);
+        lines.removeIf([smallLine](const Line& line) {
             int capitalsWidth = 0;
             for (const RecognizedWord& word : line.words) {
                 capitalsWidth += SecondScriptWords::readAsCapitals(word.text) ? word.box.width() : 0;
             }
-            return !line.readSurely() && capitalsWidth * 2 < line.box.width();
+            return line.box.height() >= smallLine ||
+                   (!line.readSurely() && capitalsWidth * 2 < line.box.width());
         });
         for (Line& line : lines) {
             line.guessed = true;

@@ -8,6 +8,7 @@
 
 #include "support/CharacterErrorRate.h"
 #include "support/InterfaceTextImages.h"
+#include "support/ReadingTableImages.h"
 #include "support/RecognitionImages.h"
 #include "support/TextlessImages.h"
 
@@ -294,6 +295,44 @@ TEST(PictureAccuracy, PicturesReadAsNothingAndLatinSignsNeverBecomeJapanese) {
             EXPECT_FALSE(hasCjkLetters(read->text))
                 << row.name << ": read \"" << read->text.toStdString() << "\"";
         }
+    }
+}
+
+// Pictures of the reading table that were once read as text, each read as nothing with
+// the default languages: QR codes whose two top finder squares the Japanese reading took
+// for 回, one of them surely, beside a glyph it was unsure of; a line chart and a gradient
+// that the reading as one block took whole for large letters ("ANA", "a").
+TEST(PictureAccuracy, QrCodesChartsAndGradientsInventNoText) {
+    ASSERT_FALSE(japaneseInterfaceFamily().isEmpty()) << "the VL PGothic font (fonts-vlgothic) is needed";
+    // The image of a kind the reading table draws from a seed.
+    const auto tableImage = [](const QString& kind, quint32 seed) {
+        for (const ReadingCase& item : readingTable(1, seed)) {
+            if (item.kind == kind) {
+                return item.image;
+            }
+        }
+        return QImage();
+    };
+    const auto qrCode = [](int seed, int side) {
+        return barcodeImage(ZXing::BarcodeFormat::QRCode,
+                            QStringLiteral("https://example.org/item/%1").arg(seed), side, side);
+    };
+    const QList<std::pair<std::string, QImage>> pictures{
+        {"QR code 145 px", qrCode(13, 145)},
+        {"QR code 175 px", qrCode(21, 175)},
+        {"QR code 152 px", qrCode(228, 152)},
+        {"line chart, seed 67", tableImage("chart", 67)},
+        {"line chart, seed 31", tableImage("chart", 31)},
+        {"gradient, seed 39", tableImage("gradient", 39)},
+    };
+    TesseractTextRecognizer engine;
+    const TextRecognitionLanguages defaultLanguages{{QStringLiteral("ja-JP"), QStringLiteral("en-US")},
+                                                    std::nullopt};
+    for (const auto& [name, image] : pictures) {
+        ASSERT_FALSE(image.isNull()) << name;
+        const auto read = engine.recognize(image, defaultLanguages);
+        ASSERT_TRUE(read.ok()) << name;
+        EXPECT_EQ(read->text, QString()) << name << ": read \"" << read->text.toStdString() << "\"";
     }
 }
 
