@@ -283,7 +283,8 @@ void BM_TypeInALongResult(benchmark::State& state) {
     view->model().setResult(result);
     Q_EMIT view->model().resultReplaced();
     LongLineTextEdit* editor = view->resultEditor();
-    serveEventsUntil([] { return false; }, 200);
+    // The pane shows a long result a stretch per turn: typing starts once it is all shown.
+    serveEventsUntil([&] { return editor->text().size() == resultSize; }, 30000);
     if (view->model().result().size() != resultSize || editor->text().size() != resultSize) {
         state.SkipWithError("the result is not in the panel");
         return;

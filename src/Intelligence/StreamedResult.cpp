@@ -23,7 +23,17 @@ void StreamedResult::receive(const QString& answer) {
 }
 
 void StreamedResult::edit(qsizetype at, qsizetype removed, QStringView added) {
-    m_text.replace(at, removed, added.data(), added.size());
+    const qsizetype size = m_text.size() - removed + added.size();
+    if (size > m_text.capacity()) {
+        // With room for the keys that follow: one that found none would copy the whole text,
+        // which may run to megabytes, in its turn.
+        QString grown;
+        grown.reserve(size + size / 8);
+        grown.append(QStringView(m_text).first(at)).append(added).append(QStringView(m_text).sliced(at + removed));
+        m_text = std::move(grown);
+    } else {
+        m_text.replace(at, removed, added.data(), added.size());
+    }
     const qsizetype end = at + removed;
     if (end <= m_textTailAt) {
         m_textTailAt += added.size() - removed;

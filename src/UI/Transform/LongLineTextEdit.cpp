@@ -88,6 +88,19 @@ qsizetype LongLineTextEdit::hiddenFeedsBefore(qsizetype offset) const {
     return low;
 }
 
+void LongLineTextEdit::reserve(qsizetype size) {
+    if (size <= m_shown.capacity()) {
+        return;
+    }
+    // A new buffer that the text is copied into, not a reallocated one: a reallocation copies
+    // the whole old buffer, room not used yet included. With room for keys typed meanwhile,
+    // and twice the room it had at least, as a text that goes on growing needs.
+    QString larger;
+    larger.reserve(std::max(size + size / 8, 2 * m_shown.capacity()));
+    larger.append(m_shown);
+    m_shown = std::move(larger);
+}
+
 qsizetype LongLineTextEdit::showText(QStringView text) {
     if (text == m_shown) {
         return text.size();

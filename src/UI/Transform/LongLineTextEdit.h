@@ -28,6 +28,9 @@ public:
     // Shows the text, replacing only what differs at the end of the text shown before;
     // returns how many units at the start stayed as they were.
     qsizetype showText(QStringView text);
+    // Makes room for a text of the size, which a text shown a stretch at a time grows to:
+    // grown by appending, its copy would be moved whole at each doubling, in one turn.
+    void reserve(qsizetype size);
     // The text as shown or edited, its line ends as given.
     const QString& text() const { return m_shown; }
     // Soft breaks in the document, for tests.

@@ -490,6 +490,9 @@ void TransformPanelView::showResult() {
     const qsizetype end = std::min(result.size(), m_resultShownUpTo + resultUnitsPerTurn);
     m_resultShownUpTo = end;
     if (end < result.size()) {
+        // The pane's copy of the text grows to the whole result: room for it at once, not
+        // at each doubling, where its growth would copy all shown so far in one turn.
+        m_resultEditor->reserve(result.size());
         m_showingResult.start();
     }
     const QStringView shown = QStringView(result).first(end);
