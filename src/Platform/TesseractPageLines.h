@@ -35,6 +35,11 @@ inline bool hasLettersBeyondLatin(const QString& text) {
     return lettersBeyondLatin(text) > 0;
 }
 
+// The grey image with every matrix code found in it (QR, Aztec, Data Matrix, PDF417,
+// MaxiCode) painted over in `fill`: a code holds no text for a reader of the screen, and
+// its squares read as letters (a QR code's finder squares as 回).
+void paintOverMatrixCodes(QImage& grey, uchar fill);
+
 // Grey pixels on white (transparent areas become white), perhaps enlarged. The resolution
 // the engine is told is the screen's, and that of text at twice the size of a screen at
 // scale 1 where small text was enlarged: never more, since the engine then takes the
@@ -65,6 +70,7 @@ struct TesseractTextRecognizer::Page {
             painter.drawImage(0, 0, pixels);
         }
         QImage grey = opaque.convertToFormat(QImage::Format_Grayscale8);
+        paintOverMatrixCodes(grey, PageEdges::background(grey));
         const uchar background = PageEdges::background(grey);
         const double share = PageEdges::backgroundShare(grey, background);
         const QImage captured = grey;
@@ -170,6 +176,11 @@ struct TesseractTextRecognizer::Line {
         }
     }
 
+    // Whether it is one character alone, not a digit: read alone, the shape of an edge, a
+    // bar or a slice of a picture, never a word of text.
+    bool isLoneSign() const {
+        return words.size() == 1 && words.first().text.size() == 1 && !words.first().text.front().isDigit();
+    }
     bool unsure() const {
         return std::any_of(confidences.cbegin(), confidences.cend(),
                            [](float confidence) { return confidence < unsureWordConfidence; });

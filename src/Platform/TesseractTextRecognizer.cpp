@@ -9,9 +9,14 @@
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
+#define ZX_USE_UTF8 1
+#include <ZXing/ReadBarcode.h>
+
 #ifdef _OPENMP
 #include <omp.h>
 #endif
+
+#include <QPolygon>
 
 #include <algorithm>
 
@@ -36,8 +41,19 @@ constexpr double capturedTextBackground = 0.6;
 // A capture at most this many pixels high at scale 1 holds one line of text at most: a
 // label, a button, a caption captured around it.
 constexpr int lineCaptureHeight = 48;
-// Read as one line, a word the engine is less sure of is a shape of the capture's ground.
+// Read as one line, a word the engine is less sure of is a shape of the capture's ground
+// (its edges and bars read as signs and lone letters, or as words it has next to no
+// confidence in), unless it is a run of letters read with some confidence: a word over a
+// busy photo reads as itself at times with little more.
 constexpr float lineWordConfidence = 50;
+constexpr float lineLettersConfidence = 35;
+// The fewest letters of such a run; the ground's shapes read as one or two at most.
+constexpr qsizetype lettersOfAWord = 3;
+bool keepsInALine(const QString& word, float confidence) {
+    return confidence >= lineWordConfidence ||
+           (confidence >= lineLettersConfidence && word.size() >= lettersOfAWord &&
+            std::all_of(word.cbegin(), word.cend(), [](QChar c) { return c.isLetter(); }));
+}
 
 // The engine reads text whose lines are lower than this many pixels better at twice its
 // size, and larger text better as it is (enlarged, its strokes blur into one another).
@@ -90,6 +106,37 @@ bool showsTextTable(const QString& word) {
 constexpr qsizetype pictureLettersBeyondLatin = 2;
 
 } // namespace
+
+void paintOverMatrixCodes(QImage& grey, uchar fill) {
+    ZXing::DecodeHints hints;
+    hints.setFormats(ZXing::BarcodeFormat::MatrixCodes);
+    // A matrix code reads the same turned; only linear codes need the turned passes.
+    hints.setTryRotate(false);
+    const ZXing::ImageView view(grey.constBits(), grey.width(), grey.height(), ZXing::ImageFormat::Lum,
+                                int(grey.bytesPerLine()));
+    ZXing::Results codes;
+    try {
+        codes = ZXing::ReadBarcodes(view, hints);
+    } catch (...) {
+        // Its detectors throw on some images (tiny gradients): those hold no code.
+        return;
+    }
+    QPainter painter(&grey);
+    for (const ZXing::Result& code : codes) {
+        if (!code.isValid()) {
+            continue;
+        }
+        QPolygon corners;
+        for (const ZXing::PointI& corner : code.position()) {
+            corners << QPoint(corner.x, corner.y);
+        }
+        // The corners are those of its outer modules' centres or edges: a margin of about
+        // a module takes in the whole symbol and its smoothed edge.
+        const QRect box = corners.boundingRect();
+        const int margin = std::max(box.width(), box.height()) / 16 + 2;
+        painter.fillRect(box.adjusted(-margin, -margin, margin, margin), QColor(fill, fill, fill));
+    }
+}
 
 // Whether a reading is of text, not of a picture's shapes read as letters (icons, a QR
 // code, whose words the engine is mostly unsure of). Text shows one of these:
@@ -273,16 +320,16 @@ TesseractTextRecognizer::readPage(Page& page, const QString& languageSet) {
             bool whole = true;
             for (Line& candidate : asLine) {
                 const qsizetype count = candidate.words.size();
-                candidate.keepWords(
-                    [](const RecognizedWord&, float confidence) { return confidence >= lineWordConfidence; });
-                whole = whole && candidate.words.size() == count;
+                candidate.keepWords([](const RecognizedWord& word, float confidence) {
+                    return keepsInALine(word.text, confidence);
+                });
+                whole = whole && candidate.words.size() == count &&
+                        std::all_of(candidate.confidences.cbegin(), candidate.confidences.cend(),
+                                    [](float confidence) { return confidence >= lineWordConfidence; });
             }
             // One character alone, not a digit, is an edge or a bar of the ground.
-            asLine.removeIf([](const Line& candidate) {
-                return candidate.words.isEmpty() ||
-                       (candidate.words.size() == 1 && candidate.words.first().text.size() == 1 &&
-                        !candidate.words.first().text.front().isDigit());
-            });
+            asLine.removeIf(
+                [](const Line& candidate) { return candidate.words.isEmpty() || candidate.isLoneSign(); });
             // It replaces a reading of the column layout only whole (a line of another
             // script read in part would hide the rest from that script's reading), where
             // the engine is surer of it.
@@ -349,10 +396,11 @@ TesseractTextRecognizer::recognizeWithEngines(const QImage& image,
     }
     // What the block reading made up in a picture: lines no pass read surely.
     lines->removeIf([](const Line& line) { return line.guessed && !line.readSurely(); });
-    // One word alone that the engine is unsure of, in a capture over three times as wide,
-    // is a shape of a picture (a chart's bars, an icon): a capture of a label or a button
-    // is about as wide as its text.
-    if (lines->size() == 1 && lines->first().words.size() == 1 && lines->first().unsure() &&
+    // One word alone that the engine is unsure of, or one character alone that is no digit,
+    // in a capture over three times as wide, is a shape of a picture (a chart's bars or
+    // slices, an icon): a capture of a label or a button is about as wide as its text.
+    if (lines->size() == 1 && lines->first().words.size() == 1 &&
+        (lines->first().unsure() || lines->first().isLoneSign()) &&
         lines->first().box.width() * 3 < page.grey.width()) {
         lines->clear();
     }

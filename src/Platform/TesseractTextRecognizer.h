@@ -21,8 +21,9 @@ namespace corvalo {
 // line high (a label, a button) in which the column layout finds no sure line is read as
 // one line, on a plain ground and as captured. A reading that is mostly letters the engine
 // is unsure of, without a text table's signs or a run of another script's letters it is
-// sure of, is a picture's shapes (icons, a QR code) and gives no text. Engines come from a
-// pool that ends them after a short idle time.
+// sure of, is a picture's shapes (icons, a chart) and gives no text; a matrix code (a QR
+// code) is painted over before anything is read. Engines come from a pool that ends them
+// after a short idle time.
 class TesseractTextRecognizer final : public TextRecognizing {
 public:
     static QString defaultDataPath() { return TesseractLanguages::defaultDataPath(); }

@@ -298,21 +298,23 @@ TEST(PictureAccuracy, PicturesReadAsNothingAndLatinSignsNeverBecomeJapanese) {
     }
 }
 
+// The image of a kind the reading table draws from a seed.
+QImage tableImage(const QString& kind, quint32 seed) {
+    for (const ReadingCase& item : readingTable(1, seed)) {
+        if (item.kind == kind) {
+            return item.image;
+        }
+    }
+    return QImage();
+}
+
 // Pictures of the reading table that were once read as text, each read as nothing with
-// the default languages: QR codes whose two top finder squares the Japanese reading took
-// for 回, one of them surely, beside a glyph it was unsure of; a line chart and a gradient
-// that the reading as one block took whole for large letters ("ANA", "a").
+// the default languages: QR codes whose finder squares the Japanese reading took for 回
+// (surely, at times) or the Latin one for signs ("[=]", "re lz"); a line chart and a
+// gradient that the reading as one block took whole for large letters ("ANA", "a"); a pie
+// chart whose slice read surely as one letter.
 TEST(PictureAccuracy, QrCodesChartsAndGradientsInventNoText) {
     ASSERT_FALSE(japaneseInterfaceFamily().isEmpty()) << "the VL PGothic font (fonts-vlgothic) is needed";
-    // The image of a kind the reading table draws from a seed.
-    const auto tableImage = [](const QString& kind, quint32 seed) {
-        for (const ReadingCase& item : readingTable(1, seed)) {
-            if (item.kind == kind) {
-                return item.image;
-            }
-        }
-        return QImage();
-    };
     const auto qrCode = [](int seed, int side) {
         return barcodeImage(ZXing::BarcodeFormat::QRCode,
                             QStringLiteral("https://example.org/item/%1").arg(seed), side, side);
@@ -324,6 +326,10 @@ TEST(PictureAccuracy, QrCodesChartsAndGradientsInventNoText) {
         {"line chart, seed 67", tableImage("chart", 67)},
         {"line chart, seed 31", tableImage("chart", 31)},
         {"gradient, seed 39", tableImage("gradient", 39)},
+        {"QR code on a page, seed 19", tableImage("qr code", 19)},
+        {"QR code alone, seed 53", tableImage("qr code", 53)},
+        {"QR code on a page, seed 170", tableImage("qr code", 170)},
+        {"pie chart, seed 107", tableImage("chart", 107)},
     };
     TesseractTextRecognizer engine;
     const TextRecognitionLanguages defaultLanguages{{QStringLiteral("ja-JP"), QStringLiteral("en-US")},
@@ -334,6 +340,20 @@ TEST(PictureAccuracy, QrCodesChartsAndGradientsInventNoText) {
         ASSERT_TRUE(read.ok()) << name;
         EXPECT_EQ(read->text, QString()) << name << ": read \"" << read->text.toStdString() << "\"";
     }
+}
+
+// A capture one line high over a busy photo, white text with a shadow, read as one line:
+// the engine reads its first word right but with little confidence ("Live", 40 of 100),
+// which is no shape of the ground to drop.
+TEST(LineCaptureAccuracy, AWordReadWithLittleConfidenceOverAPhotoIsKept) {
+    const QImage image = tableImage("white on photo, shadow", 21);
+    ASSERT_FALSE(image.isNull());
+    TesseractTextRecognizer engine;
+    const auto read =
+        engine.recognize(image, {{QStringLiteral("ja-JP"), QStringLiteral("en-US")}, std::nullopt});
+    ASSERT_TRUE(read.ok());
+    EXPECT_TRUE(read->text.startsWith(QStringLiteral("Live at ")))
+        << "read \"" << read->text.toStdString() << "\"";
 }
 
 // The reading of a page as one block, where the column layout finds no line, still reads

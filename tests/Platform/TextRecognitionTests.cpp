@@ -8,6 +8,7 @@
 #include "Platform/WordBoxTable.h"
 
 #include "QtPrinters.h"
+#include "support/BarcodeImages.h"
 #include "support/CharacterErrorRate.h"
 #include "support/RecognitionImages.h"
 #include "support/WidgetWindowImages.h"
@@ -474,6 +475,24 @@ TEST_F(TesseractRecognition, ARenderedTableComesBackWithExactlyItsRowsAndCells) 
     ASSERT_TRUE(result.table) << result.text.toStdString();
     EXPECT_EQ(result.table->rows, rows);
     EXPECT_FALSE(result.barcodes);
+}
+
+// A QR code is painted over before the page is read (it holds no text): a line of text
+// beside it, past its quiet zone, is still read whole, and nothing of the code.
+TEST_F(TesseractRecognition, AQrCodeBesideALineIsNotReadTheLineIs) {
+    const QString line = QStringLiteral("Scan to pay 12.50");
+    QImage page = corvalo::testing::pageWith(
+        900, 300,
+        {{QPoint(40, 40),
+          corvalo::testing::barcodeImage(ZXing::BarcodeFormat::QRCode,
+                                         QStringLiteral("https://example.org/pay/17"), 220, 220)}});
+    {
+        QPainter painter(&page);
+        painter.setFont(screenFont(20));
+        painter.setPen(Qt::black);
+        painter.drawText(QPoint(320, 160), line);
+    }
+    EXPECT_EQ(read(page, defaultLanguages).text, line);
 }
 
 TEST_F(TesseractRecognition, WithTheDefaultLanguagesEachScriptIsReadWithItsOwnLanguages) {
