@@ -203,7 +203,16 @@ void WindowScreenFit::fitInto(QWidget* window, const QRect& available) {
     const QMargins decorations = decorationsOf(window);
     window->setProperty(fittedDecorationsProperty, QVariant::fromValue(decorations));
     if (const std::optional<SizeLimits> usual = usualSizeLimits(window)) {
-        applyLimits(window, limitsOn(*usual, decorations, available));
+        const SizeLimits limits = limitsOn(*usual, decorations, available);
+        // A raised minimum grows the window where it stands: it first moves to where it
+        // will stand at that size, so that it never passes the screen's edge on the way.
+        const QRect grown(window->geometry().topLeft(), window->size().expandedTo(limits.minimum));
+        const QRect place = fittedFrame(grown.marginsAdded(decorations), decorations, limits.minimum,
+                                        limits.maximum, available);
+        if (grown.size() != window->size()) {
+            window->setGeometry(QRect(place.marginsRemoved(decorations).topLeft(), window->size()));
+        }
+        applyLimits(window, limits);
     }
     const QRect frame = window->geometry().marginsAdded(decorations);
     const QRect fitted =

@@ -209,6 +209,48 @@ TEST(WindowScreenFit, ARowTooNarrowForItsControlsScrollsAndGrowsByItsBar) {
 // it draws around the program's windows; where it says nothing, what Qt knows of the frame. A window of
 // fixed size on a screen lower than it and its title bar shrinks by exactly that room and
 // its frame is centred on the screen; a frameless panel has no frame, whatever is said.
+// Every place and size a window takes, as its move and resize events tell.
+class GeometryLog final : public QObject {
+public:
+    explicit GeometryLog(QWidget* window) : m_window(window) { window->installEventFilter(this); }
+    QList<QRect> geometries;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Move || event->type() == QEvent::Resize) {
+            geometries.append(m_window->geometry());
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+};
+
+// A window that grows to a raised minimum (its frame turned out smaller than the room left
+// for it, or it moved to a larger screen) first moves to where it will stand: a window
+// manager shows each step, and one grown where it stood would pass the screen's edge.
+TEST(WindowScreenFit, AWindowGrowingToItsLimitsNeverPassesTheScreensEdgeOnTheWay) {
+    const QRect small = logicalArea({0, 0}, {1280, 800}, 2, 12);
+    const QRect big = logicalArea({0, 0}, {1600, 1000}, 2);
+    QWidget window(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+    WindowScreenFit::setUsualSizeLimits(&window, QSize(760, 480), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+    window.show();
+    WindowScreenFit::fitInto(&window, small);
+    ASSERT_EQ(window.size(), small.size());
+    window.move(150, 100);
+    ASSERT_TRUE(big.contains(window.geometry()));
+
+    const GeometryLog log(&window);
+    WindowScreenFit::fitInto(&window, big);
+    EXPECT_EQ(window.size(), QSize(760, 480));
+    EXPECT_FALSE(log.geometries.isEmpty());
+    for (const QRect& geometry : log.geometries) {
+        EXPECT_TRUE(big.contains(geometry)) << geometry.x() << "," << geometry.y() << " " << geometry.width()
+                                            << "x" << geometry.height();
+    }
+}
+
 TEST(WindowScreenFit, TheRoomForAFrameIsTheOneTheWindowManagerTells) {
     const QRect available = logicalArea(QPoint(0, 0), QSize(1600, 1000), 2);
     const QMargins titleBar(1, 20, 1, 3);
