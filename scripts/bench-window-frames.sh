@@ -16,6 +16,10 @@ managers=("$@")
 [ ${#managers[@]} -eq 0 ] && managers=(openbox fluxbox xfwm4 metacity icewm none)
 
 wait_for_caller=bench-window-frames
+failures=0
+started=()
+# A run that fails on the way leaves no display, window manager or program behind.
+trap 'for pid in "${started[@]}"; do kill "$pid" 2>/dev/null || true; done' EXIT
 # shellcheck source=lib/wait-for.sh
 . scripts/lib/wait-for.sh
 
@@ -50,7 +54,9 @@ open_and_trace() {
   [ -n "$(visible Corvalo)" ] || { xdotool key ctrl+shift+v; wait_for 10 shown Corvalo || true; }
   sleep 0.3
   xdotool key "$key"
-  wait "$tracer" || true
+  # A window never mapped, or a program that ended, fails the run.
+  wait "$tracer" || failures=$((failures + 1))
+  process_running "$corvalo" || { echo "$label: corvalo ended" >&2; failures=$((failures + 1)); }
   echo "$label $(cat "$out")"
   rm -f "$out"
   for _ in 1 2 3; do
@@ -80,6 +86,7 @@ run_desktop() {
   QT_SCALE_FACTOR=2 QT_QPA_PLATFORM=xcb "$build/bin/corvalo" >/dev/null 2>&1 &
   corvalo=$!
   started+=("$corvalo")
+  watch_process "$corvalo" corvalo
   wait_for 60 shown Corvalo
   xdotool key Escape
   wait_for 10 gone Corvalo
@@ -89,6 +96,7 @@ run_desktop() {
   sleep 1
   for _ in 1 2; do open_and_trace ctrl+e "Edit Image"; done
   for _ in 1 2; do open_and_trace ctrl+comma General; done
+  unwatch_process "$corvalo"
   for pid in "${started[@]}"; do kill "$pid" 2>/dev/null || true; done
   for pid in "${started[@]}"; do wait "$pid" 2>/dev/null || true; done
   rm -rf "$home" "$display_file"
@@ -100,3 +108,4 @@ done
 for manager in openbox fluxbox xfwm4; do
   case " ${managers[*]} " in *" $manager "*) run_desktop "$manager" after ;; esac
 done
+exit $((failures > 0))
