@@ -204,8 +204,11 @@ bool LibraryPanelPresenter::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void LibraryPanelPresenter::applicationStateChanged(Qt::ApplicationState state) {
-    // The library disappears whenever the program stops being the active application.
-    if (state != Qt::ApplicationActive && m_hasBeenKey) {
+    // The library disappears whenever the program stops being the active application. Qt
+    // says so late after a window of the program was hidden: when the library was shown
+    // again meanwhile and the X server has given it the keyboard, it stays.
+    if (state != Qt::ApplicationActive && m_hasBeenKey && m_panel &&
+        !m_presentation.holdsTheXFocus(m_panel)) {
         hide();
     }
 }

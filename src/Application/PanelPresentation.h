@@ -58,10 +58,11 @@ public:
     bool isPositioned(const QWidget* panel) const { return m_positionedPanels.contains(panel); }
     void markPositioned(const QWidget* panel) { m_positionedPanels.insert(panel); }
 
-private:
-    // Whether the X server's active window is the panel's.
+    // Whether the X server's active window is the panel's. Qt's own view lags it: it can
+    // still hold a panel hidden a moment ago active, or one shown again inactive.
     bool holdsTheXFocus(const QWidget* panel);
 
+private:
     ApplicationWorkspace& m_workspace;
     QSet<const QWidget*> m_positionedPanels;
     std::function<ScreenLayout()> m_screenLayoutSource;

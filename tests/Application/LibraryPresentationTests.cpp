@@ -141,6 +141,28 @@ TEST_F(HistoryPanelPresentationTest, AWriteThatFailsKeepsTheLibraryOpenAndTheApp
     EXPECT_TRUE(harness.keystrokes.requests.isEmpty());
 }
 
+// Qt reports the program inactive a moment after the library was hidden, even when it was
+// shown again meanwhile: the library goes only when the X server gave the keyboard to
+// another window.
+TEST_F(HistoryPanelPresentationTest, TheLibraryGoesWhenTheProgramIsInactiveAndAnotherWindowHasTheKeyboard) {
+    showToPaste();
+    QWidget* panel = coordinator->historyPanel();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panel));
+    const RunningApplication library = testing::testApplication(panel->winId(), 0, QStringLiteral("Corvalo"));
+    struct Case {
+        const char* name;
+        RunningApplication withTheKeyboard;
+        bool staysOpen;
+    };
+    for (const Case& row : {Case{"the library has the keyboard", library, true},
+                            Case{"another application has it", editor, false}}) {
+        SCOPED_TRACE(row.name);
+        harness.workspace.frontmost = row.withTheKeyboard;
+        Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
+        EXPECT_EQ(panel->isVisible(), row.staysOpen);
+    }
+}
+
 TEST_F(HistoryPanelPresentationTest, AChoiceIsWrittenOnlyOnceTheCopyOfTheSelectionHasBeenRecorded) {
     ClipboardController& watcher = harness.model->clipboardController();
     watcher.beginSelectionCopy(ClipboardSourceMetadata::of(editor), std::chrono::milliseconds(750));
