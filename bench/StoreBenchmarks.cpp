@@ -549,6 +549,9 @@ enum class BracketShape {
     // `[[` + 600,000 small objects, the list never closed: its bracket was a stray byte,
     // and the objects are the records.
     neverClosedListOfSmallObjects,
+    // The same objects in a list that is whole: what the objects cost without the damage
+    // (each is parsed on its own, and they are ten times as many as a history's records).
+    wholeListOfSmallObjects,
 };
 
 constexpr qsizetype smallObjects = 600'000;
@@ -586,13 +589,15 @@ QByteArray bracketDocument(BracketShape shape) {
         }
         return document + "]";
     }
-    case BracketShape::neverClosedListOfSmallObjects: {
-        QByteArray document = "[[";
+    case BracketShape::neverClosedListOfSmallObjects:
+    case BracketShape::wholeListOfSmallObjects: {
+        const bool whole = shape == BracketShape::wholeListOfSmallObjects;
+        QByteArray document = whole ? "[" : "[[";
         for (qsizetype index = 0; index < smallObjects; ++index) {
             document += (index > 0 ? "," : "") + QByteArray(R"({"id":"R)") + QByteArray::number(index) +
                         R"(","text":"a short copied text"})";
         }
-        return document;
+        return whole ? document + "]" : document;
     }
     case BracketShape::undamaged:
         break;
@@ -664,13 +669,17 @@ QByteArray undamagedHistory(qsizetype bytes, qsizetype* records) {
 
 // The damaged-file reader on brackets that close nothing, beside an undamaged history of
 // the same size (the second argument: the size of which bracket shape): the work per byte
-// is bounded whatever the brackets, so each shape reads about as fast as the undamaged file.
+// is bounded whatever the brackets, so each shape reads about as fast as the undamaged file
+// (the never-closed list as fast as the same list whole).
 static void BM_ReadBracketShapes(benchmark::State& state) {
     const auto shape = BracketShape(state.range(0));
     const QByteArray like = bracketDocument(BracketShape(state.range(1)));
-    qsizetype records = shape == BracketShape::oneLineFloods                   ? floodRecords - floodedRecords
-                        : shape == BracketShape::neverClosedListOfSmallObjects ? smallObjects
-                                                                                : 0;
+    const bool whole = shape == BracketShape::undamaged || shape == BracketShape::wholeListOfSmallObjects;
+    qsizetype records = shape == BracketShape::oneLineFloods ? floodRecords - floodedRecords
+                        : shape == BracketShape::neverClosedListOfSmallObjects ||
+                                shape == BracketShape::wholeListOfSmallObjects
+                            ? smallObjects
+                            : 0;
     const QByteArray document =
         shape == BracketShape::undamaged ? undamagedHistory(like.size(), &records) : bracketDocument(shape);
     if (document.isEmpty()) {
@@ -692,10 +701,8 @@ static void BM_ReadBracketShapes(benchmark::State& state) {
             ++elements;
             return true;
         });
-        // The undamaged file is read whole; no bracket shape holds an element but the
-        // records around the floods.
-        if (outcome != (shape == BracketShape::undamaged ? JSONArrayReader::Outcome::read
-                                                         : JSONArrayReader::Outcome::notJSON) ||
+        // The undamaged documents are read whole; each bracket shape hands on its records.
+        if (outcome != (whole ? JSONArrayReader::Outcome::read : JSONArrayReader::Outcome::notJSON) ||
             elements != records) {
             state.SkipWithError("the document was not read as expected");
             break;
@@ -720,6 +727,7 @@ BENCHMARK(BM_ReadBracketShapes)
     ->Args({int(BracketShape::undamaged), int(BracketShape::oneLineFloods)})
     ->Args({int(BracketShape::neverClosedListOfSmallObjects), int(BracketShape::neverClosedListOfSmallObjects)})
     ->Args({int(BracketShape::undamaged), int(BracketShape::neverClosedListOfSmallObjects)})
+    ->Args({int(BracketShape::wholeListOfSmallObjects), int(BracketShape::wholeListOfSmallObjects)})
     ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {

@@ -14,6 +14,8 @@ std::size_t pageSize() {
     return size;
 }
 
+constexpr qsizetype releaseStep = 1 << 20;
+
 std::size_t roundUpToPages(std::size_t bytes) {
     const std::size_t page = pageSize();
     return (bytes + page - 1) / page * page;
@@ -72,7 +74,8 @@ bool FileBytes::resize(qsizetype size) {
 void FileBytes::releaseBefore(qsizetype offset) {
     const qsizetype end =
         qsizetype(std::size_t(qBound<qsizetype>(0, offset, m_size)) / pageSize() * pageSize());
-    if (end > m_released) {
+    // A call to the system for each page costs more than reading it: a megabyte at a time.
+    if (end - m_released >= releaseStep) {
         ::madvise(m_data + m_released, std::size_t(end - m_released), MADV_DONTNEED);
         m_released = end;
     }

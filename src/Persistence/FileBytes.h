@@ -29,7 +29,8 @@ public:
 
     // Keeps the bytes below the new size; false when the memory cannot be had.
     bool resize(qsizetype size);
-    // Hands back the whole pages below `offset`: they read as zeros afterwards.
+    // Hands back the whole pages below `offset`, a megabyte or more at a time: those handed
+    // back read as zeros afterwards.
     void releaseBefore(qsizetype offset);
 
 private:

@@ -16,41 +16,12 @@ namespace corvalo {
 
 namespace {
 
-// An object or array element parsed on its own. (QJsonDocument takes nothing else.)
-std::optional<QJsonValue> parseContainer(std::string_view raw) {
-    QJsonParseError error;
-    const QJsonDocument document =
-        QJsonDocument::fromJson(QByteArray::fromRawData(raw.data(), qsizetype(raw.size())), &error);
-    if (error.error != QJsonParseError::NoError) {
-        return std::nullopt;
-    }
-    return document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
-}
-
-// A number, string, true, false or null element, parsed as the one element of an array.
-std::optional<QJsonValue> parseScalar(std::string_view raw) {
-    QByteArray wrapped;
-    wrapped.reserve(qsizetype(raw.size()) + 2);
-    wrapped.append('[').append(raw.data(), qsizetype(raw.size())).append(']');
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(wrapped, &error);
-    if (error.error != QJsonParseError::NoError || document.array().size() != 1) {
-        return std::nullopt;
-    }
-    return document.array().at(0);
-}
-
 // A document that does not start as an array: a JSON object (or another single value) is
 // no list file; anything else is read as an array that lost its opening bracket.
 bool isSingleObject(const FileBytes& bytes, qsizetype start) {
-    qsizetype first = start;
-    while (first < bytes.size() && isWhitespace(bytes.data()[first])) {
-        ++first;
-    }
-    if (first >= bytes.size() || bytes.data()[first] != '{') {
-        return false;
-    }
-    return QJsonDocument::fromJson(QByteArray::fromRawData(bytes.data(), bytes.size())).isObject();
+    const qsizetype first = afterWhitespace(bytes.data(), start, bytes.size());
+    return first < bytes.size() && bytes.data()[first] == '{' &&
+           QJsonDocument::fromJson(QByteArray::fromRawData(bytes.data(), bytes.size())).isObject();
 }
 
 // Whether the document from `start` is one whole array by the grammar.
@@ -59,15 +30,26 @@ bool isWholeFrom(const FileBytes& bytes, qsizetype start) {
     if (bracket >= bytes.size() || bytes.data()[bracket] != '[') {
         return false;
     }
-    const JSONValueScan::Result scanned = JSONValueScan(bytes.data(), bytes.size()).scan(bracket, bytes.size());
+    const JSONValueScan::Result scanned = JSONValueScan(bytes.data(), bytes.size()).scan(bracket, bytes.size(), false);
     return scanned.whole && afterWhitespace(bytes.data(), scanned.end, bytes.size()) == bytes.size();
 }
 
 } // namespace
 
+// QJsonDocument takes only an object or an array: any other value is parsed as the one
+// element of an array.
 std::optional<QJsonValue> JSONArrayReader::parseElement(std::string_view raw) {
-    return !raw.empty() && (raw.front() == '{' || raw.front() == '[') ? parseContainer(raw)
-                                                                      : parseScalar(raw);
+    const bool container = !raw.empty() && (raw.front() == '{' || raw.front() == '[');
+    const QByteArray json = container ? QByteArray::fromRawData(raw.data(), qsizetype(raw.size()))
+                                      : '[' + QByteArray(raw.data(), qsizetype(raw.size())) + ']';
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError || (!container && document.array().size() != 1)) {
+        return std::nullopt;
+    }
+    return !container            ? document.array().at(0)
+           : document.isObject() ? QJsonValue(document.object())
+                                 : QJsonValue(document.array());
 }
 
 void ElementHandOff::handOn(qsizetype start, qsizetype end, QJsonValue value) {
@@ -75,6 +57,18 @@ void ElementHandOff::handOn(qsizetype start, qsizetype end, QJsonValue value) {
     if (!m_take(std::move(value), QByteArrayView(m_bytes.data() + start, end - start))) {
         m_stopped = true;
     }
+}
+
+ElementHandOff::Offered ElementHandOff::offer(qsizetype start, qsizetype end, const RecordShape& shape) {
+    std::optional<QJsonValue> value = parse(start, end);
+    if (!value) {
+        return Offered::unreadable;
+    }
+    if (value->toObject().isEmpty() || (shape.isKnown() && !shape.fits(*value))) {
+        return Offered::notARecord;
+    }
+    handOn(start, end, *std::move(value));
+    return Offered::handedOn;
 }
 
 JSONArrayReader::Outcome JSONArrayReader::read(FileBytes& bytes, const Take& take) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Persistence/FileBytes.h"
+#include "Persistence/RecordShape.h"
 
 #include <QByteArrayView>
 #include <QJsonValue>
@@ -25,23 +26,15 @@ constexpr qsizetype afterWhitespace(const char* data, qsizetype position, qsizet
 }
 
 // Reads a JSON document that is one array, an element at a time: each element is parsed
-// on its own and handed on, so the parsed form of the whole document is never held, and
-// the bytes of the elements already handed on go back to the system as reading goes on.
-// Accepts at least the documents QJsonDocument accepts (a UTF-8 byte order mark, any
-// whitespace, raw control characters and NUL inside strings, lenient escapes and numbers),
-// and parses each element with it.
+// on its own (by QJsonDocument) and handed on, so the whole document is never held parsed,
+// and the bytes of the elements handed on go back to the system as reading goes on.
 //
 // A document QJsonDocument reads whole is always read whole. A damaged one (cut short, a
-// byte that is no UTF-8, a value that is no JSON, a lost quote, comma or bracket, stray
-// bytes between elements, no opening bracket) costs only the element the damage is in:
-// every element before and after it that still parses is handed on, in time linear in the
-// document's size. After damage only objects are elements. A damaged history laid out as
-// the program writes it is read by the lines each record stands on (RecordLines); any other
-// layout by its brackets (LenientArrayScan), where a nested value is never handed on as an
-// element, except the objects of an array whose opening bracket proves stray (it never
-// closes, or the document's closing bracket closes it), which are the document's own
-// elements, and objects with the records' shape inside a damaged element, which swallowed
-// them. The elements of a second array after the first are handed on too.
+// byte that is no UTF-8, a lost quote, comma or bracket, stray bytes, no opening bracket)
+// costs only the element the damage is in: every element before and after it that still
+// parses is handed on, in time linear in the document's size; after damage only objects
+// are. A damaged history laid out as the program writes it is read by the lines each
+// record stands on (RecordLines), any other by its brackets (LenientArrayScan).
 class JSONArrayReader {
 public:
     enum class Outcome {
@@ -59,7 +52,6 @@ public:
 
     // One element's JSON parsed on its own; absent when QJsonDocument refuses it.
     static std::optional<QJsonValue> parseElement(std::string_view raw);
-
 };
 
 // Hands on the elements of a document its readings find, each parsed on its own. No reading
@@ -73,6 +65,10 @@ public:
         return JSONArrayReader::parseElement(std::string_view(m_bytes.data() + start, size_t(end - start)));
     }
     void handOn(qsizetype start, qsizetype end, QJsonValue value);
+    enum class Offered : unsigned char { handedOn, notARecord, unreadable };
+    // Parses [start, end) and hands it on when it is a record: a non-empty object, of
+    // `shape` when that is known.
+    Offered offer(qsizetype start, qsizetype end, const RecordShape& shape = RecordShape());
     // Whether `take` asked to stop.
     bool stopped() const { return m_stopped; }
 

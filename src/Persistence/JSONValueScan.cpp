@@ -12,22 +12,7 @@ namespace corvalo {
 namespace {
 
 bool endsWord(char c) {
-    switch (c) {
-    case ' ':
-    case '\t':
-    case '\n':
-    case '\r':
-    case ',':
-    case ':':
-    case '[':
-    case ']':
-    case '{':
-    case '}':
-    case '"':
-        return true;
-    default:
-        return false;
-    }
+    return QByteArrayView(" \t\n\r,:[]{}\"").contains(c);
 }
 
 // A literal, or what may be a number: QJsonDocument judges the number itself.
@@ -35,16 +20,10 @@ bool isWord(QByteArrayView word) {
     if (word == "true" || word == "false" || word == "null") {
         return true;
     }
-    if (word.isEmpty() ||
-        !(word.front() == '-' || word.front() == '.' || (word.front() >= '0' && word.front() <= '9'))) {
-        return false;
-    }
-    for (const char c : word) {
-        if (!((c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-')) {
-            return false;
-        }
-    }
-    return true;
+    constexpr QByteArrayView digits = "0123456789";
+    const auto inNumber = [&](char c) { return digits.contains(c) || QByteArrayView(".eE+-").contains(c); };
+    return !word.isEmpty() && (digits.contains(word.front()) || word.front() == '-' || word.front() == '.') &&
+           std::all_of(word.begin(), word.end(), inNumber);
 }
 
 } // namespace
@@ -66,7 +45,7 @@ JSONValueScan::StringEnd JSONValueScan::stringEnd(qsizetype from, qsizetype limi
         case '\\':
             // No escape takes a brace: one after a backslash is where a lost part of the
             // string ended.
-            if (++index < limit && m_data[index] == '{') {
+            if (++index < limit && m_data[index] == '{' && m_noting) {
                 m_bracesInStrings.push_back(index);
             }
             break;
@@ -79,7 +58,9 @@ JSONValueScan::StringEnd JSONValueScan::stringEnd(qsizetype from, qsizetype limi
             }
             break;
         case '{':
-            m_bracesInStrings.push_back(index);
+            if (m_noting) {
+                m_bracesInStrings.push_back(index);
+            }
             break;
         default:
             break;
@@ -105,7 +86,8 @@ const std::vector<JSONValueScan::Object>& JSONValueScan::innerObjects() {
     return m_objects;
 }
 
-JSONValueScan::Result JSONValueScan::scan(qsizetype start, qsizetype limit) {
+JSONValueScan::Result JSONValueScan::scan(qsizetype start, qsizetype limit, bool noting) {
+    m_noting = noting;
     m_objects.clear();
     m_objectsSorted = true;
     m_bracesInStrings.clear();
@@ -137,7 +119,7 @@ JSONValueScan::Result JSONValueScan::scan(qsizetype start, qsizetype limit) {
             if (c == ']' && due == Due::valueOrEnd) {
                 close();
             } else if (c == '{') {
-                m_open.push_back({'}', at != start ? at : -1});
+                m_open.push_back({'}', at != start && m_noting ? at : -1});
                 due = Due::keyOrEnd;
                 ++at;
             } else if (c == '[') {

@@ -14,11 +14,9 @@ public:
     qsizetype left() const { return m_left; }
     // Takes `bytes` from what is left; false (taking nothing) when that is not enough.
     bool spend(qsizetype bytes) {
-        if (bytes > m_left) {
-            return false;
-        }
-        m_left -= bytes;
-        return true;
+        const bool enough = bytes <= m_left;
+        m_left -= enough ? bytes : 0;
+        return enough;
     }
 
 private:
@@ -48,7 +46,9 @@ public:
 
     // From `start` (an opening bracket, a quote, or the first byte of a number or literal),
     // looking at nothing from `limit` on.
-    Result scan(qsizetype start, qsizetype limit);
+    // Not `noting`: nothing but the first zero byte is noted (a value as large as the document
+    // whose notes are of no use when it breaks).
+    Result scan(qsizetype start, qsizetype limit, bool noting = true);
 
     // The objects closed inside the value last followed (the value itself not among them),
     // by where they start.
@@ -86,6 +86,7 @@ private:
     };
     std::vector<Open> m_open;
     qsizetype m_firstZero = -1;
+    bool m_noting = true;
 };
 
 } // namespace corvalo

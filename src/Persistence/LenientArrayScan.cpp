@@ -27,49 +27,29 @@ JSONArrayReader::Outcome LenientArrayScan::read(qsizetype position) {
     return m_whole ? JSONArrayReader::Outcome::read : JSONArrayReader::Outcome::notJSON;
 }
 
-qsizetype LenientArrayScan::skipWhitespace(qsizetype position) const {
-    return afterWhitespace(m_bytes.data(), position, m_bytes.size());
-}
-
 qsizetype LenientArrayScan::readWhole(qsizetype position) {
     const char* const data = m_bytes.data();
     const qsizetype size = m_bytes.size();
-    // What the array's grammar lets come next.
-    enum class Due : unsigned char { openingBracket, firstElement, element, separator, nothing };
-    Due due = Due::openingBracket;
-    for (qsizetype at = skipWhitespace(position); !m_handOff.stopped(); at = skipWhitespace(at)) {
-        if (at >= size) {
-            return due == Due::nothing ? -1 : size; // else cut short
-        }
+    const auto next = [&](qsizetype from) { return afterWhitespace(data, from, size); };
+    // Past the array's closing bracket: nothing, or what follows it is damage.
+    const auto afterTheEnd = [&](qsizetype bracket) {
+        return next(bracket + 1) < size ? next(bracket + 1) : -1;
+    };
+    qsizetype at = next(position);
+    if (at >= size || data[at] != '[') {
+        return at;
+    }
+    at = next(at + 1);
+    if (at < size && data[at] == ']') {
+        return afterTheEnd(at);
+    }
+    while (at < size && !m_handOff.stopped()) {
         const char c = data[at];
-        switch (due) {
-        case Due::openingBracket:
-            if (c != '[') {
-                return at;
-            }
-            due = Due::firstElement;
-            ++at;
-            continue;
-        case Due::nothing:
-            return at;
-        case Due::separator:
-            if (c != ',' && c != ']') {
-                return at;
-            }
-            due = c == ',' ? Due::element : Due::nothing;
-            ++at;
-            continue;
-        case Due::firstElement:
-            if (c == ']') {
-                due = Due::nothing;
-                ++at;
-                continue;
-            }
-            break;
-        case Due::element:
-            break;
+        // What the element holds is asked for only of an array or of zeroed bytes.
+        JSONValueScan::Result scanned = m_scan.scan(at, size, false);
+        if (scanned.whole && (c == '[' || m_scan.firstZero() >= 0)) {
+            scanned = m_scan.scan(at, size);
         }
-        const JSONValueScan::Result scanned = m_scan.scan(at, size);
         if (!scanned.whole || (m_scan.firstZero() >= 0 && !m_documentIsWhole && zeroedOverRecords())) {
             return at;
         }
@@ -80,13 +60,12 @@ qsizetype LenientArrayScan::readWhole(qsizetype position) {
             // bracket ends: its opening bracket was a stray byte, and they are the records.
             return at + 1;
         }
-        if (c != '{' && !holdsObjects) {
+        const qsizetype separator = next(scanned.end);
+        const bool separated = separator < size && (data[separator] == ',' || data[separator] == ']');
+        if (c != '{' && !holdsObjects && !separated) {
             // A number, string or literal is an element only where a separator follows it:
             // else it is what is left of a broken one.
-            const qsizetype next = skipWhitespace(scanned.end);
-            if (next >= size || (data[next] != ',' && data[next] != ']')) {
-                return at;
-            }
+            return at;
         }
         std::optional<QJsonValue> value = m_handOff.parse(at, scanned.end);
         if (!value) {
@@ -94,10 +73,15 @@ qsizetype LenientArrayScan::readWhole(qsizetype position) {
         }
         m_shape.learn(*value);
         m_handOff.handOn(at, scanned.end, *std::move(value));
-        at = scanned.end;
-        due = Due::separator;
+        if (!separated) {
+            return separator;
+        }
+        if (data[separator] == ']') {
+            return afterTheEnd(separator);
+        }
+        at = next(separator + 1);
     }
-    return -1;
+    return m_handOff.stopped() ? -1 : size; // else cut short
 }
 
 void LenientArrayScan::readRecords(qsizetype position) {
@@ -125,9 +109,8 @@ void LenientArrayScan::readRecords(qsizetype position) {
 }
 
 bool LenientArrayScan::zeroedOverRecords() {
-    // Zeroed bytes that took a string's closing quote with them can make the records after
-    // them the inner objects of a value that still ends: one of the records' shape after
-    // the zeros tells.
+    // Zeros that took a string's closing quote can make the records after them the inner
+    // objects of a value that still ends: one of the records' shape after them tells.
     const qsizetype zero = m_scan.firstZero();
     if (zero < 0 || !m_shape.isKnown()) {
         return false;
@@ -153,7 +136,7 @@ std::vector<bool> LenientArrayScan::membersKeptBack(NamesKeptBack& names) {
     for (std::size_t index = 0; index < m_pending.size(); ++index) {
         const Pending& pending = m_pending[index];
         const auto previous = memberBefore.find(pending.start);
-        members[index] = m_place.isAMembersOwn(pending.start, pending.end) ||
+        members[index] = m_place.isAMembersOwn(pending.start, pending.end, pending.inText) ||
                          (previous != memberBefore.end() && sameNames(previous->second, index));
         if (members[index]) {
             memberBefore[m_place.nextAfterComma(pending.end)] = index;
@@ -205,14 +188,15 @@ LenientArrayScan::Offered LenientArrayScan::takeFound(qsizetype start, qsizetype
     if (member) {
         m_memberEnd = end;
     }
-    if (!inKeptBack && !member) {
-        m_shape.learn(*value);
-    }
     if (m_pending.empty() && !member) {
+        m_shape.learn(*value);
         m_handOff.handOn(start, end, *std::move(value));
         return Offered::handedOn;
     }
     keepBack({start, end, inKeptBack || member, member && !inKeptBack});
+    if (!inKeptBack && !member) {
+        m_shape.learn(*value);
+    }
     // What is left of the broken value may come first (a barcode, a file entry): the records
     // after it soon outnumber it.
     if (m_shape.isSure()) {
@@ -225,8 +209,7 @@ void LenientArrayScan::settlePending(bool atEnd) {
     // At the end, what stands where the records end is one, whatever it holds; with too
     // few records found to tell their shape, what stands in a record's own list is not.
     const bool judgedByPlace = atEnd && !m_shape.isSure();
-    NamesKeptBack names{std::vector<QStringList>(m_pending.size()),
-                        std::vector<bool>(m_pending.size(), false)};
+    NamesKeptBack names(m_pending.size());
     const std::vector<bool> members =
         atEnd ? membersKeptBack(names) : std::vector<bool>(m_pending.size(), false);
     const RecordShape shape = judgedByPlace ? shapeWithOutermostKeptBack(names, members) : m_shape;
@@ -241,7 +224,7 @@ void LenientArrayScan::settlePending(bool atEnd) {
             (pending.inside && !m_allowance.spend(pending.end - pending.start))) {
             continue;
         }
-        if (offer(pending.start, pending.end, needsShape && shape.isKnown() ? shape : RecordShape()) ==
+        if (m_handOff.offer(pending.start, pending.end, needsShape ? shape : RecordShape()) ==
             Offered::handedOn) {
             settled = pending.end;
             m_handedUntil = std::max(m_handedUntil, settled);
@@ -252,28 +235,26 @@ void LenientArrayScan::settlePending(bool atEnd) {
 }
 
 const QStringList& LenientArrayScan::namesOf(NamesKeptBack& names, std::size_t index) {
-    if (!names.read[index]) {
-        names.read[index] = true;
+    if (!names[index]) {
         const Pending& pending = m_pending[index];
-        if (m_allowance.spend(pending.end - pending.start)) {
-            if (const auto value = m_handOff.parse(pending.start, pending.end)) {
-                names.lists[index] = value->toObject().keys();
-            }
-        }
+        const auto value = m_allowance.spend(pending.end - pending.start)
+                               ? m_handOff.parse(pending.start, pending.end)
+                               : std::nullopt;
+        names[index] = value ? value->toObject().keys() : QStringList();
     }
-    return names.lists[index];
+    return *names[index];
 }
 
 RecordShape LenientArrayScan::shapeWithOutermostKeptBack(NamesKeptBack& names,
                                                          const std::vector<bool>& members) {
-    // Too few objects were found outside broken values to tell the records' shape: what a
-    // broken value swallowed stands outermost among what it held. What stands in a list of
-    // a record's own (barcodes, entities, files) says nothing of the records.
-    RecordShape shape = m_shape;
+    // Too few records were found to tell their shape: what a broken value swallowed stands
+    // outermost among what it held. What stands in a record's own list (barcodes, entities,
+    // files) says nothing of the records, wherever it was found.
+    RecordShape shape = m_shapeBeforeKeptBack;
     qsizetype reach = -1;
     for (std::size_t index = 0; index < m_pending.size(); ++index) {
         const Pending& pending = m_pending[index];
-        if (!pending.inside || pending.start < reach) {
+        if (pending.start < reach) {
             continue;
         }
         reach = pending.end;
@@ -288,6 +269,9 @@ RecordShape LenientArrayScan::shapeWithOutermostKeptBack(NamesKeptBack& names,
 }
 
 void LenientArrayScan::keepBack(const Pending& pending) {
+    if (m_pending.empty()) {
+        m_shapeBeforeKeptBack = m_shape;
+    }
     m_pending.push_back(pending);
     m_pendingReach = std::max(m_pendingReach, pending.end);
 }
@@ -310,7 +294,7 @@ qsizetype LenientArrayScan::salvage(qsizetype start, qsizetype failure) {
             if (!m_shape.isSure()) {
                 keepBack({inner.start, inner.end, true});
             } else if (m_allowance.spend(inner.end - inner.start) &&
-                       offer(inner.start, inner.end, m_shape) == Offered::handedOn) {
+                       m_handOff.offer(inner.start, inner.end, m_shape) == Offered::handedOn) {
                 settled = inner.end;
             }
             continue;
@@ -324,26 +308,12 @@ qsizetype LenientArrayScan::salvage(qsizetype start, qsizetype failure) {
         const JSONValueScan::Result probed = m_probe.scan(at, std::min(m_bytes.size(), at + m_allowance.left()));
         m_allowance.spend(probed.end - at);
         if (probed.whole && !m_shape.isSure()) {
-            keepBack({at, probed.end, true});
-        } else if (probed.whole && offer(at, probed.end, m_shape) == Offered::handedOn) {
+            keepBack({at, probed.end, true, false, true});
+        } else if (probed.whole && m_handOff.offer(at, probed.end, m_shape) == Offered::handedOn) {
             settled = probed.end;
         }
     }
     return std::max(failure, settled);
-}
-
-LenientArrayScan::Offered LenientArrayScan::offer(qsizetype start, qsizetype end, const RecordShape& shape) {
-    std::optional<QJsonValue> value = m_handOff.parse(start, end);
-    if (!value) {
-        return Offered::unreadable;
-    }
-    // An object needs the shape where one is given (a known shape: inside a broken value).
-    const bool record = !value->toObject().isEmpty() && (!shape.isKnown() || shape.fits(*value));
-    if (!record) {
-        return Offered::notARecord;
-    }
-    m_handOff.handOn(start, end, *std::move(value));
-    return Offered::handedOn;
 }
 
 } // namespace corvalo

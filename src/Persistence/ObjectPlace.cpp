@@ -31,8 +31,8 @@ bool ObjectPlace::endsTheArray(qsizetype end) const {
     return m_lastByte >= 0 && skipWhitespace(end) == m_lastByte && m_data[m_lastByte] == ']';
 }
 
-bool ObjectPlace::isAMembersOwn(qsizetype start, qsizetype end) const {
-    qsizetype before = lastBefore(start);
+bool ObjectPlace::isAMembersOwn(qsizetype start, qsizetype end, bool afterText) const {
+    qsizetype before = afterText ? -1 : lastBefore(start);
     if (before >= 0 && m_data[before] == '[') {
         before = lastBefore(before);
     }

@@ -21,7 +21,8 @@ public:
     // Whether the object at [start, end) stands in a member's list or is a member's value: a
     // member's name comes before it (or before the list it opens), or the list ends after it
     // and a member's name (or the end of an object) follows. Records never stand there.
-    bool isAMembersOwn(qsizetype start, qsizetype end) const;
+    // `afterText`: its brace stood in a string, so what comes before it is text.
+    bool isAMembersOwn(qsizetype start, qsizetype end, bool afterText = false) const;
 
 private:
     qsizetype skipWhitespace(qsizetype position) const;

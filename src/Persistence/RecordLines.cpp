@@ -69,18 +69,24 @@ bool RecordLines::read(qsizetype from) {
     const char* const data = m_bytes.data();
     const qsizetype size = m_bytes.size();
     // The braces of the first and the last opening line since the last record closed, or
-    // -1; the start of the last one's line; where the bytes not yet read as a record begin
-    // (the first one's line, or the end of the last record).
+    // -1; the start of the last one's line; where the bytes not yet read as a record begin;
+    // whether the last one's record did not parse to the last closing line.
     qsizetype firstOpening = -1;
     qsizetype opening = -1;
     qsizetype openingLine = -1;
     qsizetype outsideFrom = from;
+    bool failedOnce = false;
     for (qsizetype lineStart = from; lineStart < size && !m_handOff.stopped();) {
         const auto* lineBreak = static_cast<const char*>(std::memchr(data + lineStart, '\n', size_t(size - lineStart)));
         const qsizetype lineEnd = lineBreak ? lineBreak - data : size;
         const qsizetype brace = lineStart + braceColumn;
-        switch (lineKind(data, lineStart, lineEnd)) {
-        case Line::opening:
+        const Line kind = lineKind(data, lineStart, lineEnd);
+        if (kind == Line::opening) {
+            // A record that did not parse to its closing line ends before the next one.
+            if (failedOnce) {
+                firstOpening = -1;
+                failedOnce = false;
+            }
             if (firstOpening < 0) {
                 // Bytes since the last record closed that are no separator: a record that
                 // lost its end, or stray bytes.
@@ -92,29 +98,29 @@ bool RecordLines::read(qsizetype from) {
             }
             opening = brace;
             openingLine = lineStart;
-            break;
-        case Line::closing:
-            // Of two opening lines before it, the first is a record's whole when it parses to
-            // here (the damage moved a line of one of its objects to the records'
-            // indentation); else a record lost its end before the last one. Either way no
-            // record whose lines are untouched lies inside: its closing line would be here.
-            if (opening != firstOpening) {
-                if (offer(firstOpening, brace + 1) == Offered::handedOn) {
-                    firstOpening = opening = -1;
-                    outsideFrom = brace + 1;
-                    break;
-                }
+        } else if (kind == Line::closing) {
+            // The damage may have moved an inner line of a record to the records' indentation:
+            // of two opening lines, the first may be a record's, whole to here (else a record
+            // lost its end before the last); a record that does not parse to one closing line
+            // may to the next. No untouched record lies inside: its closing line would be here.
+            const bool twoOpenings = opening != firstOpening;
+            bool handedOn = twoOpenings && m_handOff.offer(firstOpening, brace + 1) == Offered::handedOn;
+            if (!handedOn && twoOpenings) {
                 salvage(outsideFrom, openingLine);
                 outsideFrom = openingLine;
+                firstOpening = opening;
             }
-            if (opening < 0 || offer(opening, brace + 1) != Offered::handedOn) {
-                salvage(outsideFrom, brace + 1);
+            handedOn = handedOn || (opening >= 0 && m_handOff.offer(opening, brace + 1) == Offered::handedOn);
+            if (!handedOn && opening >= 0 && !failedOnce) {
+                failedOnce = true;
+            } else {
+                if (!handedOn) {
+                    salvage(outsideFrom, brace + 1);
+                }
+                firstOpening = opening = -1;
+                outsideFrom = brace + 1;
+                failedOnce = false;
             }
-            firstOpening = opening = -1;
-            outsideFrom = brace + 1;
-            break;
-        case Line::other:
-            break;
         }
         lineStart = lineEnd + 1;
     }
@@ -143,11 +149,10 @@ void RecordLines::salvageEndingAt(qsizetype from, qsizetype closingBrace) {
     // whole up to the closing brace. (An object nested in a record that lost its own end to
     // the damage may be whole up to it too: its last member is deeper.)
     const char* const data = m_bytes.data();
-    const qsizetype lastLine = closingBrace - braceColumn;
-    if (lastLine <= 0 || !isARecordsMember(QByteArrayView(data + previousLine(lastLine), data + lastLine))) {
+    const qsizetype end = closingBrace + 1;
+    if (!endsAsARecord(end)) {
         return;
     }
-    const qsizetype end = closingBrace + 1;
     for (qsizetype at = from; at < closingBrace && !m_handOff.stopped() && m_allowance.left() > 0;) {
         const auto* brace = static_cast<const char*>(std::memchr(data + at, '{', size_t(closingBrace - at)));
         if (!brace) {
@@ -155,7 +160,7 @@ void RecordLines::salvageEndingAt(qsizetype from, qsizetype closingBrace) {
         }
         const qsizetype start = brace - data;
         const JSONValueScan::Result scanned = scanAgain(start, end);
-        if (scanned.whole && scanned.end == end && offer(start, end) != Offered::unreadable) {
+        if (scanned.whole && scanned.end == end && m_handOff.offer(start, end) != Offered::unreadable) {
             return;
         }
         // An object whole before the closing brace is a part of what the damage left; what
@@ -180,7 +185,7 @@ qsizetype RecordLines::salvageAtTheRecordsIndentation(qsizetype from, qsizetype 
         if (brace >= handedEnd && startsWithRecordsBrace(data, line, to, '{')) {
             const JSONValueScan::Result scanned = scanAgain(brace, to);
             if (scanned.whole && standsAsARecord(brace, scanned.end) &&
-                offer(brace, scanned.end) == Offered::handedOn) {
+                m_handOff.offer(brace, scanned.end) == Offered::handedOn) {
                 handedEnd = scanned.end;
             }
         }
@@ -194,43 +199,33 @@ JSONValueScan::Result RecordLines::scanAgain(qsizetype start, qsizetype end) {
     return scanned;
 }
 
-qsizetype RecordLines::previousLine(qsizetype position) const {
-    qsizetype start = std::max<qsizetype>(0, position - 1);
-    while (start > 0 && m_bytes.data()[start - 1] != '\n') {
-        --start;
-    }
-    return start;
-}
-
 bool RecordLines::standsAsARecord(qsizetype start, qsizetype end) const {
-    // Written on one line, or its members a level deeper than its brace: an object nested in
-    // a record that the damage opened at the records' indentation holds deeper ones.
+    // Written on one line, or its first and last members a level deeper than its brace: an
+    // object nested in a record that the damage opened at the records' indentation holds
+    // deeper ones, at least at its end.
     const char* const data = m_bytes.data();
     const qsizetype next = nextLine(data, start, end);
     return next == end || (afterWhitespace(data, start + 1, end) >= next &&
-                           isARecordsMember(QByteArrayView(data + next, data + end)));
+                           isARecordsMember(QByteArrayView(data + next, data + end)) && endsAsARecord(end));
+}
+
+bool RecordLines::endsAsARecord(qsizetype end) const {
+    // The line of the last byte before the closing brace that is no whitespace.
+    const char* const data = m_bytes.data();
+    qsizetype line = end - 1;
+    while (line > 0 && isWhitespace(data[line - 1])) {
+        --line;
+    }
+    line = std::max<qsizetype>(0, line - 1);
+    while (line > 0 && data[line - 1] != '\n') {
+        --line;
+    }
+    return isARecordsMember(QByteArrayView(data + line, data + end));
 }
 
 bool RecordLines::onlySeparators(qsizetype from, qsizetype to) const {
-    for (qsizetype at = from; at < to; ++at) {
-        const char c = m_bytes.data()[at];
-        if (!isWhitespace(c) && c != ',' && c != '[' && c != ']') {
-            return false;
-        }
-    }
-    return true;
-}
-
-RecordLines::Offered RecordLines::offer(qsizetype start, qsizetype end) {
-    std::optional<QJsonValue> value = m_handOff.parse(start, end);
-    if (!value) {
-        return Offered::unreadable;
-    }
-    if (!value->isObject() || value->toObject().isEmpty()) {
-        return Offered::notARecord;
-    }
-    m_handOff.handOn(start, end, *std::move(value));
-    return Offered::handedOn;
+    return std::all_of(m_bytes.data() + from, m_bytes.data() + std::max(from, to),
+                       [](char c) { return isWhitespace(c) || c == ',' || c == '[' || c == ']'; });
 }
 
 } // namespace corvalo

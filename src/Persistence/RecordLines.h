@@ -6,19 +6,19 @@
 namespace corvalo {
 
 // The records of a damaged history file laid out as the program writes it
-// (RecordListEncoder): every record on lines of its own, a line "    {" opening it and a line
-// "    }" or "    }," closing it, everything inside it deeper, and no raw line break inside a
-// string. Those lines alone say where each record stands, whatever the damage did to the
-// brackets and quotes between them: what lies between an opening line and the next closing
-// line is one candidate, parsed on its own, and a record when it parses.
+// (RecordListEncoder): each record on lines of its own, opened by a line "    {" and closed
+// by a line "    }" or "    },", everything inside deeper, no raw line break in a string.
+// Those lines say where each record stands, whatever the damage did to the brackets and
+// quotes: what lies between an opening line and the next closing line is one candidate,
+// a record when it parses on its own (or, when the damage moved a line inside it to the
+// records' indentation, to the next closing line, or from the opening line before).
 //
-// Only a candidate that does not parse (or bytes outside any candidate that are no
-// separator) is searched again, and only inside its own span: first for objects whose
-// brace starts a line at the records' indentation (a record whose closing line the damage
-// changed), then for objects that a brace starting a line at that indentation ends (a
-// record whose opening line the damage changed). Nothing else in it is handed on: the objects of a damaged
-// record (barcodes, entities, files) never stand where a record does. Each byte is read a
-// bounded number of times: what the search reads is no more than a few times the span.
+// Only a candidate that does not parse (or bytes between candidates that are no separator)
+// is searched again, inside its own span: for objects whose brace starts a line at the
+// records' indentation (the damage changed the closing line), then for objects that such
+// a brace ends (it changed the opening line). Nothing else in it is handed on: the objects
+// of a damaged record (barcodes, entities, files) never stand where a record does. What
+// the search reads again is no more than a few times the document.
 class RecordLines {
 public:
     // Whether the document that starts at `start` (after any byte order mark) is laid out as
@@ -32,9 +32,7 @@ public:
     bool read(qsizetype from);
 
 private:
-    enum class Offered : unsigned char { handedOn, notARecord, unreadable };
-    // Parses [start, end) on its own; hands it on when it is a non-empty object.
-    Offered offer(qsizetype start, qsizetype end);
+    using Offered = ElementHandOff::Offered;
     // Looks for records inside the damaged span [from, to).
     void salvage(qsizetype from, qsizetype to);
     // Hands on the object from [from, closingBrace) whole up to `closingBrace`, a brace that
@@ -49,8 +47,9 @@ private:
     // Whether the object whole from a brace at the records' indentation at `start` to `end`
     // stands where a record does.
     bool standsAsARecord(qsizetype start, qsizetype end) const;
-    // The start of the line holding the byte before `position`.
-    qsizetype previousLine(qsizetype position) const;
+    // Whether the last line that is not blank inside the object that ends at `end` holds a
+    // record's member.
+    bool endsAsARecord(qsizetype end) const;
     // Whether [from, to) holds nothing but whitespace, commas and the array's brackets.
     bool onlySeparators(qsizetype from, qsizetype to) const;
 

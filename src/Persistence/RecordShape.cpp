@@ -7,9 +7,12 @@
 namespace corvalo {
 
 void RecordShape::learn(const QJsonValue& element) {
+    if (m_learnt >= enough) {
+        return; // more say nothing new
+    }
     if (element.isObject()) {
         learn(element.toObject().keys());
-    } else if (m_learnt < enough) {
+    } else {
         ++m_learnt;
         m_keysCurrent = false;
     }
