@@ -92,11 +92,13 @@ fi
 if [[ $parts == *2* ]]; then
 new_home latency
 "$build/bin/corvalo_history_fill" 500
+corvalo_settings
 coproc LATENCY { "$build/bin/corvalo_hot_key_latency"; }
 pids+=("$LATENCY_PID")
 watch_process "$LATENCY_PID" "the hot-key latency client"
 read -r -t 10 _ window <&"${LATENCY[0]}" || bench_fail "the hot-key latency client showed no window in 10 s"
 start_corvalo
+close_start_library
 awk 'BEGIN { for (i = 0; length(s) < 1000; i++) s = s "line " i " of a copy of a hundred megabytes\n";
              for (n = 0; n < 100000000; n += length(s)) printf "%s", s }' >"$work/huge.txt"
 
@@ -121,6 +123,7 @@ press_hot_key() { # appends the time from the key press to the panel holding the
 
 
 # With nothing being copied.
+start_lines=$(own_lines)
 external=()
 for round in $(seq 5); do
   press_hot_key
@@ -169,7 +172,7 @@ summary() { # summary NAME VALUE...: median, min and max; none ends the script
 }
 mapfile -t own < <(sed -n 's/^CORVALO_HISTORY_KEY_READY_MS //p' "$home/corvalo.err")
 summary "nothing copied: hot key to panel focused" "${quiet[@]}"
-summary "nothing copied: the program's own line" "${own[@]:0:$quiet_lines}"
+summary "nothing copied: the program's own line" "${own[@]:$start_lines:$((quiet_lines - start_lines))}"
 summary "slow owner / 100 MB copy: hot key to panel focused" "${external[@]}"
 summary "slow owner / 100 MB copy: the program's own line" "${own[@]:$quiet_lines}"
 echo "peak memory with the slow owner and the 100 MB copy: ${memory} MB (load average $(load_average))"

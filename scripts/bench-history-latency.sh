@@ -2,8 +2,9 @@
 # bench-history-latency.sh [COUNT] [ROUNDS]: times the real program's library panel from
 # the paste-from-history hot key to the panel ready for keys, over a clipboard history of
 # COUNT items (default 5000), ROUNDS times (default 30), on a headless desktop with a
-# window manager. The program measures itself (CORVALO_LOG_HISTORY_LATENCY=1); the first
-# presentation, which also builds the panel, is reported apart from the others.
+# window manager. The program measures itself (CORVALO_LOG_HISTORY_LATENCY=1); its first
+# presentation, the library it opens when it starts, which also builds the panel, is
+# reported apart from those of the hot key.
 # Uses the build in $CORVALO_BUILD_DIR (default: build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -29,6 +30,7 @@ lines() { grep -c "^$1 " "$home/corvalo.err" || true; }
 more_lines_than() { [ "$(lines "$1")" -gt "$2" ]; }
 
 "$build/bin/corvalo_history_fill" "$count"
+corvalo_settings
 
 "$build/bin/corvalo_window_peer" --title "Latency peer" >"$home/peer.log" 2>&1 &
 pids+=($!)
@@ -37,11 +39,12 @@ wait_for 10 grep -q '^ready ' "$home/peer.log" || bench_fail "the window peer di
 
 corvalo_log_rules='org.corvalo.Corvalo.presence.info=true'
 start_corvalo
+close_start_library
 
 # The peer names its own window: a search of the window tree can fail with BadWindow
 # when a window goes away meanwhile.
 peer=$(sed -n 's/^ready //p' "$home/peer.log" | head -n1)
-for round in $(seq 0 "$rounds"); do
+for round in $(seq "$rounds"); do
   activate_window "$peer"
   ready=$(lines CORVALO_HISTORY_KEY_READY_MS)
   xdotool key ctrl+shift+v

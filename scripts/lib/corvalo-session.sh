@@ -9,6 +9,7 @@
 #     each ends the script with a message once the program has ended: no figure is made up
 #   activate_window WINDOW, clipboard_text
 #   show_history_panel        presses the paste-from-history hot key; returns once the panel takes keys
+#   close_start_library       waits for the library the program opens when it starts, then closes it
 #   wait_for_steady_rss       until the RSS holds within 1 MiB for three seconds (at most two minutes)
 #   require_running           ends the script unless the program still runs
 #   capture_area KEYS X1 Y1 X2 Y2   presses a capture hot key and drags the area
@@ -167,6 +168,16 @@ heap_lines_more_than() { [ "$(grep -c '^CORVALO_HEAP ' "$home/corvalo.err" || tr
 
 history_ready_count() { grep -c '^CORVALO_HISTORY_KEY_READY_MS ' "$home/corvalo.err" || true; }
 history_ready_more_than() { [ "$(history_ready_count)" -gt "$1" ]; }
+shows_no_window() { grep 'visible windows:' "$home/corvalo.err" | tail -n1 | grep -q 'visible windows: ;'; }
+# The program opens the library itself when it starts (the tutorial set aside). A window the
+# script activates while that panel opens can lose the keyboard to it at any moment: it is
+# waited for until it takes keys, then closed.
+close_start_library() {
+  wait_for 20 history_ready_more_than 0 ||
+    bench_fail "the library the program opens when it starts did not take keys in 20 s"
+  xdotool key Escape
+  wait_for 10 shows_no_window || bench_fail "the library the program opened when it started did not close on Escape"
+}
 # What the script then measures is the panel on screen, not a key press that showed nothing.
 show_history_panel() {
   local before
@@ -178,8 +189,11 @@ show_history_panel() {
 # activate_window WINDOW: brings WINDOW to the front; a window that does not become active
 # in 10 s ends the script (xdotool alone would wait for ever).
 activate_window() {
-  timeout 10 xdotool windowactivate --sync "$1" >/dev/null ||
-    bench_fail "window $1 did not become active in 10 s"
+  local active
+  if ! timeout 10 xdotool windowactivate --sync "$1" >/dev/null; then
+    active=$(xdotool getactivewindow 2>/dev/null || true)
+    bench_fail "window $1 did not become active in 10 s; the active window: ${active:-none}${active:+ \"$(xdotool getwindowname "$active" 2>/dev/null || true)\"}"
+  fi
 }
 
 # What the clipboard holds; nothing when its owner does not answer in 10 s.
