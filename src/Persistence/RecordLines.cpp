@@ -46,6 +46,17 @@ bool startsWithRecordsBrace(const char* data, qsizetype lineStart, qsizetype to,
            QByteArrayView(data + lineStart, braceColumn) == recordIndentation;
 }
 
+// Where the brace is when the line at `lineStart` starts with `}` at the records'
+// indentation or before it (where a record's closing line may stand after damage: an
+// object nested in a record closes deeper), or -1.
+qsizetype closingBraceAtOrBeforeTheRecords(const char* data, qsizetype lineStart, qsizetype to) {
+    qsizetype first = lineStart;
+    while (first < to && first - lineStart < braceColumn && data[first] == ' ') {
+        ++first;
+    }
+    return first < to && data[first] == '}' ? first : -1;
+}
+
 // Whether `line` starts with a member of a record: at the members' indentation.
 bool isARecordsMember(QByteArrayView line) {
     return line.size() > memberIndentation.size() && line.startsWith(memberIndentation) &&
@@ -133,13 +144,13 @@ bool RecordLines::read(qsizetype from) {
 void RecordLines::salvage(qsizetype from, qsizetype to) {
     qsizetype searched = salvageAtTheRecordsIndentation(from, to);
     // A record whose opening line the damage changed ends at a brace that starts a line at
-    // the records' indentation (its closing line, changed or not).
+    // the records' indentation or before it (its closing line, changed or not).
     const char* const data = m_bytes.data();
     qsizetype line = searched > from && data[searched - 1] == '\n' ? searched : nextLine(data, searched, to);
     for (; line < to && !m_handOff.stopped(); line = nextLine(data, line, to)) {
-        if (startsWithRecordsBrace(data, line, to, '}')) {
-            salvageEndingAt(searched, line + braceColumn);
-            searched = line + braceColumn + 1;
+        if (const qsizetype brace = closingBraceAtOrBeforeTheRecords(data, line, to); brace >= 0) {
+            salvageEndingAt(searched, brace);
+            searched = brace + 1;
         }
     }
 }
