@@ -172,6 +172,11 @@ TEST(DamagedHistoryTest, KeepsTheRecordsAnEarlierReaderKept) {
         {"a deletion moved a barcode's closing line to the records' indentation inside a record",
          Writer::generator,
          "0a1419105bdc784a267df3456af2ea65863c4b123b42d9cf587f430cac9ca97b0f27e8c77fc06b3ef74aec0a2d72e5ad", "R6"},
+        {"a cut joined a record's opening line to the text before it and a fragment put its closing "
+         "brace at the line's start",
+         Writer::program,
+         "4a6afdd35ce2fbbe69983c109cdfe436060d70ead78680c07df248f206c344dfb068bceffa8de9c7369494f63b1a1a99",
+         "31373630-3535-3436-3933-787878787878"},
         {"a duplicated range opened a barcode at the records' indentation before its first member",
          Writer::generator,
          "68b9039d51ca212000a0abeb1dadc6c1e0c065697c93f27e5c594b163987c243ced5be947a143c3b1f0ec677df93e07c", ""},
