@@ -15,8 +15,8 @@ namespace corvalo {
 //
 // Only a candidate that does not parse (or bytes between candidates that are no separator)
 // is searched again, inside its own span: for objects whose brace starts a line at the
-// records' indentation (the damage changed the closing line), then for objects that such
-// a brace ends (it changed the opening line). Nothing else in it is handed on: the objects
+// records' indentation (the damage changed the closing line), then for objects that a brace
+// starting a line at that indentation or before it ends (it changed the opening line). Nothing else in it is handed on: the objects
 // of a damaged record (barcodes, entities, files) never stand where a record does. What
 // the search reads again is no more than a few times the document.
 class RecordLines {
