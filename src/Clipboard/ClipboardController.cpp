@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QTextDocumentFragment>
 
 namespace corvalo {
 
@@ -41,9 +42,24 @@ ClipboardController::ClipboardController(ClipboardStore& store, const SettingsSt
       m_sourceContextCapture(store, settings, platform.pasteboard, std::move(sourceContextReader)) {
     m_timer.setInterval(pollInterval);
     connect(&m_timer, &QTimer::timeout, this, &ClipboardController::poll);
+    // Each copy is looked at as it comes: the next one may replace it before a poll.
+    m_platform.pasteboard.setChangeHandler([this] { takeChange(); });
 }
 
-ClipboardController::~ClipboardController() = default;
+ClipboardController::~ClipboardController() {
+    m_platform.pasteboard.setChangeHandler({});
+}
+
+void ClipboardController::takeChange() {
+    if (!isWatching()) {
+        return;
+    }
+    if (m_pendingSelectionCopy) {
+        captureSelectionCopyIfNeeded();
+    } else {
+        poll();
+    }
+}
 
 void ClipboardController::start() {
     if (!m_timer.isActive()) {
@@ -201,7 +217,14 @@ ClipboardController::CaptureOutcome ClipboardController::captureText(const Attri
             break;
         }
     }
-    if (!text && pasteboard.textIsOversized()) {
+    if (!text) {
+        // A copy of HTML alone (some editors and web views make one) is kept as the HTML
+        // with its text.
+        if (const auto html = pasteboard.string(QString(pasteboardtype::html))) {
+            text = QTextDocumentFragment::fromHtml(*html).toPlainText();
+        }
+    }
+    if (!text && (pasteboard.textIsOversized() || pasteboard.imageIsOversized())) {
         m_store.noteRefusedAsOverBudget();
         return CaptureOutcome::skipped;
     }

@@ -31,8 +31,9 @@ struct RunningApplication;
 
 // The one component that talks to the clipboard.
 //
-// As the watcher it looks at the pasteboard's change count every 0.45 s and turns every
-// new copy made by another application into a history entry: file references first, else
+// As the watcher it looks at every change of the pasteboard as it comes (and at its change
+// count every 0.45 s besides) and turns every new copy made by another application into a
+// history entry: file references first, else
 // an image (as PNG), else text with its URL, RTF and HTML representations. It attributes
 // the copy to the application in front, skips copies marked concealed or transient, and
 // after a text copy starts reading the source window's title and address. A large text is
@@ -189,6 +190,8 @@ private:
     };
 
     static bool isConcealed(const QSet<QString>& types);
+    // A change the pasteboard reports, looked at at once while watching.
+    void takeChange();
     CaptureOutcome capturePasteboardChangeIfNeeded(const std::optional<ClipboardSourceMetadata>& source);
     // The part of stop() that waits; false when `wait` ran out first.
     bool takeInCopiesInFlight(std::chrono::milliseconds wait);

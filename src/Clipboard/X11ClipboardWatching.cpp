@@ -39,9 +39,15 @@ X11ClipboardWatching::X11ClipboardWatching(ClipboardStore& store, const Settings
                        .primarySelectionWriter = &m_primarySelection,
                    },
                    atspiReader(m_bus, m_workspace, m_trust)) {
-    // A text larger than the history's budget is refused while it is read.
-    m_clipboard.setMaximumBytes(
-        [&settings] { return qsizetype(qMax<qint64>(0, settings.settings().largestReadableItemBytes())); });
+    // A copy larger than the history's budget is refused while it is read.
+    const auto readableBytes = [](const AppSettings& settings) {
+        return qsizetype(qMax<qint64>(0, settings.largestReadableItemBytes()));
+    };
+    m_clipboard.setMaximumBytes(readableBytes(settings.settings()));
+    QObject::connect(&settings, &SettingsStore::settingsChanged, &m_clipboard,
+                     [this, readableBytes](const AppSettings& changed) {
+                         m_clipboard.setMaximumBytes(readableBytes(changed));
+                     });
     // A large text copied again is taken from the history, not decoded into a second copy.
     auto recorded = std::make_shared<RecordedLargeTexts>();
     recorded->updateFromStore(store.entries());

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
 #include <optional>
 #include <variant>
 
@@ -73,8 +74,15 @@ public:
     // Whether the text was left unread because it is larger than the pasteboard was
     // allowed to read.
     virtual bool textIsOversized() { return false; }
+    // Whether the image was left unread for the same reason.
+    virtual bool imageIsOversized() { return false; }
     // Whether a new copy is being read: the change count moves once it is in memory.
     virtual bool isReadingChange() const { return false; }
+    // Runs `handler` on the main thread right after every move of the change count that
+    // another program's copy made (not the program's own writes), so that each copy can be
+    // looked at while it is the content: the next copy may replace it at once. Empty:
+    // nothing runs.
+    virtual void setChangeHandler(std::function<void()> handler) { (void)handler; }
 };
 
 // The operations through which the program writes the pasteboard. Every write adds

@@ -1,7 +1,9 @@
 #include "Platform/PasteboardTypeMapping.h"
 
 #include "Platform/ClipboardImageDecoding.h"
+#include "Platform/ClipboardLog.h"
 #include "Platform/Pasteboard.h"
+#include "Platform/X11CompoundText.h"
 
 #include <QImageReader>
 #include <QSet>
@@ -20,8 +22,8 @@ const QSet<QString>& protocolTargets() {
         QStringLiteral("DELETE"),          QStringLiteral("INSERT_SELECTION"),
         QStringLiteral("INSERT_PROPERTY"), QStringLiteral("LENGTH"),
         QStringLiteral("_NETSCAPE_URL"),   QStringLiteral("application/x-kde4-urilist"),
-        QStringLiteral("COMPOUND_TEXT"),   QStringLiteral("BITMAP"),
-        QStringLiteral("PIXMAP"),          QStringLiteral("DRAWABLE"),
+        QStringLiteral("BITMAP"),          QStringLiteral("PIXMAP"),
+        QStringLiteral("DRAWABLE"),
     };
     return targets;
 }
@@ -85,6 +87,30 @@ std::optional<int> textRank(const QString& target) {
     if (target == u"TEXT") {
         return 4;
     }
+    if (target == u"COMPOUND_TEXT") {
+        return 5;
+    }
+    return std::nullopt;
+}
+
+// The X11 text types whose name tells the encoding of a reply.
+bool isX11TextType(const QString& type) {
+    return type == u"UTF8_STRING" || type == u"STRING" || type == u"COMPOUND_TEXT";
+}
+
+// What names the encoding of a text target's reply: the reply's own type when it is an
+// X11 text type (TEXT is answered so), else the target. Nothing for a reply of a type
+// that is no text at all (an ATOM list sent for UTF8_STRING): its bytes are no text.
+std::optional<QString> encodingName(const QString& target, const QString& replyType) {
+    if (replyType.isEmpty() || replyType == target) {
+        return target;
+    }
+    if (isX11TextType(replyType)) {
+        return replyType;
+    }
+    if (baseTypeOf(replyType).startsWith(QLatin1String("text/"))) {
+        return target;
+    }
     return std::nullopt;
 }
 
@@ -93,6 +119,13 @@ bool isUTF8Charset(const QString& charset) {
 }
 
 std::optional<QString> decodeWithCharset(const QByteArray& bytes, const QString& charset) {
+    if (charset.isEmpty()) {
+        // Plain text without a charset is UTF-8 only when it is valid UTF-8; programs that
+        // send their locale's encoding send Latin-1 far more often than anything else.
+        QStringDecoder decoder(QStringDecoder::Utf8);
+        QString text = decoder.decode(bytes);
+        return decoder.hasError() ? QString::fromLatin1(bytes) : text;
+    }
     if (isUTF8Charset(charset)) {
         return QString::fromUtf8(bytes);
     }
@@ -140,13 +173,20 @@ QList<QUrl> urlLines(const QStringList& lines) {
         if (line.isEmpty() || line.startsWith(u'#')) {
             continue;
         }
-        const QUrl url(line, QUrl::StrictMode);
+        // Some programs leave spaces in a file's path unencoded; the tolerant parse
+        // encodes them, and only them, since a strict parse succeeds on anything else.
+        QUrl url(line, QUrl::StrictMode);
+        if (!url.isValid() && line.contains(u' ')) {
+            url = QUrl(line, QUrl::TolerantMode);
+        }
         // A URL that reads back as another one once encoded (Qt decodes the percent form
         // of a noncharacter such as U+FFFF as replacement characters) could never be
         // written to the history or offered again as itself.
         if (url.isValid() && !url.scheme().isEmpty() &&
             QUrl::fromEncoded(url.toEncoded(), QUrl::StrictMode) == url) {
             urls.append(url);
+        } else {
+            qCWarning(clipboardLog, "left out a line of a URL list that is no URL: %s", qUtf8Printable(line));
         }
     }
     return urls;
@@ -154,25 +194,23 @@ QList<QUrl> urlLines(const QStringList& lines) {
 
 std::optional<QString> decodeTextAsSent(const QByteArray& bytes, const QString& target,
                                         const QString& replyType) {
-    if (target == u"UTF8_STRING") {
-        return QString::fromUtf8(bytes);
-    }
-    if (target == u"STRING") {
-        return QString::fromLatin1(bytes);
-    }
-    if (target == u"TEXT") {
-        // TEXT answers in an encoding of the owner's choice, named by the reply's type.
-        if (replyType == u"UTF8_STRING") {
-            return QString::fromUtf8(bytes);
-        }
-        if (replyType == u"STRING") {
-            return QString::fromLatin1(bytes);
-        }
+    const auto encoding = encodingName(target, replyType);
+    if (!encoding) {
         return std::nullopt;
     }
-    if (baseTypeOf(target) == u"text/plain") {
-        return decodeWithCharset(bytes, charsetOf(target));
+    if (*encoding == u"UTF8_STRING") {
+        return QString::fromUtf8(bytes);
     }
+    if (*encoding == u"STRING") {
+        return QString::fromLatin1(bytes);
+    }
+    if (*encoding == u"COMPOUND_TEXT") {
+        return decodeCompoundText(bytes);
+    }
+    if (baseTypeOf(*encoding) == u"text/plain") {
+        return decodeWithCharset(bytes, charsetOf(*encoding));
+    }
+    // TEXT answered as TEXT names no encoding.
     return std::nullopt;
 }
 
@@ -254,8 +292,17 @@ std::optional<QString> PasteboardTypeMapping::decodeText(const QByteArray& bytes
 }
 
 bool PasteboardTypeMapping::isUTF8Text(const QString& target, const QString& replyType) {
-    return target == u"UTF8_STRING" || (target == u"TEXT" && replyType == u"UTF8_STRING") ||
-           (baseTypeOf(target) == u"text/plain" && isUTF8Charset(charsetOf(target)));
+    const auto encoding = encodingName(target, replyType);
+    return encoding && (*encoding == u"UTF8_STRING" ||
+                        (baseTypeOf(*encoding) == u"text/plain" && isUTF8Charset(charsetOf(*encoding))));
+}
+
+bool PasteboardTypeMapping::isSecretHint(const QByteArray& value) {
+    QByteArray word = value;
+    while (!word.isEmpty() && (word.endsWith('\0') || QChar::isSpace(uchar(word.back())))) {
+        word.chop(1);
+    }
+    return word.trimmed() == "secret";
 }
 
 std::optional<QByteArrayView> PasteboardTypeMapping::utf8Form(const QByteArray& bytes, const QString& target,

@@ -34,18 +34,23 @@ public:
     static SelectionTargetKind kindOf(const QString& target);
 
     // The text target to read among those offered, best first: UTF-8 ones, then
-    // plain text in another charset, then Latin-1 STRING, then TEXT.
+    // plain text in another charset, then Latin-1 STRING, then TEXT, then COMPOUND_TEXT.
     static std::optional<QString> preferredTextTarget(const QStringList& targets);
     // The image target to read: PNG first, then lossless formats, then the rest in
     // the owner's order.
     static std::optional<QString> preferredImageTarget(const QStringList& targets);
     // The first offered target of a kind.
     static std::optional<QString> firstTarget(const QStringList& targets, SelectionTargetKind kind);
-    // Whether `decodeText` reads the target, answered with the reply type, as UTF-8.
+    // Whether the value of a password manager's hint marks a password: "secret", whatever
+    // NULs and white space follow or white space precedes it.
+    static bool isSecretHint(const QByteArray& value);
+    // Whether `decodeText` reads the target, answered with the reply type, as UTF-8 (plain
+    // text without a charset: if it is valid UTF-8).
     static bool isUTF8Text(const QString& target, const QString& replyType = {});
 
-    // The text of a text target. `replyType` is the type the owner answered with
-    // (it tells the encoding of TEXT); unknown encodings give nothing.
+    // The text of a text target. `replyType` is the type the owner answered with: an X11
+    // text type (UTF8_STRING, STRING, COMPOUND_TEXT) names the encoding, as TEXT is
+    // answered; a type that is no text refuses the reply. Unknown encodings give nothing.
     static std::optional<QString> decodeText(const QByteArray& bytes, const QString& target,
                                              const QString& replyType = {});
     // The bytes, without the NULs that may end them, when they are the UTF-8 form of the

@@ -8,14 +8,14 @@
 #include "Platform/X11SelectionSnapshot.h"
 
 #include <QClipboard>
-#include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QHash>
 #include <QImage>
 #include <QMimeData>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+
+#include <xcb/xcb.h>
 
 namespace corvalo {
 
@@ -135,7 +135,7 @@ public:
         return std::nullopt;
     }
     std::optional<QString> text() override { return m_snapshot.text; }
-    bool textIsOversized() const { return m_snapshot.textIsOversized; }
+    const SelectionSnapshot& snapshot() const { return m_snapshot; }
     std::optional<QByteArray> imagePNG() override { return m_snapshot.png; }
 
 private:
@@ -243,99 +243,138 @@ struct X11Pasteboard::Written {
     }
 };
 
-X11Pasteboard::X11Pasteboard(X11Selection selection, SelectionReadLimits limits, QObject* parent)
-    : X11Pasteboard(selection, limits,
-                    selection == X11Selection::clipboard ? Reading::inBackground : Reading::onDemand,
-                    parent) {}
+X11Pasteboard::X11Pasteboard(X11Selection selection, std::optional<SelectionReadLimits> limits,
+                             QObject* parent)
+    : X11Pasteboard(
+          selection,
+          limits.value_or(selection == X11Selection::clipboard ? SelectionReadLimits()
+                                                               : SelectionReadLimits::forWaitingReads()),
+          selection == X11Selection::clipboard ? Reading::inBackground : Reading::onDemand, parent) {}
 
 X11Pasteboard::X11Pasteboard(X11Selection selection, SelectionReadLimits limits, Reading reading,
                              QObject* parent)
     : QObject(parent), m_selection(selection), m_limits(limits), m_reading(reading),
-      m_written(std::make_unique<Written>()) {
+      m_maximumBytes(limits.maximumBytes), m_written(std::make_unique<Written>()) {
     if (const auto display = x11::displayName()) {
         m_reader = std::make_unique<X11SelectionReader>(*display);
     }
-    m_worker.setMaxThreadCount(1);
+    if (const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        x11 != nullptr && x11->connection() != nullptr) {
+        const xcb_setup_t* setup = xcb_get_setup(x11->connection());
+        m_ownResourceBase = setup->resource_id_base;
+        m_ownResourceMask = setup->resource_id_mask;
+    }
+    m_releaser.setMaxThreadCount(1);
     connect(QGuiApplication::clipboard(), &QClipboard::changed, this, [this](QClipboard::Mode mode) {
         if (mode == modeOf(m_selection)) {
             noteChange();
         }
     });
+    if (m_reader && m_reading == Reading::inBackground) {
+        m_watcher.reset(QThread::create([this] { watchOwners(); }));
+        m_watcher->start();
+    }
 }
 
 X11Pasteboard::~X11Pasteboard() {
-    m_worker.waitForDone();
+    if (m_watcher) {
+        m_stopping = true;
+        m_reader->close();
+        m_watcher->wait();
+    }
+    m_releaser.waitForDone();
 }
 
-void X11Pasteboard::setMaximumBytes(std::function<qsizetype()> maximumBytes) {
-    m_maximumBytes = std::move(maximumBytes);
+void X11Pasteboard::setMaximumBytes(qsizetype maximumBytes) {
+    m_maximumBytes = qMax<qsizetype>(0, qMin(m_limits.maximumBytes, maximumBytes));
 }
 
 void X11Pasteboard::setKnownTexts(KnownTextLookup knownText, KnownTextCandidates candidates) {
+    QMutexLocker lock(&m_knownTextsMutex);
     m_knownText = std::move(knownText);
     m_knownTextCandidates = std::move(candidates);
 }
 
 void X11Pasteboard::noteChange() {
-    ++m_generation;
-    m_changedReads = 0;
     if (m_reader && !ownsSelection(m_selection)) {
-        // Someone else's copy replaced ours: the next write starts afresh.
-        *m_written = Written{};
         if (m_reading == Reading::inBackground) {
-            // Counted once its snapshot is in memory, so nobody ever waits for the owner.
-            readInBackground();
+            // The reading thread counts another client's copy once it is in memory.
             return;
         }
+        // Someone else's copy replaced ours: the next write starts afresh.
+        *m_written = Written{};
     }
     replaceContent(nullptr);
     ++m_changeCount;
     Q_EMIT changed();
 }
 
-void X11Pasteboard::readInBackground() {
-    if (m_readInFlight) {
-        return; // its result is dropped, and the newest copy read after it
-    }
-    m_readInFlight = true;
-    qCInfo(clipboardLog, "reading another client's copy");
-    const quint64 generation = m_generation;
-    SelectionReadLimits limits = m_limits;
-    if (m_maximumBytes) {
-        limits.maximumBytes = qMax<qsizetype>(0, qMin(limits.maximumBytes, m_maximumBytes()));
-    }
-    X11SelectionReader* reader = m_reader.get();
-    const X11Selection selection = m_selection;
-    auto* watcher = new QFutureWatcher<SelectionSnapshotRead>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
-        watcher->deleteLater();
-        m_readInFlight = false;
-        if (generation != m_generation) {
-            if (!ownsSelection(m_selection)) {
-                readInBackground();
-            }
-            return;
+bool X11Pasteboard::isOwnWindow(quint32 window) const {
+    return m_ownResourceMask != 0 && (window & ~m_ownResourceMask) == m_ownResourceBase;
+}
+
+void X11Pasteboard::watchOwners() {
+    // Waits this long at most before looking whether the pasteboard is going.
+    constexpr auto stopCheck = std::chrono::milliseconds(200);
+    X11SelectionReader& reader = *m_reader;
+    // A copy that was there before this pasteboard is not read.
+    quint64 seen = reader.changeSerial(m_selection);
+    while (!m_stopping) {
+        const auto change = reader.waitForOwnerChange(m_selection, seen, stopCheck);
+        if (!change) {
+            continue;
         }
-        SelectionSnapshotRead read = watcher->result();
-        if (read.changed) {
-            // The copy changed hands while it was read: the newest one is read instead
-            // (as long as the owner keeps changing, up to a point; Qt reports each change).
-            if (++m_changedReads <= maximumChangedReads) {
-                readInBackground();
-            }
-            return;
+        seen = change->serial;
+        // Nobody's copy is nothing to read; the program's own is counted where it is written.
+        if (change->owner == 0 || isOwnWindow(change->owner)) {
+            continue;
         }
-        m_changedReads = 0;
-        qCInfo(clipboardLog, "read another client's copy (text: %lld UTF-16 units)",
-               qint64(read.snapshot.text ? read.snapshot.text->size() : 0));
-        replaceContent(std::make_unique<SnapshotSelectionContent>(std::move(read.snapshot)));
-        ++m_changeCount;
-        Q_EMIT changed();
-    });
-    watcher->setFuture(QtConcurrent::run(
-        &m_worker, [reader, selection, limits, knownText = m_knownText, candidates = m_knownTextCandidates] {
-            return readSelectionSnapshot(*reader, selection, limits, knownText, candidates);
-        }));
+        SelectionReadLimits limits = m_limits;
+        limits.maximumBytes = m_maximumBytes;
+        KnownTextLookup knownText;
+        KnownTextCandidates candidates;
+        {
+            QMutexLocker lock(&m_knownTextsMutex);
+            knownText = m_knownText;
+            candidates = m_knownTextCandidates;
+        }
+        ++m_readsInFlight;
+        const quint64 ownWritesBefore = m_ownWrites;
+        SelectionSnapshotRead read =
+            readSelectionSnapshot(reader, m_selection, limits, knownText, candidates);
+        if (read.changed || m_stopping) {
+            // A newer owner came meanwhile: it is read next.
+            --m_readsInFlight;
+            continue;
+        }
+        seen = read.changeSerial;
+        QMetaObject::invokeMethod(
+            this,
+            [this, ownWritesBefore, snapshot = std::move(read.snapshot)]() mutable {
+                takeSnapshot(std::move(snapshot), ownWritesBefore);
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void X11Pasteboard::takeSnapshot(SelectionSnapshot snapshot, quint64 ownWritesBefore) {
+    --m_readsInFlight;
+    if (m_ownWrites != ownWritesBefore) {
+        // The program wrote the clipboard after this copy's owner took it (a write while it
+        // was read would have cancelled the read): what the clipboard holds is newer.
+        qCInfo(clipboardLog, "dropped another client's copy that the program's own write replaced");
+        return;
+    }
+    qCInfo(clipboardLog, "read another client's copy (text: %lld UTF-16 units)",
+           qint64(snapshot.text ? snapshot.text->size() : 0));
+    // Someone else's copy replaced ours: the next write starts afresh.
+    *m_written = Written{};
+    replaceContent(std::make_unique<SnapshotSelectionContent>(std::move(snapshot)));
+    ++m_changeCount;
+    Q_EMIT changed();
+    if (m_changeHandler) {
+        m_changeHandler();
+    }
 }
 
 void X11Pasteboard::replaceContent(std::unique_ptr<SelectionContent> content) {
@@ -343,7 +382,7 @@ void X11Pasteboard::replaceContent(std::unique_ptr<SelectionContent> content) {
     if (dynamic_cast<const SnapshotSelectionContent*>(previous.get()) != nullptr) {
         // A large copy's text takes milliseconds to give back to the system: the reading
         // thread lets go of it instead of the main thread.
-        m_worker.start([previous = std::shared_ptr<SelectionContent>(std::move(previous))] {});
+        m_releaser.start([previous = std::shared_ptr<SelectionContent>(std::move(previous))] {});
     }
 }
 
@@ -406,7 +445,8 @@ QSet<QString> X11Pasteboard::types() {
             types.insert(pasteboardtype::png);
             break;
         case SelectionTargetKind::passwordManagerHint:
-            if (const auto data = current.read(target); data && data->bytes.trimmed() == "secret") {
+            if (const auto data = current.read(target);
+                data && PasteboardTypeMapping::isSecretHint(data->bytes)) {
                 types.insert(pasteboardtype::concealed);
             }
             break;
@@ -475,7 +515,12 @@ std::optional<QByteArray> X11Pasteboard::imagePNG() {
 
 bool X11Pasteboard::textIsOversized() {
     const auto* snapshot = dynamic_cast<const SnapshotSelectionContent*>(&content());
-    return snapshot != nullptr && snapshot->textIsOversized();
+    return snapshot != nullptr && snapshot->snapshot().textIsOversized;
+}
+
+bool X11Pasteboard::imageIsOversized() {
+    const auto* snapshot = dynamic_cast<const SnapshotSelectionContent*>(&content());
+    return snapshot != nullptr && snapshot->snapshot().imageIsOversized;
 }
 
 std::optional<QByteArray> X11Pasteboard::data(const QString& type) {
@@ -586,6 +631,7 @@ bool X11Pasteboard::publish(const Written& written) {
         return false;
     }
     *m_written = written;
+    ++m_ownWrites;
     clipboard->setMimeData(written.mimeData(), mode);
     // On X11 a write succeeds when the program became the selection's owner.
     return !m_reader || ownsSelection(m_selection);

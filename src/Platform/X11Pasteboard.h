@@ -4,9 +4,12 @@
 #include "Platform/X11SelectionReader.h"
 #include "Platform/X11SelectionSnapshot.h"
 
+#include <QMutex>
 #include <QObject>
+#include <QThread>
 #include <QThreadPool>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -17,17 +20,18 @@ class SelectionContent;
 // The general pasteboard on Linux: the X11 CLIPBOARD selection (or PRIMARY, the
 // selected text that terminals and middle-click paste use) through QClipboard.
 //
-// The change count follows QClipboard's change signal. Another client's copy is read
-// through an X11SelectionReader of its own, bounded in time:
-// - in the background (CLIPBOARD): a worker thread reads everything of the copy at
-//   once as soon as it appears, within one deadline, and the change is counted only
-//   when that snapshot is in memory; a copy that changed hands while it was read is
-//   dropped (the newer one is read instead). The main thread never waits for another
-//   client, and what it reads of one change all comes from one copy.
-// - on demand (PRIMARY, which changes with every selection the user makes): each read
-//   asks the owner when it is made; once an owner has let one read time out, every
-//   further read of that copy comes back empty at once.
-// The program's own copies are read in-process.
+// Another client's copy is read through an X11SelectionReader of its own, bounded in time:
+// - in the background (CLIPBOARD): a thread of its own waits for every new owner the X
+//   server reports and reads everything of its copy at once, within one deadline; each
+//   copy read becomes the content in turn, in the order the owners came, and is counted
+//   then. X11 data leaves with its owner, so a copy is read while its owner holds it: an
+//   owner that quits afterwards takes nothing away, and a new owner cancels the read of
+//   the one before (whose copy then is no longer anyone's to give). The main thread never
+//   waits for another client, and what it reads of one change all comes from one copy.
+// - on demand (PRIMARY, which changes with every selection the user makes): counted on
+//   QClipboard's change signal; each read asks the owner when it is made; once an owner
+//   has let one read time out, every further read of that copy comes back empty at once.
+// The program's own copies are counted on QClipboard's change signal and read in-process.
 //
 // Writes offer everything written since the last clear as one QMimeData; each write
 // moves the change count exactly once.
@@ -36,17 +40,19 @@ class X11Pasteboard final : public QObject, public Pasteboard, public Pasteboard
 public:
     enum class Reading { inBackground, onDemand };
 
-    // CLIPBOARD is read in the background, PRIMARY on demand.
-    explicit X11Pasteboard(X11Selection selection = X11Selection::clipboard, SelectionReadLimits limits = {},
+    // CLIPBOARD is read in the background, with the default limits; PRIMARY on demand,
+    // with those of a read the main thread waits for.
+    explicit X11Pasteboard(X11Selection selection = X11Selection::clipboard,
+                           std::optional<SelectionReadLimits> limits = std::nullopt,
                            QObject* parent = nullptr);
     X11Pasteboard(X11Selection selection, SelectionReadLimits limits, Reading reading,
                   QObject* parent = nullptr);
     ~X11Pasteboard() override;
 
-    // The most bytes one target of a copy read in the background may have, asked on the
-    // main thread before each read (at most `SelectionReadLimits::maximumBytes`): a copy
-    // larger than the history can keep is never held in memory.
-    void setMaximumBytes(std::function<qsizetype()> maximumBytes);
+    // The most bytes one target of a copy read in the background may have (at most
+    // `SelectionReadLimits::maximumBytes`), from the next read on: a copy larger than the
+    // history can keep is never held in memory.
+    void setMaximumBytes(qsizetype maximumBytes);
     // The texts the program holds already, asked on the reading thread (see
     // readSelectionSnapshot): a copy of one of them is not decoded again, nor held while
     // it arrives in parts when `candidates` is given.
@@ -59,7 +65,9 @@ public:
     QList<QUrl> fileURLs() override;
     std::optional<QByteArray> imagePNG() override;
     bool textIsOversized() override;
-    bool isReadingChange() const override { return m_readInFlight; }
+    bool imageIsOversized() override;
+    bool isReadingChange() const override { return m_readsInFlight > 0; }
+    void setChangeHandler(std::function<void()> handler) override { m_changeHandler = std::move(handler); }
 
     void clearContents() override;
     bool setString(const QString& text, const QString& type) override;
@@ -78,23 +86,35 @@ private:
     std::optional<QUrl> webURL();
     bool publish(const Written& written);
     void noteChange();
-    void readInBackground();
+    // The background reading, on its own thread until the pasteboard goes.
+    void watchOwners();
+    bool isOwnWindow(quint32 window) const;
+    // Another client's copy read in the background, on the main thread.
+    // `ownWritesBefore`: the count of own writes when its reading began.
+    void takeSnapshot(SelectionSnapshot snapshot, quint64 ownWritesBefore);
 
     const X11Selection m_selection;
     const SelectionReadLimits m_limits;
     const Reading m_reading;
-    std::function<qsizetype()> m_maximumBytes;
+    std::atomic<qsizetype> m_maximumBytes;
+    QMutex m_knownTextsMutex; // the reading thread copies them before each read
     KnownTextLookup m_knownText;
     KnownTextCandidates m_knownTextCandidates;
+    std::function<void()> m_changeHandler;
     std::unique_ptr<X11SelectionReader> m_reader; // absent when the program does not run on X11
     std::unique_ptr<SelectionContent> m_content;  // what was read of the current copy
     std::unique_ptr<Written> m_written;           // the program's own copy since the last clear
     qint64 m_changeCount = 0;
-    quint64 m_generation = 0; // moves with every change Qt reports
-    bool m_readInFlight = false;
-    static constexpr int maximumChangedReads = 100;
-    int m_changedReads = 0; // reads in a row dropped because the copy changed meanwhile
-    QThreadPool m_worker;   // the one thread background reads run on; last, so it ends first
+    // The windows of Qt's own X connection (the program's copies) have these resource ids.
+    quint32 m_ownResourceBase = 0;
+    quint32 m_ownResourceMask = 0;
+    // Copies the reading thread began to read and that were not taken in yet.
+    std::atomic<int> m_readsInFlight = 0;
+    // Moves before each write of the program's own.
+    std::atomic<quint64> m_ownWrites = 0;
+    std::atomic<bool> m_stopping = false;
+    QThreadPool m_releaser; // lets go of large copies off the main thread
+    std::unique_ptr<QThread> m_watcher;
 };
 
 } // namespace corvalo

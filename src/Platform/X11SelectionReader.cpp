@@ -37,8 +37,13 @@ struct X11SelectionReader::Connection {
     QHash<xcb_atom_t, QString> namesByAtom;
     // The first event number of XFIXES, 0 without the extension.
     uint8_t xfixesEvents = 0;
-    // Counts the changes of hands of CLIPBOARD [0] and PRIMARY [1] (the reader's counters).
+    // Counts the changes of hands of CLIPBOARD [0] and PRIMARY [1], and their owners then
+    // (the reader's, kept across connections).
     quint64* changeSerials = nullptr;
+    quint32* knownOwners = nullptr;
+    // Why the latest waitForEvent came back without an event.
+    enum class WaitEnd { timedOut, ownerChanged, closed };
+    WaitEnd waitEnd = WaitEnd::timedOut;
 
     // Asks the X server to report every change of owner of both selections.
     void watchOwners() {
@@ -53,30 +58,44 @@ struct X11SelectionReader::Connection {
         if (!version) {
             return;
         }
-        const uint32_t mask = XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
-                              XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
-                              XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE;
+        // Only a new owner makes a new copy: the window or client of an owner that quit
+        // after it was read takes nothing from what was read.
+        const uint32_t mask = XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER;
         xcb_xfixes_select_selection_input(connection, window, clipboard, mask);
         xcb_xfixes_select_selection_input(connection, window, XCB_ATOM_PRIMARY, mask);
         xcb_flush(connection);
         xfixesEvents = extension->first_event;
     }
 
-    // Counts an owner change the event reports; true when it was one.
-    bool noteOwnerChange(const xcb_generic_event_t* event) {
+    // Counts an owner change the event reports: the index of its selection (0 CLIPBOARD,
+    // 1 PRIMARY), -1 when the event is no owner change.
+    int noteOwnerChange(const xcb_generic_event_t* event) {
         if (xfixesEvents == 0 ||
             (event->response_type & ~0x80) != xfixesEvents + XCB_XFIXES_SELECTION_NOTIFY) {
-            return false;
+            return -1;
         }
         const auto* notify = reinterpret_cast<const xcb_xfixes_selection_notify_event_t*>(event);
-        if (changeSerials != nullptr) {
-            if (notify->selection == clipboard) {
-                ++changeSerials[0];
-            } else if (notify->selection == XCB_ATOM_PRIMARY) {
-                ++changeSerials[1];
+        const int index = notify->selection == clipboard ? 0 : notify->selection == XCB_ATOM_PRIMARY ? 1 : -1;
+        if (index >= 0) {
+            ++changeSerials[index];
+            knownOwners[index] = notify->owner;
+        }
+        return index;
+    }
+
+    // A fresh connection missed what happened while there was none: an owner other than
+    // the one last seen is a change.
+    void noteOwnersSinceLastConnection() {
+        for (const int index : {0, 1}) {
+            const XcbReply<xcb_get_selection_owner_reply_t> reply(xcb_get_selection_owner_reply(
+                connection,
+                xcb_get_selection_owner(connection, index == 0 ? clipboard : xcb_atom_t(XCB_ATOM_PRIMARY)),
+                nullptr));
+            if (reply && reply->owner != knownOwners[index]) {
+                ++changeSerials[index];
+                knownOwners[index] = reply->owner;
             }
         }
-        return true;
     }
 
     bool open(const QByteArray& displayName) {
@@ -135,20 +154,30 @@ struct X11SelectionReader::Connection {
         return name;
     }
 
-    // Waits for the first event that `matches`, dropping the others, until the deadline.
+    // Waits for the first event that `matches`, dropping the others, until the deadline, the
+    // selection `cancelledBy` (an index, -1 for none) changing hands, or `closed`; `waitEnd`
+    // tells which when nothing came.
     template <typename Matches>
-    XcbReply<xcb_generic_event_t> waitForEvent(Clock::time_point deadline, Matches matches) {
+    XcbReply<xcb_generic_event_t> waitForEvent(Clock::time_point deadline, Matches matches, int cancelledBy,
+                                               const std::atomic<bool>& closed) {
+        // Looks at `closed` this often while nothing comes.
+        constexpr int closedCheckMilliseconds = 100;
         for (;;) {
             while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
                 XcbReply<xcb_generic_event_t> owned(event);
-                if (noteOwnerChange(owned.get())) {
+                if (const int changed = noteOwnerChange(owned.get()); changed >= 0) {
+                    if (changed == cancelledBy) {
+                        waitEnd = WaitEnd::ownerChanged;
+                        return nullptr;
+                    }
                     continue;
                 }
                 if (matches(owned.get())) {
                     return owned;
                 }
             }
-            if (xcb_connection_has_error(connection)) {
+            waitEnd = closed ? WaitEnd::closed : WaitEnd::timedOut;
+            if (closed || xcb_connection_has_error(connection)) {
                 return nullptr;
             }
             const int timeout = millisecondsUntil(deadline);
@@ -156,7 +185,7 @@ struct X11SelectionReader::Connection {
                 return nullptr;
             }
             pollfd descriptor{xcb_get_file_descriptor(connection), POLLIN, 0};
-            ::poll(&descriptor, 1, timeout);
+            ::poll(&descriptor, 1, std::min(timeout, closedCheckMilliseconds));
         }
     }
 
@@ -210,9 +239,14 @@ X11SelectionReader::X11SelectionReader(QByteArray displayName) : m_displayName(s
 X11SelectionReader::~X11SelectionReader() = default;
 
 X11SelectionReader::Connection* X11SelectionReader::connection() {
+    const bool wasOpen = m_connection != nullptr;
     Connection* c = openedState(m_connection, m_displayName);
     if (c != nullptr) {
         c->changeSerials = m_changeSerials;
+        c->knownOwners = m_knownOwners;
+        if (!wasOpen && c->xfixesEvents != 0) {
+            c->noteOwnersSinceLastConnection();
+        }
     }
     return c;
 }
@@ -222,6 +256,34 @@ void X11SelectionReader::noteOwnerChanges(Connection* c) {
         c->noteOwnerChange(event);
         std::free(event);
     }
+}
+
+SelectionOwnerChange X11SelectionReader::latestChange(int index) const {
+    return SelectionOwnerChange{m_changeSerials[index], m_knownOwners[index]};
+}
+
+std::optional<SelectionOwnerChange>
+X11SelectionReader::waitForOwnerChange(X11Selection selection, quint64 seenSerial,
+                                       std::chrono::milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    const int index = selection == X11Selection::clipboard ? 0 : 1;
+    if (changeSerial(selection) != seenSerial) {
+        return latestChange(index);
+    }
+    QMutexLocker lock(&m_mutex);
+    Connection* c = connection();
+    if (c == nullptr || c->xfixesEvents == 0) {
+        // Without the extension (or the display) only a look now and then tells.
+        lock.unlock();
+        if (!m_closed) {
+            ::poll(nullptr, 0, millisecondsUntil(deadline));
+        }
+        return changeSerial(selection) != seenSerial ? std::optional(latestChange(index)) : std::nullopt;
+    }
+    c->waitForEvent(
+        deadline, [](xcb_generic_event_t*) { return false; }, index, m_closed);
+    noteOwnerChanges(c);
+    return m_changeSerials[index] != seenSerial ? std::optional(latestChange(index)) : std::nullopt;
 }
 
 quint64 X11SelectionReader::changeSerial(X11Selection selection) {
@@ -299,6 +361,12 @@ Expected<SelectionData, SelectionReadError> X11SelectionReader::read(X11Selectio
         m_connection.reset();
         return error;
     };
+    // An event that did not come: the wait ran out, or a new owner cancelled it.
+    const auto waitFailure = [&] {
+        return abandon(c->waitEnd == Connection::WaitEnd::ownerChanged ? SelectionReadError::ownerChanged
+                                                                       : SelectionReadError::timedOut);
+    };
+    const int selectionIndex = selection == X11Selection::clipboard ? 0 : 1;
 
     const xcb_atom_t targetAtom = c->atom(target);
     const xcb_atom_t selectionAtom = c->selectionAtom(selection);
@@ -309,16 +377,19 @@ Expected<SelectionData, SelectionReadError> X11SelectionReader::read(X11Selectio
     xcb_convert_selection(c->connection, c->window, selectionAtom, targetAtom, c->property, XCB_CURRENT_TIME);
     xcb_flush(c->connection);
 
-    const auto notify = c->waitForEvent(replyDeadline(), [&](xcb_generic_event_t* event) {
-        if ((event->response_type & ~0x80) != XCB_SELECTION_NOTIFY) {
-            return false;
-        }
-        const auto* selectionNotify = reinterpret_cast<xcb_selection_notify_event_t*>(event);
-        return selectionNotify->requestor == c->window && selectionNotify->selection == selectionAtom &&
-               selectionNotify->target == targetAtom;
-    });
+    const auto notify = c->waitForEvent(
+        replyDeadline(),
+        [&](xcb_generic_event_t* event) {
+            if ((event->response_type & ~0x80) != XCB_SELECTION_NOTIFY) {
+                return false;
+            }
+            const auto* selectionNotify = reinterpret_cast<xcb_selection_notify_event_t*>(event);
+            return selectionNotify->requestor == c->window && selectionNotify->selection == selectionAtom &&
+                   selectionNotify->target == targetAtom;
+        },
+        selectionIndex, m_closed);
     if (!notify) {
-        return abandon(SelectionReadError::timedOut);
+        return waitFailure();
     }
     if (reinterpret_cast<xcb_selection_notify_event_t*>(notify.get())->property == XCB_NONE) {
         return SelectionReadError::refused;
@@ -347,16 +418,19 @@ Expected<SelectionData, SelectionReadError> X11SelectionReader::read(X11Selectio
     bool firstPart = true;
     const auto received = [&] { return match ? match->size() : data.bytes.size(); };
     for (;;) {
-        const auto newValue = c->waitForEvent(replyDeadline(), [&](xcb_generic_event_t* event) {
-            if ((event->response_type & ~0x80) != XCB_PROPERTY_NOTIFY) {
-                return false;
-            }
-            const auto* propertyNotify = reinterpret_cast<xcb_property_notify_event_t*>(event);
-            return propertyNotify->window == c->window && propertyNotify->atom == c->property &&
-                   propertyNotify->state == XCB_PROPERTY_NEW_VALUE;
-        });
+        const auto newValue = c->waitForEvent(
+            replyDeadline(),
+            [&](xcb_generic_event_t* event) {
+                if ((event->response_type & ~0x80) != XCB_PROPERTY_NOTIFY) {
+                    return false;
+                }
+                const auto* propertyNotify = reinterpret_cast<xcb_property_notify_event_t*>(event);
+                return propertyNotify->window == c->window && propertyNotify->atom == c->property &&
+                       propertyNotify->state == XCB_PROPERTY_NEW_VALUE;
+            },
+            selectionIndex, m_closed);
         if (!newValue) {
-            return abandon(SelectionReadError::timedOut);
+            return waitFailure();
         }
         auto part = c->readProperty(true, limits.maximumBytes - received());
         if (!part) {

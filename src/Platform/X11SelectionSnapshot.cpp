@@ -65,7 +65,9 @@ private:
     }
 
     void noteFailure(SelectionReadError error) {
-        if (error == SelectionReadError::timedOut || error == SelectionReadError::noConnection) {
+        // After a new owner took the selection, any further answer is of another copy.
+        if (error == SelectionReadError::timedOut || error == SelectionReadError::noConnection ||
+            error == SelectionReadError::ownerChanged) {
             m_unresponsive = true;
         }
     }
@@ -135,9 +137,9 @@ void readContent(SelectionSnapshot& snapshot, CopyReading& reading, const KnownT
             PasteboardTypeMapping::firstTarget(targets, SelectionTargetKind::passwordManagerHint)) {
         auto data = reading.read(*hint);
         // A marker that could not be read may well have said "secret".
-        const QByteArray value = data ? data->bytes.trimmed() : QByteArrayLiteral("secret");
+        const QByteArray value = data ? data->bytes : QByteArrayLiteral("secret");
         snapshot.data.insert(*hint, SelectionData{value, data ? data->type : QString()});
-        if (value == "secret") {
+        if (PasteboardTypeMapping::isSecretHint(value)) {
             return;
         }
     }
@@ -149,7 +151,7 @@ void readContent(SelectionSnapshot& snapshot, CopyReading& reading, const KnownT
         return;
     }
     if (const auto image = PasteboardTypeMapping::preferredImageTarget(targets)) {
-        if (const auto data = reading.read(*image)) {
+        if (const auto data = reading.read(*image, &snapshot.imageIsOversized)) {
             snapshot.png = ClipboardImageDecoding::historyPNG(data->bytes);
             if (snapshot.png) {
                 return;
@@ -181,6 +183,7 @@ SelectionSnapshotRead readSelectionSnapshot(X11SelectionReader& reader, X11Selec
                                             const KnownTextCandidates& candidates) {
     SelectionSnapshotRead result;
     const quint64 before = reader.changeSerial(selection);
+    result.changeSerial = before;
     CopyReading reading(reader, selection, limits);
     if (auto targets = reading.targets()) {
         result.snapshot.targets = *std::move(targets);

@@ -23,14 +23,17 @@ struct SelectionSnapshot {
     std::optional<QString> text;
     // The preferred image target, as PNG.
     std::optional<QByteArray> png;
-    // The text was larger than the limit and left unread.
+    // The text, or the image, was larger than the limit and left unread.
     bool textIsOversized = false;
+    bool imageIsOversized = false;
 };
 
 struct SelectionSnapshotRead {
     // The selection changed hands while it was read: the snapshot mixes two copies
     // and must not be used.
     bool changed = false;
+    // The selection's change serial when the reading began (X11SelectionReader::changeSerial).
+    quint64 changeSerial = 0;
     SelectionSnapshot snapshot;
 };
 

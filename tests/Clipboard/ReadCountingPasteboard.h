@@ -34,7 +34,11 @@ public:
         return m_pasteboard.imagePNG();
     }
     bool textIsOversized() override { return m_pasteboard.textIsOversized(); }
+    bool imageIsOversized() override { return m_pasteboard.imageIsOversized(); }
     bool isReadingChange() const override { return m_pasteboard.isReadingChange(); }
+    void setChangeHandler(std::function<void()> handler) override {
+        m_pasteboard.setChangeHandler(std::move(handler));
+    }
 
 private:
     Pasteboard& m_pasteboard;

@@ -18,7 +18,7 @@ TEST(PasteboardTypeMapping, SortsTargetsByWhatTheyAreToTheProgram) {
         {"SAVE_TARGETS", SelectionTargetKind::protocol},
         {"_NETSCAPE_URL", SelectionTargetKind::protocol},
         {"PIXMAP", SelectionTargetKind::protocol},
-        {"COMPOUND_TEXT", SelectionTargetKind::protocol},
+        {"COMPOUND_TEXT", SelectionTargetKind::text},
         {"UTF8_STRING", SelectionTargetKind::text},
         {"STRING", SelectionTargetKind::text},
         {"TEXT", SelectionTargetKind::text},
@@ -56,6 +56,9 @@ TEST(PasteboardTypeMapping, PrefersUTF8TextAndLosslessImages) {
     EXPECT_EQ(PasteboardTypeMapping::preferredTextTarget({"TEXT", "STRING", "text/plain;charset=utf-16"}),
               QStringLiteral("text/plain;charset=utf-16"));
     EXPECT_EQ(PasteboardTypeMapping::preferredTextTarget({"TEXT", "STRING"}), QStringLiteral("STRING"));
+    EXPECT_EQ(PasteboardTypeMapping::preferredTextTarget({"COMPOUND_TEXT", "TEXT"}), QStringLiteral("TEXT"));
+    EXPECT_EQ(PasteboardTypeMapping::preferredTextTarget({"TARGETS", "COMPOUND_TEXT"}),
+              QStringLiteral("COMPOUND_TEXT"));
     EXPECT_FALSE(PasteboardTypeMapping::preferredTextTarget({"TARGETS", "image/png"}));
 
     EXPECT_EQ(PasteboardTypeMapping::preferredImageTarget({"image/jpeg", "image/bmp", "image/png"}),
@@ -75,12 +78,55 @@ TEST(PasteboardTypeMapping, DecodesTextInTheEncodingItsTargetNames) {
     EXPECT_EQ(PasteboardTypeMapping::decodeText("caf\xe9", "TEXT", "STRING"), QStringLiteral("café"));
     EXPECT_EQ(PasteboardTypeMapping::decodeText("caf\xc3\xa9", "TEXT", "UTF8_STRING"),
               QStringLiteral("café"));
-    // TEXT in COMPOUND_TEXT, and charsets nobody knows, are not guessed at.
-    EXPECT_FALSE(PasteboardTypeMapping::decodeText("x", "TEXT", "COMPOUND_TEXT"));
+    // The reply's type names the encoding when it is an X11 text type.
+    EXPECT_EQ(PasteboardTypeMapping::decodeText("caf\xe9", "UTF8_STRING", "STRING"), QStringLiteral("café"));
+    // Charsets nobody knows are not guessed at, nor is TEXT answered as TEXT.
     EXPECT_FALSE(PasteboardTypeMapping::decodeText("x", "text/plain;charset=x-no-such-charset"));
+    EXPECT_FALSE(PasteboardTypeMapping::decodeText("x", "TEXT", "TEXT"));
     // A NUL some owners put at the end is no part of the text.
     EXPECT_EQ(PasteboardTypeMapping::decodeText(QByteArray("end\0", 4), "UTF8_STRING"),
               QStringLiteral("end"));
+}
+
+TEST(PasteboardTypeMapping, RefusesATextTargetAnsweredWithATypeThatIsNoText) {
+    const QByteArray atoms("\x04\0\0\0\x1f\0\0\0", 8);
+    for (const char* replyType : {"ATOM", "INTEGER", "image/png"}) {
+        SCOPED_TRACE(replyType);
+        EXPECT_FALSE(PasteboardTypeMapping::decodeText(atoms, "UTF8_STRING", replyType));
+        EXPECT_FALSE(PasteboardTypeMapping::decodeText(atoms, "text/plain", replyType));
+    }
+    // Owners answer a text/plain target with the target's own type, or another text/plain.
+    EXPECT_EQ(PasteboardTypeMapping::decodeText("ok", "text/plain", "text/plain"), QStringLiteral("ok"));
+    EXPECT_EQ(PasteboardTypeMapping::decodeText("ok", "text/plain;charset=utf-8", "text/plain"),
+              QStringLiteral("ok"));
+}
+
+TEST(PasteboardTypeMapping, TakesPlainTextWithoutCharsetAsUTF8OnlyWhenItIsValidUTF8) {
+    EXPECT_EQ(PasteboardTypeMapping::decodeText("\xc3\x86r\xc3\xb8 caf\xc3\xa9", "text/plain"),
+              QStringLiteral("Ærø café"));
+    EXPECT_EQ(PasteboardTypeMapping::decodeText("\xc6r\xf8 caf\xe9", "text/plain"),
+              QStringLiteral("Ærø café"));
+    // A charset that names UTF-8 is taken at its word.
+    EXPECT_NE(PasteboardTypeMapping::decodeText("\xc6r\xf8", "text/plain;charset=utf-8"),
+              QStringLiteral("Ærø"));
+}
+
+TEST(PasteboardTypeMapping, APasswordHintSaysSecretWhateverNULsOrSpacesEndIt) {
+    const QList<QPair<QByteArray, bool>> cases{
+        {"secret", true},
+        {QByteArray("secret\0", 7), true},
+        {QByteArray("secret\0\0", 8), true},
+        {"secret\n", true},
+        {QByteArray(" secret \0", 9), true},
+        {"public", false},
+        {"secrets", false},
+        {"not secret", false},
+        {QByteArray("sec\0ret", 7), false},
+        {"", false},
+    };
+    for (const auto& [value, secret] : cases) {
+        EXPECT_EQ(PasteboardTypeMapping::isSecretHint(value), secret) << value.toHex().toStdString();
+    }
 }
 
 // Where the bytes are answered as the text's UTF-8 form, a text with that form is exactly
@@ -124,6 +170,9 @@ TEST(PasteboardTypeMapping, ReadsTheURLListFormats) {
                   "# from a file manager\r\nfile:///a%20b\r\n\r\nhttps://x.org/\r\n"),
               (QList<QUrl>{QUrl("file:///a%20b"), QUrl("https://x.org/")}));
     EXPECT_EQ(PasteboardTypeMapping::parseURIList("not a url\nfile:///c"), QList<QUrl>{QUrl("file:///c")});
+    // A space some programs leave unencoded in a path is encoded, not the file left out.
+    EXPECT_EQ(PasteboardTypeMapping::parseURIList("file:///tmp/a b.txt\r\n"),
+              QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/tmp/a b.txt"))});
     // A URL whose encoded form reads back as another one (a noncharacter in its path) is
     // left out: it could not be kept in the history or offered again as itself.
     EXPECT_EQ(PasteboardTypeMapping::parseURIList("file:///x\xef\xbf\xbfy\nfile:///d"),

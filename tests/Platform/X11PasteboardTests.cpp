@@ -352,7 +352,7 @@ TEST_F(X11PasteboardTest, ACopyThatGoesOverTheSizeLimitIsNotRead) {
 
     // The limit the history's budget sets.
     X11Pasteboard budgeted(X11Selection::clipboard, SelectionReadLimits{.reply = 5s, .transfer = 10s});
-    budgeted.setMaximumBytes([] { return qsizetype(100 * 1024); });
+    budgeted.setMaximumBytes(100 * 1024);
     auto large = copyWithXclip(QStringLiteral("UTF8_STRING"), QByteArray(200 * 1024, 'y'));
     ASSERT_TRUE(waitUntil([&] { return budgeted.textIsOversized(); }));
     EXPECT_FALSE(budgeted.string(QString(pasteboardtype::utf8PlainText)));
