@@ -295,15 +295,24 @@ void X11Pasteboard::setKnownTexts(KnownTextLookup knownText, KnownTextCandidates
     m_knownTextCandidates = std::move(candidates);
 }
 
+bool X11Pasteboard::countsEveryChangeItself() const {
+    return m_reader && m_reading == Reading::inBackground;
+}
+
 void X11Pasteboard::noteChange() {
+    if (countsEveryChangeItself()) {
+        // Qt also reports an owner that quit, and may still think it owns the selection
+        // when another client's copy has been read.
+        return;
+    }
     if (m_reader && !ownsSelection(m_selection)) {
-        if (m_reading == Reading::inBackground) {
-            // The reading thread counts another client's copy once it is in memory.
-            return;
-        }
         // Someone else's copy replaced ours: the next write starts afresh.
         *m_written = Written{};
     }
+    countOwnChange();
+}
+
+void X11Pasteboard::countOwnChange() {
     replaceContent(nullptr);
     ++m_changeCount;
     Q_EMIT changed();
@@ -634,7 +643,11 @@ bool X11Pasteboard::publish(const Written& written) {
     ++m_ownWrites;
     clipboard->setMimeData(written.mimeData(), mode);
     // On X11 a write succeeds when the program became the selection's owner.
-    return !m_reader || ownsSelection(m_selection);
+    const bool owned = !m_reader || ownsSelection(m_selection);
+    if (owned && countsEveryChangeItself()) {
+        countOwnChange();
+    }
+    return owned;
 }
 
 } // namespace corvalo

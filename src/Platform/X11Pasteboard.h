@@ -31,7 +31,7 @@ class SelectionContent;
 // - on demand (PRIMARY, which changes with every selection the user makes): counted on
 //   QClipboard's change signal; each read asks the owner when it is made; once an owner
 //   has let one read time out, every further read of that copy comes back empty at once.
-// The program's own copies are counted on QClipboard's change signal and read in-process.
+// The program's own copies are counted as they are written and read in-process.
 //
 // Writes offer everything written since the last clear as one QMimeData; each write
 // moves the change count exactly once.
@@ -85,7 +85,10 @@ private:
     std::optional<QString> text();
     std::optional<QUrl> webURL();
     bool publish(const Written& written);
+    // Whether the reading thread and the writes count every change, not Qt's change signal.
+    bool countsEveryChangeItself() const;
     void noteChange();
+    void countOwnChange();
     // The background reading, on its own thread until the pasteboard goes.
     void watchOwners();
     bool isOwnWindow(quint32 window) const;

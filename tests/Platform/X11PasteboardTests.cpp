@@ -569,6 +569,34 @@ TEST_F(X11PasteboardTest, ASlowOwnersCopyIsReadWhileTheMainThreadRunsOn) {
     EXPECT_LT(gaps.longestMilliseconds(), 350);
 }
 
+TEST_F(X11PasteboardTest, ANewOwnerEndsTheWaitForASlowOne) {
+    // Waits for an owner as long as the test could ever run: only the new owner ends it.
+    X11Pasteboard patient(X11Selection::clipboard, SelectionReadLimits{.reply = 1h, .transfer = 1h});
+    auto slow = std::make_unique<PeerProcess>(clipboardPeer,
+                                              QStringList{"raw", "--delay", "3600000", "UTF8_STRING=never"});
+    ASSERT_TRUE(slow->waitForLine(QStringLiteral("ready")));
+    ASSERT_TRUE(waitUntil([&] { return patient.isReadingChange(); }));
+
+    const qint64 before = patient.changeCount();
+    auto sooner = std::make_unique<PeerProcess>(clipboardPeer, QStringList{"raw", "UTF8_STRING=sooner"});
+    ASSERT_TRUE(waitUntil([&] { return patient.changeCount() != before; }, 30s));
+    EXPECT_EQ(patient.changeCount(), before + 1);
+    EXPECT_EQ(patient.string(QString(pasteboardtype::utf8PlainText)), QStringLiteral("sooner"));
+}
+
+// An owner that quits right after it answered (as `xclip -l 1` does) takes nothing away:
+// its window destroyed and its client gone are no new copy.
+TEST_F(X11PasteboardTest, AnOwnerThatQuitsAfterAnsweringLeavesItsCopy) {
+    const qint64 before = pasteboard.changeCount();
+    auto owner = std::make_unique<PeerProcess>(
+        clipboardPeer, QStringList{"raw", "--quit-after", "1", "UTF8_STRING=still here"});
+    ASSERT_TRUE(waitForChange(before, pasteboard));
+    ASSERT_TRUE(owner->waitForExit());
+    processEventsFor(300ms);
+    EXPECT_EQ(pasteboard.changeCount(), before + 1);
+    EXPECT_EQ(pasteboard.string(QString(pasteboardtype::utf8PlainText)), QStringLiteral("still here"));
+}
+
 TEST_F(X11PasteboardTest, EveryChangeSeenOfAFloodOfPlainAndSecretCopiesIsOneCopy) {
     // An owner that takes the clipboard again every 10 ms, every other copy a password.
     auto owner = std::make_unique<PeerProcess>(clipboardPeer, QStringList{"alternating", "10"});

@@ -13,6 +13,12 @@
 //          SEED, the same for the same SEED) or "files URL...". Prints "copied N" once it
 //          holds copy N (counted from 1) and "served N" whenever it answered a request
 //          for the data (not the targets) of copy N.
+//   raw [--delay MS] [--quit-after N] [--linger MS] TARGET[:TYPE[:32]]=VALUE...
+//          owns CLIPBOARD with raw xcb and answers each TARGET with VALUE (C escapes \0 \e
+//          \n \r \\ \xHH), sent as TYPE (default: the target) in 8-bit units, or 32-bit
+//          ones with :32; every answer, TARGETS included, after MS. Prints "served TARGET"
+//          for each data answer; after N of them it waits --linger MS (answering on) and
+//          quits, as an owner that quits once it was pasted. Quits when it loses CLIPBOARD.
 // Prints "ready" once it owns the selection (series: once it is connected).
 #include <QClipboard>
 #include <QFile>
@@ -24,6 +30,7 @@
 #include <xcb/xcb.h>
 
 #include <QBuffer>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -312,6 +319,133 @@ int runSeriesOwner() {
     }
 }
 
+// "a\0b" and the like, as the shell cannot pass a NUL.
+QByteArray unescaped(const char* text) {
+    QByteArray bytes;
+    for (const char* c = text; *c != '\0'; ++c) {
+        if (*c != '\\' || c[1] == '\0') {
+            bytes += *c;
+            continue;
+        }
+        switch (*++c) {
+        case '0':
+            bytes += '\0';
+            break;
+        case 'e':
+            bytes += '\x1b';
+            break;
+        case 'n':
+            bytes += '\n';
+            break;
+        case 'r':
+            bytes += '\r';
+            break;
+        case 'x':
+            if (c[1] != '\0' && c[2] != '\0') {
+                bytes += char(QByteArray(c + 1, 2).toInt(nullptr, 16));
+                c += 2;
+            }
+            break;
+        default:
+            bytes += *c;
+        }
+    }
+    return bytes;
+}
+
+struct RawTarget {
+    std::string name;
+    xcb_atom_t atom = XCB_NONE;
+    xcb_atom_t type = XCB_NONE;
+    uint8_t format = 8;
+    QByteArray value;
+};
+
+int runRawOwner(int argc, char** argv) {
+    RawOwner owner;
+    if (!owner.open()) {
+        return 2;
+    }
+    int delay = 0;
+    int quitAfter = -1;
+    int linger = 0;
+    std::vector<RawTarget> offered;
+    for (int i = 2; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (i + 1 < argc && (argument == "--delay" || argument == "--quit-after" || argument == "--linger")) {
+            (argument == "--delay"    ? delay
+             : argument == "--linger" ? linger
+                                      : quitAfter) = std::atoi(argv[++i]);
+            continue;
+        }
+        const size_t equals = argument.find('=');
+        if (equals == std::string::npos) {
+            return 2;
+        }
+        const QByteArray spec = QByteArray::fromStdString(argument.substr(0, equals));
+        const QList<QByteArray> parts = spec.split(':');
+        RawTarget target;
+        target.name = parts.at(0).toStdString();
+        target.atom = internAtom(owner.connection, parts.at(0).constData());
+        target.type = internAtom(owner.connection, parts.value(1, parts.at(0)).constData());
+        target.format = parts.value(2) == "32" ? 32 : 8;
+        target.value = unescaped(argv[i] + equals + 1);
+        offered.push_back(target);
+    }
+    owner.take();
+    announceReady();
+    int served = 0;
+    std::optional<std::chrono::steady_clock::time_point> quitAt;
+    for (;;) {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(owner.connection)) {
+            const int type = event->response_type & ~0x80;
+            if (type == XCB_SELECTION_CLEAR) {
+                return 0;
+            }
+            if (type == XCB_SELECTION_REQUEST) {
+                const auto* request = reinterpret_cast<xcb_selection_request_event_t*>(event);
+                std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+                const auto target = std::find_if(offered.begin(), offered.end(), [&](const RawTarget& t) {
+                    return t.atom == request->target;
+                });
+                if (request->target == owner.targets) {
+                    std::vector<xcb_atom_t> atoms{owner.targets};
+                    for (const RawTarget& t : offered) {
+                        atoms.push_back(t.atom);
+                    }
+                    answer(owner.connection, request, XCB_ATOM_ATOM, 32, atoms.data(),
+                           uint32_t(atoms.size()));
+                } else if (target != offered.end()) {
+                    answer(owner.connection, request, target->type, target->format, target->value.constData(),
+                           uint32_t(target->value.size() / (target->format / 8)));
+                    std::printf("served %s\n", target->name.c_str());
+                    std::fflush(stdout);
+                    if (++served == quitAfter) {
+                        quitAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(linger);
+                    }
+                } else {
+                    answer(owner.connection, request, XCB_NONE, 8, nullptr, 0);
+                }
+            }
+            std::free(event);
+        }
+        if (xcb_connection_has_error(owner.connection)) {
+            return 1;
+        }
+        int wait = -1;
+        if (quitAt) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                *quitAt - std::chrono::steady_clock::now());
+            if (left.count() <= 0) {
+                return 0;
+            }
+            wait = int(left.count());
+        }
+        pollfd descriptor{xcb_get_file_descriptor(owner.connection), POLLIN, 0};
+        ::poll(&descriptor, 1, wait);
+    }
+}
+
 int runQtOwner(int argc, char** argv) {
     QGuiApplication application(argc, argv);
     const QStringList arguments = application.arguments().mid(2);
@@ -377,10 +511,14 @@ int main(int argc, char** argv) {
     if (std::strcmp(manner, "series") == 0) {
         return runSeriesOwner();
     }
+    if (std::strcmp(manner, "raw") == 0) {
+        return runRawOwner(argc, argv);
+    }
     if (std::strcmp(manner, "offer") == 0) {
         return runQtOwner(argc, argv);
     }
-    std::fputs("usage: corvalo_clipboard_peer offer|silent|targets-only|alternating|slow|series [options]\n",
-               stderr);
+    std::fputs(
+        "usage: corvalo_clipboard_peer offer|silent|targets-only|alternating|slow|series|raw [options]\n",
+        stderr);
     return 2;
 }
