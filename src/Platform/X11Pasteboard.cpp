@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QImage>
 #include <QMimeData>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -184,6 +185,41 @@ private:
 
 } // namespace
 
+namespace {
+
+// The program's own long text, offered as UTF-8 that a worker prepares once: Qt would
+// convert the whole text on the main thread for every request (over 100 ms for 100 MB).
+// Only a request in the first moments after the write waits for the worker.
+class PreparedTextMimeData final : public QMimeData {
+public:
+    // From this many UTF-16 units on; a shorter text is converted at once in well under a
+    // millisecond.
+    static constexpr qsizetype preparedLength = qsizetype{1} << 16;
+
+    explicit PreparedTextMimeData(const QString& text)
+        : m_utf8(QtConcurrent::run([text] { return text.toUtf8(); })) {}
+
+    bool hasFormat(const QString& mimeType) const override {
+        return mimeType == plainText() || QMimeData::hasFormat(mimeType);
+    }
+    QStringList formats() const override { return QStringList{plainText()} + QMimeData::formats(); }
+
+protected:
+    QVariant retrieveData(const QString& mimeType, QMetaType type) const override {
+        if (mimeType == plainText()) {
+            return m_utf8.result();
+        }
+        return QMimeData::retrieveData(mimeType, type);
+    }
+
+private:
+    static QString plainText() { return QStringLiteral("text/plain"); }
+
+    QFuture<QByteArray> m_utf8;
+};
+
+} // namespace
+
 // The program's own copy: what was written since the last clear.
 struct X11Pasteboard::Written {
     std::optional<QString> text;
@@ -219,9 +255,14 @@ struct X11Pasteboard::Written {
     }
 
     QMimeData* mimeData() const {
-        auto* mimeData = new QMimeData;
-        if (text) {
-            mimeData->setText(*text);
+        QMimeData* mimeData = nullptr;
+        if (text && text->size() >= PreparedTextMimeData::preparedLength) {
+            mimeData = new PreparedTextMimeData(*text);
+        } else {
+            mimeData = new QMimeData;
+            if (text) {
+                mimeData->setData(QStringLiteral("text/plain"), text->toUtf8());
+            }
         }
         if (!urls.isEmpty()) {
             mimeData->setData(QStringLiteral("text/uri-list"), PasteboardTypeMapping::uriList(urls));

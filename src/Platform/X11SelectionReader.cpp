@@ -306,6 +306,12 @@ quint64 X11SelectionReader::changeSerial(X11Selection selection) {
     return m_changeSerials[index];
 }
 
+bool X11SelectionReader::reportsOwnerChanges() {
+    QMutexLocker lock(&m_mutex);
+    Connection* c = connection();
+    return c != nullptr && c->xfixesEvents != 0;
+}
+
 std::optional<quint32> X11SelectionReader::owner(X11Selection selection) {
     QMutexLocker lock(&m_mutex);
     Connection* c = connection();
@@ -321,8 +327,9 @@ std::optional<quint32> X11SelectionReader::owner(X11Selection selection) {
 }
 
 Expected<QStringList, SelectionReadError> X11SelectionReader::targets(X11Selection selection,
-                                                                      const SelectionReadLimits& limits) {
-    auto data = read(selection, QStringLiteral("TARGETS"), limits);
+                                                                      const SelectionReadLimits& limits,
+                                                                      std::optional<quint64> copySerial) {
+    auto data = read(selection, QStringLiteral("TARGETS"), limits, {}, copySerial);
     if (!data) {
         return data.error();
     }
@@ -343,14 +350,18 @@ Expected<QStringList, SelectionReadError> X11SelectionReader::targets(X11Selecti
     return names;
 }
 
-Expected<SelectionData, SelectionReadError> X11SelectionReader::read(X11Selection selection,
-                                                                     const QString& target,
-                                                                     const SelectionReadLimits& limits,
-                                                                     const KnownTextCandidates& knownTexts) {
+Expected<SelectionData, SelectionReadError>
+X11SelectionReader::read(X11Selection selection, const QString& target, const SelectionReadLimits& limits,
+                         const KnownTextCandidates& knownTexts, std::optional<quint64> copySerial) {
     QMutexLocker lock(&m_mutex);
     Connection* c = connection();
     if (c == nullptr) {
         return SelectionReadError::noConnection;
+    }
+    // Owner changes reported before the read began belong to no wait of it.
+    noteOwnerChanges(c);
+    if (copySerial && *copySerial != m_changeSerials[selection == X11Selection::clipboard ? 0 : 1]) {
+        return SelectionReadError::ownerChanged;
     }
     const auto start = Clock::now();
     auto transferDeadline = start + limits.transfer;

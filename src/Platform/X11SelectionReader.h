@@ -89,18 +89,25 @@ public:
     // destroyed or its client gone leaves the copy that was read as it was.
     std::optional<SelectionOwnerChange> waitForOwnerChange(X11Selection selection, quint64 seenSerial,
                                                            std::chrono::milliseconds timeout);
+    // Whether the X server reports every new owner (XFIXES), so that a read ends with
+    // `ownerChanged` as soon as one comes.
+    bool reportsOwnerChanges();
     // Makes every wait end at once, now and later (the reader is being let go).
     void close() { m_closed = true; }
     // The targets the owner offers, in its order.
+    // `copySerial`: the change serial of the copy a read belongs to (default: the serial
+    // when the read begins); a read made once the selection changed hands after it, or
+    // while it waits for the owner, ends with `ownerChanged`.
     Expected<QStringList, SelectionReadError> targets(X11Selection selection,
-                                                      const SelectionReadLimits& limits);
-    // A read ends with `ownerChanged` as soon as the selection changes hands while it
-    // waits for the owner. A value sent in parts whose first part begins one of the texts `knownTexts` gives
+                                                      const SelectionReadLimits& limits,
+                                                      std::optional<quint64> copySerial = std::nullopt);
+    // A value sent in parts whose first part begins one of the texts `knownTexts` gives
     // is compared with that text as it arrives, and not held while it matches it; when it matches to the end,
     // the result holds that text instead of bytes.
     Expected<SelectionData, SelectionReadError> read(X11Selection selection, const QString& target,
                                                      const SelectionReadLimits& limits,
-                                                     const KnownTextCandidates& knownTexts = {});
+                                                     const KnownTextCandidates& knownTexts = {},
+                                                     std::optional<quint64> copySerial = std::nullopt);
 
 private:
     struct Connection;

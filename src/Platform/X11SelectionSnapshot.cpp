@@ -16,17 +16,21 @@ using Clock = std::chrono::steady_clock;
 // The reads of one copy, sharing its deadline; stops asking once the owner failed to answer.
 class CopyReading {
 public:
-    CopyReading(X11SelectionReader& reader, X11Selection selection, const SelectionReadLimits& limits)
-        : m_reader(reader), m_selection(selection), m_limits(limits),
+    // `copySerial`: the change serial of the copy (X11SelectionReader::changeSerial).
+    CopyReading(X11SelectionReader& reader, X11Selection selection, const SelectionReadLimits& limits,
+                quint64 copySerial)
+        : m_reader(reader), m_selection(selection), m_limits(limits), m_copySerial(copySerial),
           m_deadline(Clock::now() + limits.transfer) {}
 
     bool isUnresponsive() const { return m_unresponsive; }
+    // A new owner took the selection while a read waited for an answer.
+    bool wasCutShortByANewOwner() const { return m_cutShort; }
 
     std::optional<QStringList> targets() {
         if (!startRequest()) {
             return std::nullopt;
         }
-        auto targets = m_reader.targets(m_selection, remainingLimits());
+        auto targets = m_reader.targets(m_selection, remainingLimits(), m_copySerial);
         if (!targets) {
             noteFailure(targets.error());
             return std::nullopt;
@@ -39,7 +43,7 @@ public:
         if (!startRequest()) {
             return std::nullopt;
         }
-        auto data = m_reader.read(m_selection, target, remainingLimits(), candidates);
+        auto data = m_reader.read(m_selection, target, remainingLimits(), candidates, m_copySerial);
         if (!data) {
             noteFailure(data.error());
             if (tooLarge != nullptr) {
@@ -70,13 +74,16 @@ private:
             error == SelectionReadError::ownerChanged) {
             m_unresponsive = true;
         }
+        m_cutShort = m_cutShort || error == SelectionReadError::ownerChanged;
     }
 
     X11SelectionReader& m_reader;
     const X11Selection m_selection;
     const SelectionReadLimits m_limits;
+    const quint64 m_copySerial;
     const Clock::time_point m_deadline;
     bool m_unresponsive = false;
+    bool m_cutShort = false;
 };
 
 void readInto(SelectionSnapshot& snapshot, CopyReading& reading, const std::optional<QString>& target) {
@@ -184,12 +191,17 @@ SelectionSnapshotRead readSelectionSnapshot(X11SelectionReader& reader, X11Selec
     SelectionSnapshotRead result;
     const quint64 before = reader.changeSerial(selection);
     result.changeSerial = before;
-    CopyReading reading(reader, selection, limits);
+    CopyReading reading(reader, selection, limits, before);
     if (auto targets = reading.targets()) {
         result.snapshot.targets = *std::move(targets);
         readContent(result.snapshot, reading, knownText, candidates);
     }
-    result.changed = reader.changeSerial(selection) != before;
+    // Where the X server reports new owners, a read of the copy ends as soon as one comes,
+    // and none begins after: reads that all ended with answers were answered by the copy's
+    // owner, even if another came right after the last answer. Elsewhere only the owner
+    // before and after tells.
+    result.changed = reading.wasCutShortByANewOwner() ||
+                     (!reader.reportsOwnerChanges() && reader.changeSerial(selection) != before);
     return result;
 }
 

@@ -215,6 +215,41 @@ TEST_F(ClipboardControllerX11Test, ACopyOverTheStorageBudgetIsNotRecorded) {
               QStringLiteral("The copied item is larger than the history storage budget."));
 }
 
+// The program reads no more of a copy than the history can keep, and says why such a copy
+// is not recorded, whatever its kind.
+TEST_F(ClipboardControllerX11Test, ACopyLeftUnreadForTheBudgetIsSaidSo) {
+    AppSettings small = settings.settings();
+    small.storageBudgetBytes = 1024;
+    settings.setSettings(small);
+    controller = nullptr; // one watcher at a time
+    const auto watching = makeX11ClipboardController(store, settings);
+    watching->controller().start();
+    QImage noise(64, 64, QImage::Format_RGB32);
+    quint32 state = 1;
+    for (int y = 0; y < noise.height(); ++y) {
+        for (int x = 0; x < noise.width(); ++x) {
+            state = state * 1664525u + 1013904223u;
+            noise.setPixel(x, y, state >> 8);
+        }
+    }
+    const QList<QPair<QString, QByteArray>> oversized{{QStringLiteral("UTF8_STRING"), QByteArray(4096, 'x')},
+                                                      {QStringLiteral("image/png"), pngBytes(noise)}};
+    for (const auto& [target, bytes] : oversized) {
+        SCOPED_TRACE(target.toStdString());
+        // A copy that fits first, which leaves no reason standing.
+        const QString fits = QStringLiteral("fits before ") + target;
+        owners.push_back(xclipCopy(QStringLiteral("UTF8_STRING"), fits.toUtf8()));
+        ASSERT_TRUE(waitUntil([&] { return history().value(0) == fits; }));
+        EXPECT_FALSE(store.lastSkippedItemReason());
+
+        owners.push_back(xclipCopy(target, bytes));
+        EXPECT_TRUE(
+            waitUntil([&] { return store.lastSkippedItemReason() == ClipboardStore::overBudgetMessage; }));
+        EXPECT_EQ(history().value(0), fits);
+    }
+    watching->controller().stop();
+}
+
 TEST_F(ClipboardControllerX11Test, AFiftyMegabyteCopyIsRecordedAndTheProgramGoesOn) {
     QByteArray text;
     text.reserve(50'000'100);

@@ -437,6 +437,10 @@ int runRawOwner(int argc, char** argv) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 *quitAt - std::chrono::steady_clock::now());
             if (left.count() <= 0) {
+                // As Xlib's XCloseDisplay does: the server has taken every answer before the
+                // connection closes.
+                std::free(xcb_get_input_focus_reply(owner.connection, xcb_get_input_focus(owner.connection),
+                                                    nullptr));
                 return 0;
             }
             wait = int(left.count());
