@@ -5,12 +5,14 @@
 // elsewhere) and the CPU time. Any build's module loads, so one run per build compares
 // builds on the same pixels:
 //
-//   corvalo_recognition_table [--half tuned|held-out|all] [--count N] [--cases] [--save DIR] MODULE.so
+//   corvalo_recognition_table [--half tuned|held-out|all] [--table labels|copyable|all] [--count N]
+//                             [--cases] [--save DIR] MODULE.so
 //
 // Each line of the table is tab-separated: kind, images, exact, CER, invented, CPU ms.
 #include "Platform/TextRecognitionModule.h"
 
 #include "support/CharacterErrorRate.h"
+#include "support/CopyableTableImages.h"
 #include "support/ReadingTableImages.h"
 
 #include <QApplication>
@@ -63,6 +65,7 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     QString half = QStringLiteral("all");
+    QString table = QStringLiteral("all");
     int count = 40;
     bool listCases = false;
     QString saveFolder; // where to save each image, named by kind and seed
@@ -72,6 +75,8 @@ int main(int argc, char** argv) {
         const QString& argument = arguments.at(index);
         if (argument == QLatin1String("--half") && index + 1 < arguments.size()) {
             half = arguments.at(++index);
+        } else if (argument == QLatin1String("--table") && index + 1 < arguments.size()) {
+            table = arguments.at(++index);
         } else if (argument == QLatin1String("--count") && index + 1 < arguments.size()) {
             count = arguments.at(++index).toInt();
         } else if (argument == QLatin1String("--cases")) {
@@ -97,7 +102,14 @@ int main(int argc, char** argv) {
                                                     std::nullopt};
     QMap<QString, KindTotals> totals;
     QStringList order;
-    for (const ReadingCase& item : readingTable(count)) {
+    QList<ReadingCase> cases;
+    if (table != QLatin1String("copyable")) {
+        cases = readingTable(count);
+    }
+    if (table != QLatin1String("labels")) {
+        cases += copyableTable(count);
+    }
+    for (const ReadingCase& item : cases) {
         if ((half == QLatin1String("tuned") && item.heldOut()) ||
             (half == QLatin1String("held-out") && !item.heldOut())) {
             continue;

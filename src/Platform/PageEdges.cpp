@@ -144,24 +144,105 @@ QImage PageEdges::inkOnPlainGround(const QImage& grey) {
     if (grey.isNull()) {
         return grey;
     }
-    const auto medianOfRow = [&grey](int row) {
-        const uchar* line = grey.constScanLine(row);
-        QList<uchar> values(line, line + grey.width());
-        std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-        return int(values.at(values.size() / 2));
-    };
-    const int top = medianOfRow(0);
-    const int bottom = medianOfRow(grey.height() - 1);
-    QImage plain(grey.size(), QImage::Format_Grayscale8);
+    // The greys of each row's middle half, counted.
+    const int from = grey.width() / 4;
+    const int to = std::max(from + 1, grey.width() - grey.width() / 4);
+    QList<std::array<int, 256>> counts(grey.height());
     for (int row = 0; row < grey.height(); ++row) {
-        const int ground = top + (bottom - top) * row / std::max(1, grey.height() - 1);
-        const uchar* from = grey.constScanLine(row);
-        uchar* to = plain.scanLine(row);
-        for (int column = 0; column < grey.width(); ++column) {
-            to[column] = uchar(std::clamp(255 - 2 * std::abs(int(from[column]) - ground), 0, 255));
+        counts[row].fill(0);
+        const uchar* line = grey.constScanLine(row);
+        for (int column = from; column < to; ++column) {
+            ++counts[row][line[column]];
         }
     }
+    // A row through the text may show more ink than ground: the ground of a row is the
+    // median over the rows around it, as far as half the capture's height.
+    const int reach = std::max(1, grey.height() / 4);
+    QImage plain(grey.size(), QImage::Format_Grayscale8);
+    for (int row = 0; row < grey.height(); ++row) {
+        std::array<int, 256> around{};
+        int total = 0;
+        for (int other = std::max(0, row - reach); other <= std::min(grey.height() - 1, row + reach);
+             ++other) {
+            for (int value = 0; value < 256; ++value) {
+                around[value] += counts.at(other)[value];
+            }
+            total += to - from;
+        }
+        int ground = 0;
+        for (int seen = around[0]; seen * 2 < total; seen += around[++ground]) {
+        }
+        const uchar* line = grey.constScanLine(row);
+        uchar* plainLine = plain.scanLine(row);
+        for (int column = 0; column < grey.width(); ++column) {
+            plainLine[column] = uchar(std::clamp(255 - 2 * std::abs(int(line[column]) - ground), 0, 255));
+        }
+    }
+    // What reaches the edge from there is the page around the ground (a dark page around a
+    // button), not ink on it.
+    QList<QPoint> open;
+    const auto clear = [&plain, &open](int x, int y) {
+        if (x >= 0 && y >= 0 && x < plain.width() && y < plain.height() && plain.constScanLine(y)[x] < 128) {
+            plain.scanLine(y)[x] = 0xff;
+            open.append(QPoint(x, y));
+        }
+    };
+    for (int x = 0; x < plain.width(); ++x) {
+        clear(x, 0);
+        clear(x, plain.height() - 1);
+    }
+    for (int y = 0; y < plain.height(); ++y) {
+        clear(0, y);
+        clear(plain.width() - 1, y);
+    }
+    while (!open.isEmpty()) {
+        const QPoint at = open.takeLast();
+        clear(at.x() - 1, at.y());
+        clear(at.x() + 1, at.y());
+        clear(at.x(), at.y() - 1);
+        clear(at.x(), at.y() + 1);
+    }
     return plain;
+}
+
+QRect PageEdges::inkAround(const QImage& grey, QRect box, uchar background) {
+    const auto inkOnRow = [&](int y, int left, int right) {
+        const uchar* line = grey.constScanLine(y);
+        return std::any_of(line + left, line + right + 1,
+                           [background](uchar value) { return standsOut(value, background); });
+    };
+    const auto inkOnColumn = [&](int x, int top, int bottom) {
+        for (int y = top; y <= bottom; ++y) {
+            if (standsOut(grey.constScanLine(y)[x], background)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    // A reader's corners lie on the centres of the outer modules at worst: half a module
+    // out, a module being a sixteenth of the symbol at most.
+    const int reach = std::max(box.width(), box.height()) / 16 + 2;
+    const QRect bound = box.adjusted(-reach, -reach, reach, reach) & grey.rect();
+    for (bool grew = !box.isEmpty(); grew;) {
+        grew = false;
+        if (box.top() > bound.top() && inkOnRow(box.top() - 1, box.left(), box.right())) {
+            box.setTop(box.top() - 1);
+            grew = true;
+        }
+        if (box.bottom() < bound.bottom() && inkOnRow(box.bottom() + 1, box.left(), box.right())) {
+            box.setBottom(box.bottom() + 1);
+            grew = true;
+        }
+        if (box.left() > bound.left() && inkOnColumn(box.left() - 1, box.top(), box.bottom())) {
+            box.setLeft(box.left() - 1);
+            grew = true;
+        }
+        if (box.right() < bound.right() && inkOnColumn(box.right() + 1, box.top(), box.bottom())) {
+            box.setRight(box.right() + 1);
+            grew = true;
+        }
+    }
+    return box;
 }
 
 QImage PageEdges::withBorder(const QImage& grey, const QRect& region, int border, uchar background) {

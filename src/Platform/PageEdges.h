@@ -35,10 +35,16 @@ public:
     // window's title bar or toolbar, its frame along the capture's sides).
     static bool inkOnEdge(const QImage& grey, uchar background);
     // The capture as dark ink on white, its ground taken away: the ground of each row is
-    // that of the top and bottom rows (their median greys) blended by its height, as a
-    // button's or a toolbar's gradient runs, and each pixel is darker the farther it lies
-    // from that ground, light text on a dark ground and dark text on a light one alike.
+    // the grey around the text, the median of the middle half of the rows around it (a
+    // button's, however its gradient runs, not the page's around it), and each pixel is darker the farther it
+    // lies from it, light text on a dark ground and dark text on a light one alike. Ink
+    // that reaches the capture's edge is the page around that ground, and goes.
     static QImage inkOnPlainGround(const QImage& grey);
+    // The box grown side by side while the row or column just outside it has ink on the
+    // background within its span, by a sixteenth of its longest side at most: a matrix
+    // code whose corners a reader found, out to the edges of its outer modules and never
+    // over its quiet zone (text a few pixels beside it stays).
+    static QRect inkAround(const QImage& grey, QRect box, uchar background);
     // The pixels of the region on a border of that many pixels in the background.
     static QImage withBorder(const QImage& grey, const QRect& region, int border, uchar background);
 };

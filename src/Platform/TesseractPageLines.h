@@ -29,6 +29,28 @@ constexpr float sureConfidence = 75;
 // engine reads (a capture drawn tight around a line, a region cut between two lines).
 constexpr int pageBorder = 10;
 
+// The median of the values; 0 of none.
+inline float medianOf(QList<float> values) {
+    if (values.isEmpty()) {
+        return 0;
+    }
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values.at(values.size() / 2);
+}
+
+// Whether glyph boxes stand as the letters of a line of text do: three of letter size at
+// least (half the usual glyph's height or more), two thirds of them on one baseline (the
+// others reach below it: g, p, y), the highest of them at most twice as high as the
+// lowest. The engine reads a path, a hash or a date it knows no word for exactly and yet
+// is unsure of it; a picture's shapes read as letters stand at random heights.
+constexpr float surelyReadGlyph = 90;
+struct Glyph {
+    QRect box;
+    double ink = 0; // the share of its box that is ink
+    float confidence = 0;
+};
+bool isGlyphRun(const QList<Glyph>& glyphs, int tallestLetter);
+
 // The letters of a text that belong to a writing system other than Latin.
 qsizetype lettersBeyondLatin(const QString& text);
 inline bool hasLettersBeyondLatin(const QString& text) {
@@ -94,6 +116,10 @@ struct TesseractTextRecognizer::Page {
                     captured};
     }
 
+    // The highest letters of screen text, in the pixels of the page as read: the bars of a
+    // chart stand on one baseline as letters do, higher.
+    int tallestLetter() const { return 64 * std::max(scale, enlargement); }
+
     bool canEnlarge() const {
         return enlargement == 1 && qint64(grey.width()) * grey.height() * 4 <= maximumUpscaledPixels;
     }
@@ -145,10 +171,9 @@ struct TesseractTextRecognizer::Line {
     QRect box;
     QList<RecognizedWord> words;
     QList<float> confidences; // one for each word
+    QList<bool> glyphRuns;    // whether each word's glyphs are a run of text (see isGlyphRun)
+    bool glyphRun = false;    // whether the line's glyphs are
     bool rightToLeft = false;
-    // Read from a page whose column layout found no line, as one block: perhaps made up
-    // of a picture's shapes.
-    bool guessed = false;
 
     double meanConfidence() const {
         double sum = 0;
@@ -157,13 +182,28 @@ struct TesseractTextRecognizer::Line {
         }
         return confidences.isEmpty() ? 0 : sum / double(confidences.size());
     }
-    // Only the words the predicate keeps, the first of them starting the line.
+    void appendWord(const RecognizedWord& word, float confidence, bool glyphRun) {
+        words.append(word);
+        confidences.append(confidence);
+        glyphRuns.append(glyphRun);
+        box |= word.box;
+    }
+    void removeWord(qsizetype index) {
+        words.removeAt(index);
+        confidences.removeAt(index);
+        glyphRuns.removeAt(index);
+    }
+    // Only the words at the indices the predicate keeps (judged on the whole line), the
+    // first of them starting the line.
     template <typename Keep> void keepWords(Keep keep) {
         const bool startsParagraph = !words.isEmpty() && words.first().startsParagraph;
+        QList<bool> kept;
+        for (qsizetype index = 0; index < words.size(); ++index) {
+            kept.append(keep(index));
+        }
         for (qsizetype index = words.size() - 1; index >= 0; --index) {
-            if (!keep(words.at(index), confidences.at(index))) {
-                words.removeAt(index);
-                confidences.removeAt(index);
+            if (!kept.at(index)) {
+                removeWord(index);
             }
         }
         box = QRect();
@@ -176,10 +216,26 @@ struct TesseractTextRecognizer::Line {
         }
     }
 
-    // Whether it is one character alone, not a digit: read alone, the shape of an edge, a
-    // bar or a slice of a picture, never a word of text.
-    bool isLoneSign() const {
-        return words.size() == 1 && words.first().text.size() == 1 && !words.first().text.front().isDigit();
+    // What counts as text, word by word: a word the engine read with fair confidence, or in
+    // a line it read surely (a word of another script it is unsure of amid others); a run
+    // of glyphs of one height on one baseline (see isGlyphRun), in the word or along its
+    // line, as words no dictionary knows read; a line of a text table drawn with signs, a
+    // row's cells between bars (| ab | cd |) or a border's corner beside its line (+--+),
+    // of which the engine is unsure however clearly they are drawn. The shapes of a picture
+    // read as letters show none of these.
+    bool isText(qsizetype index) const {
+        return confidences.at(index) >= weakWordConfidence || readSurely() || glyphRun ||
+               glyphRuns.at(index) || showsTextTable();
+    }
+    bool showsTextTable() const {
+        qsizetype bars = 0;
+        for (const RecognizedWord& word : words) {
+            bars += word.text.count(QLatin1Char('|'));
+            if (word.text.contains(QLatin1String("+-")) || word.text.contains(QLatin1String("-+"))) {
+                return true;
+            }
+        }
+        return bars >= 2;
     }
     bool unsure() const {
         return std::any_of(confidences.cbegin(), confidences.cend(),
@@ -210,8 +266,7 @@ struct TesseractTextRecognizer::Line {
             if (confidences.at(index) < weakWordConfidence && word.box.height() > usual * 2 &&
                 !hasLettersBeyondLatin(word.text)) {
                 const bool startsParagraph = words.first().startsParagraph;
-                words.removeAt(index);
-                confidences.removeAt(index);
+                removeWord(index);
                 if (!words.isEmpty()) {
                     words.first().startsLine = true;
                     words.first().startsParagraph = startsParagraph;

@@ -205,7 +205,7 @@ Expected<void, OCRError> TesseractTextRecognizer::readUnsureLines(const Page& pa
             failed = true;
             break;
         }
-        QList<Line> others = linesOf(*engine);
+        QList<Line> others = linesOf(*engine, page);
         for (Line& other : others) {
             other.translate(origin);
             other.fitToInk(page);
@@ -404,6 +404,7 @@ void TesseractTextRecognizer::takeSurerWords(Line& read, const Line& other, cons
     }
     Line merged;
     merged.rightToLeft = rightToLeft;
+    merged.glyphRun = read.glyphRun;
     const bool startsParagraph = read.words.first().startsParagraph;
     const Line* previousSource = nullptr;
     qsizetype previousIndex = -1;
@@ -418,9 +419,7 @@ void TesseractTextRecognizer::takeSurerWords(Line& read, const Line& other, cons
             if (!word.startsLine && !(previousSource == &source && previousIndex + 1 == index)) {
                 word.spaceBefore = WordBoxTable::gapShowsSpace(merged.words.last().box, word.box);
             }
-            merged.words.append(word);
-            merged.confidences.append(source.confidences.at(index));
-            merged.box |= word.box;
+            merged.appendWord(word, source.confidences.at(index), source.glyphRuns.at(index));
             previousSource = &source;
             previousIndex = index;
         }

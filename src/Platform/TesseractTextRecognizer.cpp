@@ -2,12 +2,13 @@
 
 #include "Platform/PageEdges.h"
 #include "Platform/PageTranscript.h"
-#include "Platform/SecondScriptWords.h"
 #include "Platform/TesseractPageLines.h"
 #include "Platform/WordBoxTable.h"
 
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
+
+#include <leptonica/allheaders.h>
 
 #define ZX_USE_UTF8 1
 #include <ZXing/ReadBarcode.h>
@@ -41,23 +42,43 @@ constexpr double capturedTextBackground = 0.6;
 // A capture at most this many pixels high at scale 1 holds one line of text at most: a
 // label, a button, a caption captured around it.
 constexpr int lineCaptureHeight = 48;
-// Read as one line, a word the engine is less sure of is a shape of the capture's ground
-// (its edges and bars read as signs and lone letters, or as words it has next to no
-// confidence in), unless it is a run of letters read with some confidence: a word over a
-// busy photo reads as itself at times with little more.
-constexpr float lineWordConfidence = 50;
-constexpr float lineLettersConfidence = 35;
-// The fewest letters of such a run; the ground's shapes read as one or two at most.
-constexpr qsizetype lettersOfAWord = 3;
-bool keepsInALine(const QString& word, float confidence) {
-    return confidence >= lineWordConfidence ||
-           (confidence >= lineLettersConfidence && word.size() >= lettersOfAWord &&
-            std::all_of(word.cbegin(), word.cend(), [](QChar c) { return c.isLetter(); }));
-}
-
+// A capture at most this many pixels high at scale 1 holds a button or a label with some
+// of the page around it at most; the engine finds no line on a button's ground amid a page
+// of another (a button on a dark page) but on a plain ground.
+constexpr int buttonCaptureHeight = lineCaptureHeight * 2;
 // The engine reads text whose lines are lower than this many pixels better at twice its
 // size, and larger text better as it is (enlarged, its strokes blur into one another).
 constexpr int smallLineHeight = 17;
+
+// The ink of the engine's binary image of the page it read.
+class BinaryInk {
+public:
+    explicit BinaryInk(tesseract::TessBaseAPI& engine) : m_pix(engine.GetThresholdedImage()) {}
+    ~BinaryInk() { pixDestroy(&m_pix); }
+    BinaryInk(const BinaryInk&) = delete;
+    BinaryInk& operator=(const BinaryInk&) = delete;
+
+    // The share of the box's pixels that are ink.
+    double share(const QRect& box) const {
+        if (!m_pix || pixGetDepth(m_pix) != 1 || box.isEmpty()) {
+            return 0;
+        }
+        const QRect inside = box & QRect(0, 0, int(pixGetWidth(m_pix)), int(pixGetHeight(m_pix)));
+        const l_uint32* data = pixGetData(m_pix);
+        const int wordsPerLine = pixGetWpl(m_pix);
+        qint64 inked = 0;
+        for (int y = inside.top(); y <= inside.bottom(); ++y) {
+            const l_uint32* line = data + qint64(y) * wordsPerLine;
+            for (int x = inside.left(); x <= inside.right(); ++x) {
+                inked += GET_DATA_BIT(line, x);
+            }
+        }
+        return double(inked) / (qint64(box.width()) * box.height());
+    }
+
+private:
+    Pix* m_pix;
+};
 
 QString ownedText(char* text) {
     const QString result = text ? QString::fromUtf8(text) : QString();
@@ -92,20 +113,51 @@ int medianLineHeight(tesseract::TessBaseAPI& engine) {
     return 0;
 }
 
-// Whether a word shows a text table as drawn with signs: a row's cells between bars
-// (|ab|cd|) or a border's corner beside its line (+--+). The engine is unsure of such
-// words however clearly they are drawn, and it reads no picture's shapes so.
-bool showsTextTable(const QString& word) {
-    return word.count(QLatin1Char('|')) >= 2 || word.contains(QLatin1String("+-")) ||
-           word.contains(QLatin1String("-+"));
-}
-
-// The letters of a script beyond Latin that a picture's shapes read as, surely, at most: a
-// lone square shape reads as 回 at times (a QR code's finder square, an icon), and two of
-// them side by side as two.
-constexpr qsizetype pictureLettersBeyondLatin = 2;
-
 } // namespace
+
+bool isGlyphRun(const QList<Glyph>& glyphs, int tallestLetter) {
+    QList<int> heights;
+    for (const Glyph& glyph : glyphs) {
+        heights.append(glyph.box.height());
+    }
+    std::sort(heights.begin(), heights.end());
+    const int usual = heights.isEmpty() ? 0 : heights.at(heights.size() / 2);
+    QList<const Glyph*> letters;
+    int lowest = usual;
+    int highest = usual;
+    for (const Glyph& glyph : glyphs) {
+        if (glyph.box.height() * 2 >= usual) {
+            letters.append(&glyph);
+            lowest = std::min(lowest, glyph.box.height());
+            highest = std::max(highest, glyph.box.height());
+        }
+    }
+    const auto unsure = std::count_if(glyphs.cbegin(), glyphs.cend(),
+                                      [](const Glyph& glyph) { return glyph.confidence < surelyReadGlyph; });
+    const bool eachSure = unsure * 8 <= glyphs.size();
+    if (letters.size() < 3 || highest > lowest * 2 || usual > tallestLetter || !eachSure) {
+        return false;
+    }
+    QList<int> bottoms;
+    QList<int> gaps;
+    QList<float> inks;
+    for (qsizetype index = 0; index < letters.size(); ++index) {
+        bottoms.append(letters.at(index)->box.bottom());
+        inks.append(float(letters.at(index)->ink));
+        if (index > 0) {
+            gaps.append(letters.at(index)->box.left() - letters.at(index - 1)->box.right() - 1);
+        }
+    }
+    std::sort(bottoms.begin(), bottoms.end());
+    std::sort(gaps.begin(), gaps.end());
+    const int baseline = bottoms.at(bottoms.size() / 2);
+    const int tolerance = std::max(1, usual / 8);
+    const auto onBaseline = std::count_if(bottoms.cbegin(), bottoms.cend(), [&](int bottom) {
+        return std::abs(bottom - baseline) <= tolerance;
+    });
+    return onBaseline * 3 >= bottoms.size() * 2 && gaps.at(gaps.size() / 2) * 2 <= usual &&
+           medianOf(inks) <= 0.7F;
+}
 
 void paintOverMatrixCodes(QImage& grey, uchar fill) {
     ZXing::DecodeHints hints;
@@ -121,7 +173,7 @@ void paintOverMatrixCodes(QImage& grey, uchar fill) {
         // Its detectors throw on some images (tiny gradients): those hold no code.
         return;
     }
-    QPainter painter(&grey);
+    QList<QRect> modules;
     for (const ZXing::Result& code : codes) {
         if (!code.isValid()) {
             continue;
@@ -130,60 +182,64 @@ void paintOverMatrixCodes(QImage& grey, uchar fill) {
         for (const ZXing::PointI& corner : code.position()) {
             corners << QPoint(corner.x, corner.y);
         }
-        // The corners are those of its outer modules' centres or edges: a margin of about
-        // a module takes in the whole symbol and its smoothed edge.
-        const QRect box = corners.boundingRect();
-        const int margin = std::max(box.width(), box.height()) / 16 + 2;
-        painter.fillRect(box.adjusted(-margin, -margin, margin, margin), QColor(fill, fill, fill));
+        modules.append(PageEdges::inkAround(grey, corners.boundingRect() & grey.rect(), fill));
+    }
+    QPainter painter(&grey);
+    for (const QRect& box : modules) {
+        // One pixel more takes in the smoothed edge of its outer modules.
+        painter.fillRect(box.adjusted(-1, -1, 1, 1), QColor(fill, fill, fill));
     }
 }
 
-// Whether a reading is of text, not of a picture's shapes read as letters (icons, a QR
-// code, whose words the engine is mostly unsure of). Text shows one of these:
-// - most of its words read with fair confidence;
-// - a text table drawn with signs;
-// - more letters of another script read surely than a picture's shapes make: small text
-//   of a script the languages cover only in part (Chinese read with the Japanese data)
-//   reads as Latin letters of no word in places, but shows runs of its letters.
-bool TesseractTextRecognizer::readsAsText(const QList<Line>& lines) {
-    QList<float> confidences;
-    qsizetype sureLetters = 0;
-    for (const Line& line : lines) {
-        for (qsizetype index = 0; index < line.words.size(); ++index) {
-            const QString& text = line.words.at(index).text;
-            if (showsTextTable(text)) {
-                return true;
-            }
-            const float confidence = line.confidences.at(index);
-            confidences.append(confidence);
-            sureLetters += confidence >= sureConfidence ? lettersBeyondLatin(text) : 0;
-        }
-    }
-    if (confidences.isEmpty()) {
-        return false;
-    }
-    std::nth_element(confidences.begin(), confidences.begin() + confidences.size() / 2, confidences.end());
-    return confidences.at(confidences.size() / 2) >= weakWordConfidence ||
-           sureLetters > pictureLettersBeyondLatin;
-}
-
-// The words of the engine's current reading, line by line in its reading order.
-QList<TesseractTextRecognizer::Line> TesseractTextRecognizer::linesOf(tesseract::TessBaseAPI& engine) {
+// The words of the engine's current reading, line by line in its reading order, each with
+// the engine's confidence in it and whether its glyphs, and the line's, stand as text's do.
+QList<TesseractTextRecognizer::Line> TesseractTextRecognizer::linesOf(tesseract::TessBaseAPI& engine,
+                                                                      const Page& page) {
     QList<Line> lines;
     std::unique_ptr<tesseract::ResultIterator> iterator(engine.GetIterator());
     if (!iterator) {
         return lines;
     }
+    const BinaryInk ink(engine);
+    const int tallestLetter = page.tallestLetter();
+    QList<Glyph> wordGlyphs;
+    QList<Glyph> lineGlyphs;
+    const auto addGlyph = [&] {
+        int left = 0, top = 0, right = 0, bottom = 0;
+        if (iterator->BoundingBox(tesseract::RIL_SYMBOL, &left, &top, &right, &bottom)) {
+            const QRect box(QPoint(left, top), QPoint(right - 1, bottom - 1));
+            wordGlyphs.append({box, ink.share(box), iterator->Confidence(tesseract::RIL_SYMBOL)});
+            lineGlyphs.append(wordGlyphs.last());
+        }
+    };
+    const auto endWord = [&] {
+        if (!lines.isEmpty() && lines.last().glyphRuns.size() < lines.last().words.size()) {
+            lines.last().glyphRuns.append(isGlyphRun(wordGlyphs, tallestLetter));
+        }
+        wordGlyphs.clear();
+    };
+    const auto endLine = [&] {
+        if (!lines.isEmpty()) {
+            lines.last().glyphRun = isGlyphRun(lineGlyphs, tallestLetter);
+        }
+        lineGlyphs.clear();
+    };
     do {
+        if (!iterator->IsAtBeginningOf(tesseract::RIL_WORD)) {
+            addGlyph();
+            continue;
+        }
+        endWord();
         int left = 0, top = 0, right = 0, bottom = 0;
         if (!iterator->BoundingBox(tesseract::RIL_WORD, &left, &top, &right, &bottom)) {
             continue;
         }
-        const bool startsLine = iterator->IsAtBeginningOf(tesseract::RIL_TEXTLINE);
-        if (lines.isEmpty() || startsLine) {
+        if (lines.isEmpty() || iterator->IsAtBeginningOf(tesseract::RIL_TEXTLINE)) {
+            endLine();
             lines.append(Line{});
             lines.last().rightToLeft = !iterator->ParagraphIsLtr();
         }
+        addGlyph();
         // A word has no spaces; the engine's Japanese data writes some between characters.
         QString text = ownedText(iterator->GetUTF8Text(tesseract::RIL_WORD)).simplified();
         text.remove(QLatin1Char(' '));
@@ -197,7 +253,9 @@ QList<TesseractTextRecognizer::Line> TesseractTextRecognizer::linesOf(tesseract:
                            line.words.isEmpty(), iterator->BlanksBeforeWord() > 0});
         line.box |= box;
         line.confidences.append(iterator->Confidence(tesseract::RIL_WORD));
-    } while (iterator->Next(tesseract::RIL_WORD));
+    } while (iterator->Next(tesseract::RIL_SYMBOL));
+    endWord();
+    endLine();
     lines.removeIf([](const Line& line) { return line.words.isEmpty(); });
     return lines;
 }
@@ -281,7 +339,9 @@ TesseractTextRecognizer::takeEngine(const QString& languageSet) {
     return engine;
 }
 
-// The whole page with the first language set; small text is enlarged first.
+// The whole page with the first language set, in the column layout; a capture about one
+// line high read as one line where that reads better, and a page in which neither finds
+// text read as one block.
 Expected<QList<TesseractTextRecognizer::Line>, OCRError>
 TesseractTextRecognizer::readPage(Page& page, const QString& languageSet) {
     auto taken = takeEngine(languageSet);
@@ -289,89 +349,109 @@ TesseractTextRecognizer::readPage(Page& page, const QString& languageSet) {
         return taken.error();
     }
     TesseractEnginePool::Engine engine = std::move(*taken);
-    engine->SetPageSegMode(tesseract::PSM_SINGLE_COLUMN);
-    page.setOn(*engine);
-    // The layout analysis only measures the text: recognition lays the page out anew, as
-    // its own analysis keeps apart what this one joins (a bar beside a word).
+    std::optional<QList<Line>> lines = readColumns(*engine, page);
+    if (lines && page.capturedHeight <= lineCaptureHeight &&
+        std::none_of(lines->cbegin(), lines->cend(), [](const Line& line) { return line.readSurely(); })) {
+        lines = readAsLine(*engine, page, std::move(*lines));
+    }
+    if (lines && lines->isEmpty() && page.backgroundShare >= capturedTextBackground) {
+        lines = readAsBlock(*engine, page);
+    }
+    if (lines && lines->isEmpty() && page.capturedHeight <= buttonCaptureHeight) {
+        Page plain = page.onPlainGround();
+        if (auto onPlainGround = readAsBlock(*engine, plain)) {
+            lines = std::move(onPlainGround);
+            page = plain;
+        }
+    }
+
+    engine->Clear();
+    m_engines.give(languageSet, std::move(engine));
+    if (!lines) {
+        return OCRError{OCRError::Code::engineFailed, QStringLiteral("the image could not be read")};
+    }
+    return *lines;
+}
+
+// The engine's reading of the page as it is set on it, or none where it failed.
+std::optional<QList<TesseractTextRecognizer::Line>>
+TesseractTextRecognizer::read(tesseract::TessBaseAPI& engine, const Page& page, int mode) {
+    engine.SetPageSegMode(tesseract::PageSegMode(mode));
+    if (engine.Recognize(nullptr) != 0) {
+        return std::nullopt;
+    }
+    return linesOf(engine, page);
+}
+
+// The page in the column layout; small text is enlarged first. The layout analysis only
+// measures the text: recognition lays the page out anew, as its own analysis keeps apart
+// what this one joins (a bar beside a word).
+std::optional<QList<TesseractTextRecognizer::Line>>
+TesseractTextRecognizer::readColumns(tesseract::TessBaseAPI& engine, Page& page) {
+    engine.SetPageSegMode(tesseract::PSM_SINGLE_COLUMN);
+    page.setOn(engine);
     if (page.canEnlarge()) {
-        const int height = medianLineHeight(*engine);
+        const int height = medianLineHeight(engine);
         if (height > 0 && height < smallLineHeight) {
             page.enlarge();
         }
-        page.setOn(*engine);
+        page.setOn(engine);
     }
-    bool read = engine->Recognize(nullptr) == 0;
-    QList<Line> lines = read ? linesOf(*engine) : QList<Line>{};
-    if (read && page.capturedHeight <= lineCaptureHeight &&
-        std::none_of(lines.cbegin(), lines.cend(), [](const Line& line) { return line.readSurely(); })) {
-        // A capture about one line high (a label, a button) that the column layout finds
-        // no sure line in: read as one line, on a plain ground and as captured, and the
-        // reading the engine is surer of kept. Gradients, photos and dark grounds hide its
-        // line from the column layout; as one line, only words the engine is fairly sure
-        // of count (the shapes of a picture read as words it is not).
-        for (Page line : {page.onPlainGround(), page}) {
-            if (line.canEnlarge()) {
-                line.enlarge();
-            }
-            engine->SetPageSegMode(tesseract::PSM_SINGLE_LINE);
-            line.setOn(*engine);
-            read = engine->Recognize(nullptr) == 0;
-            QList<Line> asLine = read ? linesOf(*engine) : QList<Line>{};
-            bool whole = true;
-            for (Line& candidate : asLine) {
-                const qsizetype count = candidate.words.size();
-                candidate.keepWords([](const RecognizedWord& word, float confidence) {
-                    return keepsInALine(word.text, confidence);
-                });
-                whole = whole && candidate.words.size() == count &&
-                        std::all_of(candidate.confidences.cbegin(), candidate.confidences.cend(),
-                                    [](float confidence) { return confidence >= lineWordConfidence; });
-            }
-            // One character alone, not a digit, is an edge or a bar of the ground.
-            asLine.removeIf(
-                [](const Line& candidate) { return candidate.words.isEmpty() || candidate.isLoneSign(); });
-            // It replaces a reading of the column layout only whole (a line of another
-            // script read in part would hide the rest from that script's reading), where
-            // the engine is surer of it.
-            if (!asLine.isEmpty() && (lines.isEmpty() || (whole && asLine.first().meanConfidence() >
-                                                                       lines.first().meanConfidence()))) {
-                lines = asLine;
-                page = line;
-            }
+    return read(engine, page, tesseract::PSM_SINGLE_COLUMN);
+}
+
+// A capture about one line high (a label, a button) that the column layout finds no sure
+// line in, read as one line, on a plain ground and as captured: gradients, photos and
+// dark grounds hide its line from the column layout. A reading as one line replaces the
+// column layout's where that found no line, or where it is read with fair confidence
+// whole and the engine is surer of it (a line of another script read in part would hide the rest from that
+// script's reading).
+std::optional<QList<TesseractTextRecognizer::Line>>
+TesseractTextRecognizer::readAsLine(tesseract::TessBaseAPI& engine, Page& page, QList<Line> lines) {
+    for (Page line : {page.onPlainGround(), page}) {
+        if (line.canEnlarge()) {
+            line.enlarge();
         }
-    }
-    if (read && lines.isEmpty() && page.backgroundShare >= capturedTextBackground) {
-        // The column layout finds no line in some small captures of a few lines (small
-        // kana with half a line between them); read as one block, they read in full. A
-        // picture without a background of its own (a photo, noise) is not read so: the
-        // block finds lines in anything.
-        engine->SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
-        page.setOn(*engine);
-        read = engine->Recognize(nullptr) == 0;
-        lines = read ? linesOf(*engine) : QList<Line>{};
-        // Of its lines only those of small text (the column layout misses no larger line;
-        // the block takes a chart's lines or a gradient whole for a letter) read surely,
-        // or mostly as runs of capitals (small kana read as Latin), may be text; the others
-        // are shapes of the picture, not worth reading again in another script.
-        const int smallLine = smallLineHeight * std::max(page.scale, page.enlargement);
-        lines.removeIf([smallLine](const Line& line) {
-            int capitalsWidth = 0;
-            for (const RecognizedWord& word : line.words) {
-                capitalsWidth += SecondScriptWords::readAsCapitals(word.text) ? word.box.width() : 0;
-            }
-            return line.box.height() >= smallLine ||
-                   (!line.readSurely() && capitalsWidth * 2 < line.box.width());
-        });
-        for (Line& line : lines) {
-            line.guessed = true;
+        line.setOn(engine);
+        std::optional<QList<Line>> asLine = read(engine, line, tesseract::PSM_SINGLE_LINE);
+        if (!asLine) {
+            return std::nullopt;
         }
-    }
-    engine->Clear();
-    m_engines.give(languageSet, std::move(engine));
-    if (!read) {
-        return OCRError{OCRError::Code::engineFailed, QStringLiteral("the image could not be read")};
+        bool whole = true;
+        for (Line& candidate : *asLine) {
+            whole = whole && std::all_of(candidate.confidences.cbegin(), candidate.confidences.cend(),
+                                         [](float confidence) { return confidence >= weakWordConfidence; });
+            candidate.keepWords([&candidate](qsizetype index) { return candidate.isText(index); });
+        }
+        asLine->removeIf([](const Line& candidate) { return candidate.words.isEmpty(); });
+        if (!asLine->isEmpty() && (lines.isEmpty() || (whole && asLine->first().meanConfidence() >
+                                                                    lines.first().meanConfidence()))) {
+            lines = *asLine;
+            page = line;
+        }
     }
     return lines;
+}
+
+// The page as one block: the column layout finds no line in some small captures of a few
+// lines (small kana with half a line between them, a button on a dark page). A picture
+// without a background of its own (a photo, noise) is not read so: the block finds lines
+// in anything.
+std::optional<QList<TesseractTextRecognizer::Line>>
+TesseractTextRecognizer::readAsBlock(tesseract::TessBaseAPI& engine, const Page& page) {
+    page.setOn(engine);
+    return read(engine, page, tesseract::PSM_SINGLE_BLOCK);
+}
+
+bool TesseractTextRecognizer::showsText(const QList<Line>& lines) {
+    return std::any_of(lines.cbegin(), lines.cend(), [](const Line& line) {
+        for (qsizetype index = 0; index < line.words.size(); ++index) {
+            if (line.isText(index)) {
+                return true;
+            }
+        }
+        return false;
+    });
 }
 
 Expected<OCRResult, OCRError>
@@ -394,21 +474,13 @@ TesseractTextRecognizer::recognizeWithEngines(const QImage& image,
             return read.error();
         }
     }
-    // What the block reading made up in a picture: lines no pass read surely.
-    lines->removeIf([](const Line& line) { return line.guessed && !line.readSurely(); });
-    // One word alone that the engine is unsure of, or one character alone that is no digit,
-    // in a capture over three times as wide, is a shape of a picture (a chart's bars or
-    // slices, an icon): a capture of a label or a button is about as wide as its text.
-    if (lines->size() == 1 && lines->first().words.size() == 1 &&
-        (lines->first().unsure() || lines->first().isLoneSign()) &&
-        lines->first().box.width() * 3 < page.grey.width()) {
-        lines->clear();
-    }
-    if (!readsAsText(*lines)) {
-        lines->clear();
-    }
+    // A text table drawn with signs is text whole: the engine reads its rows of cells
+    // between bars poorly at small sizes, yet they are what the user captured.
+    const bool textTable =
+        std::any_of(lines->cbegin(), lines->cend(), [](const Line& line) { return line.showsTextTable(); });
     QList<RecognizedWord> words;
     for (Line& line : *lines) {
+        line.keepWords([&line, textTable](qsizetype index) { return textTable || line.isText(index); });
         line.dropGraphics();
         words.append(line.words);
     }

@@ -19,11 +19,14 @@ namespace corvalo {
 // engine's reading order and word spacing. A window's frame line along the capture's edge
 // is not read, and glyphs that touch the edge get room around them. A capture about one
 // line high (a label, a button) in which the column layout finds no sure line is read as
-// one line, on a plain ground and as captured. A reading that is mostly letters the engine
-// is unsure of, without a text table's signs or a run of another script's letters it is
-// sure of, is a picture's shapes (icons, a chart) and gives no text; a matrix code (a QR
-// code) is painted over before anything is read. Engines come from a pool that ends them
-// after a short idle time.
+// one line, on a plain ground and as captured; a capture in which no layout finds a line
+// is read as one block, as captured and, about a button high, on a plain ground (the
+// colour around its text). What the user captured holds text, and losing words read right
+// is worse than keeping a few junk characters: no figure of the page clears a reading
+// whole, each word is kept or dropped on its own evidence of being text (Line::isText),
+// which does not punish words no dictionary knows (paths, hashes, dates). A matrix code
+// (a QR code) is painted over before anything is read, out to its outer modules and no
+// farther. Engines come from a pool that ends them after a short idle time.
 class TesseractTextRecognizer final : public TextRecognizing {
 public:
     static QString defaultDataPath() { return TesseractLanguages::defaultDataPath(); }
@@ -58,10 +61,17 @@ private:
     // An engine for the language set that keeps its work on this thread, or why there is none.
     Expected<TesseractEnginePool::Engine, OCRError> takeEngine(const QString& languageSet);
     Expected<QList<Line>, OCRError> readPage(Page& page, const QString& languageSet);
+    // `mode` is one of the engine's page segmentation modes.
+    static std::optional<QList<Line>> read(tesseract::TessBaseAPI& engine, const Page& page, int mode);
+    static std::optional<QList<Line>> readColumns(tesseract::TessBaseAPI& engine, Page& page);
+    static std::optional<QList<Line>> readAsLine(tesseract::TessBaseAPI& engine, Page& page,
+                                                 QList<Line> lines);
+    static std::optional<QList<Line>> readAsBlock(tesseract::TessBaseAPI& engine, const Page& page);
+    // Whether any word of the lines is text (see Line::isText).
+    static bool showsText(const QList<Line>& lines);
     Expected<void, OCRError> readUnsureLines(const Page& page, const TesseractLanguages::ScriptSet& set,
                                              QList<Line>& lines);
-    static QList<Line> linesOf(tesseract::TessBaseAPI& engine);
-    static bool readsAsText(const QList<Line>& lines);
+    static QList<Line> linesOf(tesseract::TessBaseAPI& engine, const Page& page);
     static bool takesWholeLine(const Line& read, const Line& other, const QString& system);
     static void takeSurerWords(Line& read, const Line& other, const QString& system);
 

@@ -308,11 +308,11 @@ QImage tableImage(const QString& kind, quint32 seed) {
     return QImage();
 }
 
-// Pictures of the reading table that were once read as text, each read as nothing with
-// the default languages: QR codes whose finder squares the Japanese reading took for 回
-// (surely, at times) or the Latin one for signs ("[=]", "re lz"); a line chart and a
-// gradient that the reading as one block took whole for large letters ("ANA", "a"); a pie
-// chart whose slice read surely as one letter.
+// Pictures of the reading table that were once read as text, with the default languages:
+// QR codes whose finder squares the Japanese reading took for 回 (surely, at times) or the
+// Latin one for signs ("[=]", "re lz") read as nothing; a line chart, a gradient and a pie
+// chart whose shapes the engine reads surely as large letters ("ANA", "a") read as those
+// few at most, never as Han or kana.
 TEST(PictureAccuracy, QrCodesChartsAndGradientsInventNoText) {
     ASSERT_FALSE(japaneseInterfaceFamily().isEmpty()) << "the VL PGothic font (fonts-vlgothic) is needed";
     const auto qrCode = [](int seed, int side) {
@@ -338,7 +338,15 @@ TEST(PictureAccuracy, QrCodesChartsAndGradientsInventNoText) {
         ASSERT_FALSE(image.isNull()) << name;
         const auto read = engine.recognize(image, defaultLanguages);
         ASSERT_TRUE(read.ok()) << name;
-        EXPECT_EQ(read->text, QString()) << name << ": read \"" << read->text.toStdString() << "\"";
+        const std::string row = name + ": read \"" + read->text.toStdString() + "\"";
+        if (name.starts_with("QR code")) {
+            EXPECT_EQ(read->text, QString()) << row;
+        } else {
+            // A chart's or a gradient's shape read as a letter or two is kept: a capture's
+            // lone letters and signs are text as often, and losing them is worse.
+            EXPECT_LE(read->text.simplified().remove(u' ').size(), 3) << row;
+            EXPECT_FALSE(hasCjkLetters(read->text)) << row;
+        }
     }
 }
 

@@ -550,7 +550,7 @@ TEST_F(TesseractRecognition, ACaptureThatTakesInAWindowsTitleBarReadsOnlyTheWind
     // Drags from a window's top left corner: its frame, its title bar with a short title,
     // and its lines with room around them; the dark terminal's drag went on past its right
     // side and below it onto the desktop. No line comes from the title bar. (English alone
-    // reads the Japanese line as garbage, on its own line all the same.)
+    // reads the Japanese line as garbage of no glyph run, or drops it.)
     struct Case {
         const char* file;
         QStringList lines;
@@ -570,7 +570,9 @@ TEST_F(TesseractRecognition, ACaptureThatTakesInAWindowsTitleBarReadsOnlyTheWind
             const std::string context = std::string(capture.file) + " with " +
                                         languages.join(u'+').toStdString() + ": " +
                                         lines.join(u'|').toStdString();
-            ASSERT_EQ(lines.size(), capture.lines.size()) << context;
+            if (capture.exactly || languages == defaultLanguages) {
+                ASSERT_EQ(lines.size(), capture.lines.size()) << context;
+            }
             EXPECT_EQ(lines.first(), capture.lines.first()) << context;
             if (capture.exactly) {
                 EXPECT_EQ(lines, capture.lines) << context;

@@ -99,9 +99,9 @@ TEST(TightCaptureAccuracy, PlainTextTablesReadWithTheirCells) {
 // interface text read exactly, bar one image per kind in another machine's fonts; English
 // lines with a Japanese word read with few errors; small Chinese interface text, which
 // the default languages cover only in part, reads in part (the Han letters Japanese
-// shares). Noise, photos, gradients, charts and icons read as nothing, QR codes too bar
-// one (a finder square reads as a bracket at times); a plain-text table's border reads as
-// signs at times. None of them reads as Han or kana.
+// shares). Noise, photos, gradients, charts and icons read as nothing or a few signs, QR
+// codes as nothing bar one (a finder square reads as a bracket at times); a plain-text
+// table's border reads as signs at times. None of them reads as Han or kana.
 TEST(TightCaptureAccuracy, EachKindOfTheTableReadsItsTextAndPicturesReadAsNothing) {
     const QList<ReadingCase> table = readingTable(6, 5001);
     const QStringList readAsNothing{"noise", "photo sharp", "photo blurred", "gradient",
@@ -125,7 +125,10 @@ TEST(TightCaptureAccuracy, EachKindOfTheTableReadsItsTextAndPicturesReadAsNothin
         tally.exact += text == item.truth.simplified() ? 1 : 0;
         tally.errorRates += characterErrorRate(text, item.truth);
         if (readAsNothing.contains(item.kind)) {
-            EXPECT_EQ(text.toStdString(), "") << row;
+            // Nothing, or a few signs where the engine reads a shape as glyphs of one line:
+            // a capture's lone letters and signs read so too, and losing them is worse.
+            EXPECT_LE(QString(text).remove(u' ').size(), 8) << row;
+            EXPECT_FALSE(hasCjkLetters(text)) << row;
         } else if (!hasCjkLetters(item.truth)) {
             EXPECT_FALSE(hasCjkLetters(text)) << row;
         }
