@@ -45,7 +45,13 @@ PanelCoordinator::PanelCoordinator(AppModel& model, Platform platform, QObject* 
                                                          "XTest extension. The item was copied.")),
                              QStringLiteral("keyboard"), ToastPresentationStyle::standard);
                      },
-                     [this] { m_model.clipboardController().copyOwnTextToPrimarySelection(); }}) {
+                     [this] { m_model.clipboardController().copyOwnTextToPrimarySelection(); },
+                     [this] {
+                         showToast(L10n::string(QStringLiteral("paste.no_window"),
+                                                QStringLiteral("No window to paste into was found. The item "
+                                                               "was copied.")),
+                                   QStringLiteral("keyboard"), ToastPresentationStyle::standard);
+                     }}) {
     connect(&model, &AppModel::transformRequested, this, &PanelCoordinator::showTransform);
     // The model server's first probe starts now, so the first transform finds it ready.
     ModelServer::shared();

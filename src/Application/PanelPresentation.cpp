@@ -99,7 +99,8 @@ ScreenLayout PanelPresentation::systemScreenLayout() {
     // The primary screen first: it stands in for the pointer's when the pointer is off
     // every screen.
     for (const QScreen* screen : QGuiApplication::screens()) {
-        layout.screens.append({screen->geometry(), screen->availableGeometry(), screen->devicePixelRatio()});
+        layout.screens.append(
+            {screen->geometry(), WindowScreenFit::availableArea(screen), screen->devicePixelRatio()});
     }
     layout.pointer = QCursor::pos();
     return layout;

@@ -185,9 +185,10 @@ void ImageAnnotationWindow::present() {
     const QRect parentFrame = m_libraryPanel ? m_libraryPanel->frameGeometry() : QRect();
     QScreen* screen = m_libraryPanel ? m_libraryPanel->screen() : nullptr;
     if (screen) {
-        WindowScreenFit::fitInto(this, screen->availableGeometry());
+        WindowScreenFit::fitInto(this, WindowScreenFit::availableArea(screen));
         const QSize frame = size().grownBy(WindowScreenFit::decorationsOf(this));
-        WindowScreenFit::moveFrameTo(this, placement(parentFrame, frame, screen->availableGeometry()));
+        WindowScreenFit::moveFrameTo(this,
+                                     placement(parentFrame, frame, WindowScreenFit::availableArea(screen)));
     }
     show();
     raise();
