@@ -1,5 +1,6 @@
 #include "Application/PanelPresentation.h"
 
+#include "Platform/KeyboardFocusTaking.h"
 #include "UI/WindowScreenFit.h"
 
 #include <QApplication>
@@ -74,6 +75,18 @@ void PanelPresentation::requestActivation(QWidget* panel, int attemptsRemaining)
             requestActivation(panel, attemptsRemaining - 1);
         }
     });
+}
+
+void PanelPresentation::returnKeyboardTo(QWidget* panel) {
+    if (!panel->isVisible()) {
+        return;
+    }
+    panel->raise();
+    panel->activateWindow();
+    if (m_keyboardFocus != nullptr) {
+        m_keyboardFocus->takeFocusWhenMapped(panel->winId());
+    }
+    requestActivation(panel);
 }
 
 bool PanelPresentation::holdsTheXFocus(const QWidget* panel) {

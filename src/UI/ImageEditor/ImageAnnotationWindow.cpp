@@ -211,6 +211,10 @@ void ImageAnnotationWindow::closeEditor(bool notify, bool restoreFocus) {
         if (restoreFocus && m_libraryPanel && m_libraryPanel->isVisible()) {
             m_libraryPanel->raise();
             m_libraryPanel->activateWindow();
+            // Closed by the user's key: the library takes the keys back as the user's action.
+            if (keyboardFocusTaker != nullptr) {
+                keyboardFocusTaker->takeFocusWhenMapped(m_libraryPanel->winId());
+            }
         }
         Q_EMIT dismissed(restoreFocus);
     }
