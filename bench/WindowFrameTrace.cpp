@@ -2,9 +2,9 @@
 // the screen after it is first mapped. Waits for a window titled NAME to be mapped (start it
 // before the window is opened), then reads its frame every 2 ms for MILLISECONDS (1000
 // unless told): the client's place on the root window grown by the _NET_FRAME_EXTENTS the
-// window manager set on it. Prints "NAME on-screen-after <ms>": the time from the map to the
-// end of the last reading that found the frame off the screen (0 when it never was), or
-// "NAME never-mapped".
+// window manager set on it, or where it sets none, the frame window around the client. Prints "NAME
+// on-screen-after <ms>": the time from the map to the end of the last reading that found the frame off the
+// screen (0 when it never was), or "NAME never-mapped".
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -59,7 +59,30 @@ struct Frame {
     int left, top, right, bottom;
 };
 
-// The client's place grown by its frame extents (left, right, top, bottom).
+// The child of the root that holds the window: the window manager's frame around it, or
+// the window itself.
+Window topLevelOf(Display* display, Window window) {
+    for (int depth = 0; depth < 32; ++depth) {
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(display, window, &root, &parent, &children, &count) == 0) {
+            return window;
+        }
+        if (children != nullptr) {
+            XFree(children);
+        }
+        if (parent == root || parent == 0) {
+            return window;
+        }
+        window = parent;
+    }
+    return window;
+}
+
+// The client's place grown by its frame extents (left, right, top, bottom); where the
+// window manager tells none (twm), the frame window's place around it.
 std::optional<Frame> frameOf(Display* display, Window window, Atom extentsAtom) {
     XWindowAttributes attributes;
     Window child = 0;
@@ -84,6 +107,13 @@ std::optional<Frame> frameOf(Display* display, Window window, Atom extentsAtom) 
                      frame.bottom + int(values[3])};
         }
         XFree(data);
+        return frame;
+    }
+    const Window topLevel = topLevelOf(display, window);
+    XWindowAttributes outer;
+    if (topLevel != window && XGetWindowAttributes(display, topLevel, &outer) != 0) {
+        const int border = outer.border_width;
+        frame = {outer.x, outer.y, outer.x + outer.width + 2 * border, outer.y + outer.height + 2 * border};
     }
     return frame;
 }
@@ -132,8 +162,9 @@ int main(int argc, char** argv) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    std::printf("%s on-screen-after %lld\n", name.c_str(),
-                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(offUntil).count()));
+    std::printf(
+        "%s on-screen-after %lld\n", name.c_str(),
+        static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(offUntil).count()));
     XCloseDisplay(display);
     return 0;
 }

@@ -33,6 +33,9 @@ packages=(
   xvfb xauth x11-utils xclip xdotool openbox trayer xterm desktop-file-utils
   # the other window managers the windows are checked under
   fluxbox xfwm4 metacity icewm
+  # managers that put the frame where the client was asked to be, a tiling one (i3), and
+  # ones without _NET_ACTIVE_WINDOW (twm, xmonad's default)
+  i3-wm twm herbstluftwm awesome wmaker fvwm xmonad
   # screenshots of the test desktop (import -window root) when a change is looked at
   imagemagick
   # translation

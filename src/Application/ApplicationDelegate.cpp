@@ -15,15 +15,15 @@
 #include "Platform/X11Display.h"
 #include "Platform/X11EscapeKeyGrab.h"
 #include "Platform/X11HotKeyGrabber.h"
-#include "Platform/X11ScreenGrabber.h"
 #include "Platform/X11KeyboardFocusTaker.h"
+#include "Platform/X11ScreenGrabber.h"
 #include "Platform/X11WindowFrameExtents.h"
 #include "UI/AppLocalizedRoot.h"
+#include "UI/ImageEditor/ImageAnnotationWindow.h"
 #include "UI/L10n.h"
 #include "UI/Settings/SettingsWindow.h"
 #include "UI/SymbolIcons.h"
 #include "UI/WindowCloseKeys.h"
-#include "UI/ImageEditor/ImageAnnotationWindow.h"
 #include "UI/WindowScreenFit.h"
 
 #include <QApplication>
@@ -55,7 +55,6 @@ void reserveTitleWidth(QMessageBox& box) {
                       0, 1, grid->columnCount());
     }
 }
-
 
 } // namespace
 
@@ -130,6 +129,7 @@ void ApplicationDelegate::applicationDidFinishLaunching() {
     m_coordinator = std::make_unique<PanelCoordinator>(
         *m_model, PanelCoordinator::Platform{m_clipboardLayers->workspace(), m_clipboardLayers->keystrokes(),
                                              m_clipboardLayers->accessibilityTrust()});
+    m_coordinator->setKeyboardFocusTaking(m_keyboardFocusTaker.get());
     m_model->setPanelCoordinator(m_coordinator.get());
     m_model->start();
     m_coordinator->prepareHistoryPanelWhenIdle();

@@ -27,6 +27,9 @@ void FocusReturn::returnTo(const std::optional<RunningApplication>& application,
         if (m_callbacks.hideProgram) {
             m_callbacks.hideProgram();
         }
+        if (pasting) {
+            sayPasteUndeliverable();
+        }
         return;
     }
     later(std::chrono::milliseconds(0), [this, target = *application, pasting] {
@@ -37,8 +40,15 @@ void FocusReturn::returnTo(const std::optional<RunningApplication>& application,
     });
 }
 
+void FocusReturn::sayPasteUndeliverable() {
+    if (m_callbacks.pasteUndeliverable) {
+        m_callbacks.pasteUndeliverable();
+    }
+}
+
 void FocusReturn::pasteWhenFrontmost(const RunningApplication& application, int retriesLeft) {
     if (m_platform.workspace.isTerminated(application)) {
+        sayPasteUndeliverable();
         return;
     }
     const std::optional<RunningApplication> frontmost = m_platform.workspace.frontmostApplication();
@@ -48,6 +58,7 @@ void FocusReturn::pasteWhenFrontmost(const RunningApplication& application, int 
     }
     if (retriesLeft < 1) {
         // It never came to the front: nothing is pasted, the item stays copied.
+        sayPasteUndeliverable();
         return;
     }
     later(frontmostRetryInterval,

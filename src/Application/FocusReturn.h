@@ -20,7 +20,9 @@ namespace corvalo {
 // keystroke pastes PRIMARY gets the item there too first (`shareWithPrimarySelection`).
 // Without permission to post keys `pasteUnavailable` runs instead (the item stays
 // copied). With no application to return to, or one that has quit, `hideProgram` runs.
-// Main thread only.
+// A paste that cannot be delivered (no application to return to, one that has quit, or
+// one that never came to the front) is said with `pasteUndeliverable`: the item stays
+// copied. Main thread only.
 class FocusReturn {
 public:
     static constexpr int frontmostRetries = 20;
@@ -39,6 +41,7 @@ public:
         std::function<void()> pasteUnavailable;
         // Puts what is on the clipboard on PRIMARY as well.
         std::function<void()> shareWithPrimarySelection;
+        std::function<void()> pasteUndeliverable;
     };
 
     FocusReturn(Platform platform, Callbacks callbacks);
@@ -55,6 +58,7 @@ private:
     void pasteWhenFrontmost(const RunningApplication& application, int retriesLeft);
     void pasteIntoFrontmost(const RunningApplication& expected);
     void later(std::chrono::milliseconds delay, std::function<void()> step);
+    void sayPasteUndeliverable();
 
     Platform m_platform;
     Callbacks m_callbacks;

@@ -10,6 +10,7 @@
 #include "Intelligence/LocalTranslation.h"
 #include "Intelligence/ModelServer.h"
 #include "UI/L10n.h"
+#include "UI/Library/HistoryPanel.h"
 #include "UI/Transform/TransformPanel.h"
 #include "UI/Transform/TransformPanelView.h"
 
@@ -45,7 +46,13 @@ PanelCoordinator::PanelCoordinator(AppModel& model, Platform platform, QObject* 
                                                          "XTest extension. The item was copied.")),
                              QStringLiteral("keyboard"), ToastPresentationStyle::standard);
                      },
-                     [this] { m_model.clipboardController().copyOwnTextToPrimarySelection(); }}) {
+                     [this] { m_model.clipboardController().copyOwnTextToPrimarySelection(); },
+                     [this] {
+                         showToast(L10n::string(QStringLiteral("paste.no_window"),
+                                                QStringLiteral("No window to paste into was found. The item "
+                                                               "was copied.")),
+                                   QStringLiteral("keyboard"), ToastPresentationStyle::standard);
+                     }}) {
     connect(&model, &AppModel::transformRequested, this, &PanelCoordinator::showTransform);
     // The model server's first probe starts now, so the first transform finds it ready.
     ModelServer::shared();
@@ -411,7 +418,13 @@ void PanelCoordinator::showTransform(const QString& sourceText, const TransformD
                                           return clipboard->copyText(text, true, transformName).isWritten();
                                       }});
     auto* view = new TransformPanelView(std::move(model));
-    connect(&view->model(), &TransformPanelModel::closeRequested, m_transformPanel, &QWidget::hide);
+    connect(&view->model(), &TransformPanelModel::closeRequested, this, [this] {
+        m_transformPanel->hide();
+        // Closed over the library: the keys go back to it, as the user's own action.
+        if (HistoryPanel* library = historyPanel(); library != nullptr && library->isVisible()) {
+            m_presentation.returnKeyboardTo(library);
+        }
+    });
     connect(&view->model(), &TransformPanelModel::copyCompleted, this, [this] {
         m_transformPanel->hide();
         m_library->hide();

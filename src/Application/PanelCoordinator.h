@@ -147,6 +147,9 @@ public:
 
     // Absent until the library is first shown.
     HistoryPanel* historyPanel() const { return m_library->panel(); }
+    // What takes the keyboard for a window as the user's own action (outlives the
+    // coordinator); none: the window manager's activation alone.
+    void setKeyboardFocusTaking(KeyboardFocusTaking* taker) { m_presentation.setKeyboardFocusTaking(taker); }
     // Builds the library panel, hidden, once the program has been idle for a moment after
     // start, so that the first press of a hot key finds it ready. Its first presentation
     // keeps its own rules (centred, the remembered frame, the search field's focus).

@@ -1,5 +1,6 @@
 #include "Application/PanelPresentation.h"
 
+#include "Platform/KeyboardFocusTaking.h"
 #include "UI/WindowScreenFit.h"
 
 #include <QApplication>
@@ -76,6 +77,18 @@ void PanelPresentation::requestActivation(QWidget* panel, int attemptsRemaining)
     });
 }
 
+void PanelPresentation::returnKeyboardTo(QWidget* panel) {
+    if (!panel->isVisible()) {
+        return;
+    }
+    panel->raise();
+    panel->activateWindow();
+    if (m_keyboardFocus != nullptr) {
+        m_keyboardFocus->takeFocusWhenMapped(panel->winId());
+    }
+    requestActivation(panel);
+}
+
 bool PanelPresentation::holdsTheXFocus(const QWidget* panel) {
     const std::optional<RunningApplication> frontmost = m_workspace.frontmostApplication();
     return frontmost && frontmost->window == ownWindow(panel).window;
@@ -99,7 +112,8 @@ ScreenLayout PanelPresentation::systemScreenLayout() {
     // The primary screen first: it stands in for the pointer's when the pointer is off
     // every screen.
     for (const QScreen* screen : QGuiApplication::screens()) {
-        layout.screens.append({screen->geometry(), screen->availableGeometry(), screen->devicePixelRatio()});
+        layout.screens.append(
+            {screen->geometry(), WindowScreenFit::availableArea(screen), screen->devicePixelRatio()});
     }
     layout.pointer = QCursor::pos();
     return layout;

@@ -12,6 +12,8 @@ class QWidget;
 
 namespace corvalo {
 
+class KeyboardFocusTaking;
+
 // Brings the program's floating panels to the front with the keyboard: centred on the
 // screen under the pointer the first time they are shown in a run, then where they
 // were left while that place is still on a screen; helped to the keyboard by the window
@@ -34,6 +36,13 @@ public:
     Placement present(QWidget* panel);
     // Asks the window manager to activate the panel until it has the keyboard.
     void requestActivation(QWidget* panel, int attemptsRemaining = activationAttempts);
+    // Gives the keyboard back to a panel on screen when a window of the program shown over
+    // it closes: asked for as the user's own action, at the X server's time, as the image
+    // editor is when the user's key opens it.
+    void returnKeyboardTo(QWidget* panel);
+    // What takes the keyboard for a window as the user's own action; none: the window
+    // manager's activation alone. Outlives the presentation.
+    void setKeyboardFocusTaking(KeyboardFocusTaking* taker) { m_keyboardFocus = taker; }
     // Centres the panel on the screen under the pointer.
     void positionCenteredOnActiveScreen(QWidget* panel);
 
@@ -64,6 +73,7 @@ public:
 
 private:
     ApplicationWorkspace& m_workspace;
+    KeyboardFocusTaking* m_keyboardFocus = nullptr;
     QSet<const QWidget*> m_positionedPanels;
     std::function<ScreenLayout()> m_screenLayoutSource;
 };

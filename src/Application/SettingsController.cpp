@@ -3,12 +3,12 @@
 #include "Application/AppModel.h"
 #include "Application/ShortcutSettings.h"
 #include "Application/SoftwareUpdateController.h"
-#include "UI/L10n.h"
 #include "Models/CustomActionEditing.h"
 #include "Persistence/AppPaths.h"
 #include "Persistence/UserDefaults.h"
 #include "Platform/FolderRevealing.h"
 #include "Platform/TesseractLanguages.h"
+#include "UI/L10n.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #include "Application/ShortcutSettings.h"
 
-#include "UI/L10n.h"
 #include "Models/VirtualKeyCodes.h"
+#include "UI/L10n.h"
 
 namespace corvalo {
 

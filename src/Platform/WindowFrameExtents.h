@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMargins>
+#include <QRect>
 
 #include <optional>
 
@@ -22,6 +23,18 @@ public:
     // it has framed on screen; the frame told from then on when the window manager does not
     // tell it when asked.
     virtual void noteFramedWindow(const QMargins& /*frame*/) {}
+
+    // Where a window of the program landed, as the X server tells it now, in its pixels:
+    // the window itself on the root window, and its frame (the window grown by the
+    // _NET_FRAME_EXTENTS set on it, else the window manager's frame window around it).
+    struct Landing {
+        QRect window;
+        QRect frame;
+    };
+    // Nothing when the window is not on screen, or there is no display.
+    virtual std::optional<Landing> landing(quint64 /*window*/) const { return std::nullopt; }
+    // Asks for the window (without its frame) at a place in the X server's pixels.
+    virtual void moveWindowTo(quint64 /*window*/, const QPoint& /*place*/) {}
 };
 
 } // namespace corvalo

@@ -23,6 +23,9 @@ struct X11ApplicationWorkspace::Connection {
     xcb_atom_t wmPid = XCB_NONE;
     xcb_atom_t wmName = XCB_NONE;
     xcb_atom_t utf8String = XCB_NONE;
+    xcb_atom_t supported = XCB_NONE;
+    xcb_atom_t supportingCheck = XCB_NONE;
+    xcb_atom_t wmState = XCB_NONE;
     // _NET_WM_CM_S<screen>, looked up at its first use.
     xcb_atom_t compositingSelection = XCB_NONE;
 
@@ -38,6 +41,9 @@ struct X11ApplicationWorkspace::Connection {
         wmPid = display->atom("_NET_WM_PID");
         wmName = display->atom("_NET_WM_NAME");
         utf8String = display->atom("UTF8_STRING");
+        supported = display->atom("_NET_SUPPORTED");
+        supportingCheck = display->atom("_NET_SUPPORTING_WM_CHECK");
+        wmState = display->atom("WM_STATE");
         return activeWindow != XCB_NONE && wmPid != XCB_NONE && utf8String != XCB_NONE;
     }
 
@@ -89,10 +95,87 @@ struct X11ApplicationWorkspace::Connection {
         return std::nullopt;
     }
 
+    // Whether the window manager that runs keeps _NET_ACTIVE_WINDOW: its check window
+    // exists (a manager that ended leaves the root's properties behind) and it lists the
+    // property among those it supports.
+    bool windowManagerKeepsActiveWindow() {
+        const QList<quint32> check = cardinals(root, supportingCheck, XCB_ATOM_WINDOW);
+        return !check.isEmpty() && check.first() != XCB_NONE && exists(check.first()) &&
+               cardinals(root, supported, XCB_ATOM_ATOM).contains(activeWindow);
+    }
+
+    bool hasWmState(xcb_window_t window) {
+        return property(window, wmState, XCB_GET_PROPERTY_TYPE_ANY).has_value();
+    }
+
+    // The client window in a top-level window: itself without a window manager, else the
+    // one the window manager marked with WM_STATE in the frame it made around it.
+    std::optional<xcb_window_t> clientIn(xcb_window_t topLevel) {
+        QList<xcb_window_t> level{topLevel};
+        for (int depth = 0; depth < 3 && !level.isEmpty(); ++depth) {
+            QList<xcb_window_t> below;
+            for (const xcb_window_t window : level) {
+                if (hasWmState(window)) {
+                    return window;
+                }
+                const XcbReply<xcb_query_tree_reply_t> tree(
+                    xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr));
+                if (tree) {
+                    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+                    below.append(
+                        QList<xcb_window_t>(children, children + xcb_query_tree_children_length(tree.get())));
+                }
+            }
+            level = below;
+        }
+        return std::nullopt;
+    }
+
+    // The top-level client window that holds the X input focus, where no window manager
+    // keeps _NET_ACTIVE_WINDOW. Focus on the root (or following the pointer) gives the keys
+    // to the top-level window under the pointer.
+    std::optional<quint32> inputFocusTopLevel() {
+        const XcbReply<xcb_get_input_focus_reply_t> focus(
+            xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+        if (!focus || focus->focus == XCB_NONE) {
+            return std::nullopt;
+        }
+        xcb_window_t window = focus->focus;
+        if (window == XCB_INPUT_FOCUS_POINTER_ROOT || window == root) {
+            const XcbReply<xcb_query_pointer_reply_t> pointer(
+                xcb_query_pointer_reply(connection, xcb_query_pointer(connection, root), nullptr));
+            if (!pointer || pointer->child == XCB_NONE) {
+                return std::nullopt;
+            }
+            window = pointer->child;
+        }
+        // Up to the child of the root, noting the client window on the way.
+        std::optional<xcb_window_t> client;
+        for (int depth = 0; depth < 32; ++depth) {
+            if (!client && hasWmState(window)) {
+                client = window;
+            }
+            const std::optional<xcb_window_t> parent = parentOf(window);
+            if (!parent || *parent == root) {
+                break;
+            }
+            window = *parent;
+        }
+        if (!client) {
+            // The focus on the window manager's frame, or no window manager at all.
+            client = clientIn(window).value_or(window);
+        }
+        return isViewable(*client) ? std::optional<quint32>(*client) : std::nullopt;
+    }
+
     // The window the window manager names active, when it is on screen. A window that
     // was hidden while active (the library, closed with nothing to return to) can stay
-    // named for a while: then the window with the keyboard focus counts, if any.
+    // named for a while: then the window with the keyboard focus counts, if any. Where
+    // no window manager keeps the active window, the one with the X input focus.
     std::optional<quint32> activeClientWindow() {
+        if (!windowManagerKeepsActiveWindow()) {
+            return inputFocusTopLevel();
+        }
         const QList<quint32> windows = cardinals(root, activeWindow, XCB_ATOM_WINDOW);
         if (windows.isEmpty() || windows.first() == XCB_NONE) {
             return std::nullopt;
@@ -101,6 +184,14 @@ struct X11ApplicationWorkspace::Connection {
             return windows.first();
         }
         return focusedClientWindow();
+    }
+
+    // Raises the window and gives it the X input focus, as no window manager is asked to.
+    void focusDirectly(xcb_window_t window) {
+        const uint32_t above = XCB_STACK_MODE_ABOVE;
+        xcb_configure_window(connection, window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+        xcb_set_input_focus(connection, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
+        xcb_flush(connection);
     }
 };
 
@@ -204,6 +295,10 @@ bool X11ApplicationWorkspace::activate(const RunningApplication& application) {
     Connection* c = connection();
     if (c == nullptr || application.window == 0 || !c->exists(xcb_window_t(application.window))) {
         return false;
+    }
+    if (!c->windowManagerKeepsActiveWindow()) {
+        c->focusDirectly(xcb_window_t(application.window));
+        return true;
     }
     c->display->requestActivation(c->activeWindow, xcb_window_t(application.window), XCB_CURRENT_TIME,
                                   c->activeClientWindow().value_or(XCB_NONE));

@@ -14,7 +14,10 @@ namespace corvalo {
 // (_NET_ACTIVE_WINDOW, which needs a window manager), its process (_NET_WM_PID, trusted
 // only when WM_CLIENT_MACHINE is this machine), WM_CLASS and title (_NET_WM_NAME, else
 // WM_NAME); the application's name and id from its .desktop file. Activation asks the
-// window manager with a _NET_ACTIVE_WINDOW message, as a pager does. Uses a connection
+// window manager with a _NET_ACTIVE_WINDOW message, as a pager does. Where the window
+// manager keeps no _NET_ACTIVE_WINDOW (twm, xmonad's default, none at all) the window in
+// front is the top-level window with the X input focus, and activation gives it the
+// input focus directly. Uses a connection
 // of its own and may be used from any thread.
 class X11ApplicationWorkspace final : public ApplicationWorkspace {
 public:

@@ -97,6 +97,53 @@ struct X11WindowFrameExtents::Connection {
         probe = XCB_NONE;
     }
 
+    // The child of the root that holds the window: the window manager's frame around it,
+    // or the window itself.
+    std::optional<xcb_window_t> topLevelOf(xcb_window_t window) const {
+        for (int depth = 0; depth < 32; ++depth) {
+            const XcbReply<xcb_query_tree_reply_t> tree(
+                xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr));
+            if (!tree) {
+                return std::nullopt;
+            }
+            if (tree->parent == tree->root || tree->parent == XCB_NONE) {
+                return window;
+            }
+            window = tree->parent;
+        }
+        return std::nullopt;
+    }
+
+    std::optional<Landing> landing(xcb_window_t window) const {
+        const XcbReply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
+            connection, xcb_get_window_attributes(connection, window), nullptr));
+        const XcbReply<xcb_get_geometry_reply_t> geometry(
+            xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
+        const XcbReply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
+            connection, xcb_translate_coordinates(connection, window, display->root(), 0, 0), nullptr));
+        if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE || !geometry || !origin) {
+            return std::nullopt;
+        }
+        const QRect client(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+        const QList<quint32> extents = display->cardinals(window, frameExtents);
+        if (extents.size() == 4) {
+            return Landing{client, client.marginsAdded(QMargins(int(extents[0]), int(extents[2]),
+                                                                int(extents[1]), int(extents[3])))};
+        }
+        const std::optional<xcb_window_t> topLevel = topLevelOf(window);
+        if (!topLevel || *topLevel == window) {
+            return Landing{client, client};
+        }
+        const XcbReply<xcb_get_geometry_reply_t> outer(
+            xcb_get_geometry_reply(connection, xcb_get_geometry(connection, *topLevel), nullptr));
+        if (!outer) {
+            return std::nullopt;
+        }
+        const int border = outer->border_width;
+        return Landing{client,
+                       QRect(outer->x, outer->y, outer->width + 2 * border, outer->height + 2 * border)};
+    }
+
     // _NET_FRAME_EXTENTS: left, right, top, bottom.
     std::optional<QMargins> told() const {
         if (probe == XCB_NONE) {
@@ -145,6 +192,23 @@ void X11WindowFrameExtents::noteFramedWindow(const QMargins& frame) {
     if (m_connection && m_windowManager != XCB_NONE) {
         m_seen = frame;
     }
+}
+
+std::optional<WindowFrameExtents::Landing> X11WindowFrameExtents::landing(quint64 window) const {
+    if (!m_connection || window == 0) {
+        return std::nullopt;
+    }
+    return m_connection->landing(xcb_window_t(window));
+}
+
+void X11WindowFrameExtents::moveWindowTo(quint64 window, const QPoint& place) {
+    if (!m_connection || window == 0) {
+        return;
+    }
+    const uint32_t values[] = {uint32_t(int32_t(place.x())), uint32_t(int32_t(place.y()))};
+    xcb_configure_window(m_connection->connection, xcb_window_t(window),
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
+    xcb_flush(m_connection->connection);
 }
 
 void X11WindowFrameExtents::checkWindowManager() {

@@ -27,6 +27,8 @@ public:
 
     std::optional<QMargins> nativeExtents() const override;
     void noteFramedWindow(const QMargins& frame) override;
+    std::optional<Landing> landing(quint64 window) const override;
+    void moveWindowTo(quint64 window, const QPoint& place) override;
 
 private:
     struct Connection;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace corvalo {
 
@@ -50,6 +51,28 @@ constexpr char usualMinimumProperty[] = "corvalo.usualMinimumSize";
 constexpr char usualMaximumProperty[] = "corvalo.usualMaximumSize";
 // The room for the frame the window was last fitted with.
 constexpr char fittedDecorationsProperty[] = "corvalo.fittedDecorations";
+// Where the program last put a window on screen back (its own top-left corner, in the X
+// server's pixels) while the window manager has not yet shown it wholly on its screen, and
+// how often it was put back since it was shown.
+constexpr char askedPlaceProperty[] = "corvalo.askedPlace";
+constexpr char putBackCountProperty[] = "corvalo.putBackCount";
+
+// A window whose frame lands off its screen is put back at most this often per show: a
+// window manager that keeps putting it off is not fought.
+constexpr int putBacksPerShow = 3;
+
+// Set while the program itself sets a window's geometry: Qt reports the asked geometry
+// at once, before the window manager has placed the window.
+bool placingWindow = false;
+
+void setGeometryOf(QWidget* window, const QRect& geometry) {
+    // Asked for in the program's own coordinates: where the window manager puts it teaches
+    // nothing of the place asked for in pixels.
+    window->setProperty(askedPlaceProperty, QVariant());
+    const bool wasPlacing = std::exchange(placingWindow, true);
+    window->setGeometry(geometry);
+    placingWindow = wasPlacing;
+}
 
 void applyLimits(QWidget* window, const WindowScreenFit::SizeLimits& limits) {
     if (window->minimumSize() == limits.minimum && window->maximumSize() == limits.maximum) {
@@ -63,6 +86,22 @@ void applyLimits(QWidget* window, const WindowScreenFit::SizeLimits& limits) {
 }
 
 } // namespace
+
+QRect WindowScreenFit::availableArea(const QScreen* screen) {
+    const QRect area = screen->availableGeometry();
+    const qreal scale = screen->devicePixelRatio();
+    if (scale == std::floor(scale)) {
+        return area;
+    }
+    // Qt rounds the screen's pixels to the nearest point: 1024 pixels at scale 1.5 are 683
+    // points, and a window as wide 1025 pixels. The points of the fewest pixels the
+    // rounding allows, rounded down, always fit.
+    const auto fitting = [scale](int points) {
+        const int pixels = int(std::ceil((points - 0.5) * scale - 1e-9));
+        return int(std::floor(pixels / scale + 1e-9));
+    };
+    return QRect(area.topLeft(), QSize(fitting(area.width()), fitting(area.height())));
+}
 
 WindowScreenFit::WindowScreenFit(QObject* parent, std::unique_ptr<WindowFrameExtents> frames)
     : QObject(parent), m_frames(std::move(frames)) {
@@ -183,7 +222,7 @@ void WindowScreenFit::fit(QWidget* window) {
     const QRect frame = window->isMaximized() ? window->frameGeometry()
                                               : window->geometry().marginsAdded(decorationsOf(window));
     if (QScreen* screen = screenOf(frame, window->screen())) {
-        fitInto(window, screen->availableGeometry());
+        fitInto(window, availableArea(screen));
     }
 }
 
@@ -210,7 +249,7 @@ void WindowScreenFit::fitInto(QWidget* window, const QRect& available) {
         const QRect place = fittedFrame(grown.marginsAdded(decorations), decorations, limits.minimum,
                                         limits.maximum, available);
         if (grown.size() != window->size()) {
-            window->setGeometry(QRect(place.marginsRemoved(decorations).topLeft(), window->size()));
+            setGeometryOf(window, QRect(place.marginsRemoved(decorations).topLeft(), window->size()));
         }
         applyLimits(window, limits);
     }
@@ -220,7 +259,7 @@ void WindowScreenFit::fitInto(QWidget* window, const QRect& available) {
     if (fitted == frame) {
         return;
     }
-    window->setGeometry(fitted.marginsRemoved(decorations));
+    setGeometryOf(window, fitted.marginsRemoved(decorations));
 }
 
 void WindowScreenFit::centreInto(QWidget* window, const QRect& available) {
@@ -239,18 +278,23 @@ void WindowScreenFit::moveFrameTo(QWidget* window, const QPoint& frameOrigin) {
     // move() is turned into the window's own by the frame Qt knows, and Qt knows none
     // before the window manager has framed the window.
     const QMargins decorations = decorationsOf(window);
-    window->setGeometry(QRect(frameOrigin + QPoint(decorations.left(), decorations.top()), window->size()));
+    setGeometryOf(window, QRect(frameOrigin + QPoint(decorations.left(), decorations.top()), window->size()));
 }
 
 bool WindowScreenFit::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
-    if ((type != QEvent::Show && type != QEvent::Move && type != QEvent::Resize &&
-         type != QEvent::WindowStateChange) ||
-        !watched->isWidgetType()) {
-        return false;
+    QWidget* window = nullptr;
+    if (type == QEvent::Expose && watched->isWindowType()) {
+        // Mapped (or uncovered): where it landed is judged, also when the window manager
+        // put it where Qt asked and Qt therefore reports no move.
+        auto* handle = static_cast<QWindow*>(watched);
+        window = handle->isExposed() ? QWidget::find(handle->winId()) : nullptr;
+    } else if ((type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize ||
+                type == QEvent::WindowStateChange) &&
+               watched->isWidgetType()) {
+        window = static_cast<QWidget*>(watched);
     }
-    auto* window = static_cast<QWidget*>(watched);
-    if (!isFitted(window)) {
+    if (window == nullptr || !isFitted(window) || placingWindow) {
         return false;
     }
     if (type == QEvent::Show) {
@@ -270,6 +314,7 @@ void WindowScreenFit::shown(QWidget* window) {
         handle->setBaseSize(QSize(0, 0));
     }
     fit(window);
+    window->setProperty(putBackCountProperty, 0);
     if (!window->windowFlags().testFlag(Qt::FramelessWindowHint)) {
         QTimer::singleShot(decorationsSettleMilliseconds, window,
                            [window = QPointer<QWidget>(window), before = decorationsOf(window)] {
@@ -297,13 +342,74 @@ void WindowScreenFit::placedByTheWindowManager(QWidget* window) {
     const QVariant fittedWith = window->property(fittedDecorationsProperty);
     const QRect frame = window->frameGeometry();
     QScreen* screen = screenOf(frame, window->screen());
-    const QRect available = screen != nullptr ? screen->availableGeometry() : QRect();
-    const bool tooLarge = !available.isEmpty() &&
-                          (frame.width() > available.width() || frame.height() > available.height());
+    const QRect available = screen != nullptr ? availableArea(screen) : QRect();
+    const bool tooLarge =
+        !available.isEmpty() && (frame.width() > available.width() || frame.height() > available.height());
     if (!fittedWith.isValid() || fittedWith.value<QMargins>() != decorationsOf(window) || tooLarge ||
         (window->isMaximized() && !available.contains(frame))) {
         fit(window);
+        return;
     }
+    if (screen != nullptr) {
+        checkLanding(window, *screen, available);
+    }
+}
+
+std::optional<QPoint> WindowScreenFit::putBackPlace(const WindowFrameExtents::Landing& landing,
+                                                    const QRect& available,
+                                                    const std::optional<QPoint>& asked) {
+    if (available.isEmpty() || available.contains(landing.frame)) {
+        return std::nullopt;
+    }
+    const QMargins decorations(
+        landing.window.left() - landing.frame.left(), landing.window.top() - landing.frame.top(),
+        landing.frame.right() - landing.window.right(), landing.frame.bottom() - landing.window.bottom());
+    const QSize size = landing.window.size();
+    const QPoint wanted =
+        fittedFrame(landing.frame, decorations, size, size, available).marginsRemoved(decorations).topLeft();
+    // A window manager that put the window elsewhere than it was asked to be (the frame
+    // where the window was asked to be) moves it by as much again.
+    return asked ? *asked + (wanted - landing.window.topLeft()) : wanted;
+}
+
+void WindowScreenFit::checkLanding(QWidget* window, const QScreen& screen, const QRect& available) {
+    const std::optional<WindowFrameExtents::Landing> landing =
+        m_frames ? m_frames->landing(window->winId()) : std::nullopt;
+    if (!landing) {
+        return;
+    }
+    // The area in the X server's pixels: Qt keeps a screen's corner where the server has it
+    // and scales what lies within the screen.
+    const QPoint origin = screen.geometry().topLeft();
+    const qreal scale = screen.devicePixelRatio();
+    const QRect availablePixels(origin + (available.topLeft() - origin) * scale, available.size() * scale);
+    const QVariant asked = window->property(askedPlaceProperty);
+    const std::optional<QPoint> place = putBackPlace(
+        *landing, availablePixels, asked.isValid() ? std::optional(asked.toPoint()) : std::nullopt);
+    if (!place) {
+        // Placed as the program wanted: a later move is the window manager's or the user's.
+        window->setProperty(askedPlaceProperty, QVariant());
+        return;
+    }
+    const int putBacks = window->property(putBackCountProperty).toInt();
+    if (putBacks >= putBacksPerShow || window->isFullScreen() || window->isMaximized()) {
+        return;
+    }
+    window->setProperty(putBackCountProperty, putBacks + 1);
+    const QSize excess = (landing->frame.size() - availablePixels.size()).expandedTo(QSize(0, 0));
+    if (excess.width() > 0 || excess.height() > 0) {
+        // Larger than the area by its frame: shrunk (to its minimum at most), then moved
+        // once it has landed at its new size.
+        const auto points = [scale](int pixels) { return int(std::ceil(pixels / scale - 1e-9)); };
+        const QSize smaller = (window->size() - QSize(points(excess.width()), points(excess.height())))
+                                  .expandedTo(window->minimumSize());
+        if (smaller != window->size()) {
+            setGeometryOf(window, QRect(window->geometry().topLeft(), smaller));
+            return;
+        }
+    }
+    window->setProperty(askedPlaceProperty, *place);
+    m_frames->moveWindowTo(window->winId(), *place);
 }
 
 } // namespace corvalo

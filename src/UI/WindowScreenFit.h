@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+class QScreen;
 class QWidget;
 
 namespace corvalo {
@@ -25,6 +26,11 @@ namespace corvalo {
 // A window whose content scrolls where the window is smaller than it gives up its usual
 // size limits on a screen too small for them: its minimum, and the size of a window of
 // fixed size, shrink to the room the screen leaves, and come back on a larger screen.
+//
+// Whatever was known in advance, a window is judged where it landed: after each move or
+// resize the window manager makes, its frame as the X server reports it (Qt reads the
+// frame extents, else the frame window around it) is put back onto the available area
+// when any part of it is off, at most a few times per show.
 //
 // The room a window's frame takes is what Qt knows of it once the window manager has
 // framed the window on screen; before that (when a window is placed to be shown) the
@@ -79,8 +85,17 @@ public:
     static void moveFrameTo(QWidget* window, const QPoint& frameOrigin);
     // The room the window's frame takes around it (none for a frameless window).
     static QMargins decorationsOf(QWidget* window);
+    // The screen's available area in whole points whose pixels the screen has (at a
+    // fractional scale rounded down).
+    static QRect availableArea(const QScreen* screen);
     // Whether the window is one that is fitted.
     static bool isFitted(const QWidget* window);
+    // Where to ask for a window (in the X server's pixels) that landed as `landing`, so that
+    // its frame lies on `available`; nothing when it does. One whose frame is larger than
+    // the area keeps its top-left corner on it. `asked`: where the program last asked for
+    // the window, when it did since it landed wholly on the area.
+    static std::optional<QPoint> putBackPlace(const WindowFrameExtents::Landing& landing,
+                                              const QRect& available, const std::optional<QPoint>& asked);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -89,6 +104,9 @@ private:
     void shown(QWidget* window);
     // The window manager has moved, sized, framed or maximized a window on screen.
     void placedByTheWindowManager(QWidget* window);
+    // Moves (and shrinks) a window whose frame landed partly off the screen's available
+    // area back onto it; a few times per show at most.
+    void checkLanding(QWidget* window, const QScreen& screen, const QRect& available);
 
     std::unique_ptr<WindowFrameExtents> m_frames;
 };

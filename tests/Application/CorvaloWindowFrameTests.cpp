@@ -20,6 +20,7 @@ namespace {
 
 using testing::outputOf;
 using testing::serverFrame;
+using testing::topLevelOf;
 using testing::waitFor;
 
 using testing::PrivateDesktop;
@@ -84,8 +85,8 @@ protected:
     QStringList visibleWindows() const {
         return outputOf(QStringLiteral("xdotool"),
                         {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
-                         QStringLiteral("--pid"), QString::number(corvalo.processId()), QStringLiteral("--name"),
-                         QStringLiteral(".")})
+                         QStringLiteral("--pid"), QString::number(corvalo.processId()),
+                         QStringLiteral("--name"), QStringLiteral(".")})
             .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
@@ -108,18 +109,19 @@ protected:
     // A photograph larger than the screen, as a copied screenshot of a larger one is.
     void copyALargeImage() {
         const QString image = QDir(home.path()).filePath(QStringLiteral("large.png"));
-        ASSERT_EQ(
-            QProcess::execute(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("1800x1200"),
-                                                          QStringLiteral("gradient:navy-orange"), image}),
-            0);
+        ASSERT_EQ(QProcess::execute(QStringLiteral("convert"),
+                                    {QStringLiteral("-size"), QStringLiteral("1800x1200"),
+                                     QStringLiteral("gradient:navy-orange"), image}),
+                  0);
         QFile file(image);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         copy(QStringLiteral("image/png"), file.readAll());
     }
 
     // Opens the library with its hot key and presses the key of an action on its newest
-    // item; again when the window has not come (the copy not yet recorded, or the keys
-    // not yet live on a loaded machine). The window, empty when it never came.
+    // item; again, with the library opened anew, when the window has not come (the copy not
+    // yet recorded, or the keys not yet live on a loaded machine). The window, empty when it
+    // never came.
     QString openFromTheLibrary(const QString& actionKey, const QString& windowName) {
         QString window;
         const auto shown = [&] {
@@ -127,6 +129,11 @@ protected:
             return !window.isEmpty();
         };
         for (int attempt = 0; attempt < 4 && !shown(); ++attempt) {
+            if (attempt > 0 && !visibleWindow(QStringLiteral("Corvalo")).isEmpty()) {
+                // Opened before the copy was recorded: opened again, it shows the copy first.
+                press(QStringLiteral("Escape"));
+                waitFor([&] { return visibleWindow(QStringLiteral("Corvalo")).isEmpty(); }, 10000);
+            }
             if (visibleWindow(QStringLiteral("Corvalo")).isEmpty()) {
                 press(QStringLiteral("ctrl+shift+v"));
                 waitFor([&] { return !visibleWindow(QStringLiteral("Corvalo")).isEmpty(); }, 10000);
@@ -144,12 +151,15 @@ protected:
         const QRect screen(QPoint(0, 0), where.screen);
         const bool framed = desktop.hasWindowManager();
         QRect frame;
+        // Framed: extents told, or a frame window of the manager's around it.
         const auto placed = [&] {
             frame = serverFrame(window);
             return !frame.isEmpty() &&
-                   (!framed || outputOf(QStringLiteral("xprop"),
-                                        {QStringLiteral("-id"), window, QStringLiteral("_NET_FRAME_EXTENTS")})
-                                   .contains(QLatin1Char('=')));
+                   (!framed ||
+                    outputOf(QStringLiteral("xprop"),
+                             {QStringLiteral("-id"), window, QStringLiteral("_NET_FRAME_EXTENTS")})
+                        .contains(QLatin1Char('=')) ||
+                    topLevelOf(window) != window);
         };
         ASSERT_TRUE(waitFor(placed, 10000)) << "the window is mapped";
         const auto describe = [&frame] {
@@ -165,7 +175,8 @@ protected:
         QThread::msleep(1500);
         frame = serverFrame(window);
         EXPECT_TRUE(screen.contains(frame)) << "a moment later: " << describe();
-        EXPECT_FALSE(outputOf(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("_NET_WM_STATE")})
+        EXPECT_FALSE(outputOf(QStringLiteral("xprop"),
+                              {QStringLiteral("-id"), window, QStringLiteral("_NET_WM_STATE")})
                          .contains(QStringLiteral("MAXIMIZED")))
             << "the window manager did not maximize it";
     }
@@ -245,7 +256,8 @@ TEST_P(CorvaloUnderWindowManager, EveryFramedWindowOpensOnTheScreenAndTheEditorT
     expectFrameOnScreen(editor, "the image editor");
     EXPECT_TRUE(waitFor([&] { return focusedWindow() == editor; }, 10000))
         << "the editor holds the keyboard, not "
-        << outputOf(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus"), QStringLiteral("getwindowname")})
+        << outputOf(QStringLiteral("xdotool"),
+                    {QStringLiteral("getwindowfocus"), QStringLiteral("getwindowname")})
                .trimmed()
                .toStdString();
     close(QStringLiteral("Edit Image"));
@@ -259,10 +271,128 @@ INSTANTIATE_TEST_SUITE_P(
                       Desktop{WindowManager::openbox(), false}, Desktop{WindowManager::fluxbox(), false},
                       Desktop{WindowManager::xfwm4(), false}),
     [](const ::testing::TestParamInfo<Desktop>& info) {
-        return (info.param.windowManager.name + (info.param.windowManagerFirst ? QStringLiteral("First")
-                                                                                : QStringLiteral("AfterTheProgram")))
+        return (info.param.windowManager.name +
+                (info.param.windowManagerFirst ? QStringLiteral("First") : QStringLiteral("AfterTheProgram")))
             .toStdString();
     });
+
+// The window managers people run, a tiling one (i3), one without _NET_ACTIVE_WINDOW (twm)
+// and none, at scale 2 on a small screen: the library takes the keys after its hot key and
+// again after the transform panel closes over it, Return pastes into the application the
+// user came from, and the settings window lies on the screen after each of three opens
+// (the image editor is checked under each manager above).
+class CorvaloWindowManagerMatrix : public ProgramOnDesktop, public ::testing::TestWithParam<Desktop> {
+protected:
+    CorvaloWindowManagerMatrix() : ProgramOnDesktop(GetParam()) {}
+    void SetUp() override { start(); }
+    void TearDown() override {
+        stop();
+        if (peer.state() != QProcess::NotRunning) {
+            peer.kill();
+            peer.waitForFinished(5000);
+        }
+    }
+
+    // The other application, under the pointer (twm gives the keys to the window under it);
+    // its window once it is active.
+    QString startPeer() {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        peer.setProcessEnvironment(environment);
+        peer.start(QStringLiteral(CORVALO_WINDOW_PEER),
+                   {QStringLiteral("--title"), QStringLiteral("Notes"), QStringLiteral("--position"),
+                    QStringLiteral("%1,%2")
+                        .arg(where.screen.width() / 2 - 200)
+                        .arg(where.screen.height() / 2 - 120)});
+        QString window;
+        waitFor(
+            [&] {
+                peer.waitForReadyRead(50);
+                peerOutput += peer.readAllStandardOutput();
+                const qsizetype ready = peerOutput.indexOf("ready ");
+                if (ready >= 0 && peerOutput.indexOf('\n', ready) > ready) {
+                    window = QString::fromLatin1(
+                        peerOutput.mid(ready + 6, peerOutput.indexOf('\n', ready) - ready - 6));
+                }
+                return !window.isEmpty();
+            },
+            30000);
+        return window;
+    }
+
+    bool peerSaid(const QByteArray& line) {
+        return waitFor(
+            [&] {
+                peer.waitForReadyRead(50);
+                peerOutput += peer.readAllStandardOutput();
+                return peerOutput.contains(line);
+            },
+            10000);
+    }
+
+    // Gives the other application the keys, through the window manager where it keeps an
+    // active window.
+    static void focus(const QString& window) {
+        if (QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), window}) != 0) {
+            QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), window});
+        }
+    }
+
+    // The X input focus's top-level window: the focus may sit on one of its children.
+    ::testing::AssertionResult holdsTheKeys(const QString& window) {
+        if (waitFor([&] { return focusedWindow() == window; }, 10000)) {
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure()
+               << "the keys are in " << focusedWindow().toStdString() << " "
+               << outputOf(QStringLiteral("xdotool"),
+                           {QStringLiteral("getwindowfocus"), QStringLiteral("getwindowname")})
+                      .trimmed()
+                      .toStdString()
+               << ", not in " << window.toStdString();
+    }
+
+    QProcess peer;
+    QByteArray peerOutput;
+};
+
+TEST_P(CorvaloWindowManagerMatrix, WindowsStayOnScreenTheLibraryTakesTheKeysAndReturnPastes) {
+    const QString notes = startPeer();
+    ASSERT_FALSE(notes.isEmpty()) << "the other application came up";
+    copy(QStringLiteral("UTF8_STRING"), "Bring the quarterly figures on Thursday.");
+    focus(notes);
+    ASSERT_TRUE(holdsTheKeys(notes)) << "the other application has the keys";
+    press(QStringLiteral("ctrl+shift+v"));
+    ASSERT_TRUE(waitFor([&] { return !visibleWindow(QStringLiteral("Corvalo")).isEmpty(); }, 10000));
+    const QString library = visibleWindow(QStringLiteral("Corvalo"));
+    EXPECT_TRUE(holdsTheKeys(library)) << "the library takes the keys after its hot key";
+
+    ASSERT_FALSE(openFromTheLibrary(QStringLiteral("ctrl+s"), QStringLiteral("Summarize")).isEmpty());
+    close(QStringLiteral("Summarize"));
+    EXPECT_TRUE(holdsTheKeys(library)) << "the library takes the keys again after the panel closed";
+
+    press(QStringLiteral("Return"));
+    EXPECT_TRUE(peerSaid("key Ctrl+V"))
+        << "Return pasted into the other application: " << peerOutput.toStdString();
+
+    for (const char* when : {"first open", "second open", "third open"}) {
+        const QString settings = openFromTheLibrary(QStringLiteral("ctrl+comma"), QStringLiteral("General"));
+        ASSERT_FALSE(settings.isEmpty()) << when;
+        expectFrameOnScreen(settings, when);
+        close(QStringLiteral("General"));
+        close(QStringLiteral("Corvalo"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, CorvaloWindowManagerMatrix,
+                         ::testing::Values(Desktop{WindowManager::openbox()},
+                                           Desktop{WindowManager::fluxbox()}, Desktop{WindowManager::xfwm4()},
+                                           Desktop{WindowManager::metacity()},
+                                           Desktop{WindowManager::icewm()}, Desktop{WindowManager::i3()},
+                                           Desktop{WindowManager::twm()}, Desktop{WindowManager::none()}),
+                         [](const ::testing::TestParamInfo<Desktop>& info) {
+                             return info.param.windowManager.name.toStdString();
+                         });
 
 // fluxbox makes a window's size from its size hints: at scale 2 they once grew the library
 // past 65,000 pixels and ended the program. Every window stays within the screen, and the
@@ -334,7 +464,8 @@ protected:
 
 TEST_F(CorvaloPinUnderFluxboxAtScaleTwo, APinnedScreenshotStaysOnTheScreenAndEscapeClosesIt) {
     ASSERT_TRUE(takeAScreenshot());
-    const QString pin = openFromTheLibrary(QStringLiteral("ctrl+shift+p"), QStringLiteral("Pinned Screenshot"));
+    const QString pin =
+        openFromTheLibrary(QStringLiteral("ctrl+shift+p"), QStringLiteral("Pinned Screenshot"));
     ASSERT_FALSE(pin.isEmpty());
     expectFrameOnScreen(pin, "the pinned screenshot");
     close(QStringLiteral("Pinned Screenshot"));

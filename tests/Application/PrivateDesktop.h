@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSize>
 #include <QString>
@@ -26,6 +27,8 @@ struct WindowManager {
     QString name;
     QString program;
     QStringList arguments;
+    // Whether it names itself on the root window (_NET_SUPPORTING_WM_CHECK); twm does not.
+    bool namesItself = true;
 
     static WindowManager none() { return {QStringLiteral("none"), {}, {}}; }
     static WindowManager openbox() {
@@ -43,6 +46,18 @@ struct WindowManager {
         return {QStringLiteral("metacity"), QStringLiteral("metacity"), {QStringLiteral("--no-composite")}};
     }
     static WindowManager icewm() { return {QStringLiteral("icewm"), QStringLiteral("icewm"), {}}; }
+    // A tiling window manager; its settings file (written when it starts) keeps its first-start
+    // wizard, which takes the keyboard, away.
+    static WindowManager i3() {
+        return {QStringLiteral("i3"), QStringLiteral("i3"), {QStringLiteral("-c"), i3Settings()}};
+    }
+    // Keeps no _NET_ACTIVE_WINDOW: the X input focus tells the window in front.
+    static WindowManager twm() { return {QStringLiteral("twm"), QStringLiteral("twm"), {}, false}; }
+    static WindowManager herbstluftwm() {
+        return {QStringLiteral("herbstluftwm"), QStringLiteral("herbstluftwm"), {}};
+    }
+
+    static QString i3Settings() { return QDir::home().filePath(QStringLiteral(".config/i3/config")); }
 };
 
 class PrivateDesktop {
@@ -113,6 +128,13 @@ private:
                 overlay.write("background: none\n");
             }
         }
+        if (m_windowManager.name == QStringLiteral("i3")) {
+            QDir().mkpath(QFileInfo(WindowManager::i3Settings()).path());
+            QFile settings(WindowManager::i3Settings());
+            if (settings.open(QIODevice::WriteOnly)) {
+                settings.write("font pango:DejaVu Sans 8\n");
+            }
+        }
         m_windowManagerProcess.setStandardOutputFile(QProcess::nullDevice());
         m_windowManagerProcess.setStandardErrorFile(QProcess::nullDevice());
         // A process group of its own: a session bus started with it ends with it.
@@ -123,12 +145,22 @@ private:
             [&] {
                 m_windowManagerProcess.waitForFinished(0); // notes an end without an event loop
                 running = m_windowManagerProcess.state() != QProcess::NotRunning;
-                return !running || outputOf(QStringLiteral("xprop"), {QStringLiteral("-root"),
-                                                                      QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
-                                       .contains(QStringLiteral("window id"));
+                return !running || managesTheScreen();
             },
             90000);
         return up && running;
+    }
+
+    // An EWMH window manager names its check window; twm frames the windows it makes for
+    // itself (its icon manager) as it starts.
+    bool managesTheScreen() const {
+        if (m_windowManager.namesItself) {
+            return outputOf(QStringLiteral("xprop"),
+                            {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+                .contains(QStringLiteral("window id"));
+        }
+        return outputOf(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-children")})
+            .contains(QStringLiteral("children:"));
     }
 
     // Ends a process started in a group of its own, and everything it started there.

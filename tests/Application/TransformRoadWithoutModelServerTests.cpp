@@ -4,6 +4,8 @@
 
 #include "Intelligence/ModelAvailability.h"
 #include "Intelligence/ModelServer.h"
+#include "Platform/X11Display.h"
+#include "Platform/X11KeyboardFocusTaker.h"
 #include "UI/Library/ActionButton.h"
 #include "UI/Library/HistoryPanel.h"
 #include "UI/Library/LibraryPalettePresenter.h"
@@ -17,6 +19,10 @@
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QThreadPool>
+
+#include <atomic>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -37,6 +43,12 @@ public:
 
 class TransformRoadWithoutModelServerTest : public testing::LibraryPanelFixture {
 protected:
+    void SetUp() override {
+        LibraryPanelFixture::SetUp();
+        // As in the program: a window the user's key brings back takes the keyboard through
+        // the window manager, as the user's own action.
+        coordinator.setKeyboardFocusTaking(&focusTaker);
+    }
     void TearDown() override {
         if (TransformPanel* panel = coordinator.transformPanel()) {
             panel->hide();
@@ -58,6 +70,31 @@ protected:
         }
         return view;
     }
+
+    X11KeyboardFocusTaker focusTaker{x11::displayName().value_or(QByteArray())};
+};
+
+// Every core of the machine kept busy while it lives.
+class BusyCores {
+public:
+    BusyCores() {
+        for (unsigned core = 0; core < std::max(2U, std::thread::hardware_concurrency()); ++core) {
+            m_threads.emplace_back([this] {
+                while (!m_stop.load(std::memory_order_relaxed)) {
+                }
+            });
+        }
+    }
+    ~BusyCores() {
+        m_stop = true;
+        for (std::thread& thread : m_threads) {
+            thread.join();
+        }
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::vector<std::thread> m_threads;
 };
 
 TEST_F(TransformRoadWithoutModelServerTest, ModelTransformsSayHowToEnableTheModelAndCopyNothing) {
@@ -94,6 +131,20 @@ TEST_F(TransformRoadWithoutModelServerTest, ModelTransformsSayHowToEnableTheMode
         press(view->resultEditor(), Qt::Key_Escape);
         EXPECT_FALSE(coordinator.transformPanel()->isVisible()) << what;
         EXPECT_TRUE(QTest::qWaitFor([&] { return searchField()->hasFocus(); }, 5000)) << what;
+    }
+}
+
+TEST_F(TransformRoadWithoutModelServerTest, TheLibraryTakesTheKeysBackEachTimeThePanelClosesOnABusyMachine) {
+    harness.copyFromAnotherApplication(QStringLiteral("The meeting moved to Tuesday at ten."));
+    const BusyCores busy;
+    for (int round = 1; round <= 20; ++round) {
+        TransformPanelView* view = runFromTheLibrary([&] { press(Qt::Key_S, Qt::ControlModifier); });
+        ASSERT_NE(view, nullptr) << "round " << round;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->resultEditor()->hasFocus(); }, 20000))
+            << "round " << round;
+        press(view->resultEditor(), Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return searchField()->hasFocus(); }, 20000))
+            << "round " << round << ": the library's search field has the keys again";
     }
 }
 

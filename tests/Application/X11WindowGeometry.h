@@ -33,17 +33,44 @@ inline QRect serverGeometry(const QStringList& which) {
             value(QStringLiteral("Width")), value(QStringLiteral("Height"))};
 }
 
+// The child of the root window that holds a window: the window manager's frame around it,
+// or the window itself; empty when it cannot be read.
+inline QString topLevelOf(QString window) {
+    for (int depth = 0; depth < 32; ++depth) {
+        const QString tree =
+            outputOf(QStringLiteral("xwininfo"), {QStringLiteral("-tree"), QStringLiteral("-id"), window});
+        const QRegularExpressionMatch root =
+            QRegularExpression(QStringLiteral("Root window id:\\s*(0x[0-9a-f]+)")).match(tree);
+        const QRegularExpressionMatch parent =
+            QRegularExpression(QStringLiteral("Parent window id:\\s*(0x[0-9a-f]+)")).match(tree);
+        if (!root.hasMatch() || !parent.hasMatch()) {
+            return {};
+        }
+        if (parent.captured(1) == root.captured(1)) {
+            return window;
+        }
+        window = parent.captured(1);
+    }
+    return {};
+}
+
 // A client window's frame: the window's own place grown by the extents the window manager
-// gives it (_NET_FRAME_EXTENTS); the window alone when nothing frames it. (The geometry
-// xdotool tells of a framed window counts the title bar twice.)
+// gives it (_NET_FRAME_EXTENTS), else the window manager's frame window around it (twm and
+// i3 tell no extents); the window alone when nothing frames it. (The geometry xdotool tells
+// of a framed window counts the title bar twice.)
 inline QRect serverFrame(const QString& window) {
     const QRect client = serverGeometry({QStringLiteral("-id"), window});
     const QRegularExpressionMatch extents =
         QRegularExpression(QStringLiteral("=\\s*(\\d+),\\s*(\\d+),\\s*(\\d+),\\s*(\\d+)"))
             .match(outputOf(QStringLiteral("xprop"),
                             {QStringLiteral("-id"), window, QStringLiteral("_NET_FRAME_EXTENTS")}));
-    if (client.isEmpty() || !extents.hasMatch()) {
+    if (client.isEmpty()) {
         return client;
+    }
+    if (!extents.hasMatch()) {
+        const QString topLevel = topLevelOf(window);
+        const QRect frame = topLevel.isEmpty() ? QRect() : serverGeometry({QStringLiteral("-id"), topLevel});
+        return frame.isEmpty() ? client : frame;
     }
     // left, right, top, bottom
     return client.adjusted(-extents.captured(1).toInt(), -extents.captured(3).toInt(),

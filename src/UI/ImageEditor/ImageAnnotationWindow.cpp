@@ -185,9 +185,10 @@ void ImageAnnotationWindow::present() {
     const QRect parentFrame = m_libraryPanel ? m_libraryPanel->frameGeometry() : QRect();
     QScreen* screen = m_libraryPanel ? m_libraryPanel->screen() : nullptr;
     if (screen) {
-        WindowScreenFit::fitInto(this, screen->availableGeometry());
+        WindowScreenFit::fitInto(this, WindowScreenFit::availableArea(screen));
         const QSize frame = size().grownBy(WindowScreenFit::decorationsOf(this));
-        WindowScreenFit::moveFrameTo(this, placement(parentFrame, frame, screen->availableGeometry()));
+        WindowScreenFit::moveFrameTo(this,
+                                     placement(parentFrame, frame, WindowScreenFit::availableArea(screen)));
     }
     show();
     raise();
@@ -210,6 +211,10 @@ void ImageAnnotationWindow::closeEditor(bool notify, bool restoreFocus) {
         if (restoreFocus && m_libraryPanel && m_libraryPanel->isVisible()) {
             m_libraryPanel->raise();
             m_libraryPanel->activateWindow();
+            // Closed by the user's key: the library takes the keys back as the user's action.
+            if (keyboardFocusTaker != nullptr) {
+                keyboardFocusTaker->takeFocusWhenMapped(m_libraryPanel->winId());
+            }
         }
         Q_EMIT dismissed(restoreFocus);
     }
