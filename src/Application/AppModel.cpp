@@ -164,7 +164,7 @@ void AppModel::presentDataFolderNotice() {
     if (m_dataFolderNoticeShown || !m_panelCoordinator) {
         return;
     }
-    QStringList notices;
+    QStringList notices = m_startNotices;
     if (m_dataFolderProblem) {
         notices.append(dataFolderNotice(*m_dataFolderProblem));
     } else {
