@@ -216,6 +216,8 @@ private:
     void presentDataFolderNotice();
     // A copy the clipboard history did not keep, and why: a toast and a line in the log.
     void presentCopyNotKept(const QString& reason);
+    // What a history did not keep, or not yet: a toast and a log line.
+    void presentNotKept(const QString& notice);
     void presentSettingsReadNotice();
     void presentHistoryReadNotice();
 

@@ -34,6 +34,12 @@ ScreenshotStore::ScreenshotStore(const SettingsStore& settingsStore, PrepareEdit
     prune(QDateTime::currentDateTimeUtc());
 }
 
+ScreenshotStore::~ScreenshotStore() {
+    if (m_saveFailing) {
+        persist();
+    }
+}
+
 void ScreenshotStore::open() {
     auto files = HistoryFiles<ScreenshotEntry>::open(historyFileName, AppPaths::screenshotsFolder);
     if (!files) {
@@ -64,7 +70,8 @@ void ScreenshotStore::open() {
     setEntries(std::move(read.records));
 }
 
-std::optional<qint64> ScreenshotStore::measuredContent(const ScreenshotEntry& entry, const ImageFolder& images) {
+std::optional<qint64> ScreenshotStore::measuredContent(const ScreenshotEntry& entry,
+                                                       const ImageFolder& images) {
     return images.fileSize(entry.imageFilename);
 }
 
@@ -76,7 +83,10 @@ Expected<ScreenshotEntry, FileError> ScreenshotStore::add(const QByteArray& pngD
     ScreenshotEntry record = newRecord(pngData, pixelWidth, pixelHeight);
     record.pixelsPerPoint = pixelsPerPoint;
     if (auto written = m_assets->write(record.imageFilename, pngData); !written) {
-        return written.error();
+        // Told by the folder: the user can do something about a folder (make room, make it
+        // writable), nothing about a file named by an identifier.
+        const FileError& error = written.error();
+        return error.posixCode != 0 ? FileError::fromErrno(error.posixCode, m_assets->path()) : error;
     }
     m_entries.prepend(record);
     entriesDidChange();
@@ -189,8 +199,9 @@ void ScreenshotStore::deleteEntry(const ScreenshotEntry& entry) {
     QList<ScreenshotEntry> remaining = m_entries;
     remaining.removeIf([&](const ScreenshotEntry& stored) { return stored.id == removed.id; });
     setEntries(std::move(remaining));
-    removeImages({removed});
-    persist();
+    if (persist()) {
+        removeImages({removed});
+    }
 }
 
 QUrl ScreenshotStore::imageURL(const ScreenshotEntry& entry) const {
@@ -211,10 +222,13 @@ QStringList ScreenshotStore::removableImages(const QList<ScreenshotEntry>& entri
     }
     QStringList names;
     for (const ScreenshotEntry& entry : entries) {
-        if (HistoryRecordRules::mayRemoveImage(entry.imageFilename, m_imagesKeptAside, [&](const QString& name) {
-                return std::any_of(m_entries.cbegin(), m_entries.cend(),
-                                   [&](const ScreenshotEntry& listed) { return listed.imageFilename == name; });
-            })) {
+        if (HistoryRecordRules::mayRemoveImage(entry.imageFilename, m_imagesKeptAside,
+                                               [&](const QString& name) {
+                                                   return std::any_of(m_entries.cbegin(), m_entries.cend(),
+                                                                      [&](const ScreenshotEntry& listed) {
+                                                                          return listed.imageFilename == name;
+                                                                      });
+                                               })) {
             names.append(entry.imageFilename);
         }
     }
@@ -250,8 +264,9 @@ void ScreenshotStore::prune(const QDateTime& now) {
     }
     PruneResult<ScreenshotEntry> decision = pruneDecision(m_entries, settings, now);
     setEntries(std::move(decision.kept));
-    removeImages(decision.removed);
-    persist();
+    if (persist()) {
+        removeImages(decision.removed);
+    }
 }
 
 void ScreenshotStore::setEntries(QList<ScreenshotEntry> entries) {
@@ -264,10 +279,19 @@ void ScreenshotStore::entriesDidChange() {
     Q_EMIT entriesChanged(m_entries);
 }
 
-void ScreenshotStore::persist() const {
-    if (m_metadataFile) {
-        m_metadataFile->save(m_entries); // a failure is ignored; the file keeps its previous content
+bool ScreenshotStore::persist() {
+    if (!m_metadataFile) {
+        return false;
     }
+    // The file keeps its previous content when the save fails.
+    const auto saved = m_metadataFile->save(m_entries);
+    if (!saved && !std::exchange(m_saveFailing, true)) {
+        Q_EMIT saveFailed(saved.error().message);
+    }
+    if (saved) {
+        m_saveFailing = false;
+    }
+    return bool(saved);
 }
 
 qsizetype ScreenshotStore::indexOf(const QUuid& entryID) const {
