@@ -9,7 +9,6 @@
 #include <QSysInfo>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -70,18 +69,6 @@ std::optional<DataFolderLock::Holder> holderNamedIn(int descriptor) {
     return holder;
 }
 
-// Whether the holder may still run: on another host nobody here can tell, so it may.
-// A holder with this run's own process number is an earlier run's.
-bool mayRun(const DataFolderLock::Holder& holder) {
-    if (holder.hostName != QSysInfo::machineHostName()) {
-        return true;
-    }
-    if (holder.processID == QCoreApplication::applicationPid()) {
-        return false;
-    }
-    return ::kill(pid_t(holder.processID), 0) == 0 || errno == EPERM;
-}
-
 QByteArray lockFileText() {
     return QByteArray::number(QCoreApplication::applicationPid()) + '\n' +
            QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8() + '\n' +
@@ -133,14 +120,8 @@ DataFolderLock::Claim DataFolderLock::claim() {
 }
 
 DataFolderLock::Attempt DataFolderLock::attempt(Claim& claim) {
+    // Without blocking: a named pipe in its place would hold the start for good.
     const QByteArray native = QFile::encodeName(m_path);
-    struct stat named {};
-    if (::lstat(native.constData(), &named) == 0) {
-        if (const auto kind = nonFileKind(named.st_mode)) {
-            claim.reason = *kind; // never opened: a named pipe would block the start
-            return Attempt::notHeld;
-        }
-    }
     int descriptor = ::open(native.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
     const bool writable = descriptor >= 0;
     const int openError = errno;
@@ -158,37 +139,31 @@ DataFolderLock::Attempt DataFolderLock::attempt(Claim& claim) {
         claim.reason = nonFileKind(opened.st_mode).value_or(reasonFor(EIO));
         return Attempt::notHeld;
     }
-    const bool kernelLocked = ::flock(descriptor, LOCK_EX | LOCK_NB) == 0;
-    const int lockError = errno;
-    if (!kernelLocked && lockError == EWOULDBLOCK) {
-        claim.holder = holderNamedIn(descriptor);
-        ::close(descriptor);
-        return Attempt::heldByAnother;
-    }
-    if (!kernelLocked) {
-        // No kernel locks here: the file decides.
-        if (const auto holder = holderNamedIn(descriptor); holder && mayRun(*holder)) {
-            claim.holder = holder;
-            ::close(descriptor);
-            return Attempt::heldByAnother;
+    if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+        const int lockError = errno;
+        if (lockError == EWOULDBLOCK) {
+            claim.holder = holderNamedIn(descriptor);
+        } else {
+            claim.reason = reasonFor(lockError); // a file system without such locks
         }
+        ::close(descriptor);
+        return lockError == EWOULDBLOCK ? Attempt::heldByAnother : Attempt::notHeld;
     }
     if (!writable) {
         ::close(descriptor);
         claim.reason = reasonFor(openError);
         return Attempt::notHeld;
     }
-    return take(descriptor, kernelLocked);
+    return take(descriptor);
 }
 
-DataFolderLock::Attempt DataFolderLock::take(int descriptor, bool kernelLocked) {
+DataFolderLock::Attempt DataFolderLock::take(int descriptor) {
     // The holder may have removed the file between its opening here and the lock: the
     // lock counts only on the file the name leads to.
     struct stat opened {};
     struct stat named {};
-    if (kernelLocked &&
-        (::fstat(descriptor, &opened) != 0 || ::lstat(QFile::encodeName(m_path).constData(), &named) != 0 ||
-         opened.st_ino != named.st_ino || opened.st_dev != named.st_dev)) {
+    if (::fstat(descriptor, &opened) != 0 || ::lstat(QFile::encodeName(m_path).constData(), &named) != 0 ||
+        opened.st_ino != named.st_ino || opened.st_dev != named.st_dev) {
         ::close(descriptor);
         return Attempt::replaced;
     }

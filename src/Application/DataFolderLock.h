@@ -15,12 +15,12 @@ namespace corvalo {
 // (flock), which ends with the process that holds it, so a file a killed program left
 // behind holds nothing, whatever it says and whether or not the folder can still be
 // written. The file names the process and the host that hold it, for the message of the
-// program that finds it held. On a file system without such locks, the file decides: a
-// holder named on this host holds it only while its process runs.
+// program that finds it held.
 //
 // The lock file is opened without following a link and without blocking: anything at its
 // name that is not a regular file (a folder, a named pipe, a link) is no lock, and the
-// program starts without one, as it does in a read-only folder (where nothing is saved).
+// program starts without one, as it does in a read-only folder (where nothing is saved)
+// and on a file system without such locks.
 class DataFolderLock {
 public:
     // Beside the histories in the data folder.
@@ -60,8 +60,8 @@ public:
 private:
     enum class Attempt { held, heldByAnother, replaced, notHeld };
     Attempt attempt(Claim& claim);
-    // Takes the open lock file whose kernel lock is free (or not supported) for this run.
-    Attempt take(int descriptor, bool kernelLocked);
+    // Takes the open lock file, locked by this process, for this run.
+    Attempt take(int descriptor);
     void release();
 
     QString m_path;

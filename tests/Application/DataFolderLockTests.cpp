@@ -3,7 +3,7 @@
 // any more (its program ended, or its process number is this run's own, given again) is
 // taken, or, in a read-only folder, left as it is while the program starts without it.
 // Anything at the lock's name that is not a regular file is no lock: it is named, never
-// opened, never removed.
+// waited on, never removed.
 #include "Application/DataFolderLock.h"
 
 #include "support/SmallFileSystems.h"
