@@ -30,8 +30,9 @@ ScreenshotStore::ScreenshotStore(const SettingsStore& settingsStore, PrepareEdit
                                  QObject* parent)
     : QObject(parent), m_settingsStore(settingsStore), m_prepareEditedSave(std::move(prepareEditedSave)),
       m_persistenceGeneration(QUuid::createUuid()) {
-    open();
-    prune(QDateTime::currentDateTimeUtc());
+    // A history read whole that the prune leaves as it is stays untouched: a long one is
+    // not written again at every start.
+    prune(QDateTime::currentDateTimeUtc(), open());
 }
 
 ScreenshotStore::~ScreenshotStore() {
@@ -40,17 +41,17 @@ ScreenshotStore::~ScreenshotStore() {
     }
 }
 
-void ScreenshotStore::open() {
+bool ScreenshotStore::open() {
     auto files = HistoryFiles<ScreenshotEntry>::open(historyFileName, AppPaths::screenshotsFolder);
     if (!files) {
-        return;
+        return false;
     }
     m_metadataFile = files->list;
     m_assets = files->images;
     if (!m_metadataFile->exists()) {
         // The opening prune creates it; what an earlier start kept aside still names PNGs.
         m_imagesKeptAside = HistoryRecordRules::keptAsideFor(m_metadataFile->path());
-        return;
+        return true;
     }
     // What could not be used is kept before the opening prune writes the file without it;
     // when even that fails, the file is left as it is for the whole run. A screenshot counts
@@ -68,6 +69,7 @@ void ScreenshotStore::open() {
     m_keptUnreadableAt = read.keptAt;
     m_droppedDuplicateRecords = read.droppedDuplicates > 0;
     setEntries(std::move(read.records));
+    return opened.sizesChanged || read.keptAt.has_value();
 }
 
 std::optional<qint64> ScreenshotStore::measuredContent(const ScreenshotEntry& entry,
@@ -251,6 +253,10 @@ PruneResult<ScreenshotEntry> ScreenshotStore::pruneDecision(const QList<Screensh
 }
 
 void ScreenshotStore::prune(const QDateTime& now) {
+    prune(now, true);
+}
+
+void ScreenshotStore::prune(const QDateTime& now, bool saveUnchanged) {
     const AppSettings settings = m_settingsStore.settings();
     bool cleaned = false;
     for (qsizetype index = 0; index < m_entries.size(); ++index) {
@@ -263,8 +269,9 @@ void ScreenshotStore::prune(const QDateTime& now) {
         entriesDidChange();
     }
     PruneResult<ScreenshotEntry> decision = pruneDecision(m_entries, settings, now);
+    const bool changed = cleaned || !decision.removed.isEmpty();
     setEntries(std::move(decision.kept));
-    if (persist()) {
+    if ((changed || saveUnchanged) && persist()) {
         removeImages(decision.removed);
     }
 }

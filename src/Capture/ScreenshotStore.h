@@ -130,7 +130,11 @@ Q_SIGNALS:
 private:
     struct EditedCopy;
 
-    void open();
+    // True when the file must be written at once: it is not there yet, or it holds what the
+    // history no longer does (what was kept aside, sizes settled anew).
+    bool open();
+    // `saveUnchanged`: saves the list even when the prune changed nothing.
+    void prune(const QDateTime& now, bool saveUnchanged);
     PruneResult<ScreenshotEntry> pruneDecision(const QList<ScreenshotEntry>& entries,
                                                const AppSettings& settings, const QDateTime& now) const;
     // The record with the normalised barcodes, when they can be stored.

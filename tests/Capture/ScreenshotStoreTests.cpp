@@ -415,6 +415,44 @@ TEST_F(ScreenshotStoreTest, AListThatCannotBeSavedIsSaidOnceAndKeepsEveryPNG) {
     changeSettings([](AppSettings& s) { s.screenshotLimit = AppSettings().screenshotLimit; });
 }
 
+// A history read whole that the opening prune leaves as it is is not written again at
+// start; one the prune changes, or whose sizes are settled anew, is.
+TEST_F(ScreenshotStoreTest, AHistoryTheOpeningLeavesAsItIsIsNotWrittenAgain) {
+    const struct {
+        const char* name;
+        int limit;
+        qint64 storedBytes; // what the file says; the PNG holds 16
+        bool withUndecodable;
+        bool written;
+    } cases[] = {
+        {"as it is", 3, 16, false, false},
+        {"pruned", 2, 16, false, true},
+        {"a size settled anew", 3, 999, false, true},
+        {"a record kept aside", 3, 16, true, true},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        QList<ScreenshotEntry> records{storedScreenshot(60), storedScreenshot(61), storedScreenshot(62)};
+        records.first().storageBytes = testCase.storedBytes;
+        QJsonArray array;
+        for (const ScreenshotEntry& record : records) {
+            array.append(record.toJson());
+        }
+        if (testCase.withUndecodable) {
+            array.append(QStringLiteral("not a record"));
+        }
+        ASSERT_TRUE(corvalo::testing::writeJSONArray(historyPath(), array));
+        const ino_t before = inode(historyPath());
+        changeSettings([&](AppSettings& s) { s.screenshotLimit = testCase.limit; });
+
+        const auto store = openStore();
+        EXPECT_EQ(store->entries().size(), testCase.limit);
+        EXPECT_EQ(inode(historyPath()) != before, testCase.written);
+        EXPECT_EQ(readJSONArray(historyPath()).size(), testCase.withUndecodable ? 3 : testCase.limit);
+    }
+    changeSettings([](AppSettings& s) { s.screenshotLimit = AppSettings().screenshotLimit; });
+}
+
 TEST_F(ScreenshotStoreTest, OpeningRemovesItsOwnPendingFilesOnly) {
     const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     const QString own = dataPath(QStringLiteral(".screenshots.json.") + uuid + QStringLiteral(".pending"));
