@@ -4,6 +4,7 @@
 // reaches the disk in the background. The program opens its history in the background.
 #include "BenchmarkHistory.h"
 #include "BenchmarkHome.h"
+#include "Capture/ScreenshotStore.h"
 #include "Clipboard/ClipboardContent.h"
 #include "Clipboard/ClipboardStore.h"
 #include "Persistence/AppPaths.h"
@@ -148,6 +149,35 @@ static void BM_RecordTextIntoSettledHistory(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RecordTextIntoSettledHistory)->Arg(100)->Arg(5'000)->Arg(50'000)->Unit(benchmark::kMillisecond);
+
+// "Apply limits now" after the budget was lowered, on a long history: the main thread's
+// share (the prune of both histories; the save runs on the writer). Each round lowers the
+// budget by about 300 records' worth.
+static void BM_ApplyLimitsNowAfterALowerBudget(benchmark::State& state) {
+    SettingsStore settings;
+    prepareHistory(settings, state.range(0));
+    ClipboardStore store(settings);
+    ScreenshotStore screenshots(settings);
+    store.waitForSaves();
+    qint64 total = 0;
+    for (const ClipboardEntry& entry : store.entries()) {
+        total += entry.totalStorageBytes().value_or(0);
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        total -= 50'000;
+        AppSettings lowered = settings.settings();
+        lowered.storageBudgetBytes = total;
+        settings.setSettings(lowered);
+        state.ResumeTiming();
+        store.prune(QDateTime::currentDateTimeUtc());
+        screenshots.prune(QDateTime::currentDateTimeUtc());
+        state.PauseTiming();
+        store.waitForSaves();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ApplyLimitsNowAfterALowerBudget)->Arg(50'000)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // A small copy into a history that holds one 20 MB text: the large record is encoded once,
 // and every later save only joins its encoded bytes to the others.
@@ -725,7 +755,8 @@ BENCHMARK(BM_ReadBracketShapes)
     ->Args({int(BracketShape::undamaged), int(BracketShape::arraysThenMillionObjectClosers)})
     ->Args({int(BracketShape::oneLineFloods), int(BracketShape::oneLineFloods)})
     ->Args({int(BracketShape::undamaged), int(BracketShape::oneLineFloods)})
-    ->Args({int(BracketShape::neverClosedListOfSmallObjects), int(BracketShape::neverClosedListOfSmallObjects)})
+    ->Args({int(BracketShape::neverClosedListOfSmallObjects),
+            int(BracketShape::neverClosedListOfSmallObjects)})
     ->Args({int(BracketShape::undamaged), int(BracketShape::neverClosedListOfSmallObjects)})
     ->Args({int(BracketShape::wholeListOfSmallObjects), int(BracketShape::wholeListOfSmallObjects)})
     ->Unit(benchmark::kMillisecond);

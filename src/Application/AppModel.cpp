@@ -78,14 +78,10 @@ AppModel::AppModel(HotKeyGrabbing& hotKeyGrabber, const ClipboardControllerFacto
             });
     // Once per run of failed saves (a full disk, a folder that became read-only).
     connect(&m_clipboardStore, &ClipboardStore::saveFailed, this, [this](const QString& reason) {
-        if (m_panelCoordinator) {
-            m_panelCoordinator->showToast(
-                L10n::string(QStringLiteral("history.save_failed"),
-                             QStringLiteral("The clipboard history could not be saved (%@). It is kept until "
-                                            "Corvalo quits."))
-                    .replace(QStringLiteral("%@"), withHomeAsTilde(reason)),
-                QStringLiteral("exclamationmark.triangle"), ToastPresentationStyle::extended);
-        }
+        presentNotKept(historyNotSavedNotice(HistoryKind::clipboard, reason));
+    });
+    connect(&m_screenshotStore, &ScreenshotStore::saveFailed, this, [this](const QString& reason) {
+        presentNotKept(historyNotSavedNotice(HistoryKind::screenshots, reason));
     });
 }
 
@@ -164,7 +160,7 @@ void AppModel::presentDataFolderNotice() {
     if (m_dataFolderNoticeShown || !m_panelCoordinator) {
         return;
     }
-    QStringList notices;
+    QStringList notices = m_startNotices;
     if (m_dataFolderProblem) {
         notices.append(dataFolderNotice(*m_dataFolderProblem));
     } else {
@@ -184,7 +180,10 @@ void AppModel::presentDataFolderNotice() {
 }
 
 void AppModel::presentCopyNotKept(const QString& reason) {
-    const QString notice = copyNotKeptNotice(reason);
+    presentNotKept(copyNotKeptNotice(reason));
+}
+
+void AppModel::presentNotKept(const QString& notice) {
     std::fprintf(stderr, "corvalo: %s\n", qUtf8Printable(notice));
     if (m_panelCoordinator) {
         m_panelCoordinator->showToast(notice, QStringLiteral("exclamationmark.triangle"),
@@ -228,8 +227,12 @@ void AppModel::presentHistoryReadNotice() {
     const bool droppedDuplicates = m_clipboardStore.droppedDuplicateRecords() ||
                                    m_screenshotStore.droppedDuplicateRecords() ||
                                    m_snippetStore.droppedDuplicateRecords();
-    if (const std::optional<QString> notice = historyReadNotice(keptAt, notSavedBecause, droppedDuplicates)) {
+    const QStringList keptAsideUnreadable =
+        given({m_clipboardStore.keptAsideUnreadable(), m_screenshotStore.keptAsideUnreadable()});
+    if (const std::optional<QString> notice =
+            historyReadNotice(keptAt, notSavedBecause, droppedDuplicates, keptAsideUnreadable)) {
         m_historyReadNoticeShown = true;
+        std::fprintf(stderr, "corvalo: %s\n", qUtf8Printable(*notice)); // also for the session's log
         // Long enough to read where the copy is.
         m_panelCoordinator->showToast(*notice, QStringLiteral("exclamationmark.triangle"),
                                       ToastPresentationStyle::extended);
@@ -439,8 +442,10 @@ Expected<ScreenshotEntry, QString> AppModel::storeScreenshot(const ScreenshotCap
     const Expected<ScreenshotEntry, FileError> stored = m_screenshotStore.add(
         payload.pngData(), payload.image().width(), payload.image().height(), payload.scale());
     if (!stored) {
-        return L10n::string(QStringLiteral("capture.store_failed"),
-                            QStringLiteral("The screenshot could not be saved."));
+        // Said by the caller, in a toast; the log hears of it here.
+        const QString notice = screenshotNotKeptNotice(stored.error().message);
+        std::fprintf(stderr, "corvalo: %s\n", qUtf8Printable(notice));
+        return notice;
     }
     QPointer<AppModel> self(this);
     const QUuid screenshotID = stored->id;

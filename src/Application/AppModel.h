@@ -115,6 +115,9 @@ public:
     void setPanelCoordinator(PanelCoordinating* coordinator);
     PanelCoordinating* panelCoordinator() const { return m_panelCoordinator; }
 
+    // Said once at start with what is said of the data folder, in a toast and the log.
+    void addStartNotice(const QString& notice) { m_startNotices.append(notice); }
+
     // Watching and hot keys. start() runs once until stop(); each call in the other state
     // does nothing. stop() first records the copies the watcher had begun to take (for a
     // few seconds at most, see ClipboardController::stop) and returns once the history
@@ -213,6 +216,8 @@ private:
     void presentDataFolderNotice();
     // A copy the clipboard history did not keep, and why: a toast and a line in the log.
     void presentCopyNotKept(const QString& reason);
+    // What a history did not keep, or not yet: a toast and a log line.
+    void presentNotKept(const QString& notice);
     void presentSettingsReadNotice();
     void presentHistoryReadNotice();
 
@@ -243,6 +248,7 @@ private:
     bool m_settingsReadNoticeShown = false;
     bool m_historyReadNoticeShown = false;
     bool m_dataFolderNoticeShown = false;
+    QStringList m_startNotices;
     std::optional<QUuid> m_onboardingPracticeEntryID;
     // Why the data folder cannot be used, as it was found before the stores opened it.
     std::optional<DataFolderProblem> m_dataFolderProblem = unusableDataFolder();

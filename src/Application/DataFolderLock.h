@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QLockFile>
 #include <QString>
 
 #include <optional>
@@ -12,10 +11,16 @@ namespace corvalo {
 // session; two sessions with different runtime folders (two logins on one home, a
 // shared home over the network) meet here instead, before either reads the history.
 //
-// The lock file names the process and the host that hold it. A lock left behind by a
-// program that ended without releasing it (it crashed, the machine went down) is taken
-// over: its process is gone, or it is older than a while and nobody holds the kernel's
-// lock on it any more.
+// Only a live program holds the folder: the lock is the kernel's lock on the open file
+// (flock), which ends with the process that holds it, so a file a killed program left
+// behind holds nothing, whatever it says and whether or not the folder can still be
+// written. The file names the process and the host that hold it, for the message of the
+// program that finds it held.
+//
+// The lock file is opened without following a link and without blocking: anything at its
+// name that is not a regular file (a folder, a named pipe, a link) is no lock, and the
+// program starts without one, as it does in a read-only folder (where nothing is saved)
+// and on a file system without such locks.
 class DataFolderLock {
 public:
     // Beside the histories in the data folder.
@@ -27,8 +32,8 @@ public:
     };
     enum class Outcome {
         held,          // this process holds the folder for its run
-        heldByAnother, // another program holds it; `holder` says which, when the file tells
-        cannotBeTaken, // the lock file cannot be made here (a read-only folder); `reason` says why
+        heldByAnother, // a live program holds it; `holder` says which, when the file tells
+        notHeld,       // nobody holds it and this run cannot (`reason` says why): it starts without the lock
     };
     struct Claim {
         Outcome outcome = Outcome::held;
@@ -38,20 +43,29 @@ public:
 
     explicit DataFolderLock(const QString& dataFolder);
     // Releases the lock (the file goes).
-    ~DataFolderLock() = default;
+    ~DataFolderLock();
     DataFolderLock(const DataFolderLock&) = delete;
     DataFolderLock& operator=(const DataFolderLock&) = delete;
 
-    QString lockFilePath() const { return m_lock.fileName(); }
+    QString lockFilePath() const { return m_path; }
 
     Claim claim();
 
     // What a program that found the folder held says before it ends; paths in the home
     // folder written with "~".
     static QString heldByAnotherMessage(const QString& dataFolder, const std::optional<Holder>& holder);
+    // What a program that starts without the lock says once; `reason` is its claim's.
+    static QString notHeldNotice(const QString& lockFilePath, const QString& reason);
 
 private:
-    QLockFile m_lock;
+    enum class Attempt { held, heldByAnother, replaced, notHeld };
+    Attempt attempt(Claim& claim);
+    // Takes the open lock file, locked by this process, for this run.
+    Attempt take(int descriptor);
+    void release();
+
+    QString m_path;
+    int m_descriptor = -1; // open while this process holds the lock
 };
 
 } // namespace corvalo

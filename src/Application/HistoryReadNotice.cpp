@@ -12,7 +12,7 @@ QString withHomeAsTilde(const QString& path) {
 }
 
 std::optional<QString> historyReadNotice(const QStringList& keptAt, const QStringList& notSavedBecause,
-                                         bool droppedDuplicates) {
+                                         bool droppedDuplicates, const QStringList& keptAsideUnreadable) {
     const auto joined = [](const QStringList& paths) {
         QStringList shown;
         for (const QString& path : paths) {
@@ -38,6 +38,12 @@ std::optional<QString> historyReadNotice(const QStringList& keptAt, const QStrin
                          QStringLiteral("Copies are not saved in this run: %@. The history that "
                                         "could be read is shown, and its file is left as it is."))
                 .replace(QStringLiteral("%@"), joined(notSavedBecause)));
+    }
+    if (!keptAsideUnreadable.isEmpty()) {
+        sentences.append(L10n::string(QStringLiteral("history.kept_aside_unreadable"),
+                                      QStringLiteral("No image is deleted from a history while what is kept "
+                                                     "aside beside it cannot be read: %@."))
+                             .replace(QStringLiteral("%@"), joined(keptAsideUnreadable)));
     }
     if (sentences.isEmpty()) {
         return std::nullopt;

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QMessageBox>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -90,6 +91,22 @@ void quitOnTerminationSignals(corvalo::ApplicationDelegate& delegate) {
     });
 }
 
+// A start that ends without running says why where the user looks: one started from a
+// launcher has no terminal. The log hears of it too.
+void refuseStart(const QString& message) {
+    std::fprintf(stderr, "corvalo: %s\n", qUtf8Printable(message));
+    QString sentence = message;
+    sentence[0] = sentence[0].toUpper();
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Corvalo"), sentence, QMessageBox::Ok);
+    // A quit asked for meanwhile (SIGTERM, SIGINT) closes it.
+    std::optional<QSocketNotifier> quit;
+    if (signalPipe[0] >= 0) {
+        quit.emplace(signalPipe[0], QSocketNotifier::Read);
+        QObject::connect(&*quit, &QSocketNotifier::activated, &box, &QMessageBox::reject);
+    }
+    box.exec();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -119,7 +136,7 @@ int main(int argc, char** argv) {
         if (instance.askRunningInstanceToReopen(reopenTimeoutMilliseconds)) {
             return 0;
         }
-        std::fprintf(stderr, "corvalo: Corvalo is already running but did not answer\n");
+        refuseStart(QStringLiteral("Corvalo is already running but did not answer"));
         return 1;
     }
     if (!role) {
@@ -129,17 +146,15 @@ int main(int argc, char** argv) {
     // A data folder that cannot be used is neither read nor written in this run: it needs
     // no lock.
     std::optional<corvalo::DataFolderLock> dataFolderLock;
+    std::optional<QString> lockNotice;
     if (const auto dataFolder = corvalo::AppPaths::dataFolder()) {
         const auto claim = dataFolderLock.emplace(*dataFolder).claim();
         if (claim.outcome == corvalo::DataFolderLock::Outcome::heldByAnother) {
-            std::fprintf(
-                stderr, "corvalo: %s\n",
-                qUtf8Printable(corvalo::DataFolderLock::heldByAnotherMessage(*dataFolder, claim.holder)));
+            refuseStart(corvalo::DataFolderLock::heldByAnotherMessage(*dataFolder, claim.holder));
             return 1;
         }
-        if (claim.outcome == corvalo::DataFolderLock::Outcome::cannotBeTaken) {
-            std::fprintf(stderr, "corvalo: the lock %s cannot be made (%s); starting without it\n",
-                         qUtf8Printable(dataFolderLock->lockFilePath()), qUtf8Printable(claim.reason));
+        if (claim.outcome == corvalo::DataFolderLock::Outcome::notHeld) {
+            lockNotice = corvalo::DataFolderLock::notHeldNotice(dataFolderLock->lockFilePath(), claim.reason);
         }
     }
 
@@ -147,6 +162,9 @@ int main(int argc, char** argv) {
     int status = 0;
     {
         corvalo::ApplicationDelegate delegate;
+        if (lockNotice) {
+            delegate.model().addStartNotice(*lockNotice);
+        }
         QObject::connect(&instance, &corvalo::SingleInstance::reopenRequested, &delegate,
                          &corvalo::ApplicationDelegate::reopen);
         if (signalsCaught) {

@@ -30,21 +30,28 @@ ScreenshotStore::ScreenshotStore(const SettingsStore& settingsStore, PrepareEdit
                                  QObject* parent)
     : QObject(parent), m_settingsStore(settingsStore), m_prepareEditedSave(std::move(prepareEditedSave)),
       m_persistenceGeneration(QUuid::createUuid()) {
-    open();
-    prune(QDateTime::currentDateTimeUtc());
+    // A history read whole that the prune leaves as it is stays untouched: a long one is
+    // not written again at every start.
+    prune(QDateTime::currentDateTimeUtc(), open());
 }
 
-void ScreenshotStore::open() {
+ScreenshotStore::~ScreenshotStore() {
+    if (m_saveFailing) {
+        persist();
+    }
+}
+
+bool ScreenshotStore::open() {
     auto files = HistoryFiles<ScreenshotEntry>::open(historyFileName, AppPaths::screenshotsFolder);
     if (!files) {
-        return;
+        return false;
     }
     m_metadataFile = files->list;
     m_assets = files->images;
     if (!m_metadataFile->exists()) {
         // The opening prune creates it; what an earlier start kept aside still names PNGs.
         m_imagesKeptAside = HistoryRecordRules::keptAsideFor(m_metadataFile->path());
-        return;
+        return true;
     }
     // What could not be used is kept before the opening prune writes the file without it;
     // when even that fails, the file is left as it is for the whole run. A screenshot counts
@@ -62,9 +69,11 @@ void ScreenshotStore::open() {
     m_keptUnreadableAt = read.keptAt;
     m_droppedDuplicateRecords = read.droppedDuplicates > 0;
     setEntries(std::move(read.records));
+    return opened.sizesChanged || read.keptAt.has_value();
 }
 
-std::optional<qint64> ScreenshotStore::measuredContent(const ScreenshotEntry& entry, const ImageFolder& images) {
+std::optional<qint64> ScreenshotStore::measuredContent(const ScreenshotEntry& entry,
+                                                       const ImageFolder& images) {
     return images.fileSize(entry.imageFilename);
 }
 
@@ -76,7 +85,10 @@ Expected<ScreenshotEntry, FileError> ScreenshotStore::add(const QByteArray& pngD
     ScreenshotEntry record = newRecord(pngData, pixelWidth, pixelHeight);
     record.pixelsPerPoint = pixelsPerPoint;
     if (auto written = m_assets->write(record.imageFilename, pngData); !written) {
-        return written.error();
+        // Told by the folder: the user can do something about a folder (make room, make it
+        // writable), nothing about a file named by an identifier.
+        const FileError& error = written.error();
+        return error.posixCode != 0 ? FileError::fromErrno(error.posixCode, m_assets->path()) : error;
     }
     m_entries.prepend(record);
     entriesDidChange();
@@ -189,8 +201,9 @@ void ScreenshotStore::deleteEntry(const ScreenshotEntry& entry) {
     QList<ScreenshotEntry> remaining = m_entries;
     remaining.removeIf([&](const ScreenshotEntry& stored) { return stored.id == removed.id; });
     setEntries(std::move(remaining));
-    removeImages({removed});
-    persist();
+    if (persist()) {
+        removeImages({removed});
+    }
 }
 
 QUrl ScreenshotStore::imageURL(const ScreenshotEntry& entry) const {
@@ -211,10 +224,13 @@ QStringList ScreenshotStore::removableImages(const QList<ScreenshotEntry>& entri
     }
     QStringList names;
     for (const ScreenshotEntry& entry : entries) {
-        if (HistoryRecordRules::mayRemoveImage(entry.imageFilename, m_imagesKeptAside, [&](const QString& name) {
-                return std::any_of(m_entries.cbegin(), m_entries.cend(),
-                                   [&](const ScreenshotEntry& listed) { return listed.imageFilename == name; });
-            })) {
+        if (HistoryRecordRules::mayRemoveImage(entry.imageFilename, m_imagesKeptAside,
+                                               [&](const QString& name) {
+                                                   return std::any_of(m_entries.cbegin(), m_entries.cend(),
+                                                                      [&](const ScreenshotEntry& listed) {
+                                                                          return listed.imageFilename == name;
+                                                                      });
+                                               })) {
             names.append(entry.imageFilename);
         }
     }
@@ -237,6 +253,10 @@ PruneResult<ScreenshotEntry> ScreenshotStore::pruneDecision(const QList<Screensh
 }
 
 void ScreenshotStore::prune(const QDateTime& now) {
+    prune(now, true);
+}
+
+void ScreenshotStore::prune(const QDateTime& now, bool saveUnchanged) {
     const AppSettings settings = m_settingsStore.settings();
     bool cleaned = false;
     for (qsizetype index = 0; index < m_entries.size(); ++index) {
@@ -249,9 +269,11 @@ void ScreenshotStore::prune(const QDateTime& now) {
         entriesDidChange();
     }
     PruneResult<ScreenshotEntry> decision = pruneDecision(m_entries, settings, now);
+    const bool changed = cleaned || !decision.removed.isEmpty();
     setEntries(std::move(decision.kept));
-    removeImages(decision.removed);
-    persist();
+    if ((changed || saveUnchanged) && persist()) {
+        removeImages(decision.removed);
+    }
 }
 
 void ScreenshotStore::setEntries(QList<ScreenshotEntry> entries) {
@@ -264,10 +286,19 @@ void ScreenshotStore::entriesDidChange() {
     Q_EMIT entriesChanged(m_entries);
 }
 
-void ScreenshotStore::persist() const {
-    if (m_metadataFile) {
-        m_metadataFile->save(m_entries); // a failure is ignored; the file keeps its previous content
+bool ScreenshotStore::persist() {
+    if (!m_metadataFile) {
+        return false;
     }
+    // The file keeps its previous content when the save fails.
+    const auto saved = m_metadataFile->save(m_entries);
+    if (!saved && !std::exchange(m_saveFailing, true)) {
+        Q_EMIT saveFailed(saved.error().message);
+    }
+    if (saved) {
+        m_saveFailing = false;
+    }
+    return bool(saved);
 }
 
 qsizetype ScreenshotStore::indexOf(const QUuid& entryID) const {

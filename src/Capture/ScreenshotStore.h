@@ -47,7 +47,9 @@ struct EditedCopyFailure {
 // the history then lives in memory, and names, notes, tags and edited copies are refused.
 // Its records follow the rules the clipboard history follows (HistoryRecordRules): each
 // counts the bytes of its PNG whatever size the file says, and no PNG goes while a listed
-// record or anything kept aside names it.
+// record or anything kept aside names it, nor while the file on disk does (a PNG goes only
+// once a save of the list without it succeeded). A list that cannot be saved stays in
+// memory, is said once, and is saved with the next change or at quit.
 class ScreenshotStore : public QObject {
     Q_OBJECT
 
@@ -64,6 +66,8 @@ public:
     explicit ScreenshotStore(const SettingsStore& settingsStore,
                              PrepareEditedSave prepareEditedSave = defaultPrepareEditedSave(),
                              QObject* parent = nullptr);
+    // Tries once more to save a history whose last save failed.
+    ~ScreenshotStore() override;
 
     const QList<ScreenshotEntry>& entries() const { return m_entries; }
     // Renewed by every change of the list.
@@ -75,6 +79,9 @@ public:
     bool droppedDuplicateRecords() const { return m_droppedDuplicateRecords; }
     // When "screenshots.json" may not be written in this run, which file and why.
     const std::optional<QString>& notSavedBecause() const { return m_notSavedBecause; }
+    // Why something kept aside beside "screenshots.json" cannot be read, when it cannot; no
+    // PNG goes meanwhile.
+    const std::optional<QString>& keptAsideUnreadable() const { return m_imagesKeptAside.unreadable(); }
 
     // Writes the PNG and puts the new record first, then prunes. The record is answered
     // even when the prune removed it again. No budget check: the newest record is kept
@@ -115,11 +122,19 @@ public:
 
 Q_SIGNALS:
     void entriesChanged(const QList<corvalo::ScreenshotEntry>& entries);
+    // A save of the list failed, the first in a row of failures (the next one is reported
+    // after a save succeeded again). The history stays in memory and is saved with the next
+    // change, or at quit.
+    void saveFailed(const QString& reason);
 
 private:
     struct EditedCopy;
 
-    void open();
+    // True when the file must be written at once: it is not there yet, or it holds what the
+    // history no longer does (what was kept aside, sizes settled anew).
+    bool open();
+    // `saveUnchanged`: saves the list even when the prune changed nothing.
+    void prune(const QDateTime& now, bool saveUnchanged);
     PruneResult<ScreenshotEntry> pruneDecision(const QList<ScreenshotEntry>& entries,
                                                const AppSettings& settings, const QDateTime& now) const;
     // The record with the normalised barcodes, when they can be stored.
@@ -140,7 +155,8 @@ private:
 
     void setEntries(QList<ScreenshotEntry> entries);
     void entriesDidChange();
-    void persist() const;
+    // False when the list could not be saved.
+    bool persist();
     qsizetype indexOf(const QUuid& entryID) const;
 
     const SettingsStore& m_settingsStore;
@@ -153,6 +169,7 @@ private:
     std::optional<QString> m_notSavedBecause;
     std::optional<ImageFolder> m_assets;
     HistoryRecordRules::KeptAsideImages m_imagesKeptAside;
+    bool m_saveFailing = false;
 };
 
 } // namespace corvalo

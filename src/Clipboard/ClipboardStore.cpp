@@ -48,6 +48,8 @@ ClipboardEntry newEntry(ClipboardEntryKind kind, QString contentHash,
 
 const QString ClipboardStore::overBudgetMessage =
     QStringLiteral("The copied item is larger than the history storage budget.");
+const QString ClipboardStore::notSavedInThisRunMessage =
+    QStringLiteral("the clipboard history is not saved in this run");
 
 ClipboardStore::ClipboardStore(const SettingsStore& settingsStore, PrepareContextSave prepareContextSave,
                                QObject* parent)
@@ -112,7 +114,8 @@ ClipboardStore::prepareText(const QString& text,
     return {std::move(digest.hash), std::move(digest.text), storageBytes, std::move(richTextRepresentations)};
 }
 
-std::optional<qint64> ClipboardStore::measuredContent(const ClipboardEntry& entry, const ImageFolder& images) {
+std::optional<qint64> ClipboardStore::measuredContent(const ClipboardEntry& entry,
+                                                      const ImageFolder& images) {
     switch (entry.kind) {
     case ClipboardEntryKind::text:
         return textStorageBytes(entry.text ? ClipboardContent::utf8Length(*entry.text) : 0,
@@ -152,16 +155,20 @@ ClipboardStore::recordImage(const QByteArray& pngData, const std::optional<QStri
                             const std::optional<QString>& sourceBundleIdentifier) {
     // While the history is read, an image is taken in on trust: it goes again should the
     // file turn out to be unusable.
-    if (!m_allowsMetadataPersistence && !m_opening) {
+    if ((!m_allowsMetadataPersistence && !m_opening) || !m_assets) {
+        setLastSkippedItemReason(notSavedInThisRunMessage);
         return std::nullopt;
     }
-    if (!shouldStore(pngData.size()) || !m_assets) {
+    if (!shouldStore(pngData.size())) {
         return std::nullopt;
     }
     QString contentHash = ClipboardContent::hash(pngData);
     const QString fileName = contentHash + QStringLiteral(".png");
-    // One file per distinct image, written once: a repeated copy reuses it as it is.
-    if (!m_assets->contains(fileName)) {
+    // One file per distinct image: a repeated copy reuses it when it holds the image, and
+    // mends it when it does not (cut short, emptied, replaced).
+    if (!m_assets->holds(fileName, pngData)) {
+        // One that was there may be named by the file on disk: it is never one to take back.
+        const bool wasThere = m_assets->contains(fileName);
         const auto written = m_assets->write(fileName, pngData);
         if (!written) {
             // Told by the folder: the user can do something about a folder (make room,
@@ -172,7 +179,9 @@ ClipboardStore::recordImage(const QByteArray& pngData, const std::optional<QStri
                                          : error.message);
             return std::nullopt;
         }
-        m_unsavedImages.insert(fileName);
+        if (!wasThere) {
+            m_unsavedImages.insert(fileName);
+        }
     }
     m_releasedImages.remove(fileName);
     ClipboardEntry entry = newEntry(ClipboardEntryKind::image, std::move(contentHash), sourceApplicationName,

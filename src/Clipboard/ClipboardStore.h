@@ -74,8 +74,11 @@ public:
                                                                     const AtomicFile::Producer& document)>;
     static PrepareContextSave defaultPrepareContextSave();
 
-    // The store's only message, in English whatever the display language.
+    // The store's own reasons for not keeping a copy, in English whatever the display
+    // language: larger than the budget, and an image in a run whose history is not saved
+    // (no file would name it).
     static const QString overBudgetMessage;
+    static const QString notSavedInThisRunMessage;
 
     enum class Opening { now, inBackground };
 
@@ -116,6 +119,9 @@ public:
     bool droppedDuplicateRecords() const { return m_droppedDuplicateRecords; }
     // Once open: when the history file may not be written in this run, which file and why.
     const std::optional<QString>& notSavedBecause() const { return m_notSavedBecause; }
+    // Once open: why something kept aside beside the history file cannot be read, when it
+    // cannot; no image goes meanwhile.
+    const std::optional<QString>& keptAsideUnreadable() const { return m_imagesKeptAside.unreadable(); }
 
     // Renewed by every change of the list that can make a pending semantic result stale.
     QUuid semanticAnalysisGeneration() const { return m_semanticAnalysisGeneration; }

@@ -167,11 +167,14 @@ void ClipboardStore::finishOpening(ReadHistory history) {
         // No image is kept with a history that is never written: those copied meanwhile go.
         const QSet<QString> written = std::exchange(m_unsavedImages, {});
         m_releasedImages.clear();
-        m_list.removeIf([&](const ClipboardEntry& entry) {
+        const qsizetype dropped = m_list.removeIf([&](const ClipboardEntry& entry) {
             return entry.imageFilename && written.contains(*entry.imageFilename);
         });
         for (const QString& name : written) {
             m_assets->remove(name);
+        }
+        if (dropped > 0) {
+            setLastSkippedItemReason(notSavedInThisRunMessage);
         }
     }
     // A history that was read whole and that the prune leaves as it is stays untouched:

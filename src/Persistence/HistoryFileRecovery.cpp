@@ -203,6 +203,9 @@ HistoryFileRecovery::KeptImageNames HistoryFileRecovery::imageNamesKeptAside(con
         const auto bytes = JSONFile::readDataFile(keptPath, JSONFile::maximumFileBytes);
         if (!bytes) {
             kept.readRecordByRecord = false;
+            if (!kept.unreadable) {
+                kept.unreadable = bytes.error().message;
+            }
             return;
         }
         for (const QString& name : ImageFileName::namesIn(QString::fromLatin1(*bytes))) {

@@ -53,6 +53,8 @@ public:
         // False when something kept aside could not be read record by record, or not at
         // all: other names may lie in it.
         bool readRecordByRecord = true;
+        // Why something kept aside could not be read at all: any image may be named in it.
+        std::optional<QString> unreadable;
     };
     static KeptImageNames imageNamesKeptAside(const QString& path);
 

@@ -56,28 +56,33 @@ public:
     public:
         KeptAsideImages() = default;
         explicit KeptAsideImages(HistoryFileRecovery::KeptImageNames kept)
-            : m_names(std::move(kept.names)), m_readRecordByRecord(kept.readRecordByRecord) {}
+            : m_names(std::move(kept.names)), m_readRecordByRecord(kept.readRecordByRecord),
+              m_unreadable(std::move(kept.unreadable)) {}
 
         bool names(const QString& fileName) const { return m_names.contains(fileName); }
         const QSet<QString>& allNames() const { return m_names; }
         // False when something kept aside could not be read record by record: an image nobody
         // seems to name may still be named there.
         bool readRecordByRecord() const { return m_readRecordByRecord; }
+        // Why something kept aside could not be read at all; while it cannot, it may name
+        // any image, and no image of the history goes.
+        const std::optional<QString>& unreadable() const { return m_unreadable; }
 
     private:
         QSet<QString> m_names;
         bool m_readRecordByRecord = true;
+        std::optional<QString> m_unreadable;
     };
 
     // What is kept aside beside the history file at `historyPath`, whether that file is
     // there or not.
     static KeptAsideImages keptAsideFor(const QString& historyPath);
 
-    // Whether the image file may be removed: no record of the list names it (`isListed`) and
-    // nothing kept aside does.
+    // Whether the image file may be removed: no record of the list names it (`isListed`),
+    // nothing kept aside does, and everything kept aside could be read.
     template <typename IsListed>
     static bool mayRemoveImage(const QString& fileName, const KeptAsideImages& keptAside, IsListed isListed) {
-        return !keptAside.names(fileName) && !isListed(fileName);
+        return !keptAside.unreadable() && !keptAside.names(fileName) && !isListed(fileName);
     }
 
     // A history file read for opening: its records with their sizes settled (those that

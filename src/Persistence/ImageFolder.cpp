@@ -3,6 +3,7 @@
 #include "Models/ImageFileName.h"
 #include "Persistence/AppPaths.h"
 #include "Persistence/AtomicFile.h"
+#include "Persistence/JSONFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,6 +46,14 @@ bool ImageFolder::contains(const QString& fileName) const {
     const auto path = filePath(fileName);
     struct stat info {};
     return path && ::lstat(QFile::encodeName(*path).constData(), &info) == 0;
+}
+
+bool ImageFolder::holds(const QString& fileName, const QByteArray& bytes) const {
+    if (fileSize(fileName) != bytes.size()) {
+        return false;
+    }
+    const auto held = JSONFile::readDataFile(*filePath(fileName), bytes.size());
+    return held && *held == bytes;
 }
 
 std::optional<qint64> ImageFolder::fileSize(const QString& fileName) const {

@@ -33,6 +33,9 @@ public:
     // The size of the regular file of that name; absent when there is none.
     std::optional<qint64> fileSize(const QString& fileName) const;
 
+    // Whether the regular file of that name holds exactly these bytes.
+    bool holds(const QString& fileName, const QByteArray& bytes) const;
+
     // Replaces the file atomically with the bytes; the file is private to the user (0600).
     Expected<void, FileError> write(const QString& fileName, const QByteArray& bytes) const;
 

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <sys/stat.h>
 
 namespace corvalo {
@@ -203,7 +205,11 @@ TEST_F(AppModelCapture, AScreenshotThatCannotBeSavedIsReportedAndNotCopied) {
     model.beginCapture(CaptureMode::screenshot);
     selection.end(chosen(QRect(0, 0, 50, 50)));
     ASSERT_TRUE(QTest::qWaitFor([&] { return model.lastErrorMessage().has_value(); }));
-    const QString message = QStringLiteral("The screenshot could not be saved.");
+    // With the reason, which names the folder the user can mend.
+    const QString message =
+        QStringLiteral(
+            "The screenshot could not be saved (~/.local/share/org.corvalo.Corvalo/Screenshots: %1).")
+            .arg(QString::fromLocal8Bit(std::strerror(ENOTDIR)));
     EXPECT_EQ(*model.lastErrorMessage(), message);
     ASSERT_EQ(panels.toasts.size(), 1);
     EXPECT_EQ(panels.toasts.first().message, message);

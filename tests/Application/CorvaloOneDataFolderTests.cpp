@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace corvalo {
 namespace {
 
@@ -26,7 +28,8 @@ using testing::waitFor;
 QMap<QString, QByteArray> historyIn(const QString& dataFolder) {
     QMap<QString, QByteArray> contents;
     const auto entries =
-        RecordListFile<ClipboardEntry>(QDir(dataFolder).filePath(QStringLiteral("clipboard.json"))).readStrict();
+        RecordListFile<ClipboardEntry>(QDir(dataFolder).filePath(QStringLiteral("clipboard.json")))
+            .readStrict();
     if (entries) {
         for (const ClipboardEntry& entry : *entries) {
             contents[QStringLiteral("clipboard.json")] += entry.id.toByteArray() + ' ';
@@ -38,6 +41,17 @@ QMap<QString, QByteArray> historyIn(const QString& dataFolder) {
         contents.insert(QDir(dataFolder).relativeFilePath(path), testing::readFile(path));
     }
     return contents;
+}
+
+// The names of the visible windows of a running program.
+QStringList windowsOf(const QProcess& program) {
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"),
+                  {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+                   QStringLiteral("--pid"), QString::number(program.processId()), QStringLiteral("--name"),
+                   QStringLiteral("."), QStringLiteral("getwindowname"), QStringLiteral("%@")});
+    xdotool.waitForFinished(3000);
+    return QString::fromUtf8(xdotool.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 class CorvaloOneDataFolder : public ::testing::Test {
@@ -111,7 +125,8 @@ TEST_F(CorvaloOneDataFolder, ASecondProgramSaysWhichProgramHoldsTheFolderAndEnds
     const QList<ClipboardEntryKind> copies{ClipboardEntryKind::image, ClipboardEntryKind::text,
                                            ClipboardEntryKind::text};
     ASSERT_TRUE(waitFor([&] { return savedKinds() == copies; }, 20000))
-        << testing::readFile(QDir(home.dataFolder()).filePath(QStringLiteral("clipboard.json"))).toStdString();
+        << testing::readFile(QDir(home.dataFolder()).filePath(QStringLiteral("clipboard.json")))
+               .toStdString();
     const QMap<QString, QByteArray> before = historyIn(home.dataFolder());
     ASSERT_EQ(before.size(), 2) << "the list and the image";
 
@@ -122,13 +137,21 @@ TEST_F(CorvaloOneDataFolder, ASecondProgramSaysWhichProgramHoldsTheFolderAndEnds
         SCOPED_TRACE(runtime.isEmpty() ? "without a runtime folder" : "with a runtime folder of its own");
         second.log.clear();
         ASSERT_NO_FATAL_FAILURE(launch(second, runtime));
+        EXPECT_TRUE(testing::waitForErrorOutput(
+            second.process, second.log,
+            "corvalo: the data folder ~/.local/share/org.corvalo.Corvalo " + holder, 30000))
+            << second.log.toStdString();
+        // Said where a user who started it from a launcher looks, too: a message, which
+        // ends the program once read.
+        EXPECT_TRUE(
+            waitFor([&] { return windowsOf(second.process).contains(QStringLiteral("Corvalo")); }, 30000))
+            << "no message shown";
+        // Asked to quit meanwhile, it ends as the message's OK would end it.
+        second.process.terminate();
         ASSERT_TRUE(second.process.waitForFinished(30000));
         second.log += second.process.readAllStandardError();
         EXPECT_EQ(second.process.exitCode(), 1);
-        EXPECT_TRUE(
-            second.log.contains("corvalo: the data folder ~/.local/share/org.corvalo.Corvalo " + holder))
-            << second.log.toStdString();
-        EXPECT_FALSE(second.log.contains("[Corvalo]")) << "it showed nothing";
+        EXPECT_FALSE(second.log.contains("[Corvalo]")) << "it showed nothing else";
         EXPECT_EQ(historyIn(home.dataFolder()), before);
     }
 
@@ -150,6 +173,22 @@ TEST_F(CorvaloOneDataFolder, ALockThatAKilledProgramLeftBehindDoesNotStopTheNext
     EXPECT_TRUE(
         testing::readFile(lockFile()).startsWith(QByteArray::number(second.process.processId()) + '\n'));
     ASSERT_NO_FATAL_FAILURE(quit(second));
+}
+
+// A named pipe at the lock's name is no lock: the program starts (it never waits on the
+// pipe), says once that it runs without its lock, and leaves the pipe as it is.
+TEST_F(CorvaloOneDataFolder, ANamedPipeAtTheLocksNameDoesNotStopTheStart) {
+    ASSERT_EQ(::mkfifo(QFile::encodeName(lockFile()).constData(), 0600), 0);
+    ASSERT_NO_FATAL_FAILURE(start(first, QStringLiteral("run-first")));
+    EXPECT_TRUE(testing::waitForErrorOutput(first.process, first.log,
+                                            "corvalo: Corvalo runs without its lock "
+                                            "~/.local/share/org.corvalo.Corvalo/in-use.lock (a named pipe is "
+                                            "in its place)",
+                                            20000))
+        << first.log.toStdString();
+    ASSERT_NO_FATAL_FAILURE(quit(first));
+    EXPECT_EQ(first.log.count("runs without its lock"), 1);
+    EXPECT_TRUE(QFileInfo(lockFile()).exists() && !QFileInfo(lockFile()).isFile()) << "left as it is";
 }
 
 } // namespace

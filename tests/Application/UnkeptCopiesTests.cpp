@@ -1,10 +1,11 @@
-// Copies the clipboard history cannot keep, on a real full disk and a real read-only
-// folder: each one is said, as a toast and in the log; a list that cannot be saved keeps
-// the copy in memory as its notice says, and saves it once there is room; an image
-// folder that cannot be written is named when the program starts.
+// Copies the histories cannot keep, on a real full disk and a real read-only folder: each
+// one is said, as a toast and in the log; a list that cannot be saved keeps the copy in
+// memory as its notice says, and saves it once there is room; an image folder that cannot
+// be written is named when the program starts.
 #include "AppModelHarness.h"
 #include "RecordingPanelCoordinator.h"
 
+#include "Capture/ScreenshotStore.h"
 #include "Clipboard/ClipboardContent.h"
 #include "Persistence/RecordListFile.h"
 #include "Persistence/SettingsStore.h"
@@ -16,13 +17,17 @@
 #include <QFile>
 #include <QImage>
 #include <QRandomGenerator>
+#include <QTemporaryFile>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <unistd.h>
 
 namespace corvalo {
 namespace {
@@ -52,6 +57,37 @@ QByteArray noisePNG(int width, int height, quint32 seed) {
 QString systemMessage(int code) {
     return QString::fromLocal8Bit(std::strerror(code));
 }
+
+// What the program writes to standard error (its log) while this lives.
+class LogLines {
+public:
+    LogLines() {
+        m_file.open();
+        std::fflush(stderr);
+        m_saved = ::dup(STDERR_FILENO);
+        ::dup2(m_file.handle(), STDERR_FILENO);
+    }
+    ~LogLines() { restore(); }
+    LogLines(const LogLines&) = delete;
+    LogLines& operator=(const LogLines&) = delete;
+
+    QStringList lines() {
+        std::fflush(stderr);
+        return QString::fromUtf8(testing::readFile(m_file.fileName())).split(u'\n', Qt::SkipEmptyParts);
+    }
+
+private:
+    void restore() {
+        if (m_saved >= 0) {
+            std::fflush(stderr);
+            ::dup2(m_saved, STDERR_FILENO);
+            ::close(m_saved);
+            m_saved = -1;
+        }
+    }
+    QTemporaryFile m_file;
+    int m_saved = -1;
+};
 
 class UnkeptCopies : public ::testing::Test {
 protected:
@@ -126,6 +162,14 @@ protected:
     }
     QStringList imageFiles() const { return QDir(clipboardFolder()).entryList(QDir::Files | QDir::Hidden); }
 
+    // Each toast is a log line too, word for word.
+    void expectEveryToastLogged() {
+        for (const QString& message : toastMessages()) {
+            EXPECT_TRUE(log.lines().contains(QStringLiteral("corvalo: ") + message)) << message.toStdString();
+        }
+    }
+
+    LogLines log;
     RecordingPanelCoordinator panels;
     std::optional<SmallFileSystem> disk;
     std::optional<ReadOnlyFolder> readOnly;
@@ -278,9 +322,114 @@ TEST_F(UnkeptCopies, AnImageFolderThatCannotBeWrittenIsNamedAtStart) {
         } else {
             EXPECT_EQ(toastMessages().size(), 1) << "the image was kept";
             EXPECT_EQ(store().entries().size(), 2);
+            // A screenshot cannot be kept: said with the reason, in the log too.
+            const QByteArray png = noisePNG(20, 20, 4);
+            const auto shown = model().presentScreenshot(
+                ScreenshotCapturePayload(QImage::fromData(png), png, QRect(0, 0, 20, 20)));
+            ASSERT_FALSE(shown);
+            EXPECT_EQ(shown.error(), QStringLiteral("The screenshot could not be saved (~/.local/share/"
+                                                    "org.corvalo.Corvalo/Screenshots: %1).")
+                                         .arg(systemMessage(EROFS)));
+            EXPECT_TRUE(log.lines().contains(QStringLiteral("corvalo: ") + shown.error()));
+            EXPECT_TRUE(model().screenshotStore().entries().isEmpty());
         }
+        expectEveryToastLogged();
         stop();
     }
+}
+
+// A run whose clipboard list cannot be written (something else stands at its name) says
+// so at start, and says every image it cannot keep: no file would ever name its PNG.
+// Texts are listed for the run.
+TEST_F(UnkeptCopies, AnImageCopiedInARunThatDoesNotSaveIsSaid) {
+    start([](const TemporaryHome& home) {
+        ASSERT_TRUE(QDir().mkpath(QDir(home.dataFolder()).filePath(QStringLiteral("clipboard.json"))));
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panels.toasts.isEmpty(); }, 10000));
+    EXPECT_TRUE(toastMessages().first().startsWith(QStringLiteral("Copies are not saved in this run: ")))
+        << toastMessages().first().toStdString();
+
+    copyImage(noisePNG(20, 20, 5));
+    copyText(QStringLiteral("a text"));
+    EXPECT_EQ(toastMessages().mid(1),
+              QStringList{QStringLiteral(
+                  "The copied image was not kept in the history: copies are not saved in this run.")});
+    ASSERT_EQ(store().entries().size(), 1);
+    EXPECT_EQ(store().entries().first().kind, ClipboardEntryKind::text);
+    EXPECT_TRUE(imageFiles().isEmpty()) << imageFiles().join(u' ').toStdString();
+    expectEveryToastLogged();
+}
+
+// Room for the screenshot's PNG, none for the list that names it: the screenshot stays in
+// memory with its PNG, as the notice of the failed save says, and the list is saved at
+// quit once there is room.
+TEST_F(UnkeptCopies, AScreenshotWhoseListCannotBeSavedIsKeptAndSavedAtQuit) {
+    const QString listName = QStringLiteral("screenshots.json");
+    start([&](const TemporaryHome& home) {
+        disk.emplace(home.dataFolder(), 1024 * 1024);
+        if (!disk->mounted()) {
+            return;
+        }
+        // A list that takes far more than the screenshot: recognised text counts for nothing.
+        QList<ScreenshotEntry> history;
+        for (int i = 0; i < 20; ++i) {
+            ScreenshotEntry entry;
+            entry.id = QUuid::createUuid();
+            entry.createdAt = QDateTime::currentDateTimeUtc().addSecs(-60 - i);
+            entry.imageFilename = ScreenshotEntry::imageFilenameFor(entry.id);
+            entry.pixelWidth = entry.pixelHeight = 10;
+            entry.recognizedText = QStringLiteral("recognised words %1 ").arg(i).repeated(300);
+            history.append(entry);
+        }
+        ASSERT_TRUE(
+            RecordListFile<ScreenshotEntry>(QDir(home.dataFolder()).filePath(listName)).save(history));
+    });
+    ASSERT_NO_FATAL_FAILURE(expectMounted(disk));
+    if (IsSkipped()) {
+        return;
+    }
+    const auto savedIDs = [&] {
+        QList<QUuid> ids;
+        const auto entries =
+            RecordListFile<ScreenshotEntry>(QDir(dataFolder()).filePath(listName)).readStrict();
+        if (entries) {
+            for (const ScreenshotEntry& entry : *entries) {
+                ids.append(entry.id);
+            }
+        }
+        return ids;
+    };
+    const QList<QUuid> savedBefore = savedIDs();
+    ASSERT_EQ(savedBefore.size(), 20);
+
+    const QByteArray png = noisePNG(60, 60, 6);
+    const qint64 pageBytes = 4096;
+    const qint64 room = (png.size() + pageBytes - 1) / pageBytes * pageBytes + 2 * pageBytes;
+    const QString fillerOnDisk = QDir(dataFolder()).filePath(QStringLiteral("filler"));
+    ASSERT_TRUE(
+        testing::writeFile(fillerOnDisk, QByteArray(SmallFileSystem::freeBytes(dataFolder()) - room, 'f')));
+
+    const auto shown =
+        model().presentScreenshot(ScreenshotCapturePayload(QImage::fromData(png), png, QRect(0, 0, 60, 60)));
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(toastMessages().size(), 1);
+    EXPECT_TRUE(
+        toastMessages().first().startsWith(QStringLiteral("The screenshot history could not be saved (")))
+        << toastMessages().first().toStdString();
+    EXPECT_TRUE(toastMessages().first().endsWith(QStringLiteral("It is kept until Corvalo quits.")));
+    EXPECT_TRUE(toastMessages().first().contains(systemMessage(ENOSPC)))
+        << toastMessages().first().toStdString();
+    expectEveryToastLogged();
+    const ScreenshotEntry screenshot = model().screenshotStore().entries().first();
+    EXPECT_EQ(testing::readFile(
+                  QDir(dataFolder()).filePath(QStringLiteral("Screenshots/") + screenshot.imageFilename)),
+              png);
+    EXPECT_EQ(savedIDs(), savedBefore) << "the file keeps its last saved list";
+
+    ASSERT_TRUE(QFile::remove(fillerOnDisk));
+    harness->model.reset(); // quits
+    EXPECT_EQ(savedIDs().value(0), screenshot.id);
+    EXPECT_EQ(savedIDs().size(), 21);
 }
 
 } // namespace

@@ -193,7 +193,8 @@ TEST_F(ScreenshotStoreTest, NoStoredSizeCostsAnotherScreenshotOrAPNG) {
         for (const auto& size : sizes) {
             for (const bool newest : {true, false}) {
                 SCOPED_TRACE(std::string(kind.name) + ", " + size.name + (newest ? ", newest" : ", second"));
-                for (const QString& name : QDir(home.dataFolder()).entryList({QStringLiteral("screenshots*")})) {
+                for (const QString& name :
+                     QDir(home.dataFolder()).entryList({QStringLiteral("screenshots*")})) {
                     QFile::remove(dataPath(name));
                 }
                 QDir(imageFolder()).removeRecursively();
@@ -204,8 +205,9 @@ TEST_F(ScreenshotStoreTest, NoStoredSizeCostsAnotherScreenshotOrAPNG) {
                 }
                 ScreenshotEntry named = storedScreenshot(80, 300);
                 named.name = QStringLiteral("Keep");
-                const QList<ScreenshotEntry> others{storedScreenshot(60, 200), named, storedScreenshot(90, 400),
-                                                    storedScreenshot(100, 500), storedScreenshot(110, 600)};
+                const QList<ScreenshotEntry> others{storedScreenshot(60, 200), named,
+                                                    storedScreenshot(90, 400), storedScreenshot(100, 500),
+                                                    storedScreenshot(110, 600)};
                 QList<ScreenshotEntry> records = others;
                 records.insert(newest ? 0 : 1, odd);
                 QJsonArray array;
@@ -325,6 +327,130 @@ TEST_F(ScreenshotStoreTest, NoPNGGoesWhileTheWholeCopyOfADamagedFileNamesIt) {
         EXPECT_EQ(imageFiles(), expected);
         changeSettings([](AppSettings& s) { s.screenshotLimit = AppSettings().screenshotLimit; });
     }
+}
+
+// No PNG goes while what is kept aside beside "screenshots.json" names it, whether the file
+// itself is there or not, nor while something kept aside cannot be read at all (it may name
+// any PNG): pruning and deleting keep every PNG then, and the store says why. Only with
+// nothing kept aside does the PNG of a pruned record go.
+TEST_F(ScreenshotStoreTest, NoPNGGoesWhileWhatIsKeptAsideNamesItOrCannotBeRead) {
+    enum class Aside { readableCopy, unreadableCopy, nothing };
+    const struct {
+        const char* name;
+        Aside aside;
+        bool withList;
+    } cases[] = {
+        {"a kept copy names it, no list", Aside::readableCopy, false},
+        {"a kept copy cannot be read, with a list", Aside::unreadableCopy, true},
+        {"a kept copy cannot be read, no list", Aside::unreadableCopy, false},
+        {"nothing kept aside, with a list", Aside::nothing, true},
+    };
+    const QString keptCopy = dataPath(QStringLiteral("screenshots.unreadable-2026-01-01-000000.json"));
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        QFile::remove(historyPath());
+        QDir(keptCopy).removeRecursively();
+        QFile::remove(keptCopy);
+        QDir(imageFolder()).removeRecursively();
+        QDir().mkpath(imageFolder());
+        const QList<ScreenshotEntry> records{storedScreenshot(60), storedScreenshot(61),
+                                             storedScreenshot(62)};
+        if (testCase.withList) {
+            writeHistory(records);
+        }
+        if (testCase.aside == Aside::readableCopy) {
+            ASSERT_TRUE(
+                writeFile(keptCopy, "[\n" + QJsonDocument(records.last().toJson()).toJson() + ",\n{"));
+        } else if (testCase.aside == Aside::unreadableCopy) {
+            ASSERT_TRUE(QDir().mkpath(keptCopy)); // never a file the program can read
+        }
+        const QStringList allImages = imageFiles();
+
+        changeSettings([](AppSettings& s) { s.screenshotLimit = 1; });
+        {
+            const auto store = openStore();
+            EXPECT_EQ(store->keptAsideUnreadable().has_value(), testCase.aside == Aside::unreadableCopy);
+            EXPECT_EQ(store->entries().size(), testCase.withList ? 1 : 0);
+            store->deleteEntry(records.last());
+            const QStringList expected =
+                testCase.aside == Aside::nothing ? QStringList{records.first().imageFilename} : allImages;
+            EXPECT_EQ(imageFiles(), expected);
+        }
+        changeSettings([](AppSettings& s) { s.screenshotLimit = AppSettings().screenshotLimit; });
+    }
+}
+
+// A list that cannot be saved (a folder stands where the file goes) is said once per run
+// of failures and stays in memory; no PNG goes while the file on disk still names it. The
+// next save that succeeds writes the list, and the PNGs of records it no longer names go
+// with later changes.
+TEST_F(ScreenshotStoreTest, AListThatCannotBeSavedIsSaidOnceAndKeepsEveryPNG) {
+    const QList<ScreenshotEntry> records{storedScreenshot(60), storedScreenshot(61), storedScreenshot(62)};
+    writeHistory(records);
+    const auto store = openStore();
+    QStringList failures;
+    QObject::connect(store.get(), &ScreenshotStore::saveFailed,
+                     [&](const QString& reason) { failures.append(reason); });
+    ASSERT_TRUE(QFile::remove(historyPath()));
+    ASSERT_TRUE(QDir().mkpath(historyPath() + QStringLiteral("/in the way")));
+    const QStringList allImages = imageFiles();
+
+    changeSettings([](AppSettings& s) { s.screenshotLimit = 1; });
+    store->prune(now);
+    store->deleteEntry(records.first());
+    EXPECT_EQ(failures.size(), 1) << failures.join(u'|').toStdString();
+    EXPECT_TRUE(store->entries().isEmpty());
+    EXPECT_EQ(imageFiles(), allImages);
+
+    ASSERT_TRUE(QDir(historyPath()).removeRecursively());
+    const auto added = store->add(png(), 4, 4);
+    ASSERT_TRUE(added);
+    EXPECT_EQ(savedIDs(), QList<QUuid>{added->id});
+    // Saved again: the next failure is said anew.
+    ASSERT_TRUE(QFile::remove(historyPath()));
+    ASSERT_TRUE(QDir().mkpath(historyPath() + QStringLiteral("/in the way")));
+    store->add(png(), 4, 4);
+    EXPECT_EQ(failures.size(), 2);
+    QDir(historyPath()).removeRecursively();
+    changeSettings([](AppSettings& s) { s.screenshotLimit = AppSettings().screenshotLimit; });
+}
+
+// A history read whole that the opening prune leaves as it is is not written again at
+// start; one the prune changes, or whose sizes are settled anew, is.
+TEST_F(ScreenshotStoreTest, AHistoryTheOpeningLeavesAsItIsIsNotWrittenAgain) {
+    const struct {
+        const char* name;
+        int limit;
+        qint64 storedBytes; // what the file says; the PNG holds 16
+        bool withUndecodable;
+        bool written;
+    } cases[] = {
+        {"as it is", 3, 16, false, false},
+        {"pruned", 2, 16, false, true},
+        {"a size settled anew", 3, 999, false, true},
+        {"a record kept aside", 3, 16, true, true},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        QList<ScreenshotEntry> records{storedScreenshot(60), storedScreenshot(61), storedScreenshot(62)};
+        records.first().storageBytes = testCase.storedBytes;
+        QJsonArray array;
+        for (const ScreenshotEntry& record : records) {
+            array.append(record.toJson());
+        }
+        if (testCase.withUndecodable) {
+            array.append(QStringLiteral("not a record"));
+        }
+        ASSERT_TRUE(corvalo::testing::writeJSONArray(historyPath(), array));
+        const ino_t before = inode(historyPath());
+        changeSettings([&](AppSettings& s) { s.screenshotLimit = testCase.limit; });
+
+        const auto store = openStore();
+        EXPECT_EQ(store->entries().size(), testCase.limit);
+        EXPECT_EQ(inode(historyPath()) != before, testCase.written);
+        EXPECT_EQ(readJSONArray(historyPath()).size(), testCase.withUndecodable ? 3 : testCase.limit);
+    }
+    changeSettings([](AppSettings& s) { s.screenshotLimit = AppSettings().screenshotLimit; });
 }
 
 TEST_F(ScreenshotStoreTest, OpeningRemovesItsOwnPendingFilesOnly) {

@@ -51,7 +51,8 @@ TEST(ClipboardContent, CountsATextsUTF8LengthAsRecordingDoes) {
     for (const QString& text :
          {QString(), QStringLiteral("plain ASCII"), QStringLiteral("naïve café"), QStringLiteral("€ ≠ ∞"),
           pair + QStringLiteral("x") + pair, QString(QChar(0xD800)) + QStringLiteral("a"),
-          QStringLiteral("a") + QChar(0xDC00), QString(QChar(0xD83D)), QString(QChar(0x7FF)) + QChar(0x800)}) {
+          QStringLiteral("a") + QChar(0xDC00), QString(QChar(0xD83D)),
+          QString(QChar(0x7FF)) + QChar(0x800)}) {
         SCOPED_TRACE(text.toStdString());
         const qint64 recorded = ClipboardContent::textDigest(text).utf8Bytes;
         EXPECT_EQ(recorded, text.toUtf8().size());

@@ -165,8 +165,9 @@ TEST_F(LargeCopyTest, StoppingRecordsWhatTheWatcherHadBegunToTakeInOrder) {
          }},
         {"three copies queued behind it",
          [&](const QString& tag) {
-             const QStringList copies{largeText(tag + QStringLiteral(" first")), tag + QStringLiteral(" second"),
-                                      largeText(tag + QStringLiteral(" third")), tag + QStringLiteral(" fourth")};
+             const QStringList copies{
+                 largeText(tag + QStringLiteral(" first")), tag + QStringLiteral(" second"),
+                 largeText(tag + QStringLiteral(" third")), tag + QStringLiteral(" fourth")};
              for (const QString& copy : copies) {
                  pasteboard.simulateTextCopy(copy);
                  controller->poll();
@@ -208,9 +209,9 @@ TEST_F(LargeCopyTest, StoppingRecordsWhatTheWatcherHadBegunToTakeInOrder) {
         ASSERT_EQ(recorded.size(), copies.size());
         EXPECT_EQ(recorded.last().text, copies.last());
         store.waitForSaves();
-        const auto saved = RecordListFile<ClipboardEntry>(
-                               QDir(home.dataFolder()).filePath(QStringLiteral("clipboard.json")))
-                               .readStrict();
+        const auto saved =
+            RecordListFile<ClipboardEntry>(QDir(home.dataFolder()).filePath(QStringLiteral("clipboard.json")))
+                .readStrict();
         ASSERT_TRUE(saved);
         QStringList savedTexts;
         for (const ClipboardEntry& entry : *saved) {

@@ -26,7 +26,7 @@ struct QuickCase {
     QList<Record> records; // in list order
     qint64 limit;
     qint64 retentionDays;
-    qint64 budgetOverSum; // the budget, relative to the sum of the records' sizes
+    qint64 budgetOverSum;                  // the budget, relative to the sum of the records' sizes
     std::optional<QList<qsizetype>> quick; // the positions that go
 };
 

@@ -153,10 +153,10 @@ TEST_F(ClipboardStoreSalvageTest, ARecordWhoseSizeCannotBeReadIsMeasuredAgainOrK
     const QList<QUuid> live{text.id, image.id, files.id, sized.id};
     const QList<ClipboardEntry> records{text, image, files, missingImage, sized};
 
-    for (const QByteArray form : {QByteArray(R"("many")"), QByteArray("123456789012345678901234567890"),
-                                  QByteArray("-123456789012345678901234567890"), QByteArray("12.5"),
-                                  QByteArray("-1"), QByteArray("null"), QByteArray("[]"),
-                                  QByteArray("1e400"), QByteArray("NaN"), QByteArray()}) {
+    for (const QByteArray form :
+         {QByteArray(R"("many")"), QByteArray("123456789012345678901234567890"),
+          QByteArray("-123456789012345678901234567890"), QByteArray("12.5"), QByteArray("-1"),
+          QByteArray("null"), QByteArray("[]"), QByteArray("1e400"), QByteArray("NaN"), QByteArray()}) {
         SCOPED_TRACE(form.isEmpty() ? "absent" : form.toStdString());
         removeHistoryFiles();
         QByteArray document = "[\n";
@@ -228,9 +228,13 @@ TEST_F(ClipboardStoreSalvageTest, AnImageNamedAnywhereInWhatIsKeptAsideStays) {
         {"a record in an array", true,
          [](const QJsonObject& record, const QString&) { return QJsonArray{record}; }},
         {"a record in arrays three deep", true,
-         [](const QJsonObject& record, const QString&) { return QJsonArray{QJsonArray{QJsonArray{record}}}; }},
+         [](const QJsonObject& record, const QString&) {
+             return QJsonArray{QJsonArray{QJsonArray{record}}};
+         }},
         {"a record in an object", true,
-         [](const QJsonObject& record, const QString&) { return QJsonObject{{QStringLiteral("record"), record}}; }},
+         [](const QJsonObject& record, const QString&) {
+             return QJsonObject{{QStringLiteral("record"), record}};
+         }},
         {"a name deep in a value of another kind", false,
          [](const QJsonObject&, const QString& imageName) {
              const QJsonObject part{{QStringLiteral("image"), QJsonArray{QJsonValue(), imageName}}};
@@ -554,7 +558,8 @@ TEST_F(ClipboardStoreSalvageTest, ANameSpeltWithAnEscapeInWhatIsKeptAsideKeepsIt
             ASSERT_TRUE(writeFile(historyPath(), document));
         } else {
             writeHistory({image, text});
-            ASSERT_TRUE(writeFile(undecodablePath(), "[\n{\"kind\": \"video\", \"imageFilename\": \"" + spelt));
+            ASSERT_TRUE(
+                writeFile(undecodablePath(), "[\n{\"kind\": \"video\", \"imageFilename\": \"" + spelt));
         }
         {
             const auto store = openStore();
@@ -570,12 +575,25 @@ TEST_F(ClipboardStoreSalvageTest, ANameSpeltWithAnEscapeInWhatIsKeptAsideKeepsIt
 }
 
 // What an earlier start kept aside names its images even when the history file itself is
+
+// Without a history file, nothing says which images in the folder were named: the opening
+// sweep leaves them.
+TEST_F(ClipboardStoreSalvageTest, WithoutAHistoryFileTheImagesInTheFolderStay) {
+    const QByteArray bytes = png('w');
+    ASSERT_TRUE(writeFile(imagePath(pngName(bytes)), bytes));
+    ASSERT_FALSE(QFileInfo::exists(historyPath()));
+
+    const auto store = openStore();
+    EXPECT_TRUE(store->entries().isEmpty());
+    EXPECT_EQ(imageFiles(), QStringList{pngName(bytes)});
+}
 // gone: an image copied again, then deleted, leaves the file that copy names.
 TEST_F(ClipboardStoreSalvageTest, WhatIsKeptAsideNamesItsImagesWithoutAHistoryFile) {
     const QByteArray bytes = png('k');
     ASSERT_TRUE(writeFile(imagePath(pngName(bytes)), bytes));
     const QString keptCopy = dataPath(QStringLiteral("clipboard.unreadable-2026-01-01-000000.json"));
-    ASSERT_TRUE(writeFile(keptCopy, "[\n" + QJsonDocument(imageRecord(pngName(bytes)).toJson()).toJson() + ",\n{"));
+    ASSERT_TRUE(
+        writeFile(keptCopy, "[\n" + QJsonDocument(imageRecord(pngName(bytes)).toJson()).toJson() + ",\n{"));
     ASSERT_FALSE(QFileInfo::exists(historyPath()));
 
     const auto store = openStore();
@@ -590,18 +608,24 @@ TEST_F(ClipboardStoreSalvageTest, WhatIsKeptAsideNamesItsImagesWithoutAHistoryFi
 // keeps the file when the records kept aside name it, or the whole copy kept of a damaged
 // file; only when nothing names it does it go.
 TEST_F(ClipboardStoreSalvageTest, PruningKeepsAnImageThatWhatIsKeptAsideNames) {
-    enum class Aside { undecodableRecord, wholeCopy, nothing };
+    enum class Aside { undecodableRecord, wholeCopy, unreadableCopy, nothing };
     const struct {
         const char* name;
         Aside aside;
     } cases[] = {
         {"named only by a record that cannot be decoded", Aside::undecodableRecord},
         {"named only by the whole copy of a file cut short", Aside::wholeCopy},
+        {"while a copy kept of an earlier file cannot be read", Aside::unreadableCopy},
         {"named by nothing kept aside", Aside::nothing},
     };
+    const QString unreadableCopy = dataPath(QStringLiteral("clipboard.unreadable-2026-01-01-000000.json"));
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);
         removeHistoryFiles();
+        QDir(unreadableCopy).removeRecursively();
+        if (testCase.aside == Aside::unreadableCopy) {
+            ASSERT_TRUE(QDir().mkpath(unreadableCopy)); // never a file the program can read
+        }
         QDir(imageFolder()).removeRecursively();
         changeSettings([](AppSettings& s) { s.clipboardLimit = 5; });
         const ClipboardEntry image = storedImage('x', 100);
@@ -628,7 +652,9 @@ TEST_F(ClipboardStoreSalvageTest, PruningKeepsAnImageThatWhatIsKeptAsideNames) {
             const auto store = openStore();
             ASSERT_EQ(store->entries().size(), 5);
             EXPECT_EQ(store->entries().last().id, image.id);
-            EXPECT_EQ(store->keptUnreadableAt().has_value(), testCase.aside != Aside::nothing);
+            EXPECT_EQ(store->keptUnreadableAt().has_value(),
+                      testCase.aside == Aside::undecodableRecord || testCase.aside == Aside::wholeCopy);
+            EXPECT_EQ(store->keptAsideUnreadable().has_value(), testCase.aside == Aside::unreadableCopy);
             ASSERT_TRUE(store->recordText(QStringLiteral("a new copy")));
             EXPECT_FALSE(ids(store->entries()).contains(image.id));
             EXPECT_EQ(imageFiles().contains(*image.imageFilename), testCase.aside != Aside::nothing);
@@ -637,6 +663,7 @@ TEST_F(ClipboardStoreSalvageTest, PruningKeepsAnImageThatWhatIsKeptAsideNames) {
         const auto reopened = openStore();
         EXPECT_EQ(imageFiles().contains(*image.imageFilename), testCase.aside != Aside::nothing);
     }
+    QDir(unreadableCopy).removeRecursively();
 }
 
 } // namespace

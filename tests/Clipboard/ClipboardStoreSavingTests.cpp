@@ -285,7 +285,8 @@ TEST_F(ClipboardStoreSavingTest, AnImageFolderLinkedToAFolderOfTheUsersOwnIsWher
     const QString target = QDir(home.path()).filePath(QStringLiteral("dotfiles/clipboard-images"));
     ASSERT_TRUE(QDir().mkpath(target));
     ASSERT_TRUE(QDir().mkpath(home.dataFolder()));
-    ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(imageFolder()).constData()), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(imageFolder()).constData()),
+              0);
 
     const auto store = openStore();
     const auto image = store->recordImage(png('l'));

@@ -278,6 +278,58 @@ TEST_F(ClipboardStoreTest, AnImageIsWrittenOnceAndARepeatedCopyKeepsItsRecogniti
     EXPECT_EQ(store->imageURL(store->entries().first()), QUrl::fromLocalFile(imagePath(pngName(bytes))));
 }
 
+// A stored image file that does not hold the image (emptied, cut short, other bytes of its
+// size) is written again when the image is copied again; one that holds it is left as it is.
+TEST_F(ClipboardStoreTest, ADamagedImageFileIsMendedWhenTheImageIsCopiedAgain) {
+    const QByteArray bytes = png('m');
+    const struct {
+        const char* name;
+        QByteArray onDisk;
+    } cases[] = {
+        {"emptied", QByteArray()},
+        {"cut short", bytes.left(bytes.size() / 2)},
+        {"other bytes of its size", QByteArray(bytes.size(), 'x')},
+        {"whole", bytes},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        QFile::remove(historyPath());
+        const auto store = openStore();
+        ASSERT_TRUE(store->recordImage(bytes));
+        ASSERT_TRUE(writeFile(imagePath(pngName(bytes)), testCase.onDisk));
+        const ino_t before = inode(imagePath(pngName(bytes)));
+
+        ASSERT_TRUE(store->recordImage(bytes));
+
+        EXPECT_EQ(store->entries().size(), 1);
+        EXPECT_EQ(readFile(imagePath(pngName(bytes))), bytes);
+        EXPECT_EQ(inode(imagePath(pngName(bytes))) == before, testCase.onDisk == bytes);
+    }
+}
+
+// A damaged image file mended while the history is read stays, listed, when the history
+// turns out not to be saved in this run: the file that cannot be read may name it. An image
+// first written meanwhile goes, and is said.
+TEST_F(ClipboardStoreTest, AnImageMendedInARunThatDoesNotSaveStays) {
+    const QByteArray damaged = png('d');
+    const QByteArray fresh = png('f');
+    ASSERT_TRUE(QDir().mkpath(imageFolder()));
+    ASSERT_TRUE(writeFile(imagePath(pngName(damaged)), QByteArray()));
+    ASSERT_TRUE(QDir().mkpath(historyPath())); // no file the program may write
+    const auto store = std::make_unique<ClipboardStore>(settings, ClipboardStore::Opening::inBackground);
+    ASSERT_TRUE(store->recordImage(damaged));
+    ASSERT_TRUE(store->recordImage(fresh));
+
+    store->waitForSaves(); // opened
+    ASSERT_TRUE(store->notSavedBecause());
+    EXPECT_EQ(imageFiles(), QStringList{pngName(damaged)});
+    EXPECT_EQ(readFile(imagePath(pngName(damaged))), damaged);
+    ASSERT_EQ(store->entries().size(), 1);
+    EXPECT_EQ(store->entries().first().imageFilename, pngName(damaged));
+    EXPECT_EQ(store->lastSkippedItemReason(), ClipboardStore::notSavedInThisRunMessage);
+    QDir(historyPath()).removeRecursively();
+}
+
 TEST_F(ClipboardStoreTest, AnImageThatCannotBeWrittenIsNotRecordedAndSaysWhy) {
     const auto store = openStore();
     ASSERT_TRUE(QDir(imageFolder()).removeRecursively());
