@@ -66,15 +66,26 @@ public:
     }
     void handOn(qsizetype start, qsizetype end, QJsonValue value);
     enum class Offered : unsigned char { handedOn, notARecord, unreadable };
-    // Parses [start, end) and hands it on when it is a record: a non-empty object, of
-    // `shape` when that is known.
+    // Parses [start, end) and hands it on when it is a record (`isARecord`), of `shape` too
+    // when that is known.
     Offered offer(qsizetype start, qsizetype end, const RecordShape& shape = RecordShape());
+    // Whether the value found after damage at [start, end) may be a record: a non-empty
+    // object that passes the test set, if any.
+    bool isARecord(qsizetype start, qsizetype end, const QJsonValue& value) const;
+    using RecordTest = std::function<bool(qsizetype start, qsizetype end, const QJsonValue& value)>;
+    void setRecordTest(RecordTest test) { m_recordTest = std::move(test); }
     // Whether `take` asked to stop.
     bool stopped() const { return m_stopped; }
+    // Hears of each element before it is handed on, with where it starts; false stops the
+    // reading.
+    using BeforeHandingOn = std::function<bool(qsizetype start, const QJsonValue& element)>;
+    void setBeforeHandingOn(BeforeHandingOn before) { m_before = std::move(before); }
 
 private:
     FileBytes& m_bytes;
     const JSONArrayReader::Take& m_take;
+    BeforeHandingOn m_before;
+    RecordTest m_recordTest;
     bool m_stopped = false;
 };
 

@@ -11,12 +11,17 @@
 
 namespace corvalo {
 
-LenientArrayScan::LenientArrayScan(FileBytes& bytes, const JSONArrayReader::Take& take, bool documentIsWhole)
-    : m_bytes(bytes), m_handOff(bytes, take), m_scan(bytes.data(), bytes.size()), m_probe(bytes.data(), bytes.size()),
-      m_place(bytes.data(), bytes.size()), m_documentIsWhole(documentIsWhole) {}
+LenientArrayScan::LenientArrayScan(FileBytes& bytes, const JSONArrayReader::Take& take, bool documentIsWhole,
+                                   ReadAgainAllowance& allowance, qsizetype end,
+                                   ElementHandOff::RecordTest recordTest)
+    : m_bytes(bytes), m_end(end < 0 ? bytes.size() : end), m_hasRecordTest(bool(recordTest)),
+      m_handOff(bytes, take), m_scan(bytes.data(), m_end), m_probe(bytes.data(), m_end),
+      m_place(bytes.data(), m_end), m_whole(documentIsWhole), m_documentIsWhole(documentIsWhole),
+      m_allowance(allowance) {
+    m_handOff.setRecordTest(std::move(recordTest));
+}
 
 JSONArrayReader::Outcome LenientArrayScan::read(qsizetype position) {
-    m_allowance = ReadAgainAllowance(m_bytes.size());
     const qsizetype damage = readWhole(position);
     if (damage >= 0 && !m_handOff.stopped()) {
         readRecords(damage);
@@ -29,7 +34,7 @@ JSONArrayReader::Outcome LenientArrayScan::read(qsizetype position) {
 
 qsizetype LenientArrayScan::readWhole(qsizetype position) {
     const char* const data = m_bytes.data();
-    const qsizetype size = m_bytes.size();
+    const qsizetype size = m_end;
     const auto next = [&](qsizetype from) { return afterWhitespace(data, from, size); };
     // Past the array's closing bracket: nothing, or what follows it is damage.
     const auto afterTheEnd = [&](qsizetype bracket) {
@@ -68,7 +73,7 @@ qsizetype LenientArrayScan::readWhole(qsizetype position) {
             return at;
         }
         std::optional<QJsonValue> value = m_handOff.parse(at, scanned.end);
-        if (!value) {
+        if (!value || (m_hasRecordTest && !m_handOff.isARecord(at, scanned.end, *value))) {
             return at;
         }
         m_shape.learn(*value);
@@ -87,7 +92,7 @@ qsizetype LenientArrayScan::readWhole(qsizetype position) {
 void LenientArrayScan::readRecords(qsizetype position) {
     m_whole = false;
     const char* const data = m_bytes.data();
-    const qsizetype size = m_bytes.size();
+    const qsizetype size = m_end;
     qsizetype at = position;
     while (!m_handOff.stopped() && at < size) {
         // Nothing inside an object handed on is looked at again.
@@ -176,7 +181,7 @@ LenientArrayScan::Offered LenientArrayScan::takeFound(qsizetype start, qsizetype
     if (!value) {
         return Offered::unreadable;
     }
-    if (value->toObject().isEmpty()) {
+    if (!m_handOff.isARecord(start, end, *value)) {
         return Offered::notARecord;
     }
     // One inside an object kept back is its part, unless that object proves no record. One
@@ -305,7 +310,7 @@ qsizetype LenientArrayScan::salvage(qsizetype start, qsizetype failure) {
         if (at < settled || m_allowance.left() <= 0) {
             continue;
         }
-        const JSONValueScan::Result probed = m_probe.scan(at, std::min(m_bytes.size(), at + m_allowance.left()));
+        const JSONValueScan::Result probed = m_probe.scan(at, std::min(m_end, at + m_allowance.left()));
         m_allowance.spend(probed.end - at);
         if (probed.whole && !m_shape.isSure()) {
             keepBack({at, probed.end, true, false, true});

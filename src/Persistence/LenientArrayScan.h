@@ -35,10 +35,15 @@ namespace corvalo {
 // broken records is no more than four times the document's size in all.
 class LenientArrayScan {
 public:
-    // `documentIsWhole`: the whole document is one array by the grammar.
-    LenientArrayScan(FileBytes& bytes, const JSONArrayReader::Take& take, bool documentIsWhole);
+    // `documentIsWhole`: the whole document is one array QJsonDocument takes. `allowance`:
+    // what the whole reading of the document may still read again. It reads no further
+    // than `end` (-1: the document's end), and hands on only objects that pass `recordTest`
+    // when given (another reading's knowledge of where records stand around the stretch).
+    LenientArrayScan(FileBytes& bytes, const JSONArrayReader::Take& take, bool documentIsWhole,
+                     ReadAgainAllowance& allowance, qsizetype end = -1,
+                     ElementHandOff::RecordTest recordTest = {});
 
-    // From `position`, the start of the document.
+    // From `position`, the start of the document or of a stretch no other reading read.
     JSONArrayReader::Outcome read(qsizetype position);
 
 private:
@@ -85,6 +90,9 @@ private:
     bool zeroedOverRecords();
 
     FileBytes& m_bytes;
+    qsizetype m_end;
+    // Whether another reading tells which objects may be records.
+    bool m_hasRecordTest;
     ElementHandOff m_handOff;
     JSONValueScan m_scan;
     // Follows the values that begin inside a string of a broken one (m_scan holds its notes).
@@ -94,11 +102,12 @@ private:
     RecordShape m_shape;
     // m_shape when the first of the objects now kept back was.
     RecordShape m_shapeBeforeKeptBack;
-    bool m_whole = true;
+    // Whether every element was read whole (and the document was whole to QJsonDocument).
+    bool m_whole;
     // A document QJsonDocument reads whole is read whole, zeros and all.
     bool m_documentIsWhole;
     // How much may still be read again.
-    ReadAgainAllowance m_allowance;
+    ReadAgainAllowance& m_allowance;
     // Until a sample of records shows their shape, what broken values held waits, and what
     // is found after it waits behind it.
     std::vector<Pending> m_pending;

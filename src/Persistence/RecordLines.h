@@ -16,16 +16,20 @@ namespace corvalo {
 // Only a candidate that does not parse (or bytes between candidates that are no separator)
 // is searched again, inside its own span: for objects whose brace starts a line at the
 // records' indentation (the damage changed the closing line), then for objects that a brace
-// starting a line at that indentation or before it ends (it changed the opening line). Nothing else in it is handed on: the objects
-// of a damaged record (barcodes, entities, files) never stand where a record does. What
-// the search reads again is no more than a few times the document.
+// starting a line at that indentation or before it ends (it changed the opening line). Nothing else in it is
+// handed on: the objects of a damaged record (barcodes, entities, files) never stand where a record does.
+// What the search reads again is no more than a few times the document.
 class RecordLines {
 public:
-    // Whether the document that starts at `start` (after any byte order mark) is laid out as
-    // the program writes a history: it starts so, or holds two records separated so.
-    static bool isTheProgramsLayout(const FileBytes& bytes, qsizetype start);
+    // The indentation of the records' lines in the document from `start` (after any byte
+    // order mark): of the lines that open an element of the array, the most at one
+    // indentation (CR LF line ends as LF). Empty when no line opens one.
+    static QByteArray recordsIndentation(const FileBytes& bytes, qsizetype start);
 
-    RecordLines(FileBytes& bytes, const JSONArrayReader::Take& take);
+    // `indentation`: the records' (recordsIndentation). `allowance`: what the whole reading of
+    // the document may still read again.
+    RecordLines(FileBytes& bytes, const JSONArrayReader::Take& take, QByteArray indentation,
+                ReadAgainAllowance& allowance);
 
     // Hands on every record from `from` on (the start of the document, or the end of the
     // last element the whole reading handed on); false when `take` asked to stop.
@@ -33,8 +37,22 @@ public:
 
 private:
     using Offered = ElementHandOff::Offered;
-    // Looks for records inside the damaged span [from, to).
+    enum class Line : unsigned char { opening, closing, other };
+    // The kind of the line [start, end) (its line break left out).
+    Line lineKind(qsizetype start, qsizetype end) const;
+    // Whether the line at `lineStart` starts with `{` at the records' indentation.
+    bool startsWithRecordsBrace(qsizetype lineStart, qsizetype to) const;
+    // Where the brace is when the line at `lineStart` starts with `}` at the records'
+    // indentation or before it (where a record's closing line may stand after damage: an
+    // object nested in a record closes deeper), or -1.
+    qsizetype closingBraceAtOrBeforeTheRecords(qsizetype lineStart, qsizetype to) const;
+    // Whether `line` starts with a member of a record: at the members' indentation.
+    bool isARecordsMember(QByteArrayView line) const;
+
+    // Looks for records inside the damaged span [from, to); one where none is found is left
+    // to the bracket reading.
     void salvage(qsizetype from, qsizetype to);
+    void searchSpan(qsizetype from, qsizetype to);
     // Hands on the object from [from, closingBrace) whole up to `closingBrace`, a brace that
     // starts a line at the records' indentation, when it ends a record's last member.
     void salvageEndingAt(qsizetype from, qsizetype closingBrace);
@@ -52,11 +70,29 @@ private:
     bool endsAsARecord(qsizetype end) const;
     // Whether [from, to) holds nothing but whitespace, commas and the array's brackets.
     bool onlySeparators(qsizetype from, qsizetype to) const;
+    // Reads by the brackets what waits unread before `end`, where a record is handed on
+    // (or the document ends); false when `take` asked to stop.
+    bool readUnreadBefore(qsizetype end);
+    // Whether the object the bracket reading found at [start, end) stands where an element
+    // of the array does, by its line: alone on it at the depth of its members' half, or
+    // inline after the array's bracket or a comma.
+    bool standsAtTheArraysDepth(qsizetype start, qsizetype end) const;
 
     FileBytes& m_bytes;
+    const JSONArrayReader::Take& m_take;
     ElementHandOff m_handOff;
     JSONValueScan m_scan;
-    ReadAgainAllowance m_allowance;
+    ReadAgainAllowance& m_allowance;
+    // The records' opening and closing lines start with `m_indentation`; their members'
+    // lines with it twice.
+    QByteArray m_indentation;
+    QByteArray m_memberIndentation;
+    // How many records these lines handed on, and their shape.
+    qsizetype m_handedOn = 0;
+    RecordShape m_shape;
+    // Where the bytes start that no reading read yet, from a span in which the lines found
+    // no record, or -1.
+    qsizetype m_unreadFrom = -1;
 };
 
 } // namespace corvalo
