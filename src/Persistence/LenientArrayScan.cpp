@@ -104,7 +104,10 @@ void LenientArrayScan::readRecords(qsizetype position) {
         const qsizetype start = brace - data;
         const JSONValueScan::Result scanned = m_scan.scan(start, size);
         const bool zeroed = scanned.whole && zeroedOverRecords();
-        if (scanned.whole && !zeroed && takeFound(start, scanned.end) != Offered::unreadable) {
+        if (scanned.whole && !zeroed) {
+            // Whole by the grammar, it swallowed nothing: what it holds is its own, even when
+            // its text is refused (a broken escape).
+            takeFound(start, scanned.end);
             at = scanned.end;
         } else {
             at = salvage(start, zeroed ? m_scan.firstZero() : scanned.end);
@@ -185,21 +188,23 @@ LenientArrayScan::Offered LenientArrayScan::takeFound(qsizetype start, qsizetype
         return Offered::notARecord;
     }
     // One inside an object kept back is its part, unless that object proves no record. One
-    // where a member's list stands (or a comma joins it to one that does) is a record's own
-    // unless its shape or its place at the end says otherwise.
+    // where a member's list stands, or right after what is left of a broken value (or a comma
+    // joins it to one that does), is a record's own unless its shape or its place at the end
+    // says otherwise.
     const bool inKeptBack = start < m_pendingReach;
     const bool member = m_place.isAMembersOwn(start, end) ||
                         (m_memberEnd >= 0 && m_place.nextAfterComma(m_memberEnd) == start);
-    if (member) {
+    const bool afterRemains = m_place.followsAValuesRemains(start);
+    if (member || afterRemains) {
         m_memberEnd = end;
     }
-    if (m_pending.empty() && !member) {
+    if (m_pending.empty() && !member && !afterRemains) {
         m_shape.learn(*value);
         m_handOff.handOn(start, end, *std::move(value));
         return Offered::handedOn;
     }
-    keepBack({start, end, inKeptBack || member, member && !inKeptBack});
-    if (!inKeptBack && !member) {
+    keepBack({start, end, inKeptBack || member || afterRemains, member && !inKeptBack});
+    if (!inKeptBack && !member && !afterRemains) {
         m_shape.learn(*value);
     }
     // What is left of the broken value may come first (a barcode, a file entry): the records

@@ -24,6 +24,11 @@ public:
     // `afterText`: its brace stood in a string, so what comes before it is text.
     bool isAMembersOwn(qsizetype start, qsizetype end, bool afterText = false) const;
 
+    // Whether the object at `start` follows what is left of a broken value (a word, a
+    // string's end, a stray byte): no record stands there. One after the array's bracket, a
+    // comma, a brace, a member's name, or at the start may.
+    bool followsAValuesRemains(qsizetype start) const;
+
 private:
     qsizetype skipWhitespace(qsizetype position) const;
     // The last byte before `position` that is not whitespace, or -1.

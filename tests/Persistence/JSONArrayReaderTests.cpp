@@ -810,3 +810,55 @@ TEST(JSONArrayReaderTest, TellsSwallowedRecordsByWhereTheyStand) {
         readAll(R"([{"id":"R0","text":"ab)" + zeros + R"(cd"},{"id":"R1","text":"b"}])");
     EXPECT_EQ(described(zeroedText.elements), (std::vector<std::string>{"R0", "R1"}));
 }
+
+namespace {
+
+// Records each holding a list of its own revisions, which have a record's id and text.
+QJsonArray recordsWithRevisions(int count) {
+    QJsonArray records;
+    for (int index = 0; index < count; ++index) {
+        QJsonArray revisions;
+        for (int revision = 0; revision < 3; ++revision) {
+            revisions.append(
+                QJsonObject{{QStringLiteral("id"), QStringLiteral("R%1.%2").arg(index).arg(revision)},
+                            {QStringLiteral("text"), QStringLiteral("revision %1").arg(revision)}});
+        }
+        records.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("R%1").arg(index)},
+                                   {QStringLiteral("text"), QStringLiteral("text %1").arg(index)},
+                                   {QStringLiteral("revisions"), revisions}});
+    }
+    return records;
+}
+
+} // namespace
+
+// Damage the grammar cannot see (a broken escape) beside records whose lists hold objects
+// of a record's shape, and damage that leaves a record's barcodes whole after what is left
+// of it: the record is lost, and none of its objects is handed on.
+TEST(JSONArrayReaderTest, ARecordsOwnObjectsStayItsOwnAfterDamage) {
+    for (const auto format : {QJsonDocument::Indented, QJsonDocument::Compact}) {
+        SCOPED_TRACE(format == QJsonDocument::Indented ? "indented" : "one line");
+        const QJsonArray withRevisions = recordsWithRevisions(8);
+        const QJsonArray withBarcodes = sampleRecords(8);
+        const QByteArray revisions = QJsonDocument(withRevisions).toJson(format);
+        const QByteArray barcodes = QJsonDocument(withBarcodes).toJson(format);
+        const QByteArray list =
+            format == QJsonDocument::Indented ? "\"detectedBarcodes\": [" : "\"detectedBarcodes\":[";
+        const struct {
+            const char* name;
+            QByteArray text;
+            QJsonArray records;
+        } cases[] = {
+            {"a broken escape", damaged(revisions, "\"R3\"", "text 3", "text \\u0Z3"), withRevisions},
+            // (The keys are sorted: the barcodes come before the record's id.)
+            {"a byte for the list's bracket", damaged(barcodes, "\"R2\"", list, "\"detectedBarcodes\": x"),
+             withBarcodes},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            const Reading reading = readAll(c.text);
+            EXPECT_EQ(reading.outcome, JSONArrayReader::Outcome::notJSON);
+            EXPECT_EQ(reading.elements, without(c.records, {3}));
+        }
+    }
+}
