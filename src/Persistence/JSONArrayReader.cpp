@@ -61,7 +61,7 @@ std::optional<QJsonValue> JSONArrayReader::parseElement(std::string_view raw) {
 }
 
 void ElementHandOff::handOn(qsizetype start, qsizetype end, QJsonValue value) {
-    if (m_before && !m_before(start, value)) {
+    if (m_before && !m_before(start, end, value)) {
         m_stopped = true;
         return;
     }

@@ -95,8 +95,6 @@ void LenientArrayScan::readRecords(qsizetype position) {
     const qsizetype size = m_end;
     qsizetype at = position;
     while (!m_handOff.stopped() && at < size) {
-        // Nothing inside an object handed on is looked at again.
-        at = std::max(at, m_handedUntil);
         const auto* brace = static_cast<const char*>(std::memchr(data + at, '{', size_t(size - at)));
         if (!brace) {
             break;
@@ -237,7 +235,6 @@ void LenientArrayScan::settlePending(bool atEnd) {
         if (m_handOff.offer(pending.start, pending.end, needsShape ? shape : RecordShape()) ==
             Offered::handedOn) {
             settled = pending.end;
-            m_handedUntil = std::max(m_handedUntil, settled);
         }
     }
     m_pending.clear();

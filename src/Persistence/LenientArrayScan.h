@@ -115,8 +115,6 @@ private:
     qsizetype m_pendingReach = -1;
     // The end of the last object found whole that stood in a member's list, or -1.
     qsizetype m_memberEnd = -1;
-    // The end of the last object kept back and then handed on.
-    qsizetype m_handedUntil = -1;
 };
 
 } // namespace corvalo

@@ -76,12 +76,13 @@ QByteArray RecordLines::recordsIndentation(const FileBytes& bytes, qsizetype sta
 RecordLines::RecordLines(FileBytes& bytes, const JSONArrayReader::Take& take, QByteArray indentation,
                          ReadAgainAllowance& allowance)
     : m_bytes(bytes), m_take(take), m_handOff(bytes, take), m_scan(bytes.data(), bytes.size()),
-      m_allowance(allowance), m_indentation(std::move(indentation)),
+      m_place(bytes.data(), bytes.size()), m_allowance(allowance), m_indentation(std::move(indentation)),
       m_memberIndentation(m_indentation + m_indentation) {
-    m_handOff.setBeforeHandingOn([this](qsizetype start, const QJsonValue& record) {
-        ++m_handedOn;
+    m_handOff.setBeforeHandingOn([this](qsizetype start, qsizetype end, const QJsonValue& record) {
         m_shape.learn(record);
-        return readUnreadBefore(start);
+        const bool goOn = readByBracketsBefore(start);
+        m_readUntil = end;
+        return goOn;
     });
 }
 
@@ -117,13 +118,16 @@ bool RecordLines::isARecordsMember(QByteArrayView line) const {
            !isWhitespace(line.at(m_memberIndentation.size()));
 }
 
-bool RecordLines::readUnreadBefore(qsizetype end) {
-    const qsizetype from = std::exchange(m_unreadFrom, -1);
-    if (from < 0 || from >= end) {
+bool RecordLines::readByBracketsBefore(qsizetype end) {
+    const qsizetype from = m_readUntil;
+    if (onlySeparators(from, end)) {
         return true;
     }
+    // Around the records these lines found, their shape tells: what is left of a damaged
+    // record holds objects of its own (barcodes, entities, files). With none found, where an
+    // object stands does.
     const auto isARecord = [this](qsizetype start, qsizetype end, const QJsonValue& value) {
-        return standsAtTheArraysDepth(start, end) && (!m_shape.isKnown() || m_shape.fits(value));
+        return m_shape.isKnown() ? m_shape.fits(value) : standsAtTheArraysDepth(start, end);
     };
     return LenientArrayScan(m_bytes, m_take, false, m_allowance, end, isARecord).read(from) !=
            JSONArrayReader::Outcome::stopped;
@@ -131,8 +135,8 @@ bool RecordLines::readUnreadBefore(qsizetype end) {
 
 bool RecordLines::standsAtTheArraysDepth(qsizetype start, qsizetype end) const {
     // What is left of a damaged record holds objects of its own (barcodes, entities, files):
-    // on lines of their own they stand deeper than their members' half depth, else they
-    // follow a member's name.
+    // on lines of their own they stand deeper than their members' half depth, else in a
+    // member's place.
     const char* const data = m_bytes.data();
     qsizetype line = start;
     while (line > 0 && isIndentation(data[line - 1])) {
@@ -147,23 +151,15 @@ bool RecordLines::standsAtTheArraysDepth(qsizetype start, qsizetype end) const {
                 std::all_of(data + next, data + member, [&](char c) { return isIndentation(c); }) &&
                 QByteArrayView(data + next, indentation) == QByteArrayView(data + line, indentation));
     }
-    // Inline: after the array's bracket or a comma, never after a member's name.
-    qsizetype before = line - 1;
-    while (before > 0 && isWhitespace(data[before])) {
-        --before;
-    }
-    if (data[before] == '[') {
-        while (before > 0 && isWhitespace(data[before - 1])) {
-            --before;
-        }
-        return before == 0 || data[before - 1] != ':';
-    }
-    return data[before] == ',';
+    // Inline (on one line, or where damage joined lines): neither in a member's place nor
+    // right after what is left of a broken value.
+    return !m_place.followsAValuesRemains(start) && !m_place.isAMembersOwn(start, end);
 }
 
 bool RecordLines::read(qsizetype from) {
     const char* const data = m_bytes.data();
     const qsizetype size = m_bytes.size();
+    m_readUntil = from;
     // The braces of the first and the last opening line since the last record closed, or
     // -1; the start of the last one's line; where the bytes not yet read as a record begin;
     // whether the last one's record did not parse to the last closing line.
@@ -224,21 +220,10 @@ bool RecordLines::read(qsizetype from) {
     if (!m_handOff.stopped() && !onlySeparators(outsideFrom, size)) {
         salvage(outsideFrom, size); // cut short inside a record, or stray bytes at the end
     }
-    return !m_handOff.stopped() && readUnreadBefore(size);
+    return !m_handOff.stopped() && readByBracketsBefore(size);
 }
 
 void RecordLines::salvage(qsizetype from, qsizetype to) {
-    const qsizetype handedBefore = m_handedOn;
-    searchSpan(from, to);
-    // Nothing found by the lines: the span is in another layout, or its lines are not the
-    // records' (a text's raw line breaks). It waits for the bracket reading with what
-    // follows it up to the next record handed on.
-    if (m_handedOn == handedBefore && m_unreadFrom < 0) {
-        m_unreadFrom = from;
-    }
-}
-
-void RecordLines::searchSpan(qsizetype from, qsizetype to) {
     qsizetype searched = salvageAtTheRecordsIndentation(from, to);
     // A record whose opening line the damage changed ends at a brace that starts a line at
     // the records' indentation or before it (its closing line, changed or not).
@@ -280,11 +265,8 @@ void RecordLines::salvageEndingAt(qsizetype from, qsizetype closingBrace) {
 qsizetype RecordLines::salvageAtTheRecordsIndentation(qsizetype from, qsizetype to) {
     const char* const data = m_bytes.data();
     qsizetype handedEnd = from;
-    // The line starts in the span: the first may lie up to the brace's column before it.
+    // The line starts in the span.
     qsizetype line = from;
-    while (line > 0 && from - line < m_indentation.size() && data[line - 1] != '\n') {
-        --line;
-    }
     if (line > 0 && data[line - 1] != '\n') {
         line = nextLine(data, from, to);
     }
@@ -333,7 +315,7 @@ bool RecordLines::endsAsARecord(qsizetype end) const {
 
 bool RecordLines::onlySeparators(qsizetype from, qsizetype to) const {
     return std::all_of(m_bytes.data() + from, m_bytes.data() + std::max(from, to),
-                       [](char c) { return isWhitespace(c) || c == ',' || c == '[' || c == ']'; });
+                       [](char c) { return isWhitespace(c) || c == ','; });
 }
 
 } // namespace corvalo

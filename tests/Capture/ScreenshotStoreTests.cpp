@@ -116,6 +116,10 @@ TEST_F(ScreenshotStoreTest, WhatAFileHoldsAndCannotBeUsedIsKeptAndScreenshotsGoO
     QJsonObject hostileName = storedScreenshot(180).toJson();
     hostileName.insert(QStringLiteral("imageFilename"), QStringLiteral("../x.png"));
     const QByteArray goodAndBad = QJsonDocument(QJsonArray{good.toJson(), missingSize}).toJson();
+    ScreenshotEntry noted = storedScreenshot(240);
+    noted.note = QStringLiteral("a note");
+    const QByteArray badNote =
+        QJsonDocument(QJsonArray{good.toJson(), noted.toJson()}).toJson().replace("a note", "a \xFF note");
     struct Case {
         QByteArray contents;
         QList<QUuid> kept;
@@ -127,6 +131,8 @@ TEST_F(ScreenshotStoreTest, WhatAFileHoldsAndCannotBeUsedIsKeptAndScreenshotsGoO
         {goodAndBad.left(goodAndBad.size() - 40), {good.id}, QStringLiteral("screenshots.unreadable-")},
         {R"({"not": "an array"})", {}, QStringLiteral("screenshots.unreadable-")},
         {"garbage", {}, QStringLiteral("screenshots.unreadable-")},
+        // A byte that is no UTF-8 reads as U+FFFD: the record stays.
+        {badNote, {good.id, noted.id}, QStringLiteral("screenshots.unreadable-")},
     };
     ASSERT_TRUE(writeFile(dataPath(QStringLiteral("x.png")), "not yours"));
     for (const Case& c : cases) {
@@ -193,7 +199,8 @@ TEST_F(ScreenshotStoreTest, NoStoredSizeCostsAnotherScreenshotOrAPNG) {
         for (const auto& size : sizes) {
             for (const bool newest : {true, false}) {
                 SCOPED_TRACE(std::string(kind.name) + ", " + size.name + (newest ? ", newest" : ", second"));
-                for (const QString& name : QDir(home.dataFolder()).entryList({QStringLiteral("screenshots*")})) {
+                for (const QString& name :
+                     QDir(home.dataFolder()).entryList({QStringLiteral("screenshots*")})) {
                     QFile::remove(dataPath(name));
                 }
                 QDir(imageFolder()).removeRecursively();
@@ -204,8 +211,9 @@ TEST_F(ScreenshotStoreTest, NoStoredSizeCostsAnotherScreenshotOrAPNG) {
                 }
                 ScreenshotEntry named = storedScreenshot(80, 300);
                 named.name = QStringLiteral("Keep");
-                const QList<ScreenshotEntry> others{storedScreenshot(60, 200), named, storedScreenshot(90, 400),
-                                                    storedScreenshot(100, 500), storedScreenshot(110, 600)};
+                const QList<ScreenshotEntry> others{storedScreenshot(60, 200), named,
+                                                    storedScreenshot(90, 400), storedScreenshot(100, 500),
+                                                    storedScreenshot(110, 600)};
                 QList<ScreenshotEntry> records = others;
                 records.insert(newest ? 0 : 1, odd);
                 QJsonArray array;

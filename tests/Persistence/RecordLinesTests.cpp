@@ -344,3 +344,36 @@ TEST(RecordLinesTest, ReadsEveryLayoutByItsOwnLines) {
         EXPECT_EQ(reading.elements, c.expected);
     }
 }
+
+// What is no record though it stands where one does: an empty object, on its lines or on one
+// line after damage; and a record found behind an object nested twenty thousand deep, which
+// is followed once (each brace inside it again would take more than the reading may spend).
+TEST(RecordLinesTest, TellsRecordsFromWhatStandsWhereTheyDo) {
+    const QList<ClipboardEntry> list = records(4);
+    const QByteArray file = written(list);
+    QByteArray emptyOnItsLines = file;
+    emptyOnItsLines.insert(openingLine(file, 2), "    {\n    },\n");
+    emptyOnItsLines.remove(textEnd(emptyOnItsLines, 0), 1);
+    QByteArray emptyOnOneLine = oneLine(list);
+    emptyOnOneLine.insert(emptyOnOneLine.indexOf("},{", emptyOnOneLine.indexOf("item 2:")) + 2, "{},");
+    emptyOnOneLine.remove(textEnd(emptyOnOneLine, 0), 1);
+    QByteArray deepBeforeARecord = file;
+    deepBeforeARecord.replace(openingLine(file, 2), 5, "x   {");
+    deepBeforeARecord.insert(openingLine(file, 2), QByteArray("{\"a\":").repeated(20'000) + "1" +
+                                                       QByteArray("}").repeated(20'000) + ",\n");
+    const struct {
+        const char* name;
+        QByteArray text;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"an empty object on lines of its own", emptyOnItsLines, ids(1, 3)},
+        {"an empty object on one line", emptyOnOneLine, ids(1, 3)},
+        {"a record whose opening line was changed after an object nested deep", deepBeforeARecord, ids(0, 3)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Reading reading = readAll(c.text, list);
+        EXPECT_EQ(reading.outcome, JSONArrayReader::Outcome::notJSON);
+        EXPECT_EQ(reading.elements, c.expected);
+    }
+}
