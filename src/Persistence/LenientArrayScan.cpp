@@ -168,9 +168,7 @@ std::unordered_set<qsizetype> LenientArrayScan::standingAmongRecords(const std::
     std::unordered_set<qsizetype> standing;
     for (std::size_t index = m_pending.size(); index-- > 0;) {
         const Pending& pending = m_pending[index];
-        if (!pending.inside ||
-            (!members[index] && (m_place.endsTheArray(pending.end) ||
-                                 standing.count(m_place.nextAfterComma(pending.end)) > 0))) {
+        if (!pending.inside || (!members[index] && standing.count(m_place.nextAfterComma(pending.end)) > 0)) {
             standing.insert(pending.start);
         }
     }

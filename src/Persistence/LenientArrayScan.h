@@ -28,7 +28,7 @@ namespace corvalo {
 // shape (RecordShape, learnt from the elements read whole and the objects found after the
 // damage), and until a sample shows that shape, what a broken record held waits, in order.
 // At the end, what waited is judged by where it stands too (ObjectPlace): an object a comma
-// joins to a record found whole, or to the closing bracket, stands among the records; one
+// joins to a record found whole stands among the records; one
 // in a list that a member's name opens or follows is a record's own.
 //
 // Each byte is followed once from the brace before it; what is looked at again inside
@@ -81,7 +81,7 @@ private:
     // in its list with the same names.
     std::vector<bool> membersKeptBack(NamesKeptBack& names);
     // Where the objects kept back start that stand among the records: those found outside
-    // broken values, and those of no member's list a comma joins to one or the end ends.
+    // broken values, and those of no member's list a comma joins to one.
     std::unordered_set<qsizetype> standingAmongRecords(const std::vector<bool>& members) const;
     void keepBack(const Pending& pending);
 

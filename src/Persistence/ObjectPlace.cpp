@@ -29,10 +29,6 @@ qsizetype ObjectPlace::nextAfterComma(qsizetype end) const {
     return at < m_size && m_data[at] == '{' ? at : -1;
 }
 
-bool ObjectPlace::endsTheArray(qsizetype end) const {
-    return m_lastByte >= 0 && skipWhitespace(end) == m_lastByte && m_data[m_lastByte] == ']';
-}
-
 bool ObjectPlace::followsAValuesRemains(qsizetype start) const {
     const qsizetype before = lastBefore(start);
     return before >= 0 && !QByteArrayView("[]{},:").contains(m_data[before]);

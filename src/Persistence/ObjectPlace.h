@@ -16,8 +16,6 @@ public:
     qsizetype lastByte() const { return m_lastByte; }
     // Where the object after a comma after `end` starts, or -1.
     qsizetype nextAfterComma(qsizetype end) const;
-    // Whether only the document's closing bracket follows `end`.
-    bool endsTheArray(qsizetype end) const;
     // Whether the object at [start, end) stands in a member's list or is a member's value: a
     // member's name comes before it (or before the list it opens), or the list ends after it
     // and a member's name (or the end of an object) follows. Records never stand there.

@@ -290,13 +290,9 @@ JSONValueScan::Result RecordLines::scanAgain(qsizetype start, qsizetype end) {
 }
 
 bool RecordLines::standsAsARecord(qsizetype start, qsizetype end) const {
-    // Written on one line, or its first and last members a level deeper than its brace: an
-    // object nested in a record that the damage opened at the records' indentation holds
-    // deeper ones, at least at its end.
-    const char* const data = m_bytes.data();
-    const qsizetype next = nextLine(data, start, end);
-    return next == end || (afterWhitespace(data, start + 1, end) >= next &&
-                           isARecordsMember(QByteArrayView(data + next, data + end)) && endsAsARecord(end));
+    // Written on one line, or its last member a level deeper than its brace: an object nested
+    // in a record that the damage opened at the records' indentation holds deeper ones.
+    return nextLine(m_bytes.data(), start, end) == end || endsAsARecord(end);
 }
 
 bool RecordLines::endsAsARecord(qsizetype end) const {
