@@ -761,6 +761,61 @@ BENCHMARK(BM_ReadBracketShapes)
     ->Args({int(BracketShape::wholeListOfSmallObjects), int(BracketShape::wholeListOfSmallObjects)})
     ->Unit(benchmark::kMillisecond);
 
+namespace {
+
+// A history as the program writes it, 100 short copies around one of 10 MB, undamaged or
+// with that record's closing line changed.
+QByteArray historyWithALargeRecord(bool closingLineChanged) {
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    QList<ClipboardEntry> entries;
+    for (qsizetype index = 0; index < 101; ++index) {
+        entries.append(bench::storedTextCopy(index, now.addSecs(-index)));
+    }
+    entries[50].text = QString(10'000'000, QLatin1Char('a'));
+    QByteArray document = RecordListEncoder<ClipboardEntry>::encode(entries);
+    if (closingLineChanged) {
+        const qsizetype closing = document.indexOf("\n    },", document.indexOf("aaaaaaaaaa"));
+        document.insert(closing + 6, 'x');
+    }
+    return document;
+}
+
+} // namespace
+
+// Damage at the closing line of a 10 MB record sends the file to the record lines, which
+// read the record again from its opening line: within twice the undamaged file's time and
+// memory, and no record lost.
+static void BM_ReadLargeRecordWithItsClosingLineChanged(benchmark::State& state) {
+    const bool changed = state.range(0) != 0;
+    const QByteArray document = historyWithALargeRecord(changed);
+    for (auto _ : state) {
+        state.PauseTiming();
+        FileBytes bytes;
+        if (!bytes.resize(document.size())) {
+            state.SkipWithError("no memory for the document");
+            break;
+        }
+        std::memcpy(bytes.data(), document.constData(), size_t(document.size()));
+        state.ResumeTiming();
+        qsizetype elements = 0;
+        const auto outcome = JSONArrayReader::read(bytes, [&](const QJsonValue&, QByteArrayView) {
+            ++elements;
+            return true;
+        });
+        if (outcome != (changed ? JSONArrayReader::Outcome::notJSON : JSONArrayReader::Outcome::read) ||
+            elements != 101) {
+            state.SkipWithError("the document was not read as expected");
+            break;
+        }
+    }
+    state.counters["peakMB"] = peakMegabytesOfOneReading(document);
+}
+BENCHMARK(BM_ReadLargeRecordWithItsClosingLineChanged)
+    ->ArgNames({"closingLineChanged"})
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
+
 int main(int argc, char** argv) {
     return corvalo::bench::runInTemporaryHome(argc, argv);
 }

@@ -29,12 +29,20 @@ constexpr qsizetype afterWhitespace(const char* data, qsizetype position, qsizet
 // on its own (by QJsonDocument) and handed on, so the whole document is never held parsed,
 // and the bytes of the elements handed on go back to the system as reading goes on.
 //
-// A document QJsonDocument reads whole is always read whole. A damaged one (cut short, a
-// byte that is no UTF-8, a lost quote, comma or bracket, stray bytes, no opening bracket)
-// costs only the element the damage is in: every element before and after it that still
-// parses is handed on, in time linear in the document's size; after damage only objects
-// are. A damaged history laid out as the program writes it is read by the lines each
-// record stands on (RecordLines), any other by its brackets (LenientArrayScan).
+// Which reading a document gets:
+// - One QJsonDocument takes whole (by the grammar, and by the text of its strings: UTF-8,
+//   no broken \u escape) is read whole, element by element (LenientArrayScan).
+// - A damaged one whose lines open elements of the array (a brace alone on its line, the
+//   first member twice as deep) is read by the lines at the indentation most of them have,
+//   CR LF or LF (RecordLines). What those lines find no record in is read by its brackets
+//   up to the next record they hand on, where only objects of the records' shape standing
+//   where an element does count.
+// - Any other damaged one (on one line, or no element on lines of its own) is read by its
+//   brackets (LenientArrayScan): from the damage on, a non-empty object found whole is a
+//   record, unless its shape or its place tells it is a part of one.
+// Damage (cut short, a lost quote, comma or bracket, stray bytes, no opening bracket, a
+// broken escape) costs only the element it is in, in time linear in the document's size. A
+// byte that is no UTF-8 costs only itself: it reads as U+FFFD, and the document is damaged.
 class JSONArrayReader {
 public:
     enum class Outcome {
@@ -66,15 +74,26 @@ public:
     }
     void handOn(qsizetype start, qsizetype end, QJsonValue value);
     enum class Offered : unsigned char { handedOn, notARecord, unreadable };
-    // Parses [start, end) and hands it on when it is a record: a non-empty object, of
-    // `shape` when that is known.
+    // Parses [start, end) and hands it on when it is a record (`isARecord`), of `shape` too
+    // when that is known.
     Offered offer(qsizetype start, qsizetype end, const RecordShape& shape = RecordShape());
+    // Whether the value found after damage at [start, end) may be a record: a non-empty
+    // object that passes the test set, if any.
+    bool isARecord(qsizetype start, qsizetype end, const QJsonValue& value) const;
+    using RecordTest = std::function<bool(qsizetype start, qsizetype end, const QJsonValue& value)>;
+    void setRecordTest(RecordTest test) { m_recordTest = std::move(test); }
     // Whether `take` asked to stop.
     bool stopped() const { return m_stopped; }
+    // Hears of each element before it is handed on, with where it lies; false stops the
+    // reading.
+    using BeforeHandingOn = std::function<bool(qsizetype start, qsizetype end, const QJsonValue& element)>;
+    void setBeforeHandingOn(BeforeHandingOn before) { m_before = std::move(before); }
 
 private:
     FileBytes& m_bytes;
     const JSONArrayReader::Take& m_take;
+    BeforeHandingOn m_before;
+    RecordTest m_recordTest;
     bool m_stopped = false;
 };
 

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace corvalo {
 
@@ -26,7 +28,72 @@ bool isWord(QByteArrayView word) {
            std::all_of(word.begin(), word.end(), inNumber);
 }
 
+// The length of the UTF-8 sequence at `at` (a byte of 0x80 or more), or 0 when it is none:
+// overlong forms, surrogates and code points past U+10FFFF are none, as QJsonDocument has it.
+qsizetype utf8SequenceLength(const unsigned char* bytes, qsizetype at, qsizetype to) {
+    const unsigned char lead = bytes[at];
+    const qsizetype length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                             : lead >= 0xE0 && lead <= 0xEF ? 3
+                             : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                            : 0;
+    if (length == 0 || at + length > to) {
+        return 0;
+    }
+    const unsigned char second = bytes[at + 1];
+    // The second byte's range is narrower after the leads that could spell an overlong form,
+    // a surrogate or a code point too large.
+    const unsigned char low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+    const unsigned char high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+    if (second < low || second > high) {
+        return 0;
+    }
+    for (qsizetype index = 2; index < length; ++index) {
+        if ((bytes[at + index] & 0xC0) != 0x80) {
+            return 0;
+        }
+    }
+    return length;
+}
+
+bool isHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
 } // namespace
+
+qsizetype firstRefusedText(const char* data, qsizetype from, qsizetype to) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+    for (qsizetype at = from; at < to;) {
+        // Plain ASCII but for backslashes, eight bytes at a time.
+        if (at + 8 <= to) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes + at, sizeof word);
+            constexpr std::uint64_t ones = 0x0101010101010101;
+            const std::uint64_t backslashes = word ^ (ones * '\\');
+            if ((word & (ones * 0x80)) == 0 && ((backslashes - ones) & ~backslashes & (ones * 0x80)) == 0) {
+                at += 8;
+                continue;
+            }
+        }
+        const unsigned char byte = bytes[at];
+        if (byte == '\\') {
+            if (at + 1 < to && bytes[at + 1] == 'u' &&
+                !(at + 5 < to && std::all_of(data + at + 2, data + at + 6, isHexDigit))) {
+                return at;
+            }
+            at += 2;
+        } else if (byte >= 0x80) {
+            const qsizetype length = utf8SequenceLength(bytes, at, to);
+            if (length == 0) {
+                return at;
+            }
+            at += length;
+        } else {
+            ++at;
+        }
+    }
+    return -1;
+}
 
 JSONValueScan::StringEnd JSONValueScan::stringEnd(qsizetype from, qsizetype limit) {
     // The bytes a string's text stops at: the rest is skipped a byte at a time, fast.

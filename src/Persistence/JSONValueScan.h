@@ -23,6 +23,12 @@ private:
     qsizetype m_left;
 };
 
+// Where [from, to) of a document first holds text QJsonDocument refuses though the grammar
+// allows it: a byte that is no UTF-8, or a `\u` escape without four hex digits (any other
+// escape it takes). -1 when there is none. Every backslash is taken to be in a string, as
+// it is in a document the grammar follows whole.
+qsizetype firstRefusedText(const char* data, qsizetype from, qsizetype to);
+
 // Follows one JSON value by the grammar alone, from its first byte to its end or to the
 // first byte the grammar does not allow there. It checks what tells structure from damage
 // (brackets, commas, colons, quotes, the form of a number or literal) and leaves the rest

@@ -11,12 +11,17 @@
 
 namespace corvalo {
 
-LenientArrayScan::LenientArrayScan(FileBytes& bytes, const JSONArrayReader::Take& take, bool documentIsWhole)
-    : m_bytes(bytes), m_handOff(bytes, take), m_scan(bytes.data(), bytes.size()), m_probe(bytes.data(), bytes.size()),
-      m_place(bytes.data(), bytes.size()), m_documentIsWhole(documentIsWhole) {}
+LenientArrayScan::LenientArrayScan(FileBytes& bytes, const JSONArrayReader::Take& take, bool documentIsWhole,
+                                   ReadAgainAllowance& allowance, qsizetype end,
+                                   ElementHandOff::RecordTest recordTest)
+    : m_bytes(bytes), m_end(end < 0 ? bytes.size() : end), m_hasRecordTest(bool(recordTest)),
+      m_handOff(bytes, take), m_scan(bytes.data(), m_end), m_probe(bytes.data(), m_end),
+      m_place(bytes.data(), m_end), m_whole(documentIsWhole), m_documentIsWhole(documentIsWhole),
+      m_allowance(allowance) {
+    m_handOff.setRecordTest(std::move(recordTest));
+}
 
 JSONArrayReader::Outcome LenientArrayScan::read(qsizetype position) {
-    m_allowance = ReadAgainAllowance(m_bytes.size());
     const qsizetype damage = readWhole(position);
     if (damage >= 0 && !m_handOff.stopped()) {
         readRecords(damage);
@@ -29,7 +34,7 @@ JSONArrayReader::Outcome LenientArrayScan::read(qsizetype position) {
 
 qsizetype LenientArrayScan::readWhole(qsizetype position) {
     const char* const data = m_bytes.data();
-    const qsizetype size = m_bytes.size();
+    const qsizetype size = m_end;
     const auto next = [&](qsizetype from) { return afterWhitespace(data, from, size); };
     // Past the array's closing bracket: nothing, or what follows it is damage.
     const auto afterTheEnd = [&](qsizetype bracket) {
@@ -68,7 +73,7 @@ qsizetype LenientArrayScan::readWhole(qsizetype position) {
             return at;
         }
         std::optional<QJsonValue> value = m_handOff.parse(at, scanned.end);
-        if (!value) {
+        if (!value || (m_hasRecordTest && !m_handOff.isARecord(at, scanned.end, *value))) {
             return at;
         }
         m_shape.learn(*value);
@@ -87,11 +92,9 @@ qsizetype LenientArrayScan::readWhole(qsizetype position) {
 void LenientArrayScan::readRecords(qsizetype position) {
     m_whole = false;
     const char* const data = m_bytes.data();
-    const qsizetype size = m_bytes.size();
+    const qsizetype size = m_end;
     qsizetype at = position;
     while (!m_handOff.stopped() && at < size) {
-        // Nothing inside an object handed on is looked at again.
-        at = std::max(at, m_handedUntil);
         const auto* brace = static_cast<const char*>(std::memchr(data + at, '{', size_t(size - at)));
         if (!brace) {
             break;
@@ -99,7 +102,10 @@ void LenientArrayScan::readRecords(qsizetype position) {
         const qsizetype start = brace - data;
         const JSONValueScan::Result scanned = m_scan.scan(start, size);
         const bool zeroed = scanned.whole && zeroedOverRecords();
-        if (scanned.whole && !zeroed && takeFound(start, scanned.end) != Offered::unreadable) {
+        if (scanned.whole && !zeroed) {
+            // Whole by the grammar, it swallowed nothing: what it holds is its own, even when
+            // its text is refused (a broken escape).
+            takeFound(start, scanned.end);
             at = scanned.end;
         } else {
             at = salvage(start, zeroed ? m_scan.firstZero() : scanned.end);
@@ -162,9 +168,7 @@ std::unordered_set<qsizetype> LenientArrayScan::standingAmongRecords(const std::
     std::unordered_set<qsizetype> standing;
     for (std::size_t index = m_pending.size(); index-- > 0;) {
         const Pending& pending = m_pending[index];
-        if (!pending.inside ||
-            (!members[index] && (m_place.endsTheArray(pending.end) ||
-                                 standing.count(m_place.nextAfterComma(pending.end)) > 0))) {
+        if (!pending.inside || (!members[index] && standing.count(m_place.nextAfterComma(pending.end)) > 0)) {
             standing.insert(pending.start);
         }
     }
@@ -176,25 +180,27 @@ LenientArrayScan::Offered LenientArrayScan::takeFound(qsizetype start, qsizetype
     if (!value) {
         return Offered::unreadable;
     }
-    if (value->toObject().isEmpty()) {
+    if (!m_handOff.isARecord(start, end, *value)) {
         return Offered::notARecord;
     }
     // One inside an object kept back is its part, unless that object proves no record. One
-    // where a member's list stands (or a comma joins it to one that does) is a record's own
-    // unless its shape or its place at the end says otherwise.
+    // where a member's list stands, or right after what is left of a broken value (or a comma
+    // joins it to one that does), is a record's own unless its shape or its place at the end
+    // says otherwise.
     const bool inKeptBack = start < m_pendingReach;
     const bool member = m_place.isAMembersOwn(start, end) ||
                         (m_memberEnd >= 0 && m_place.nextAfterComma(m_memberEnd) == start);
-    if (member) {
+    const bool afterRemains = m_place.followsAValuesRemains(start);
+    if (member || afterRemains) {
         m_memberEnd = end;
     }
-    if (m_pending.empty() && !member) {
+    if (m_pending.empty() && !member && !afterRemains) {
         m_shape.learn(*value);
         m_handOff.handOn(start, end, *std::move(value));
         return Offered::handedOn;
     }
-    keepBack({start, end, inKeptBack || member, member && !inKeptBack});
-    if (!inKeptBack && !member) {
+    keepBack({start, end, inKeptBack || member || afterRemains, member && !inKeptBack});
+    if (!inKeptBack && !member && !afterRemains) {
         m_shape.learn(*value);
     }
     // What is left of the broken value may come first (a barcode, a file entry): the records
@@ -227,7 +233,6 @@ void LenientArrayScan::settlePending(bool atEnd) {
         if (m_handOff.offer(pending.start, pending.end, needsShape ? shape : RecordShape()) ==
             Offered::handedOn) {
             settled = pending.end;
-            m_handedUntil = std::max(m_handedUntil, settled);
         }
     }
     m_pending.clear();
@@ -305,7 +310,7 @@ qsizetype LenientArrayScan::salvage(qsizetype start, qsizetype failure) {
         if (at < settled || m_allowance.left() <= 0) {
             continue;
         }
-        const JSONValueScan::Result probed = m_probe.scan(at, std::min(m_bytes.size(), at + m_allowance.left()));
+        const JSONValueScan::Result probed = m_probe.scan(at, std::min(m_end, at + m_allowance.left()));
         m_allowance.spend(probed.end - at);
         if (probed.whole && !m_shape.isSure()) {
             keepBack({at, probed.end, true, false, true});

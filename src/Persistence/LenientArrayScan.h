@@ -28,17 +28,22 @@ namespace corvalo {
 // shape (RecordShape, learnt from the elements read whole and the objects found after the
 // damage), and until a sample shows that shape, what a broken record held waits, in order.
 // At the end, what waited is judged by where it stands too (ObjectPlace): an object a comma
-// joins to a record found whole, or to the closing bracket, stands among the records; one
+// joins to a record found whole stands among the records; one
 // in a list that a member's name opens or follows is a record's own.
 //
 // Each byte is followed once from the brace before it; what is looked at again inside
 // broken records is no more than four times the document's size in all.
 class LenientArrayScan {
 public:
-    // `documentIsWhole`: the whole document is one array by the grammar.
-    LenientArrayScan(FileBytes& bytes, const JSONArrayReader::Take& take, bool documentIsWhole);
+    // `documentIsWhole`: the whole document is one array QJsonDocument takes. `allowance`:
+    // what the whole reading of the document may still read again. It reads no further
+    // than `end` (-1: the document's end), and hands on only objects that pass `recordTest`
+    // when given (another reading's knowledge of where records stand around the stretch).
+    LenientArrayScan(FileBytes& bytes, const JSONArrayReader::Take& take, bool documentIsWhole,
+                     ReadAgainAllowance& allowance, qsizetype end = -1,
+                     ElementHandOff::RecordTest recordTest = {});
 
-    // From `position`, the start of the document.
+    // From `position`, the start of the document or of a stretch no other reading read.
     JSONArrayReader::Outcome read(qsizetype position);
 
 private:
@@ -76,7 +81,7 @@ private:
     // in its list with the same names.
     std::vector<bool> membersKeptBack(NamesKeptBack& names);
     // Where the objects kept back start that stand among the records: those found outside
-    // broken values, and those of no member's list a comma joins to one or the end ends.
+    // broken values, and those of no member's list a comma joins to one.
     std::unordered_set<qsizetype> standingAmongRecords(const std::vector<bool>& members) const;
     void keepBack(const Pending& pending);
 
@@ -85,6 +90,9 @@ private:
     bool zeroedOverRecords();
 
     FileBytes& m_bytes;
+    qsizetype m_end;
+    // Whether another reading tells which objects may be records.
+    bool m_hasRecordTest;
     ElementHandOff m_handOff;
     JSONValueScan m_scan;
     // Follows the values that begin inside a string of a broken one (m_scan holds its notes).
@@ -94,11 +102,12 @@ private:
     RecordShape m_shape;
     // m_shape when the first of the objects now kept back was.
     RecordShape m_shapeBeforeKeptBack;
-    bool m_whole = true;
+    // Whether every element was read whole (and the document was whole to QJsonDocument).
+    bool m_whole;
     // A document QJsonDocument reads whole is read whole, zeros and all.
     bool m_documentIsWhole;
     // How much may still be read again.
-    ReadAgainAllowance m_allowance;
+    ReadAgainAllowance& m_allowance;
     // Until a sample of records shows their shape, what broken values held waits, and what
     // is found after it waits behind it.
     std::vector<Pending> m_pending;
@@ -106,8 +115,6 @@ private:
     qsizetype m_pendingReach = -1;
     // The end of the last object found whole that stood in a member's list, or -1.
     qsizetype m_memberEnd = -1;
-    // The end of the last object kept back and then handed on.
-    qsizetype m_handedUntil = -1;
 };
 
 } // namespace corvalo

@@ -2,6 +2,8 @@
 
 #include "Persistence/JSONArrayReader.h"
 
+#include <QByteArrayView>
+
 namespace corvalo {
 
 ObjectPlace::ObjectPlace(const char* data, qsizetype size)
@@ -27,8 +29,9 @@ qsizetype ObjectPlace::nextAfterComma(qsizetype end) const {
     return at < m_size && m_data[at] == '{' ? at : -1;
 }
 
-bool ObjectPlace::endsTheArray(qsizetype end) const {
-    return m_lastByte >= 0 && skipWhitespace(end) == m_lastByte && m_data[m_lastByte] == ']';
+bool ObjectPlace::followsAValuesRemains(qsizetype start) const {
+    const qsizetype before = lastBefore(start);
+    return before >= 0 && !QByteArrayView("[]{},:").contains(m_data[before]);
 }
 
 bool ObjectPlace::isAMembersOwn(qsizetype start, qsizetype end, bool afterText) const {

@@ -1,84 +1,165 @@
 #include "Persistence/RecordLines.h"
 
+#include "Persistence/LenientArrayScan.h"
+
 #include <QByteArrayView>
 #include <QJsonObject>
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace corvalo {
 
 namespace {
 
-// How the program lays out a record's first and last line: four spaces, then the brace.
-constexpr QByteArrayView recordIndentation = "    ";
-constexpr qsizetype braceColumn = 4;
-// Where a record's members start their lines: one level deeper.
-constexpr QByteArrayView memberIndentation = "        ";
+// Where the line after the one holding `at` starts, or `to`.
+qsizetype nextLine(const char* data, qsizetype at, qsizetype to) {
+    const auto* lineBreak =
+        static_cast<const char*>(std::memchr(data + at, '\n', size_t(std::max<qsizetype>(0, to - at))));
+    return lineBreak ? lineBreak - data + 1 : to;
+}
 
-enum class Line : unsigned char { opening, closing, other };
-
-// A line is [start, end) without its line break (a carriage return before it is allowed).
-Line lineKind(const char* data, qsizetype start, qsizetype end) {
+// The line [start, end) without its line break, and without the carriage return before it.
+QByteArrayView lineAt(const char* data, qsizetype start, qsizetype end) {
+    if (end > start && data[end - 1] == '\n') {
+        --end;
+    }
     if (end > start && data[end - 1] == '\r') {
         --end;
     }
-    const QByteArrayView line(data + start, end - start);
-    if (!line.startsWith(recordIndentation)) {
+    return QByteArrayView(data + start, end - start);
+}
+
+bool isIndentation(char c) {
+    return c == ' ' || c == '\t';
+}
+
+} // namespace
+
+QByteArray RecordLines::recordsIndentation(const FileBytes& bytes, qsizetype start) {
+    // A record's opening line is its brace alone, and the line after it starts its first
+    // member twice as deep: only an element of the array stands at half its members' depth
+    // (an object in a record's list stands three levels deep, its members four).
+    const char* const data = bytes.data();
+    const qsizetype size = bytes.size();
+    std::vector<std::pair<QByteArrayView, qsizetype>> counts;
+    for (qsizetype line = start; line < size;) {
+        const qsizetype next = nextLine(data, line, size);
+        qsizetype brace = line;
+        while (brace < next && isIndentation(data[brace])) {
+            ++brace;
+        }
+        const QByteArrayView indentation(data + line, brace - line);
+        const qsizetype member = next + 2 * indentation.size();
+        if (!indentation.isEmpty() && lineAt(data, brace, next) == "{" && member < size &&
+            data[member] == '"' && QByteArrayView(data + next, indentation.size()) == indentation &&
+            QByteArrayView(data + next + indentation.size(), indentation.size()) == indentation) {
+            const auto counted = std::find_if(counts.begin(), counts.end(),
+                                              [&](const auto& count) { return count.first == indentation; });
+            if (counted == counts.end()) {
+                counts.emplace_back(indentation, 1);
+            } else {
+                ++counted->second;
+            }
+        }
+        line = next;
+    }
+    // The most lines; of as many, the shallowest.
+    const auto most = std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+        return a.second < b.second || (a.second == b.second && a.first.size() > b.first.size());
+    });
+    return most == counts.end() ? QByteArray() : most->first.toByteArray();
+}
+
+RecordLines::RecordLines(FileBytes& bytes, const JSONArrayReader::Take& take, QByteArray indentation,
+                         ReadAgainAllowance& allowance)
+    : m_bytes(bytes), m_take(take), m_handOff(bytes, take), m_scan(bytes.data(), bytes.size()),
+      m_place(bytes.data(), bytes.size()), m_allowance(allowance), m_indentation(std::move(indentation)),
+      m_memberIndentation(m_indentation + m_indentation) {
+    m_handOff.setBeforeHandingOn([this](qsizetype start, qsizetype end, const QJsonValue& record) {
+        m_shape.learn(record);
+        const bool goOn = readByBracketsBefore(start);
+        m_readUntil = end;
+        return goOn;
+    });
+}
+
+RecordLines::Line RecordLines::lineKind(qsizetype start, qsizetype end) const {
+    const QByteArrayView line = lineAt(m_bytes.data(), start, end);
+    if (!line.startsWith(m_indentation)) {
         return Line::other;
     }
-    const QByteArrayView rest = line.sliced(braceColumn);
+    const QByteArrayView rest = line.sliced(m_indentation.size());
     if (rest == "{") {
         return Line::opening;
     }
     return rest == "}" || rest == "}," ? Line::closing : Line::other;
 }
 
-// Where the line after the one holding `at` starts, or `to`.
-qsizetype nextLine(const char* data, qsizetype at, qsizetype to) {
-    const auto* lineBreak = static_cast<const char*>(std::memchr(data + at, '\n', size_t(std::max<qsizetype>(0, to - at))));
-    return lineBreak ? lineBreak - data + 1 : to;
+bool RecordLines::startsWithRecordsBrace(qsizetype lineStart, qsizetype to) const {
+    const qsizetype brace = lineStart + m_indentation.size();
+    return brace < to && m_bytes.data()[brace] == '{' &&
+           QByteArrayView(m_bytes.data() + lineStart, m_indentation.size()) == m_indentation;
 }
 
-// Whether the line at `lineStart` starts with `brace` at the records' indentation.
-bool startsWithRecordsBrace(const char* data, qsizetype lineStart, qsizetype to, char brace) {
-    return lineStart + braceColumn < to && data[lineStart + braceColumn] == brace &&
-           QByteArrayView(data + lineStart, braceColumn) == recordIndentation;
-}
-
-// Where the brace is when the line at `lineStart` starts with `}` at the records'
-// indentation or before it (where a record's closing line may stand after damage: an
-// object nested in a record closes deeper), or -1.
-qsizetype closingBraceAtOrBeforeTheRecords(const char* data, qsizetype lineStart, qsizetype to) {
+qsizetype RecordLines::closingBraceAtOrBeforeTheRecords(qsizetype lineStart, qsizetype to) const {
+    const char* const data = m_bytes.data();
     qsizetype first = lineStart;
-    while (first < to && first - lineStart < braceColumn && data[first] == ' ') {
+    while (first < to && first - lineStart < m_indentation.size() && isIndentation(data[first])) {
         ++first;
     }
     return first < to && data[first] == '}' ? first : -1;
 }
 
-// Whether `line` starts with a member of a record: at the members' indentation.
-bool isARecordsMember(QByteArrayView line) {
-    return line.size() > memberIndentation.size() && line.startsWith(memberIndentation) &&
-           !isWhitespace(line.at(memberIndentation.size()));
+bool RecordLines::isARecordsMember(QByteArrayView line) const {
+    return line.size() > m_memberIndentation.size() && line.startsWith(m_memberIndentation) &&
+           !isWhitespace(line.at(m_memberIndentation.size()));
 }
 
-} // namespace
-
-bool RecordLines::isTheProgramsLayout(const FileBytes& bytes, qsizetype start) {
-    // The first record's line may be damaged beyond its brace, or the start lost: two
-    // records as the program separates them tell too.
-    const QByteArrayView document(bytes.data() + start, bytes.size() - start);
-    return document.startsWith("[\n    {") || document.indexOf("\n    },\n    {\n") >= 0;
+bool RecordLines::readByBracketsBefore(qsizetype end) {
+    const qsizetype from = m_readUntil;
+    if (onlySeparators(from, end)) {
+        return true;
+    }
+    // Around the records these lines found, their shape tells: what is left of a damaged
+    // record holds objects of its own (barcodes, entities, files). With none found, where an
+    // object stands does.
+    const auto isARecord = [this](qsizetype start, qsizetype end, const QJsonValue& value) {
+        return m_shape.isKnown() ? m_shape.fits(value) : standsAtTheArraysDepth(start, end);
+    };
+    return LenientArrayScan(m_bytes, m_take, false, m_allowance, end, isARecord).read(from) !=
+           JSONArrayReader::Outcome::stopped;
 }
 
-RecordLines::RecordLines(FileBytes& bytes, const JSONArrayReader::Take& take)
-    : m_bytes(bytes), m_handOff(bytes, take), m_scan(bytes.data(), bytes.size()) {}
+bool RecordLines::standsAtTheArraysDepth(qsizetype start, qsizetype end) const {
+    // What is left of a damaged record holds objects of its own (barcodes, entities, files):
+    // on lines of their own they stand deeper than their members' half depth, else in a
+    // member's place.
+    const char* const data = m_bytes.data();
+    qsizetype line = start;
+    while (line > 0 && isIndentation(data[line - 1])) {
+        --line;
+    }
+    if (line == 0 || data[line - 1] == '\n') {
+        const qsizetype next = nextLine(data, start, end);
+        const qsizetype indentation = start - line;
+        const qsizetype member = next + 2 * indentation;
+        return next >= end ||
+               (member < m_bytes.size() && data[member] == '"' &&
+                std::all_of(data + next, data + member, [&](char c) { return isIndentation(c); }) &&
+                QByteArrayView(data + next, indentation) == QByteArrayView(data + line, indentation));
+    }
+    // Inline (on one line, or where damage joined lines): neither in a member's place nor
+    // right after what is left of a broken value.
+    return !m_place.followsAValuesRemains(start) && !m_place.isAMembersOwn(start, end);
+}
 
 bool RecordLines::read(qsizetype from) {
-    m_allowance = ReadAgainAllowance(m_bytes.size());
     const char* const data = m_bytes.data();
     const qsizetype size = m_bytes.size();
+    m_readUntil = from;
     // The braces of the first and the last opening line since the last record closed, or
     // -1; the start of the last one's line; where the bytes not yet read as a record begin;
     // whether the last one's record did not parse to the last closing line.
@@ -88,10 +169,11 @@ bool RecordLines::read(qsizetype from) {
     qsizetype outsideFrom = from;
     bool failedOnce = false;
     for (qsizetype lineStart = from; lineStart < size && !m_handOff.stopped();) {
-        const auto* lineBreak = static_cast<const char*>(std::memchr(data + lineStart, '\n', size_t(size - lineStart)));
+        const auto* lineBreak =
+            static_cast<const char*>(std::memchr(data + lineStart, '\n', size_t(size - lineStart)));
         const qsizetype lineEnd = lineBreak ? lineBreak - data : size;
-        const qsizetype brace = lineStart + braceColumn;
-        const Line kind = lineKind(data, lineStart, lineEnd);
+        const qsizetype brace = lineStart + m_indentation.size();
+        const Line kind = lineKind(lineStart, lineEnd);
         if (kind == Line::opening) {
             // A record that did not parse to its closing line ends before the next one.
             if (failedOnce) {
@@ -138,7 +220,7 @@ bool RecordLines::read(qsizetype from) {
     if (!m_handOff.stopped() && !onlySeparators(outsideFrom, size)) {
         salvage(outsideFrom, size); // cut short inside a record, or stray bytes at the end
     }
-    return !m_handOff.stopped();
+    return !m_handOff.stopped() && readByBracketsBefore(size);
 }
 
 void RecordLines::salvage(qsizetype from, qsizetype to) {
@@ -148,7 +230,7 @@ void RecordLines::salvage(qsizetype from, qsizetype to) {
     const char* const data = m_bytes.data();
     qsizetype line = searched > from && data[searched - 1] == '\n' ? searched : nextLine(data, searched, to);
     for (; line < to && !m_handOff.stopped(); line = nextLine(data, line, to)) {
-        if (const qsizetype brace = closingBraceAtOrBeforeTheRecords(data, line, to); brace >= 0) {
+        if (const qsizetype brace = closingBraceAtOrBeforeTheRecords(line, to); brace >= 0) {
             salvageEndingAt(searched, brace);
             searched = brace + 1;
         }
@@ -183,17 +265,14 @@ void RecordLines::salvageEndingAt(qsizetype from, qsizetype closingBrace) {
 qsizetype RecordLines::salvageAtTheRecordsIndentation(qsizetype from, qsizetype to) {
     const char* const data = m_bytes.data();
     qsizetype handedEnd = from;
-    // The line starts in the span: the first may lie up to the brace's column before it.
+    // The line starts in the span.
     qsizetype line = from;
-    while (line > 0 && from - line < braceColumn && data[line - 1] != '\n') {
-        --line;
-    }
     if (line > 0 && data[line - 1] != '\n') {
         line = nextLine(data, from, to);
     }
     for (; line < to && !m_handOff.stopped(); line = nextLine(data, line, to)) {
-        const qsizetype brace = line + braceColumn;
-        if (brace >= handedEnd && startsWithRecordsBrace(data, line, to, '{')) {
+        const qsizetype brace = line + m_indentation.size();
+        if (brace >= handedEnd && startsWithRecordsBrace(line, to)) {
             const JSONValueScan::Result scanned = scanAgain(brace, to);
             if (scanned.whole && standsAsARecord(brace, scanned.end) &&
                 m_handOff.offer(brace, scanned.end) == Offered::handedOn) {
@@ -211,13 +290,9 @@ JSONValueScan::Result RecordLines::scanAgain(qsizetype start, qsizetype end) {
 }
 
 bool RecordLines::standsAsARecord(qsizetype start, qsizetype end) const {
-    // Written on one line, or its first and last members a level deeper than its brace: an
-    // object nested in a record that the damage opened at the records' indentation holds
-    // deeper ones, at least at its end.
-    const char* const data = m_bytes.data();
-    const qsizetype next = nextLine(data, start, end);
-    return next == end || (afterWhitespace(data, start + 1, end) >= next &&
-                           isARecordsMember(QByteArrayView(data + next, data + end)) && endsAsARecord(end));
+    // Written on one line, or its last member a level deeper than its brace: an object nested
+    // in a record that the damage opened at the records' indentation holds deeper ones.
+    return nextLine(m_bytes.data(), start, end) == end || endsAsARecord(end);
 }
 
 bool RecordLines::endsAsARecord(qsizetype end) const {
@@ -236,7 +311,7 @@ bool RecordLines::endsAsARecord(qsizetype end) const {
 
 bool RecordLines::onlySeparators(qsizetype from, qsizetype to) const {
     return std::all_of(m_bytes.data() + from, m_bytes.data() + std::max(from, to),
-                       [](char c) { return isWhitespace(c) || c == ',' || c == '[' || c == ']'; });
+                       [](char c) { return isWhitespace(c) || c == ','; });
 }
 
 } // namespace corvalo

@@ -7,14 +7,8 @@
 namespace corvalo {
 
 void RecordShape::learn(const QJsonValue& element) {
-    if (m_learnt >= enough) {
-        return; // more say nothing new
-    }
-    if (element.isObject()) {
+    if (element.isObject() && m_learnt < enough) {
         learn(element.toObject().keys());
-    } else {
-        ++m_learnt;
-        m_keysCurrent = false;
     }
 }
 

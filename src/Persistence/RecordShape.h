@@ -13,10 +13,11 @@ namespace corvalo {
 // does not change it.
 class RecordShape {
 public:
+    // An element: only objects say anything of the records.
     void learn(const QJsonValue& element);
     // An object element by its member names.
     void learn(const QStringList& names);
-    // Whether elements were learnt and most of them were objects sharing a name.
+    // Whether objects were learnt and most of them share a name.
     bool isKnown() const { return !keys().isEmpty(); }
     // How many elements it takes to tell: what is left of a damaged element around the first
     // few (an entity, a barcode) may have outnumbered the records among so few.

@@ -116,6 +116,10 @@ TEST_F(ScreenshotStoreTest, WhatAFileHoldsAndCannotBeUsedIsKeptAndScreenshotsGoO
     QJsonObject hostileName = storedScreenshot(180).toJson();
     hostileName.insert(QStringLiteral("imageFilename"), QStringLiteral("../x.png"));
     const QByteArray goodAndBad = QJsonDocument(QJsonArray{good.toJson(), missingSize}).toJson();
+    ScreenshotEntry noted = storedScreenshot(240);
+    noted.note = QStringLiteral("a note");
+    const QByteArray badNote =
+        QJsonDocument(QJsonArray{good.toJson(), noted.toJson()}).toJson().replace("a note", "a \xFF note");
     struct Case {
         QByteArray contents;
         QList<QUuid> kept;
@@ -127,6 +131,8 @@ TEST_F(ScreenshotStoreTest, WhatAFileHoldsAndCannotBeUsedIsKeptAndScreenshotsGoO
         {goodAndBad.left(goodAndBad.size() - 40), {good.id}, QStringLiteral("screenshots.unreadable-")},
         {R"({"not": "an array"})", {}, QStringLiteral("screenshots.unreadable-")},
         {"garbage", {}, QStringLiteral("screenshots.unreadable-")},
+        // A byte that is no UTF-8 reads as U+FFFD: the record stays.
+        {badNote, {good.id, noted.id}, QStringLiteral("screenshots.unreadable-")},
     };
     ASSERT_TRUE(writeFile(dataPath(QStringLiteral("x.png")), "not yours"));
     for (const Case& c : cases) {

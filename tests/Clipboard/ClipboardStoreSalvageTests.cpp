@@ -105,7 +105,7 @@ TEST_F(ClipboardStoreSalvageTest, TheImagesOfEveryRecordOnDiskSurviveTwoStarts) 
     QJsonObject damagedJSON = damaged.toJson();
     damagedJSON[QStringLiteral("sourceApplicationName")] = QStringLiteral("DAMAGE");
     QByteArray document = inlineDocument({shown.toJson(), damagedJSON, undecodable, text.toJson()}, 0, "}");
-    document.replace("DAMAGE", "\xFF");
+    document.replace("DAMAGE", "\\u0");
     ASSERT_TRUE(writeFile(historyPath(), document));
     for (int start = 1; start <= 2; ++start) {
         SCOPED_TRACE(start);

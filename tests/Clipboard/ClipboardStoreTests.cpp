@@ -34,8 +34,10 @@ TEST_F(ClipboardStoreTest, OpensTheReadableRecordsAndRewritesTheFileWithoutTheOt
 // copies of the run are saved and there at the next start.
 TEST_F(ClipboardStoreTest, AFileItCannotReadInFullIsKeptWholeAndTheHistoryGoesOnBeingSaved) {
     const ClipboardEntry first = textRecord(QStringLiteral("first"), 60);
-    const ClipboardEntry second = textRecord(QStringLiteral("second, damaged"), 120);
-    const ClipboardEntry third = textRecord(QStringLiteral("third"), 180);
+    ClipboardEntry second = textRecord(QStringLiteral("second, damaged"), 120);
+    second.note = QStringLiteral("second's note");
+    ClipboardEntry third = textRecord(QStringLiteral("third"), 180);
+    third.recognizedText = QStringLiteral("third's recognized text");
     writeHistory({first, second, third});
     const QByteArray good = corvalo::testing::readFile(historyPath());
     const auto replaced = [&](const QByteArray& from, const QByteArray& to) {
@@ -48,9 +50,16 @@ TEST_F(ClipboardStoreTest, AFileItCannotReadInFullIsKeptWholeAndTheHistoryGoesOn
     };
     const QList<Case> cases{
         {"cut short", good.left(good.indexOf("third")), {first.id, second.id}},
-        {"one byte that is no UTF-8",
+        // It reads as U+FFFD: only the member's text changes.
+        {"one byte that is no UTF-8 in a text",
          replaced("second, damaged", "second,\xFF damaged"),
-         {first.id, third.id}},
+         {first.id, second.id, third.id}},
+        {"one byte that is no UTF-8 in a note",
+         replaced("second's note", "second's\xFF note"),
+         {first.id, second.id, third.id}},
+        {"one byte that is no UTF-8 in a recognized text",
+         replaced("third's recognized text", "third's \xC0\xAF recognized text"),
+         {first.id, second.id, third.id}},
         {"NaN for a value", replaced("\"second, damaged\"", "NaN"), {first.id, third.id}},
         {"empty", QByteArray(), {}},
         {"not JSON at all", "not JSON at all", {}},

@@ -36,6 +36,45 @@ const char* const texts[] = {
     "https://example.org/a?b=[1]&c={2}",
 };
 
+// A text's line breaks as a string holds them, and raw with lines like the records' between.
+constexpr QByteArrayView escapedLineBreak = "line\\none";
+constexpr QByteArrayView rawLineBreaks = "line\n    },\n    {\n    }\none";
+
+// Each line's indentation of four spaces a level changed to `level`.
+QByteArray reindented(const QByteArray& document, QByteArrayView level) {
+    QByteArray text;
+    for (const QByteArray& line : document.split('\n')) {
+        qsizetype spaces = 0;
+        while (spaces < line.size() && line.at(spaces) == ' ') {
+            ++spaces;
+        }
+        text += level.toByteArray().repeated(spaces / 4) + line.mid(spaces / 4 * 4) + '\n';
+    }
+    return text.chopped(1);
+}
+
+QByteArray laidOut(const QList<ClipboardEntry>& entries, Layout layout) {
+    const QByteArray written = RecordListEncoder<ClipboardEntry>::encode(entries);
+    switch (layout) {
+    case Layout::asWritten:
+        break;
+    case Layout::twoSpaces:
+        return reindented(written, "  ");
+    case Layout::tabs:
+        return reindented(written, "\t");
+    case Layout::crlf:
+        return QByteArray(written).replace("\n", "\r\n");
+    case Layout::concatenated: {
+        const qsizetype half = entries.size() / 2;
+        return RecordListEncoder<ClipboardEntry>::encode(entries.mid(0, half)) +
+               reindented(RecordListEncoder<ClipboardEntry>::encode(entries.mid(half)), "  ");
+    }
+    case Layout::rawLineBreaks:
+        return QByteArray(written).replace(escapedLineBreak.toByteArray(), rawLineBreaks.toByteArray());
+    }
+    return written;
+}
+
 QJsonObject record(int index, std::minstd_rand& random) {
     const auto pick = [&](int bound) { return int(random() % unsigned(bound)); };
     const auto text = [&] { return QString::fromUtf8(texts[pick(int(std::size(texts)))]); };
@@ -96,7 +135,8 @@ ClipboardEntry clipboardRecord(int index, std::minstd_rand& random) {
         entry.imageFilename = QStringLiteral("%1.png").arg(QString(entry.contentHash.toString()));
         QList<DetectedBarcode> barcodes;
         for (int inner = 0, count = 1 + pick(7); inner < count; ++inner) {
-            barcodes.append({QStringLiteral("R%1.b%2 ").arg(index).arg(inner) + text(), QStringLiteral("QR")});
+            barcodes.append(
+                {QStringLiteral("R%1.b%2 ").arg(index).arg(inner) + text(), QStringLiteral("QR")});
         }
         entry.detectedBarcodes = barcodes;
         if (pick(2) == 0) {
@@ -108,7 +148,8 @@ ClipboardEntry clipboardRecord(int index, std::minstd_rand& random) {
         entry.kind = ClipboardEntryKind::files;
         QList<QUrl> urls;
         for (int inner = 0, count = 1 + pick(3); inner < count; ++inner) {
-            urls.append(QUrl::fromLocalFile(QStringLiteral("/home/u/R%1 [%2] {x}.png").arg(index).arg(inner)));
+            urls.append(
+                QUrl::fromLocalFile(QStringLiteral("/home/u/R%1 [%2] {x}.png").arg(index).arg(inner)));
         }
         entry.fileURLs = urls;
         break;
@@ -127,8 +168,8 @@ ClipboardEntry clipboardRecord(int index, std::minstd_rand& random) {
         metadata.canonicalCategoryIDs = {SemanticCategoryID::email};
         for (int inner = 0, count = 1 + pick(4); inner < count; ++inner) {
             metadata.extractedEntities.append({QStringLiteral("R%1.e%2").arg(index).arg(inner),
-                                               SemanticCategoryID::email, QStringLiteral("a%1@b.org").arg(inner),
-                                               text(), 0.5});
+                                               SemanticCategoryID::email,
+                                               QStringLiteral("a%1@b.org").arg(inner), text(), 0.5});
         }
         entry.semanticMetadata = metadata;
         entry.semanticStorageBytes = 100;
@@ -269,10 +310,13 @@ Change change(FuzzInput& choices, const QByteArray& document, const QList<Damage
     case Damage::flipped:
         return {damage, std::min(position, size - 1), 1,
                 QByteArray(1, char(document.at(std::min(position, size - 1)) ^ (1 << choices.below(8))))};
+    case Damage::escapeBroken:
+        return {damage, position, 0, "\\u0"};
     case Damage::tornRewrite: {
         // Cut inside a record, then the whole file again.
         const DamagedHistory::Span& record = records.at(recordAt(position));
-        const qsizetype cut = record.start + 1 + choices.word() % std::max<qsizetype>(record.end - record.start - 1, 1);
+        const qsizetype cut =
+            record.start + 1 + choices.word() % std::max<qsizetype>(record.end - record.start - 1, 1);
         return {damage, cut, size - cut, document};
     }
     }
@@ -324,6 +368,26 @@ const char* damageName(Damage damage) {
         return "a bit flipped";
     case Damage::tornRewrite:
         return "a torn rewrite";
+    case Damage::escapeBroken:
+        return "a broken escape";
+    }
+    return "";
+}
+
+const char* layoutName(Layout layout) {
+    switch (layout) {
+    case Layout::asWritten:
+        return "as written";
+    case Layout::twoSpaces:
+        return "two spaces";
+    case Layout::tabs:
+        return "tabs";
+    case Layout::crlf:
+        return "CR LF";
+    case Layout::concatenated:
+        return "two arrays";
+    case Layout::rawLineBreaks:
+        return "raw line breaks";
     }
     return "";
 }
@@ -332,7 +396,7 @@ const char* writerName(Writer writer) {
     return writer == Writer::program ? "the program" : "the generator";
 }
 
-DamagedHistory damagedHistory(QByteArrayView bytes, Writer writer, std::size_t kinds) {
+DamagedHistory damagedHistory(QByteArrayView bytes, Writer writer, std::size_t kinds, Layout layout) {
     FuzzInput choices(bytes);
     const bool oneLine = choices.byte() % 2 != 0 && writer == Writer::generator;
     const int count = 2 + choices.below(39);
@@ -340,21 +404,26 @@ DamagedHistory damagedHistory(QByteArrayView bytes, Writer writer, std::size_t k
     DamagedHistory history;
     history.writer = writer;
     history.oneLine = oneLine;
+    QJsonArray records;
     if (writer == Writer::program) {
+        history.layout = layout;
         QList<ClipboardEntry> entries;
         for (int index = 0; index < count; ++index) {
             entries.append(clipboardRecord(index, random));
+            records.append(entries.last().toJson());
         }
-        history.undamaged = RecordListEncoder<ClipboardEntry>::encode(entries);
+        history.undamaged = laidOut(entries, layout);
+        if (layout != Layout::concatenated) {
+            records = QJsonDocument::fromJson(history.undamaged).array();
+        }
     } else {
-        QJsonArray records;
         for (int index = 0; index < count; ++index) {
             records.append(record(index, random));
         }
         history.undamaged =
             QJsonDocument(records).toJson(oneLine ? QJsonDocument::Compact : QJsonDocument::Indented);
     }
-    for (const QJsonValue& record : QJsonDocument::fromJson(history.undamaged).array()) {
+    for (const QJsonValue& record : records) {
         history.records.insert(record.toObject().value(QStringLiteral("id")).toString(), record);
         addNestedObjects(record, history.nestedObjects);
     }
@@ -368,7 +437,8 @@ DamagedHistory damagedHistory(QByteArrayView bytes, Writer writer, std::size_t k
         const Change& first = changes.first();
         const qsizetype firstEnd = first.position + std::max<qsizetype>(first.removed, 1);
         const qsizetype secondEnd = second.position + std::max<qsizetype>(second.removed, 1);
-        if (second.damage != Damage::tornRewrite && (secondEnd <= first.position || second.position >= firstEnd)) {
+        if (second.damage != Damage::tornRewrite &&
+            (secondEnd <= first.position || second.position >= firstEnd)) {
             changes.append(second);
         }
     }
@@ -407,7 +477,9 @@ DamagedHistory damagedHistoryOfAnyWriter(QByteArrayView bytes) {
     if (bytes.isEmpty()) {
         return damagedHistory(bytes);
     }
-    return damagedHistory(bytes.sliced(1), bytes.front() % 2 == 0 ? Writer::generator : Writer::program);
+    const auto choice = uchar(bytes.front());
+    return damagedHistory(bytes.sliced(1), choice % 2 == 0 ? Writer::generator : Writer::program,
+                          allDamageKinds, Layout(choice / 2 % layouts));
 }
 
 DamageTally& DamageTally::operator+=(const DamageTally& other) {
@@ -442,7 +514,8 @@ QSet<QString> recordsHandedOnWhole(const DamagedHistory& history, const HandedOn
     QSet<QString> whole;
     for (const QJsonValue& value : handed.values) {
         const QString id = value.toObject().value(QStringLiteral("id")).toString();
-        if (const auto record = history.records.constFind(id); record != history.records.cend() && *record == value) {
+        if (const auto record = history.records.constFind(id);
+            record != history.records.cend() && *record == value) {
             whole.insert(id);
         }
     }
@@ -459,7 +532,17 @@ DamageTally readDamagedHistory(const DamagedHistory& history, const ArrayReader&
     for (const QJsonValue& value : undamaged.values) {
         undamagedElements.append(value);
     }
-    if (!undamaged.readWhole || undamagedElements != QJsonDocument::fromJson(history.undamaged).array()) {
+    // Two arrays one after the other are no document QJsonDocument reads: every record of
+    // both is read, and the reading is not whole.
+    const bool concatenated = history.layout == Layout::concatenated;
+    QJsonArray expected = QJsonDocument::fromJson(history.undamaged).array();
+    if (concatenated) {
+        for (const QJsonValue& record : history.records) {
+            expected.append(record);
+        }
+    }
+    if (undamaged.readWhole == concatenated || (!concatenated && undamagedElements != expected) ||
+        (concatenated && undamagedElements.size() != expected.size())) {
         tally.undamagedMisread = 1;
     }
 

@@ -30,8 +30,12 @@ enum class Damage : uint8_t {
     flipped,
     // A rewrite torn off: the file cut inside a record, then the whole file written after it.
     tornRewrite,
+    // A `\u` escape without its four hex digits at any byte: damage the grammar allows.
+    escapeBroken,
 };
+// The kinds the seeded histories of the fixed cases were made with, and all of them.
 constexpr std::size_t damageKinds = 9;
+constexpr std::size_t allDamageKinds = 10;
 constexpr std::size_t earliestDamageKinds = 5;
 const char* damageName(Damage damage);
 
@@ -47,9 +51,26 @@ enum class Writer : uint8_t {
 };
 const char* writerName(Writer writer);
 
+// How the program's records are laid out before the damage: as it writes them, or as other
+// JSON writers and hands leave them.
+enum class Layout : uint8_t {
+    asWritten,
+    twoSpaces,
+    tabs,
+    crlf,
+    // The first records as the program writes them, then the others, indented by two
+    // spaces, as a second array after the first.
+    concatenated,
+    // As written, but a text's line breaks raw, lines that look like the records' among them.
+    rawLineBreaks,
+};
+constexpr std::size_t layouts = 6;
+const char* layoutName(Layout layout);
+
 // One history file made from a fuzzer's bytes, then damaged once or twice.
 struct DamagedHistory {
     Writer writer = Writer::generator;
+    Layout layout = Layout::asWritten;
     QByteArray undamaged;
     QByteArray damaged;
     bool oneLine = false;
@@ -67,9 +88,10 @@ struct DamagedHistory {
     QSet<QByteArray> nestedObjects;
 };
 
-// `kinds`: how many of the damages (in their order above) may befall it.
+// `kinds`: how many of the damages (in their order above) may befall it. `layout`: that of
+// the program's records (the generator's are as QJsonDocument or on one line).
 DamagedHistory damagedHistory(QByteArrayView choices, Writer writer = Writer::generator,
-                              std::size_t kinds = damageKinds);
+                              std::size_t kinds = damageKinds, Layout layout = Layout::asWritten);
 // The writer and the damages from the bytes themselves, as the fuzz target takes them.
 DamagedHistory damagedHistoryOfAnyWriter(QByteArrayView choices);
 
@@ -110,7 +132,8 @@ struct DamageTally {
     }
 };
 
-DamageTally readDamagedHistory(const DamagedHistory& history, const ArrayReader& reader = readWithTheProgramsReader);
+DamageTally readDamagedHistory(const DamagedHistory& history,
+                               const ArrayReader& reader = readWithTheProgramsReader);
 // The ids of the records handed on exactly as they were written.
 QSet<QString> recordsHandedOnWhole(const DamagedHistory& history, const HandedOn& handed);
 

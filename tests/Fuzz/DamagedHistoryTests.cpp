@@ -19,17 +19,24 @@ TEST(DamagedHistoryTest, RandomDamageCostsOnlyTheRecordsItTouched) {
                          : 4000;
     std::mt19937_64 random(61);
     // By the writer and the kind of the first damage; a second one comes with half the files.
-    std::array<std::array<DamageTally, damageKinds>, 2> tallies{};
+    std::array<std::array<DamageTally, allDamageKinds>, 2> tallies{};
+    // The program's records by their layout.
+    std::array<DamageTally, layouts> byLayout{};
     QByteArray choices(48, '\0');
     for (int run = 0; run < runs; ++run) {
         for (char& byte : choices) {
             byte = char(random());
         }
         const Writer writer = run % 2 == 0 ? Writer::program : Writer::generator;
-        const DamagedHistory history = damagedHistory(choices, writer);
+        const auto layout = Layout(run / 2 % layouts);
+        const DamagedHistory history = damagedHistory(choices, writer, allDamageKinds, layout);
         const DamageTally tally = readDamagedHistory(history);
         tallies[std::size_t(writer)][std::size_t(history.damages.first())] += tally;
-        SCOPED_TRACE("choices " + choices.toHex().toStdString() + " written by " + writerName(writer));
+        if (writer == Writer::program) {
+            byLayout[std::size_t(layout)] += tally;
+        }
+        SCOPED_TRACE("choices " + choices.toHex().toStdString() + " written by " + writerName(writer) + ", " +
+                     layoutName(layout));
         EXPECT_EQ(tally.undamagedMisread, 0);
         EXPECT_EQ(tally.innerObjectsHandedOn, 0);
         EXPECT_EQ(tally.intactRecordsLost, 0);
@@ -37,8 +44,17 @@ TEST(DamagedHistoryTest, RandomDamageCostsOnlyTheRecordsItTouched) {
             EXPECT_EQ(tally.damagedInnerObjectsHandedOn, 0);
         }
     }
+    for (std::size_t layout = 0; layout < layouts; ++layout) {
+        const DamageTally& tally = byLayout[layout];
+        EXPECT_GT(tally.intactRecords, 0) << layoutName(Layout(layout));
+        std::printf("the program, %-15s %5lld files, %6lld intact records: %lld lost, %lld inner objects and "
+                    "%lld of damaged records handed on\n",
+                    layoutName(Layout(layout)), qlonglong(tally.files), qlonglong(tally.intactRecords),
+                    qlonglong(tally.intactRecordsLost), qlonglong(tally.innerObjectsHandedOn),
+                    qlonglong(tally.damagedInnerObjectsHandedOn));
+    }
     for (const Writer writer : {Writer::program, Writer::generator}) {
-        for (std::size_t kind = 0; kind < damageKinds; ++kind) {
+        for (std::size_t kind = 0; kind < allDamageKinds; ++kind) {
             const DamageTally& tally = tallies[std::size_t(writer)][kind];
             EXPECT_GT(tally.intactRecords, 0) << writerName(writer) << ", " << damageName(Damage(kind));
             std::printf("%-13s %-18s %5lld files, %6lld intact records: %lld lost, %lld inner objects and "
@@ -143,35 +159,39 @@ TEST(DamagedHistoryTest, KeepsTheRecordsAnEarlierReaderKept) {
     const Case cases[] = {
         {"cut to a record, brackets inserted: the damaged span holds many objects before the record",
          Writer::program,
-         "5f1f909820564ad00f0a5cce20aa4e9d7fcf692766322874b0a6285579caddd85a88e861d72d27ffb4aac36c52e2e9be", ""},
-        {"cut to a record, brackets inserted, a record after the damage",
-         Writer::program,
-         "a826bc44925751667337e7edfe047ea0ef6b4a1b25763c1b111e692c488d9a232aaccd627c5449bf0c61e59320b40915", ""},
-        {"cut to a record, brackets inserted, in a longer history",
-         Writer::program,
-         "8992cb4844244eb29f99f734b7522e88f3d5905fec1e87d31691c1bf5d1ae512ed61a87630858a43e6fa42937b4a2d30", ""},
-        {"cut to a record's opening line, which kept two spaces of the line before",
-         Writer::generator,
-         "22e602becc9a59144f3be32faf7c1cb2450a74871153a9e6944dd036c8c744ee8682cbd3bd7445fc173d0d4a213983cd", ""},
+         "5f1f909820564ad00f0a5cce20aa4e9d7fcf692766322874b0a6285579caddd85a88e861d72d27ffb4aac36c52e2e9be",
+         ""},
+        {"cut to a record, brackets inserted, a record after the damage", Writer::program,
+         "a826bc44925751667337e7edfe047ea0ef6b4a1b25763c1b111e692c488d9a232aaccd627c5449bf0c61e59320b40915",
+         ""},
+        {"cut to a record, brackets inserted, in a longer history", Writer::program,
+         "8992cb4844244eb29f99f734b7522e88f3d5905fec1e87d31691c1bf5d1ae512ed61a87630858a43e6fa42937b4a2d30",
+         ""},
+        {"cut to a record's opening line, which kept two spaces of the line before", Writer::generator,
+         "22e602becc9a59144f3be32faf7c1cb2450a74871153a9e6944dd036c8c744ee8682cbd3bd7445fc173d0d4a213983cd",
+         ""},
         {"a deletion left a barcode's brace at the records' indentation inside a record still whole",
          Writer::generator,
-         "bc3ef82ef77df1bfc3aa013f9a6d7f3d31ace52a7d06acabaf41c96544e43c7a133673595cba12e219c6860cf9d03959", "R14"},
+         "bc3ef82ef77df1bfc3aa013f9a6d7f3d31ace52a7d06acabaf41c96544e43c7a133673595cba12e219c6860cf9d03959",
+         "R14"},
         {"on one line, a record swallowed by the first outnumbered by the barcodes after the next damage",
          Writer::generator,
-         "21416b59b8c68ece19dbaafbbb29f3592fd40210adaf2759018eb474ebbe29970711d27805c8ae66e42882b374c669d2", "R1"},
+         "21416b59b8c68ece19dbaafbbb29f3592fd40210adaf2759018eb474ebbe29970711d27805c8ae66e42882b374c669d2",
+         "R1"},
         {"on one line, a record swallowed by the first, then barcodes found whole outnumbering it",
          Writer::generator,
-         "8721bef304e1847707eed12852d8dc5e338ecf68d22a275010c946e7040663207f7141c905003b90491592512f95ec02", "R1"},
-        {"on one line, a record swallowed by a text that the cut left ending in a colon",
-         Writer::generator,
-         "fbe9470adbd38c3a4723120585fa49026f58cbadafc5f3a7d9723232b332bd7158aaf8cc1e54093e30fb15f0083975f2", "R2"},
-        {"a cut left a blank line and a barcode's closing line after a record's last member",
-         Writer::program,
+         "8721bef304e1847707eed12852d8dc5e338ecf68d22a275010c946e7040663207f7141c905003b90491592512f95ec02",
+         "R1"},
+        {"on one line, a record swallowed by a text that the cut left ending in a colon", Writer::generator,
+         "fbe9470adbd38c3a4723120585fa49026f58cbadafc5f3a7d9723232b332bd7158aaf8cc1e54093e30fb15f0083975f2",
+         "R2"},
+        {"a cut left a blank line and a barcode's closing line after a record's last member", Writer::program,
          "7effa946d25c404212a2fe16f462efd520d12a37fc9e211edc28eb05b2fe418079b1838d499b90697ebb5691986c8972",
          "31323333-3633-3136-3030-787878787878"},
         {"a deletion moved a barcode's closing line to the records' indentation inside a record",
          Writer::generator,
-         "0a1419105bdc784a267df3456af2ea65863c4b123b42d9cf587f430cac9ca97b0f27e8c77fc06b3ef74aec0a2d72e5ad", "R6"},
+         "0a1419105bdc784a267df3456af2ea65863c4b123b42d9cf587f430cac9ca97b0f27e8c77fc06b3ef74aec0a2d72e5ad",
+         "R6"},
         {"a cut joined a record's opening line to the text before it and a fragment put its closing "
          "brace at the line's start",
          Writer::program,
@@ -179,7 +199,8 @@ TEST(DamagedHistoryTest, KeepsTheRecordsAnEarlierReaderKept) {
          "31373630-3535-3436-3933-787878787878"},
         {"a duplicated range opened a barcode at the records' indentation before its first member",
          Writer::generator,
-         "68b9039d51ca212000a0abeb1dadc6c1e0c065697c93f27e5c594b163987c243ced5be947a143c3b1f0ec677df93e07c", ""},
+         "68b9039d51ca212000a0abeb1dadc6c1e0c065697c93f27e5c594b163987c243ced5be947a143c3b1f0ec677df93e07c",
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -207,7 +207,7 @@ TEST(JSONArrayReaderTest, ReadsEveryElementADamagedDocumentStillHolds) {
         {"cut short in an element", document.left(document.indexOf("\"R4\"") + 2), without(records, {4, 5})},
         {"cut short between elements", document.left(document.indexOf("\"R5\"") - 30), without(records, {5})},
         {"cut short after the last element", document.left(document.lastIndexOf(']')), records},
-        {"a byte that is no UTF-8", damaged(document, "R2", "text 2", "te\xFFt 2"), without(records, {2})},
+        {"a broken escape", damaged(document, "R2", "text 2", "te\\u00xt 2"), without(records, {2})},
         {"NaN for a value", damaged(document, "R2", "\"text 2, \u00e9", "NaN, \"x"), without(records, {2})},
         {"a lost quote", damaged(document, "R2", "\"text 2", "text 2"), without(records, {2})},
         {"a stray closing bracket", damaged(document, "R0", "\"id\"", "]\"id\""), without(records, {1})},
@@ -215,7 +215,8 @@ TEST(JSONArrayReaderTest, ReadsEveryElementADamagedDocumentStillHolds) {
          without(records, {3})},
         {"a lost comma between elements", damaged(document, "R3", "},\n    {", "}\n    {"), records},
         // A stray closing bracket cannot be told from the array's end: what follows is read on.
-        {"an object after the array", QJsonDocument(records).toJson(QJsonDocument::Compact) + "\n{\"after\": \"the end\"}",
+        {"an object after the array",
+         QJsonDocument(records).toJson(QJsonDocument::Compact) + "\n{\"after\": \"the end\"}",
          QJsonArray(records) << QJsonObject{{QStringLiteral("after"), QStringLiteral("the end")}}},
         {"NUL bytes after the array", document + QByteArray(16, '\0'), records},
         {"two damaged elements",
@@ -535,7 +536,7 @@ TEST(JSONArrayReaderTest, ADamagedDocumentCostsOnlyTheDamagedElementInEveryLayou
         bool last = false; // the last occurrence instead
     };
     const ElementDamage elementDamages[] = {
-        {"a byte that is no UTF-8", "text ", "te\xFFxt "},
+        {"a broken escape", "text ", "te\\u0Gxt "},
         {"NaN for a value", "\"text ", "NaN, \"x"},
         {"a lost opening quote of a value", "\"text ", "text "},
         {"a lost closing quote of a value", "R%1\"", "R%1"},
@@ -618,6 +619,43 @@ TEST(JSONArrayReaderTest, ADamagedDocumentCostsOnlyTheDamagedElementInEveryLayou
             const Reading reading = readAll(text);
             EXPECT_EQ(reading.outcome, JSONArrayReader::Outcome::notJSON);
             EXPECT_EQ(reading.elements, parsed);
+        }
+    }
+}
+
+// A byte that is no UTF-8, in any layout and wherever it is, costs only itself: it reads as
+// U+FFFD, and the document is not read as whole (so that it is kept as it was).
+TEST(JSONArrayReaderTest, AByteThatIsNoUTF8CostsOnlyItself) {
+    constexpr int count = 7;
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } damages[] = {
+        {"a lone continuation byte", "\x80"},  {"a lead byte cut short", "\xE4\xB8"},
+        {"an overlong slash", "\xC0\xAF"},     {"a surrogate", "\xED\xA0\x80"},
+        {"past U+10FFFF", "\xF4\x90\x80\x80"},
+    };
+    for (const Layout& layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        const QList<QByteArray> elements = hostileRecords(count, layout.format);
+        for (const auto& damage : damages) {
+            SCOPED_TRACE(damage.name);
+            for (const int damagedIndex : {0, count - 1}) {
+                QList<QByteArray> changed = elements;
+                changed[damagedIndex] =
+                    replacedIn(changed[damagedIndex], "text ", "te" + damage.bytes + "xt ");
+                QJsonArray expected;
+                for (const QByteArray& element : changed) {
+                    expected.append(
+                        QJsonDocument::fromJson(QString::fromUtf8(layout.adapted(element)).toUtf8())
+                            .object());
+                }
+                ASSERT_TRUE(expected.at(damagedIndex)[QStringLiteral("text")].toString().contains(
+                    QChar::ReplacementCharacter));
+                const Reading reading = readAll(layout.document(changed));
+                EXPECT_EQ(reading.outcome, JSONArrayReader::Outcome::notJSON);
+                EXPECT_EQ(reading.elements, expected);
+            }
         }
     }
 }
@@ -771,4 +809,56 @@ TEST(JSONArrayReaderTest, TellsSwallowedRecordsByWhereTheyStand) {
     const Reading zeroedText =
         readAll(R"([{"id":"R0","text":"ab)" + zeros + R"(cd"},{"id":"R1","text":"b"}])");
     EXPECT_EQ(described(zeroedText.elements), (std::vector<std::string>{"R0", "R1"}));
+}
+
+namespace {
+
+// Records each holding a list of its own revisions, which have a record's id and text.
+QJsonArray recordsWithRevisions(int count) {
+    QJsonArray records;
+    for (int index = 0; index < count; ++index) {
+        QJsonArray revisions;
+        for (int revision = 0; revision < 3; ++revision) {
+            revisions.append(
+                QJsonObject{{QStringLiteral("id"), QStringLiteral("R%1.%2").arg(index).arg(revision)},
+                            {QStringLiteral("text"), QStringLiteral("revision %1").arg(revision)}});
+        }
+        records.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("R%1").arg(index)},
+                                   {QStringLiteral("text"), QStringLiteral("text %1").arg(index)},
+                                   {QStringLiteral("revisions"), revisions}});
+    }
+    return records;
+}
+
+} // namespace
+
+// Damage the grammar cannot see (a broken escape) beside records whose lists hold objects
+// of a record's shape, and damage that leaves a record's barcodes whole after what is left
+// of it: the record is lost, and none of its objects is handed on.
+TEST(JSONArrayReaderTest, ARecordsOwnObjectsStayItsOwnAfterDamage) {
+    for (const auto format : {QJsonDocument::Indented, QJsonDocument::Compact}) {
+        SCOPED_TRACE(format == QJsonDocument::Indented ? "indented" : "one line");
+        const QJsonArray withRevisions = recordsWithRevisions(8);
+        const QJsonArray withBarcodes = sampleRecords(8);
+        const QByteArray revisions = QJsonDocument(withRevisions).toJson(format);
+        const QByteArray barcodes = QJsonDocument(withBarcodes).toJson(format);
+        const QByteArray list =
+            format == QJsonDocument::Indented ? "\"detectedBarcodes\": [" : "\"detectedBarcodes\":[";
+        const struct {
+            const char* name;
+            QByteArray text;
+            QJsonArray records;
+        } cases[] = {
+            {"a broken escape", damaged(revisions, "\"R3\"", "text 3", "text \\u0Z3"), withRevisions},
+            // (The keys are sorted: the barcodes come before the record's id.)
+            {"a byte for the list's bracket", damaged(barcodes, "\"R2\"", list, "\"detectedBarcodes\": x"),
+             withBarcodes},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            const Reading reading = readAll(c.text);
+            EXPECT_EQ(reading.outcome, JSONArrayReader::Outcome::notJSON);
+            EXPECT_EQ(reading.elements, without(c.records, {3}));
+        }
+    }
 }

@@ -25,7 +25,8 @@ QList<ClipboardEntry> records(int count, const QList<int>& barcodes = {}) {
     QList<ClipboardEntry> list;
     for (int index = 0; index < count; ++index) {
         ClipboardEntry entry;
-        entry.id = QUuid::fromString(QStringLiteral("00000000-0000-0000-0000-%1").arg(index, 12, 10, QLatin1Char('0')));
+        entry.id = QUuid::fromString(
+            QStringLiteral("00000000-0000-0000-0000-%1").arg(index, 12, 10, QLatin1Char('0')));
         entry.contentHash = QString(64, QLatin1Char('a' + index % 6));
         entry.createdAt = QDateTime::fromSecsSinceEpoch(1700000000 - index * 60, QTimeZone::utc());
         entry.storageBytes = 7;
@@ -35,7 +36,8 @@ QList<ClipboardEntry> records(int count, const QList<int>& barcodes = {}) {
             entry.imageFilename = QStringLiteral("%1.png").arg(index);
             QList<DetectedBarcode> found;
             for (int code = 0; code < codes; ++code) {
-                found.append({QStringLiteral("code %1 of R%2, {\"a\": [1]}").arg(code).arg(index), QStringLiteral("QR")});
+                found.append({QStringLiteral("code %1 of R%2, {\"a\": [1]}").arg(code).arg(index),
+                              QStringLiteral("QR")});
             }
             entry.detectedBarcodes = found;
         } else {
@@ -62,7 +64,8 @@ Reading readAll(const QByteArray& text, const QList<ClipboardEntry>& list) {
     std::memcpy(bytes.data(), text.constData(), size_t(text.size()));
     Reading reading;
     reading.outcome = JSONArrayReader::read(bytes, [&](QJsonValue element, QByteArrayView) {
-        std::string described = QJsonDocument(element.toObject()).toJson(QJsonDocument::Compact).toStdString();
+        std::string described =
+            QJsonDocument(element.toObject()).toJson(QJsonDocument::Compact).toStdString();
         for (qsizetype index = 0; index < list.size(); ++index) {
             if (element == QJsonValue(list.at(index).toJson())) {
                 described = "R" + std::to_string(index);
@@ -150,7 +153,8 @@ TEST(RecordLinesTest, ACutFromAnyByteOfARecordToALaterRecordLineCostsOnlyWhatItT
                     records.push_back(element);
                 }
             }
-            EXPECT_EQ(records, toTheClosingLine ? (std::vector<std::string>{"R0", "R3"}) : ids(0, 3, 1)) << from;
+            EXPECT_EQ(records, toTheClosingLine ? (std::vector<std::string>{"R0", "R3"}) : ids(0, 3, 1))
+                << from;
         }
     }
 }
@@ -229,8 +233,8 @@ TEST(RecordLinesTest, FindsARecordWhoseOwnLinesTheDamageChanged) {
     QByteArray openingChanged = file;
     openingChanged.insert(openingLine(file, 1), 'x'); // "x    {"
     QByteArray oneLineRecord = file;
-    oneLineRecord.insert(openingLine(file, 2), "    " + QJsonDocument(list.at(2).toJson()).toJson(QJsonDocument::Compact) +
-                                                   ",\n");
+    oneLineRecord.insert(openingLine(file, 2),
+                         "    " + QJsonDocument(list.at(2).toJson()).toJson(QJsonDocument::Compact) + ",\n");
     oneLineRecord.remove(textEnd(oneLineRecord, 0), 1);
     QByteArray bothLinesChanged = file;
     bothLinesChanged.insert(closingLine(file, 2) + 5, "\"x\": [");
@@ -246,7 +250,8 @@ TEST(RecordLinesTest, FindsARecordWhoseOwnLinesTheDamageChanged) {
          {"R1", "R2", "R3"}},
         {"the last record's closing line changed", lastClosingChanged, ids(0, 3)},
         {"a record's opening line changed", openingChanged, ids(0, 3)},
-        {"a record on one line among the program's, the first record damaged", oneLineRecord,
+        {"a record on one line among the program's, the first record damaged",
+         oneLineRecord,
          {"R1", "R2", "R2", "R3"}},
     };
     for (const Case& c : cases) {
@@ -271,5 +276,104 @@ TEST(RecordLinesTest, ARecordsBarcodesNeverPassForTheArraysElements) {
     EXPECT_EQ(std::vector<std::string>(reading.elements.begin(), reading.elements.begin() + 3), ids(0, 2));
     for (const std::string& element : reading.elements) {
         EXPECT_NE(element.rfind("{\"payload\"", 0), 0) << element;
+    }
+}
+
+namespace {
+
+// The document with each line's indentation of four spaces a level changed to `level`.
+QByteArray reindented(const QByteArray& document, const QByteArray& level) {
+    QByteArray text;
+    for (const QByteArray& line : document.split('\n')) {
+        qsizetype spaces = 0;
+        while (spaces < line.size() && line.at(spaces) == ' ') {
+            ++spaces;
+        }
+        text += level.repeated(spaces / 4) + line.mid(spaces / 4 * 4) + '\n';
+    }
+    return text.chopped(1);
+}
+
+bool handsOnANestedObject(const Reading& reading) {
+    return std::any_of(reading.elements.begin(), reading.elements.end(),
+                       [](const std::string& element) { return element.front() != 'R'; });
+}
+
+} // namespace
+
+// Histories in other layouts than the program's, alone or after one of its own, damaged so
+// that the lines the program writes turn up in them: every record the damage left alone is
+// read, and nothing nested in a record.
+TEST(RecordLinesTest, ReadsEveryLayoutByItsOwnLines) {
+    const QList<ClipboardEntry> list = records(8, {0, 2, 0, 3, 0, 1, 2, 0});
+    const QByteArray file = written(list);
+    struct Case {
+        const char* name;
+        QByteArray text;
+        std::vector<std::string> expected;
+    };
+    // The program's separator of records inserted after a barcode's closing line.
+    QByteArray twoSpacesWithALine = reindented(file, "  ");
+    twoSpacesWithALine.insert(twoSpacesWithALine.indexOf("      },\n") + 9, "    },\n    {\n");
+    QByteArray tabsWithALine = reindented(file, "\t");
+    tabsWithALine.insert(tabsWithALine.indexOf("\t\t\t},\n") + 5, "    },\n    {\n");
+    QByteArray crlfWithABrace = file;
+    crlfWithABrace.insert(crlfWithABrace.indexOf("\"payload\"", openingLine(file, 3)), '{');
+    crlfWithABrace.replace("\n", "\r\n");
+    // The program's history and one of another layout one after the other, the other first
+    // or last, with more records or fewer; the later one's bracket ends the array.
+    const QByteArray first3 = written(list.mid(0, 3));
+    const QByteArray last5 = written(list.mid(3));
+    const QByteArray first5 = written(list.mid(0, 5));
+    const QByteArray last3 = written(list.mid(5));
+    const Case cases[] = {
+        {"two spaces, the program's separator inserted", twoSpacesWithALine, ids(0, 7, 1)},
+        {"tabs, the program's separator inserted", tabsWithALine, ids(0, 7, 1)},
+        {"CR LF line ends, a brace inserted in a record", crlfWithABrace, ids(0, 7, 3)},
+        {"the program's history, then one indented by two spaces", first3 + reindented(last5, "  "),
+         ids(0, 7)},
+        {"one indented by two spaces, then the program's", reindented(first5, "  ") + last3, ids(0, 7)},
+        {"the program's history, then one of tabs cut short", first3 + reindented(last5, "\t").chopped(40),
+         ids(0, 6)},
+        {"one on one line, then the program's", oneLine(list.mid(0, 5)) + last3, ids(0, 7)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Reading reading = readAll(c.text, list);
+        EXPECT_EQ(reading.outcome, JSONArrayReader::Outcome::notJSON);
+        EXPECT_EQ(reading.elements, c.expected);
+    }
+}
+
+// What is no record though it stands where one does: an empty object, on its lines or on one
+// line after damage; and a record found behind an object nested twenty thousand deep, which
+// is followed once (each brace inside it again would take more than the reading may spend).
+TEST(RecordLinesTest, TellsRecordsFromWhatStandsWhereTheyDo) {
+    const QList<ClipboardEntry> list = records(4);
+    const QByteArray file = written(list);
+    QByteArray emptyOnItsLines = file;
+    emptyOnItsLines.insert(openingLine(file, 2), "    {\n    },\n");
+    emptyOnItsLines.remove(textEnd(emptyOnItsLines, 0), 1);
+    QByteArray emptyOnOneLine = oneLine(list);
+    emptyOnOneLine.insert(emptyOnOneLine.indexOf("},{", emptyOnOneLine.indexOf("item 2:")) + 2, "{},");
+    emptyOnOneLine.remove(textEnd(emptyOnOneLine, 0), 1);
+    QByteArray deepBeforeARecord = file;
+    deepBeforeARecord.replace(openingLine(file, 2), 5, "x   {");
+    deepBeforeARecord.insert(openingLine(file, 2), QByteArray("{\"a\":").repeated(20'000) + "1" +
+                                                       QByteArray("}").repeated(20'000) + ",\n");
+    const struct {
+        const char* name;
+        QByteArray text;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"an empty object on lines of its own", emptyOnItsLines, ids(1, 3)},
+        {"an empty object on one line", emptyOnOneLine, ids(1, 3)},
+        {"a record whose opening line was changed after an object nested deep", deepBeforeARecord, ids(0, 3)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Reading reading = readAll(c.text, list);
+        EXPECT_EQ(reading.outcome, JSONArrayReader::Outcome::notJSON);
+        EXPECT_EQ(reading.elements, c.expected);
     }
 }
