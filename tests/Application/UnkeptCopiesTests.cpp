@@ -432,5 +432,23 @@ TEST_F(UnkeptCopies, AScreenshotWhoseListCannotBeSavedIsKeptAndSavedAtQuit) {
     EXPECT_EQ(savedIDs().size(), 21);
 }
 
+// Something kept aside beside a history that cannot be read at all may name any image: the
+// start says, once, that no image of that history is deleted meanwhile, and why.
+TEST_F(UnkeptCopies, AKeptCopyThatCannotBeReadIsSaidOnceAtStart) {
+    start([](const TemporaryHome& home) {
+        ASSERT_TRUE(
+            QDir().mkpath(QDir(home.dataFolder())
+                              .filePath(QStringLiteral("screenshots.unreadable-2026-01-01-000000.json"))));
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panels.toasts.isEmpty(); }, 10000));
+    copyText(QStringLiteral("a text"));
+    ASSERT_EQ(toastMessages().size(), 1) << toastMessages().join(u'|').toStdString();
+    EXPECT_TRUE(toastMessages().first().startsWith(QStringLiteral(
+        "No image is deleted from a history while what is kept aside beside it cannot be read: "
+        "~/.local/share/org.corvalo.Corvalo/screenshots.unreadable-2026-01-01-000000.json")))
+        << toastMessages().first().toStdString();
+    expectEveryToastLogged();
+}
+
 } // namespace
 } // namespace corvalo
