@@ -389,6 +389,7 @@ void X11Pasteboard::watchOwners() {
             candidates = m_knownTextCandidates;
         }
         ++m_readsInFlight;
+        qCInfo(clipboardLog, "reading another client's copy");
         const quint64 ownWritesBefore = m_ownWrites;
         SelectionSnapshotRead read =
             readSelectionSnapshot(reader, m_selection, limits, knownText, candidates);
