@@ -205,7 +205,7 @@ Expected<void, OCRError> TesseractTextRecognizer::readUnsureLines(const Page& pa
             failed = true;
             break;
         }
-        QList<Line> others = linesOf(*engine, page);
+        QList<Line> others = linesOf(*engine, page.tallestLetter());
         for (Line& other : others) {
             other.translate(origin);
             other.fitToInk(page);
@@ -419,7 +419,7 @@ void TesseractTextRecognizer::takeSurerWords(Line& read, const Line& other, cons
             if (!word.startsLine && !(previousSource == &source && previousIndex + 1 == index)) {
                 word.spaceBefore = WordBoxTable::gapShowsSpace(merged.words.last().box, word.box);
             }
-            merged.appendWord(word, source.confidences.at(index), source.glyphRuns.at(index));
+            merged.appendWord(word, source.confidences.at(index));
             previousSource = &source;
             previousIndex = index;
         }

@@ -71,7 +71,8 @@ private:
     static bool showsText(const QList<Line>& lines);
     Expected<void, OCRError> readUnsureLines(const Page& page, const TesseractLanguages::ScriptSet& set,
                                              QList<Line>& lines);
-    static QList<Line> linesOf(tesseract::TessBaseAPI& engine, const Page& page);
+    // `tallestLetter`: see Page::tallestLetter.
+    static QList<Line> linesOf(tesseract::TessBaseAPI& engine, int tallestLetter);
     static bool takesWholeLine(const Line& read, const Line& other, const QString& system);
     static void takeSurerWords(Line& read, const Line& other, const QString& system);
 
