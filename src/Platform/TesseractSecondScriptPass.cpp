@@ -84,9 +84,7 @@ Expected<void, OCRError> TesseractTextRecognizer::readUnsureLines(const Page& pa
         // Room around the words for the engine to find their line whole: the glyphs of
         // another script stand higher and lower than the first reading's boxes, and the
         // first reading may miss a last glyph altogether. Not into the lines above and
-        // below, though: their glyphs cut in half read as strokes of this line. A line of
-        // glyphs under half as high as this one's lies above or below it even where this
-        // line's boxes reach into it (a row of labels under a row of icons).
+        // below, though: their glyphs cut in half read as strokes of this line.
         const int margin = std::max(2, line.box.height() / 2);
         QRect region = words.adjusted(-margin * 4, -margin, margin * 4, margin) & bounds;
         const auto [top, bottom] = line.core();
@@ -95,11 +93,9 @@ Expected<void, OCRError> TesseractTextRecognizer::readUnsureLines(const Page& pa
                 continue;
             }
             const auto [neighbourTop, neighbourBottom] = neighbour.core();
-            const bool muchSmaller = (neighbourBottom - neighbourTop) * 2 < bottom - top;
-            if (neighbourBottom < top || (muchSmaller && neighbourTop < top && neighbourBottom < bottom)) {
+            if (neighbourBottom < top) {
                 region.setTop(std::max(region.top(), neighbourBottom + 1));
-            } else if (neighbourTop > bottom ||
-                       (muchSmaller && neighbourTop > top && neighbourBottom > bottom)) {
+            } else if (neighbourTop > bottom) {
                 region.setBottom(std::min(region.bottom(), neighbourTop - 1));
             }
         }
@@ -241,10 +237,7 @@ Expected<void, OCRError> TesseractTextRecognizer::readUnsureLines(const Page& pa
 // A line of the other script read again whole replaces the line whole, in the order and
 // spacing of its reading (the engine's word boxes of Japanese text are too rough to order
 // words by): when the engine is sure of most of its words, surer on the whole than of the
-// line's own reading, and a third of its letters at least are of that script, two of them
-// in words it is sure of, as a piece of the line needs (see takeSurerWords). A QR code's
-// two top finder squares read as 回, one of them surely, the modules between as a letter
-// the engine is unsure of.
+// line's own reading, and a third of its letters at least, and two, are of that script.
 bool TesseractTextRecognizer::takesWholeLine(const Line& read, const Line& other, const QString& system) {
     const auto mean = [](const Line& line) {
         return std::accumulate(line.confidences.cbegin(), line.confidences.cend(), 0.0) /
@@ -252,12 +245,9 @@ bool TesseractTextRecognizer::takesWholeLine(const Line& read, const Line& other
     };
     qsizetype letters = 0;
     qsizetype inSystem = 0;
-    qsizetype surelyInSystem = 0;
     for (qsizetype index = 0; index < other.words.size(); ++index) {
         const RecognizedWord& word = other.words.at(index);
-        const qsizetype ofSystem = lettersOfWritingSystem(word.text, system);
-        inSystem += ofSystem;
-        surelyInSystem += other.confidences.at(index) >= sureConfidence ? ofSystem : 0;
+        inSystem += lettersOfWritingSystem(word.text, system);
         for (uint codePoint : word.text.toUcs4()) {
             letters += QChar::isLetter(codePoint) ? 1 : 0;
         }
@@ -265,7 +255,7 @@ bool TesseractTextRecognizer::takesWholeLine(const Line& read, const Line& other
     const bool coversLine = overlapWidth(read.box, other.box) * 10 >= read.box.width() * 9;
     const bool drawnLine = std::any_of(other.words.cbegin(), other.words.cend(),
                                        [](const RecognizedWord& word) { return showsDrawnLine(word.text); });
-    return coversLine && !drawnLine && surelyInSystem >= 2 && inSystem * 3 >= letters && other.readSurely() &&
+    return coversLine && !drawnLine && inSystem >= 2 && inSystem * 3 >= letters && other.readSurely() &&
            mean(other) > mean(read);
 }
 
