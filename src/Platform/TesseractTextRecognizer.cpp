@@ -281,7 +281,6 @@ TesseractTextRecognizer::readPage(Page& page, const QString& languageSet) {
             page = plain;
         }
     }
-
     engine->Clear();
     m_engines.give(languageSet, std::move(engine));
     if (!lines) {
@@ -320,9 +319,9 @@ TesseractTextRecognizer::readColumns(tesseract::TessBaseAPI& engine, Page& page)
 // A capture about one line high (a label, a button) that the column layout finds no sure
 // line in, read as one line, on a plain ground and as captured: gradients, photos and
 // dark grounds hide its line from the column layout. A reading as one line replaces the
-// column layout's where that found no line, or where it is read with fair confidence
-// whole and the engine is surer of it (a line of another script read in part would hide the rest from that
-// script's reading).
+// column layout's where that found no line, or where every word of it is read with fair
+// confidence and the engine is surer of it (a line of another script read in part would
+// hide the rest from that script's reading); only its words that are text count.
 std::optional<QList<TesseractTextRecognizer::Line>>
 TesseractTextRecognizer::readAsLine(tesseract::TessBaseAPI& engine, Page& page, QList<Line> lines) {
     for (Page line : {page.onPlainGround(), page}) {
@@ -351,24 +350,13 @@ TesseractTextRecognizer::readAsLine(tesseract::TessBaseAPI& engine, Page& page, 
 }
 
 // The page as one block: the column layout finds no line in some small captures of a few
-// lines (small kana with half a line between them, a button on a dark page). A picture
-// without a background of its own (a photo, noise) is not read so: the block finds lines
-// in anything.
+// lines (small kana with half a line between them), nor on a button's ground amid a page
+// of another (readPage reads that on its plain ground). A picture without a background of
+// its own (a photo, noise) is not read so as captured: the block finds lines in anything.
 std::optional<QList<TesseractTextRecognizer::Line>>
 TesseractTextRecognizer::readAsBlock(tesseract::TessBaseAPI& engine, const Page& page) {
     page.setOn(engine);
     return read(engine, page, tesseract::PSM_SINGLE_BLOCK);
-}
-
-bool TesseractTextRecognizer::showsText(const QList<Line>& lines) {
-    return std::any_of(lines.cbegin(), lines.cend(), [](const Line& line) {
-        for (qsizetype index = 0; index < line.words.size(); ++index) {
-            if (line.isText(index)) {
-                return true;
-            }
-        }
-        return false;
-    });
 }
 
 Expected<OCRResult, OCRError>
