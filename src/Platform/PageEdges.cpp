@@ -1,6 +1,8 @@
 #include "Platform/PageEdges.h"
 
 #include <QList>
+#include <QMargins>
+#include <QRegion>
 
 #include <algorithm>
 #include <array>
@@ -206,14 +208,11 @@ QImage PageEdges::inkOnPlainGround(const QImage& grey) {
 }
 
 QRect PageEdges::inkAround(const QImage& grey, QRect box, uchar background) {
-    const auto inkOnRow = [&](int y, int left, int right) {
-        const uchar* line = grey.constScanLine(y);
-        return std::any_of(line + left, line + right + 1,
-                           [background](uchar value) { return standsOut(value, background); });
-    };
-    const auto inkOnColumn = [&](int x, int top, int bottom) {
-        for (int y = top; y <= bottom; ++y) {
-            if (standsOut(grey.constScanLine(y)[x], background)) {
+    const auto inkIn = [&](const QRect& strip) {
+        for (int y = strip.top(); y <= strip.bottom(); ++y) {
+            const uchar* line = grey.constScanLine(y);
+            if (std::any_of(line + strip.left(), line + strip.right() + 1,
+                            [background](uchar value) { return standsOut(value, background); })) {
                 return true;
             }
         }
@@ -225,21 +224,14 @@ QRect PageEdges::inkAround(const QImage& grey, QRect box, uchar background) {
     const QRect bound = box.adjusted(-reach, -reach, reach, reach) & grey.rect();
     for (bool grew = !box.isEmpty(); grew;) {
         grew = false;
-        if (box.top() > bound.top() && inkOnRow(box.top() - 1, box.left(), box.right())) {
-            box.setTop(box.top() - 1);
-            grew = true;
-        }
-        if (box.bottom() < bound.bottom() && inkOnRow(box.bottom() + 1, box.left(), box.right())) {
-            box.setBottom(box.bottom() + 1);
-            grew = true;
-        }
-        if (box.left() > bound.left() && inkOnColumn(box.left() - 1, box.top(), box.bottom())) {
-            box.setLeft(box.left() - 1);
-            grew = true;
-        }
-        if (box.right() < bound.right() && inkOnColumn(box.right() + 1, box.top(), box.bottom())) {
-            box.setRight(box.right() + 1);
-            grew = true;
+        // A row above, below, a column left, right (left, top, right, bottom).
+        for (const QMargins& step :
+             {QMargins(0, 1, 0, 0), QMargins(0, 0, 0, 1), QMargins(1, 0, 0, 0), QMargins(0, 0, 1, 0)}) {
+            const QRect grown = box.marginsAdded(step) & bound;
+            if (grown != box && inkIn(QRegion(grown).subtracted(box).boundingRect())) {
+                box = grown;
+                grew = true;
+            }
         }
     }
     return box;

@@ -29,24 +29,14 @@ constexpr float sureConfidence = 75;
 // engine reads (a capture drawn tight around a line, a region cut between two lines).
 constexpr int pageBorder = 10;
 
-// The median of the values; 0 of none.
-inline float medianOf(QList<float> values) {
-    if (values.isEmpty()) {
-        return 0;
-    }
-    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-    return values.at(values.size() / 2);
-}
-
-// Whether glyph boxes stand as the letters of a line of text do: three of letter size at
-// least (half the usual glyph's height or more), two thirds of them on one baseline (the
-// others reach below it: g, p, y), the highest of them at most twice as high as the
-// lowest. The engine reads a path, a hash or a date it knows no word for exactly and yet
-// is unsure of it; a picture's shapes read as letters stand at random heights.
+// Whether glyphs are a run of text's letters: three at least, of screen text's height (no
+// higher than `tallestLetter`: a chart's bars read as letters, higher), seven in eight of
+// them read surely one by one. The engine reads a path, a hash or a date it knows no word
+// for exactly, and yet is unsure of it as a word; the shapes of a picture (icons, noise)
+// it reads as letters it is unsure of glyph by glyph too.
 constexpr float surelyReadGlyph = 90;
 struct Glyph {
     QRect box;
-    double ink = 0; // the share of its box that is ink
     float confidence = 0;
 };
 bool isGlyphRun(const QList<Glyph>& glyphs, int tallestLetter);
@@ -116,8 +106,7 @@ struct TesseractTextRecognizer::Page {
                     captured};
     }
 
-    // The highest letters of screen text, in the pixels of the page as read: the bars of a
-    // chart stand on one baseline as letters do, higher.
+    // The highest letters of screen text, in the pixels of the page as read.
     int tallestLetter() const { return 64 * std::max(scale, enlargement); }
 
     bool canEnlarge() const {
@@ -171,8 +160,7 @@ struct TesseractTextRecognizer::Line {
     QRect box;
     QList<RecognizedWord> words;
     QList<float> confidences; // one for each word
-    QList<bool> glyphRuns;    // whether each word's glyphs are a run of text (see isGlyphRun)
-    bool glyphRun = false;    // whether the line's glyphs are
+    bool glyphRun = false;    // whether its glyphs are a run of text's (see isGlyphRun)
     bool rightToLeft = false;
 
     double meanConfidence() const {
@@ -182,16 +170,14 @@ struct TesseractTextRecognizer::Line {
         }
         return confidences.isEmpty() ? 0 : sum / double(confidences.size());
     }
-    void appendWord(const RecognizedWord& word, float confidence, bool glyphRun) {
+    void appendWord(const RecognizedWord& word, float confidence) {
         words.append(word);
         confidences.append(confidence);
-        glyphRuns.append(glyphRun);
         box |= word.box;
     }
     void removeWord(qsizetype index) {
         words.removeAt(index);
         confidences.removeAt(index);
-        glyphRuns.removeAt(index);
     }
     // Only the words at the indices the predicate keeps (judged on the whole line), the
     // first of them starting the line.
@@ -217,15 +203,14 @@ struct TesseractTextRecognizer::Line {
     }
 
     // What counts as text, word by word: a word the engine read with fair confidence, or in
-    // a line it read surely (a word of another script it is unsure of amid others); a run
-    // of glyphs of one height on one baseline (see isGlyphRun), in the word or along its
-    // line, as words no dictionary knows read; a line of a text table drawn with signs, a
+    // a line it read surely (a word of another script it is unsure of amid others); in a
+    // line whose glyphs it read surely one by one (see isGlyphRun), as words no dictionary
+    // knows read; in a line of a text table drawn with signs, a
     // row's cells between bars (| ab | cd |) or a border's corner beside its line (+--+),
     // of which the engine is unsure however clearly they are drawn. The shapes of a picture
     // read as letters show none of these.
     bool isText(qsizetype index) const {
-        return confidences.at(index) >= weakWordConfidence || readSurely() || glyphRun ||
-               glyphRuns.at(index) || showsTextTable();
+        return confidences.at(index) >= weakWordConfidence || readSurely() || glyphRun || showsTextTable();
     }
     bool showsTextTable() const {
         qsizetype bars = 0;

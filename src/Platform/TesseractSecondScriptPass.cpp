@@ -59,6 +59,132 @@ bool covers(const QRect& a, const QRect& b) {
            overlapHeight(a, b) * 2 >= std::min(a.height(), b.height());
 }
 
+// Words of a line's own reading and of another whose boxes overlap, as one piece of the
+// line.
+struct Piece {
+    QList<qsizetype> own;
+    QList<qsizetype> theirs;
+    QRect box;
+    bool takesTheirs = false;
+    bool leftOver = false;
+    QString text;
+};
+
+// The pieces of two readings of a line, left to right.
+QList<Piece> piecesOf(const QList<RecognizedWord>& own, const QList<RecognizedWord>& theirs) {
+    const qsizetype ownCount = own.size();
+    QList<qsizetype> parent(ownCount + theirs.size());
+    std::iota(parent.begin(), parent.end(), 0);
+    const auto root = [&parent](qsizetype index) {
+        while (parent.at(index) != index) {
+            index = parent[index] = parent.at(parent.at(index));
+        }
+        return index;
+    };
+    for (qsizetype ownIndex = 0; ownIndex < ownCount; ++ownIndex) {
+        for (qsizetype theirIndex = 0; theirIndex < theirs.size(); ++theirIndex) {
+            if (covers(own.at(ownIndex).box, theirs.at(theirIndex).box)) {
+                parent[root(ownIndex)] = root(ownCount + theirIndex);
+            }
+        }
+    }
+    QMap<qsizetype, Piece> byRoot;
+    for (qsizetype index = 0; index < parent.size(); ++index) {
+        Piece& piece = byRoot[root(index)];
+        if (index < ownCount) {
+            piece.own.append(index);
+            piece.box |= own.at(index).box;
+        } else {
+            piece.theirs.append(index - ownCount);
+            piece.box |= theirs.at(index - ownCount).box;
+        }
+    }
+    QList<Piece> pieces = byRoot.values();
+    std::sort(pieces.begin(), pieces.end(),
+              [](const Piece& a, const Piece& b) { return a.box.left() < b.box.left(); });
+    return pieces;
+}
+
+// The mean confidence of the words.
+double meanConfidence(const QList<float>& confidences, const QList<qsizetype>& words) {
+    double sum = 0;
+    for (qsizetype index : words) {
+        sum += double(confidences.at(index));
+    }
+    return words.isEmpty() ? 0.0 : sum / double(words.size());
+}
+
+// Which pieces take the other reading. A piece may when the engine is sure of that reading
+// and surer than of the line's own; it does when that reading shows two letters of the
+// other script at least, or one beside a piece that shows one too (a lone sign is more
+// often an icon). A word of the other reading alone in its piece joins when it stands
+// inside or between pieces that took the other reading (a digit amid Japanese). The other
+// reading's boxes of kana fall short of their glyphs at times: a piece of the line's own
+// words alone that the engine is not sure of, within `touching` pixels of a piece that
+// took the other reading, is the first reading of that piece's edge ("7" before ファイル),
+// left over.
+void chooseReadings(QList<Piece>& pieces, const QList<float>& ownConfidences,
+                    const QList<RecognizedWord>& theirWords, const QList<float>& theirConfidences,
+                    const QString& system, int touching) {
+    QList<bool> sure(pieces.size(), false);
+    QList<qsizetype> letters(pieces.size(), 0);
+    for (qsizetype index = 0; index < pieces.size(); ++index) {
+        const Piece& piece = pieces.at(index);
+        const double theirs = meanConfidence(theirConfidences, piece.theirs);
+        const bool drawnLine =
+            std::any_of(piece.theirs.cbegin(), piece.theirs.cend(),
+                        [&theirWords](qsizetype word) { return showsDrawnLine(theirWords.at(word).text); });
+        sure[index] = !piece.theirs.isEmpty() && !drawnLine && theirs >= sureConfidence &&
+                      (piece.own.isEmpty() || theirs > meanConfidence(ownConfidences, piece.own));
+        for (qsizetype word : piece.theirs) {
+            letters[index] += lettersOfWritingSystem(theirWords.at(word).text, system);
+        }
+    }
+    const auto shows = [&](qsizetype index) {
+        return index >= 0 && index < pieces.size() && sure.at(index) && letters.at(index) > 0;
+    };
+    for (qsizetype index = 0; index < pieces.size(); ++index) {
+        Piece& piece = pieces[index];
+        piece.takesTheirs = !piece.own.isEmpty() && shows(index) &&
+                            (letters.at(index) >= 2 || shows(index - 1) || shows(index + 1));
+    }
+    const auto taken = [&](qsizetype index) {
+        return index >= 0 && index < pieces.size() && pieces.at(index).takesTheirs;
+    };
+    for (qsizetype index = 0; index < pieces.size(); ++index) {
+        Piece& piece = pieces[index];
+        const bool inside = std::any_of(pieces.cbegin(), pieces.cend(), [&piece](const Piece& other) {
+            return other.takesTheirs && overlapWidth(other.box, piece.box) > 0;
+        });
+        if (piece.own.isEmpty()) {
+            piece.takesTheirs = sure.at(index) && (inside || (taken(index - 1) && taken(index + 1)));
+        }
+    }
+    for (qsizetype index = 0; index < pieces.size(); ++index) {
+        Piece& piece = pieces[index];
+        const bool touchesTaken =
+            (taken(index - 1) && piece.box.left() - pieces.at(index - 1).box.right() <= touching) ||
+            (taken(index + 1) && pieces.at(index + 1).box.left() - piece.box.right() <= touching);
+        piece.leftOver = piece.theirs.isEmpty() && !piece.own.isEmpty() &&
+                         meanConfidence(ownConfidences, piece.own) < sureConfidence && touchesTaken;
+    }
+}
+
+// The pieces right to left, but a run of left-to-right pieces (a Latin name) left to right.
+QList<Piece> rightToLeftOrder(const QList<Piece>& pieces) {
+    QList<Piece> ordered;
+    for (qsizetype end = pieces.size(); end > 0;) {
+        qsizetype start = end - 1;
+        while (start > 0 && !WordBoxTable::isRightToLeft(pieces.at(start).text) &&
+               !WordBoxTable::isRightToLeft(pieces.at(start - 1).text)) {
+            --start;
+        }
+        ordered.append(pieces.mid(start, end - start));
+        end = start;
+    }
+    return ordered;
+}
+
 } // namespace
 
 // The letters of a text that belong to a writing system other than Latin: taken from
@@ -72,120 +198,125 @@ qsizetype lettersBeyondLatin(const QString& text) {
     });
 }
 
+// The region to read the words again in: room around them for the engine to find their
+// line whole (the glyphs of another script stand higher and lower than the first
+// reading's boxes, and the first reading may miss a last glyph altogether), but not into
+// the lines above and below, whose glyphs cut in half read as strokes of this line. Empty
+// where its neighbours squeeze it to nothing.
+QRect TesseractTextRecognizer::roomAround(const QRect& words, const Line& line, const QList<Line>& lines,
+                                          const QRect& bounds) {
+    const int margin = std::max(2, line.box.height() / 2);
+    QRect region = words.adjusted(-margin * 4, -margin, margin * 4, margin) & bounds;
+    const auto [top, bottom] = line.core();
+    for (const Line& neighbour : lines) {
+        if (&neighbour == &line || overlapWidth(neighbour.box, region) <= 0) {
+            continue;
+        }
+        const auto [neighbourTop, neighbourBottom] = neighbour.core();
+        if (neighbourBottom < top) {
+            region.setTop(std::max(region.top(), neighbourBottom + 1));
+        } else if (neighbourTop > bottom) {
+            region.setBottom(std::min(region.bottom(), neighbourTop - 1));
+        }
+    }
+    return region;
+}
+
+// The parts of a line to read again with the languages of another writing system: the
+// whole line where it was read poorly over half its width or more; else its phrases with
+// a word read poorly, or its words only not quite sure. Of Han, kana and Hangul only the
+// words chosen for them count.
+QList<QRect> TesseractTextRecognizer::partsToReadAgain(const Page& page, const QString& system,
+                                                       const Line& line) {
+    // The line's words left to right, and those that count for this script.
+    const int phraseGap = line.box.height() * 2;
+    QList<qsizetype> byLeft(line.words.size());
+    std::iota(byLeft.begin(), byLeft.end(), 0);
+    std::sort(byLeft.begin(), byLeft.end(), [&line](qsizetype a, qsizetype b) {
+        return line.words.at(a).box.left() < line.words.at(b).box.left();
+    });
+    QList<RecognizedWord> words;
+    QList<float> confidences;
+    for (qsizetype index : byLeft) {
+        words.append(line.words.at(index));
+        confidences.append(line.confidences.at(index));
+    }
+    QList<bool> counts(words.size(), true);
+    if (SecondScriptWords::choosesWords(system)) {
+        counts = SecondScriptWords::chosen(page.grey, page.background, words, confidences,
+                                           unsureWordConfidence, phraseGap);
+    }
+    // A line read poorly over half its width or more is read again whole where its words
+    // may be of that script: a line of small kana reads as capitals and letters of no
+    // word. A line read poorly as Latin words, signs or a table's border is not: that
+    // script would make up glyphs of its own in it.
+    int weakWidth = 0;
+    for (qsizetype index = 0; index < words.size(); ++index) {
+        const bool mayBeOfScript =
+            counts.at(index) || SecondScriptWords::readAsLettersOfNoWord(words.at(index).text);
+        weakWidth +=
+            confidences.at(index) < weakWordConfidence && mayBeOfScript ? words.at(index).box.width() : 0;
+    }
+    if (weakWidth * 2 >= line.box.width()) {
+        return {line.box};
+    }
+    // Otherwise the line's phrases (words closer than twice the line's height: the first
+    // reading's boxes over another script show gaps that are not there), left to right;
+    // those with a poorly read word that counts are read again. Of a phrase whose words are
+    // only not quite sure (a name, a time; a few characters of another script) those words
+    // alone are.
+    QList<QRect> parts;
+    QRect phrase;
+    bool weak = false;
+    QList<QRect> unsureWords;
+    const auto endPhrase = [&] {
+        parts += weak ? QList<QRect>{phrase} : unsureWords;
+        phrase = QRect();
+        weak = false;
+        unsureWords.clear();
+    };
+    for (qsizetype index = 0; index < words.size(); ++index) {
+        const QRect& box = words.at(index).box;
+        if (!phrase.isNull() && box.left() - phrase.right() > phraseGap) {
+            endPhrase();
+        }
+        phrase |= box;
+        const float confidence = confidences.at(index);
+        if (confidence < unsureWordConfidence && counts.at(index)) {
+            weak = weak || confidence < weakWordConfidence;
+            unsureWords.append(box);
+        }
+    }
+    endPhrase();
+    return parts;
+}
+
 // The unsure lines read again with another language set, each group of neighbouring
 // lines on its own; its reading replaces theirs where it is surer.
 Expected<void, OCRError> TesseractTextRecognizer::readUnsureLines(const Page& page,
                                                                   const TesseractLanguages::ScriptSet& set,
                                                                   QList<Line>& lines) {
-    const QString& languageSet = set.languages;
-    const QRect bounds = page.grey.rect();
     QList<QRect> regions;
-    const auto addRegion = [&](const QRect& words, const Line& line) {
-        // Room around the words for the engine to find their line whole: the glyphs of
-        // another script stand higher and lower than the first reading's boxes, and the
-        // first reading may miss a last glyph altogether. Not into the lines above and
-        // below, though: their glyphs cut in half read as strokes of this line. A line of
-        // glyphs under half as high as this one's lies above or below it even where this
-        // line's boxes reach into it (a row of labels under a row of icons).
-        const int margin = std::max(2, line.box.height() / 2);
-        QRect region = words.adjusted(-margin * 4, -margin, margin * 4, margin) & bounds;
-        const auto [top, bottom] = line.core();
-        for (const Line& neighbour : lines) {
-            if (&neighbour == &line || overlapWidth(neighbour.box, region) <= 0) {
+    for (const Line& line : lines) {
+        for (const QRect& part : partsToReadAgain(page, set.writingSystem, line)) {
+            const QRect region = roomAround(part, line, lines, page.grey.rect());
+            if (region.isEmpty()) {
                 continue;
             }
-            const auto [neighbourTop, neighbourBottom] = neighbour.core();
-            const bool muchSmaller = (neighbourBottom - neighbourTop) * 2 < bottom - top;
-            if (neighbourBottom < top || (muchSmaller && neighbourTop < top && neighbourBottom < bottom)) {
-                region.setTop(std::max(region.top(), neighbourBottom + 1));
-            } else if (neighbourTop > bottom ||
-                       (muchSmaller && neighbourTop > top && neighbourBottom > bottom)) {
-                region.setBottom(std::min(region.bottom(), neighbourTop - 1));
-            }
-        }
-        if (region.isEmpty()) {
-            return; // squeezed to nothing between its neighbours: no image to read
-        }
-        for (QRect& known : regions) {
-            if (known.intersects(region)) {
-                known |= region;
-                return;
-            }
-        }
-        regions.append(region);
-    };
-    const bool choosesWords = SecondScriptWords::choosesWords(set.writingSystem);
-    for (const Line& line : lines) {
-        // The line's words left to right, and those that count for this script: of Han,
-        // kana and Hangul only the words chosen for them.
-        const int phraseGap = line.box.height() * 2;
-        QList<qsizetype> byLeft(line.words.size());
-        std::iota(byLeft.begin(), byLeft.end(), 0);
-        std::sort(byLeft.begin(), byLeft.end(), [&line](qsizetype a, qsizetype b) {
-            return line.words.at(a).box.left() < line.words.at(b).box.left();
-        });
-        QList<RecognizedWord> words;
-        QList<float> confidences;
-        for (qsizetype index : byLeft) {
-            words.append(line.words.at(index));
-            confidences.append(line.confidences.at(index));
-        }
-        QList<bool> counts(words.size(), true);
-        if (choosesWords) {
-            counts = SecondScriptWords::chosen(page.grey, page.background, words, confidences,
-                                               unsureWordConfidence, phraseGap);
-        }
-        // A line read poorly over half its width or more is read again whole where its
-        // words may be of that script: a line of small kana reads as capitals and letters
-        // of no word. A line read poorly as Latin words, signs or a table's border is not:
-        // that script would make up glyphs of its own in it.
-        int weakWidth = 0;
-        for (qsizetype index = 0; index < words.size(); ++index) {
-            const bool mayBeOfScript =
-                counts.at(index) || SecondScriptWords::readAsLettersOfNoWord(words.at(index).text);
-            weakWidth +=
-                confidences.at(index) < weakWordConfidence && mayBeOfScript ? words.at(index).box.width() : 0;
-        }
-        if (weakWidth * 2 >= line.box.width()) {
-            addRegion(line.box, line);
-            continue;
-        }
-        // Otherwise the line's phrases (words closer than twice the line's height: the first reading's
-        // boxes over another script show gaps that are not there), left to right; those with
-        // a poorly read word that counts are read again. Of a phrase whose words are only not
-        // quite sure (a name, a time; a few characters of another script) those words alone are.
-        QRect phrase;
-        bool weak = false;
-        QList<QRect> unsureWords;
-        const auto endPhrase = [&] {
-            if (weak) {
-                addRegion(phrase, line);
+            const auto known = std::find_if(regions.begin(), regions.end(), [&region](const QRect& other) {
+                return other.intersects(region);
+            });
+            if (known != regions.end()) {
+                *known |= region;
             } else {
-                for (const QRect& word : unsureWords) {
-                    addRegion(word, line);
-                }
-            }
-            phrase = QRect();
-            weak = false;
-            unsureWords.clear();
-        };
-        for (qsizetype index = 0; index < words.size(); ++index) {
-            const QRect& box = words.at(index).box;
-            if (!phrase.isNull() && box.left() - phrase.right() > phraseGap) {
-                endPhrase();
-            }
-            phrase |= box;
-            const float confidence = confidences.at(index);
-            if (confidence < unsureWordConfidence && counts.at(index)) {
-                weak = weak || confidence < weakWordConfidence;
-                unsureWords.append(box);
+                regions.append(region);
             }
         }
-        endPhrase();
     }
     if (regions.isEmpty()) {
         return {};
     }
+    const QString& languageSet = set.languages;
     auto taken = takeEngine(languageSet);
     if (!taken) {
         return taken.error();
@@ -205,7 +336,7 @@ Expected<void, OCRError> TesseractTextRecognizer::readUnsureLines(const Page& pa
             failed = true;
             break;
         }
-        QList<Line> others = linesOf(*engine, page);
+        QList<Line> others = linesOf(*engine, page.tallestLetter());
         for (Line& other : others) {
             other.translate(origin);
             other.fitToInk(page);
@@ -241,10 +372,7 @@ Expected<void, OCRError> TesseractTextRecognizer::readUnsureLines(const Page& pa
 // A line of the other script read again whole replaces the line whole, in the order and
 // spacing of its reading (the engine's word boxes of Japanese text are too rough to order
 // words by): when the engine is sure of most of its words, surer on the whole than of the
-// line's own reading, and a third of its letters at least are of that script, two of them
-// in words it is sure of, as a piece of the line needs (see takeSurerWords). A QR code's
-// two top finder squares read as 回, one of them surely, the modules between as a letter
-// the engine is unsure of.
+// line's own reading, and a third of its letters at least, and two, are of that script.
 bool TesseractTextRecognizer::takesWholeLine(const Line& read, const Line& other, const QString& system) {
     const auto mean = [](const Line& line) {
         return std::accumulate(line.confidences.cbegin(), line.confidences.cend(), 0.0) /
@@ -252,12 +380,9 @@ bool TesseractTextRecognizer::takesWholeLine(const Line& read, const Line& other
     };
     qsizetype letters = 0;
     qsizetype inSystem = 0;
-    qsizetype surelyInSystem = 0;
     for (qsizetype index = 0; index < other.words.size(); ++index) {
         const RecognizedWord& word = other.words.at(index);
-        const qsizetype ofSystem = lettersOfWritingSystem(word.text, system);
-        inSystem += ofSystem;
-        surelyInSystem += other.confidences.at(index) >= sureConfidence ? ofSystem : 0;
+        inSystem += lettersOfWritingSystem(word.text, system);
         for (uint codePoint : word.text.toUcs4()) {
             letters += QChar::isLetter(codePoint) ? 1 : 0;
         }
@@ -265,7 +390,7 @@ bool TesseractTextRecognizer::takesWholeLine(const Line& read, const Line& other
     const bool coversLine = overlapWidth(read.box, other.box) * 10 >= read.box.width() * 9;
     const bool drawnLine = std::any_of(other.words.cbegin(), other.words.cend(),
                                        [](const RecognizedWord& word) { return showsDrawnLine(word.text); });
-    return coversLine && !drawnLine && surelyInSystem >= 2 && inSystem * 3 >= letters && other.readSurely() &&
+    return coversLine && !drawnLine && inSystem >= 2 && inSystem * 3 >= letters && other.readSurely() &&
            mean(other) > mean(read);
 }
 
@@ -276,103 +401,8 @@ bool TesseractTextRecognizer::takesWholeLine(const Line& read, const Line& other
 // spacing inside its pieces; between pieces the gap decides the space. The line runs right
 // to left when most of it is taken from a right-to-left reading.
 void TesseractTextRecognizer::takeSurerWords(Line& read, const Line& other, const QString& system) {
-    const qsizetype ownCount = read.words.size();
-    QList<qsizetype> parent(ownCount + other.words.size());
-    std::iota(parent.begin(), parent.end(), 0);
-    const auto root = [&parent](qsizetype index) {
-        while (parent.at(index) != index) {
-            index = parent[index] = parent.at(parent.at(index));
-        }
-        return index;
-    };
-    for (qsizetype own = 0; own < ownCount; ++own) {
-        for (qsizetype theirs = 0; theirs < other.words.size(); ++theirs) {
-            if (covers(read.words.at(own).box, other.words.at(theirs).box)) {
-                parent[root(own)] = root(ownCount + theirs);
-            }
-        }
-    }
-    struct Piece {
-        QList<qsizetype> own;
-        QList<qsizetype> theirs;
-        QRect box;
-        bool takesTheirs = false;
-        bool leftOver = false;
-        QString text;
-    };
-    QMap<qsizetype, Piece> byRoot;
-    for (qsizetype index = 0; index < parent.size(); ++index) {
-        Piece& piece = byRoot[root(index)];
-        if (index < ownCount) {
-            piece.own.append(index);
-            piece.box |= read.words.at(index).box;
-        } else {
-            piece.theirs.append(index - ownCount);
-            piece.box |= other.words.at(index - ownCount).box;
-        }
-    }
-    QList<Piece> pieces = byRoot.values();
-    std::sort(pieces.begin(), pieces.end(),
-              [](const Piece& a, const Piece& b) { return a.box.left() < b.box.left(); });
-    // The mean confidence of the words.
-    const auto confidence = [](const Line& line, const QList<qsizetype>& words) {
-        double sum = 0;
-        for (qsizetype index : words) {
-            sum += double(line.confidences.at(index));
-        }
-        return words.isEmpty() ? 0.0 : sum / double(words.size());
-    };
-    // A piece may take the other reading when the engine is sure of it and surer than of
-    // the line's own; it does when that reading shows two letters of the other script at
-    // least, or one beside a piece that shows one too (a lone sign is more often an icon). A word
-    // of the other reading alone in its piece joins when it stands inside or between
-    // pieces that took the other reading (a digit amid Japanese).
-    QList<bool> sure(pieces.size(), false);
-    QList<qsizetype> letters(pieces.size(), 0);
-    for (qsizetype index = 0; index < pieces.size(); ++index) {
-        const Piece& piece = pieces.at(index);
-        const double theirs = confidence(other, piece.theirs);
-        const bool drawnLine =
-            std::any_of(piece.theirs.cbegin(), piece.theirs.cend(),
-                        [&other](qsizetype word) { return showsDrawnLine(other.words.at(word).text); });
-        sure[index] = !piece.theirs.isEmpty() && !drawnLine && theirs >= sureConfidence &&
-                      (piece.own.isEmpty() || theirs > confidence(read, piece.own));
-        for (qsizetype word : piece.theirs) {
-            letters[index] += lettersOfWritingSystem(other.words.at(word).text, system);
-        }
-    }
-    const auto shows = [&](qsizetype index) {
-        return index >= 0 && index < pieces.size() && sure.at(index) && letters.at(index) > 0;
-    };
-    for (qsizetype index = 0; index < pieces.size(); ++index) {
-        Piece& piece = pieces[index];
-        piece.takesTheirs = !piece.own.isEmpty() && shows(index) &&
-                            (letters.at(index) >= 2 || shows(index - 1) || shows(index + 1));
-    }
-    const auto taken = [&](qsizetype index) {
-        return index >= 0 && index < pieces.size() && pieces.at(index).takesTheirs;
-    };
-    for (qsizetype index = 0; index < pieces.size(); ++index) {
-        Piece& piece = pieces[index];
-        const bool inside = std::any_of(pieces.cbegin(), pieces.cend(), [&piece](const Piece& other) {
-            return other.takesTheirs && overlapWidth(other.box, piece.box) > 0;
-        });
-        if (piece.own.isEmpty()) {
-            piece.takesTheirs = sure.at(index) && (inside || (taken(index - 1) && taken(index + 1)));
-        }
-    }
-    // The other reading's boxes of kana fall short of their glyphs at times: a piece of
-    // the line's own words alone that the engine is not sure of, touching a piece that
-    // took the other reading, is the first reading of that piece's edge ("7" before ファイル).
-    const int touching = read.box.height() / 4;
-    for (qsizetype index = 0; index < pieces.size(); ++index) {
-        Piece& piece = pieces[index];
-        const bool touchesTaken =
-            (taken(index - 1) && piece.box.left() - pieces.at(index - 1).box.right() <= touching) ||
-            (taken(index + 1) && pieces.at(index + 1).box.left() - piece.box.right() <= touching);
-        piece.leftOver = piece.theirs.isEmpty() && !piece.own.isEmpty() &&
-                         confidence(read, piece.own) < sureConfidence && touchesTaken;
-    }
+    QList<Piece> pieces = piecesOf(read.words, other.words);
+    chooseReadings(pieces, read.confidences, other.words, other.confidences, system, read.box.height() / 4);
     pieces.removeIf(
         [](const Piece& piece) { return piece.leftOver || (piece.own.isEmpty() && !piece.takesTheirs); });
     if (std::none_of(pieces.cbegin(), pieces.cend(), [](const Piece& piece) { return piece.takesTheirs; })) {
@@ -389,18 +419,7 @@ void TesseractTextRecognizer::takeSurerWords(Line& read, const Line& other, cons
     }
     const bool rightToLeft = other.rightToLeft && takenLength > keptLength;
     if (rightToLeft) {
-        // Right to left, but a run of left-to-right pieces (a Latin name) reads left to right.
-        QList<Piece> ordered;
-        for (qsizetype end = pieces.size(); end > 0;) {
-            qsizetype start = end - 1;
-            while (start > 0 && !WordBoxTable::isRightToLeft(pieces.at(start).text) &&
-                   !WordBoxTable::isRightToLeft(pieces.at(start - 1).text)) {
-                --start;
-            }
-            ordered.append(pieces.mid(start, end - start));
-            end = start;
-        }
-        pieces = ordered;
+        pieces = rightToLeftOrder(pieces);
     }
     Line merged;
     merged.rightToLeft = rightToLeft;
@@ -419,7 +438,7 @@ void TesseractTextRecognizer::takeSurerWords(Line& read, const Line& other, cons
             if (!word.startsLine && !(previousSource == &source && previousIndex + 1 == index)) {
                 word.spaceBefore = WordBoxTable::gapShowsSpace(merged.words.last().box, word.box);
             }
-            merged.appendWord(word, source.confidences.at(index), source.glyphRuns.at(index));
+            merged.appendWord(word, source.confidences.at(index));
             previousSource = &source;
             previousIndex = index;
         }

@@ -8,8 +8,6 @@
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
-#include <leptonica/allheaders.h>
-
 #define ZX_USE_UTF8 1
 #include <ZXing/ReadBarcode.h>
 
@@ -50,36 +48,6 @@ constexpr int buttonCaptureHeight = lineCaptureHeight * 2;
 // size, and larger text better as it is (enlarged, its strokes blur into one another).
 constexpr int smallLineHeight = 17;
 
-// The ink of the engine's binary image of the page it read.
-class BinaryInk {
-public:
-    explicit BinaryInk(tesseract::TessBaseAPI& engine) : m_pix(engine.GetThresholdedImage()) {}
-    ~BinaryInk() { pixDestroy(&m_pix); }
-    BinaryInk(const BinaryInk&) = delete;
-    BinaryInk& operator=(const BinaryInk&) = delete;
-
-    // The share of the box's pixels that are ink.
-    double share(const QRect& box) const {
-        if (!m_pix || pixGetDepth(m_pix) != 1 || box.isEmpty()) {
-            return 0;
-        }
-        const QRect inside = box & QRect(0, 0, int(pixGetWidth(m_pix)), int(pixGetHeight(m_pix)));
-        const l_uint32* data = pixGetData(m_pix);
-        const int wordsPerLine = pixGetWpl(m_pix);
-        qint64 inked = 0;
-        for (int y = inside.top(); y <= inside.bottom(); ++y) {
-            const l_uint32* line = data + qint64(y) * wordsPerLine;
-            for (int x = inside.left(); x <= inside.right(); ++x) {
-                inked += GET_DATA_BIT(line, x);
-            }
-        }
-        return double(inked) / (qint64(box.width()) * box.height());
-    }
-
-private:
-    Pix* m_pix;
-};
-
 QString ownedText(char* text) {
     const QString result = text ? QString::fromUtf8(text) : QString();
     delete[] text;
@@ -116,47 +84,17 @@ int medianLineHeight(tesseract::TessBaseAPI& engine) {
 } // namespace
 
 bool isGlyphRun(const QList<Glyph>& glyphs, int tallestLetter) {
+    if (glyphs.size() < 3) {
+        return false;
+    }
     QList<int> heights;
     for (const Glyph& glyph : glyphs) {
         heights.append(glyph.box.height());
     }
-    std::sort(heights.begin(), heights.end());
-    const int usual = heights.isEmpty() ? 0 : heights.at(heights.size() / 2);
-    QList<const Glyph*> letters;
-    int lowest = usual;
-    int highest = usual;
-    for (const Glyph& glyph : glyphs) {
-        if (glyph.box.height() * 2 >= usual) {
-            letters.append(&glyph);
-            lowest = std::min(lowest, glyph.box.height());
-            highest = std::max(highest, glyph.box.height());
-        }
-    }
+    std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
     const auto unsure = std::count_if(glyphs.cbegin(), glyphs.cend(),
                                       [](const Glyph& glyph) { return glyph.confidence < surelyReadGlyph; });
-    const bool eachSure = unsure * 8 <= glyphs.size();
-    if (letters.size() < 3 || highest > lowest * 2 || usual > tallestLetter || !eachSure) {
-        return false;
-    }
-    QList<int> bottoms;
-    QList<int> gaps;
-    QList<float> inks;
-    for (qsizetype index = 0; index < letters.size(); ++index) {
-        bottoms.append(letters.at(index)->box.bottom());
-        inks.append(float(letters.at(index)->ink));
-        if (index > 0) {
-            gaps.append(letters.at(index)->box.left() - letters.at(index - 1)->box.right() - 1);
-        }
-    }
-    std::sort(bottoms.begin(), bottoms.end());
-    std::sort(gaps.begin(), gaps.end());
-    const int baseline = bottoms.at(bottoms.size() / 2);
-    const int tolerance = std::max(1, usual / 8);
-    const auto onBaseline = std::count_if(bottoms.cbegin(), bottoms.cend(), [&](int bottom) {
-        return std::abs(bottom - baseline) <= tolerance;
-    });
-    return onBaseline * 3 >= bottoms.size() * 2 && gaps.at(gaps.size() / 2) * 2 <= usual &&
-           medianOf(inks) <= 0.7F;
+    return heights.at(heights.size() / 2) <= tallestLetter && unsure * 8 <= glyphs.size();
 }
 
 void paintOverMatrixCodes(QImage& grey, uchar fill) {
@@ -192,69 +130,48 @@ void paintOverMatrixCodes(QImage& grey, uchar fill) {
 }
 
 // The words of the engine's current reading, line by line in its reading order, each with
-// the engine's confidence in it and whether its glyphs, and the line's, stand as text's do.
+// the engine's confidence in it; and whether the line's glyphs stand as text's do.
 QList<TesseractTextRecognizer::Line> TesseractTextRecognizer::linesOf(tesseract::TessBaseAPI& engine,
-                                                                      const Page& page) {
+                                                                      int tallestLetter) {
     QList<Line> lines;
     std::unique_ptr<tesseract::ResultIterator> iterator(engine.GetIterator());
     if (!iterator) {
         return lines;
     }
-    const BinaryInk ink(engine);
-    const int tallestLetter = page.tallestLetter();
-    QList<Glyph> wordGlyphs;
-    QList<Glyph> lineGlyphs;
-    const auto addGlyph = [&] {
-        int left = 0, top = 0, right = 0, bottom = 0;
-        if (iterator->BoundingBox(tesseract::RIL_SYMBOL, &left, &top, &right, &bottom)) {
-            const QRect box(QPoint(left, top), QPoint(right - 1, bottom - 1));
-            wordGlyphs.append({box, ink.share(box), iterator->Confidence(tesseract::RIL_SYMBOL)});
-            lineGlyphs.append(wordGlyphs.last());
-        }
-    };
-    const auto endWord = [&] {
-        if (!lines.isEmpty() && lines.last().glyphRuns.size() < lines.last().words.size()) {
-            lines.last().glyphRuns.append(isGlyphRun(wordGlyphs, tallestLetter));
-        }
-        wordGlyphs.clear();
-    };
+    QList<Glyph> glyphs; // of the line being read
     const auto endLine = [&] {
         if (!lines.isEmpty()) {
-            lines.last().glyphRun = isGlyphRun(lineGlyphs, tallestLetter);
+            lines.last().glyphRun = isGlyphRun(glyphs, tallestLetter);
         }
-        lineGlyphs.clear();
+        glyphs.clear();
     };
     do {
-        if (!iterator->IsAtBeginningOf(tesseract::RIL_WORD)) {
-            addGlyph();
-            continue;
-        }
-        endWord();
         int left = 0, top = 0, right = 0, bottom = 0;
-        if (!iterator->BoundingBox(tesseract::RIL_WORD, &left, &top, &right, &bottom)) {
-            continue;
+        if (iterator->IsAtBeginningOf(tesseract::RIL_WORD) &&
+            iterator->BoundingBox(tesseract::RIL_WORD, &left, &top, &right, &bottom)) {
+            if (lines.isEmpty() || iterator->IsAtBeginningOf(tesseract::RIL_TEXTLINE)) {
+                endLine();
+                lines.append(Line{});
+                lines.last().rightToLeft = !iterator->ParagraphIsLtr();
+            }
+            // A word has no spaces; the engine's Japanese data writes some between characters.
+            QString text = ownedText(iterator->GetUTF8Text(tesseract::RIL_WORD)).simplified();
+            text.remove(QLatin1Char(' '));
+            if (!text.isEmpty()) {
+                const QRect box(QPoint(left, top), QPoint(right - 1, bottom - 1));
+                Line& line = lines.last();
+                line.appendWord(
+                    RecognizedWord{text, box,
+                                   line.words.isEmpty() && iterator->IsAtBeginningOf(tesseract::RIL_PARA),
+                                   line.words.isEmpty(), iterator->BlanksBeforeWord() > 0},
+                    iterator->Confidence(tesseract::RIL_WORD));
+            }
         }
-        if (lines.isEmpty() || iterator->IsAtBeginningOf(tesseract::RIL_TEXTLINE)) {
-            endLine();
-            lines.append(Line{});
-            lines.last().rightToLeft = !iterator->ParagraphIsLtr();
+        if (!lines.isEmpty() && iterator->BoundingBox(tesseract::RIL_SYMBOL, &left, &top, &right, &bottom)) {
+            const QRect box(QPoint(left, top), QPoint(right - 1, bottom - 1));
+            glyphs.append({box, iterator->Confidence(tesseract::RIL_SYMBOL)});
         }
-        addGlyph();
-        // A word has no spaces; the engine's Japanese data writes some between characters.
-        QString text = ownedText(iterator->GetUTF8Text(tesseract::RIL_WORD)).simplified();
-        text.remove(QLatin1Char(' '));
-        if (text.isEmpty()) {
-            continue;
-        }
-        const QRect box(QPoint(left, top), QPoint(right - 1, bottom - 1));
-        Line& line = lines.last();
-        line.words.append(
-            RecognizedWord{text, box, line.words.isEmpty() && iterator->IsAtBeginningOf(tesseract::RIL_PARA),
-                           line.words.isEmpty(), iterator->BlanksBeforeWord() > 0});
-        line.box |= box;
-        line.confidences.append(iterator->Confidence(tesseract::RIL_WORD));
     } while (iterator->Next(tesseract::RIL_SYMBOL));
-    endWord();
     endLine();
     lines.removeIf([](const Line& line) { return line.words.isEmpty(); });
     return lines;
@@ -364,7 +281,6 @@ TesseractTextRecognizer::readPage(Page& page, const QString& languageSet) {
             page = plain;
         }
     }
-
     engine->Clear();
     m_engines.give(languageSet, std::move(engine));
     if (!lines) {
@@ -380,7 +296,7 @@ TesseractTextRecognizer::read(tesseract::TessBaseAPI& engine, const Page& page, 
     if (engine.Recognize(nullptr) != 0) {
         return std::nullopt;
     }
-    return linesOf(engine, page);
+    return linesOf(engine, page.tallestLetter());
 }
 
 // The page in the column layout; small text is enlarged first. The layout analysis only
@@ -403,9 +319,9 @@ TesseractTextRecognizer::readColumns(tesseract::TessBaseAPI& engine, Page& page)
 // A capture about one line high (a label, a button) that the column layout finds no sure
 // line in, read as one line, on a plain ground and as captured: gradients, photos and
 // dark grounds hide its line from the column layout. A reading as one line replaces the
-// column layout's where that found no line, or where it is read with fair confidence
-// whole and the engine is surer of it (a line of another script read in part would hide the rest from that
-// script's reading).
+// column layout's where that found no line, or where every word of it is read with fair
+// confidence and the engine is surer of it (a line of another script read in part would
+// hide the rest from that script's reading); only its words that are text count.
 std::optional<QList<TesseractTextRecognizer::Line>>
 TesseractTextRecognizer::readAsLine(tesseract::TessBaseAPI& engine, Page& page, QList<Line> lines) {
     for (Page line : {page.onPlainGround(), page}) {
@@ -434,24 +350,13 @@ TesseractTextRecognizer::readAsLine(tesseract::TessBaseAPI& engine, Page& page, 
 }
 
 // The page as one block: the column layout finds no line in some small captures of a few
-// lines (small kana with half a line between them, a button on a dark page). A picture
-// without a background of its own (a photo, noise) is not read so: the block finds lines
-// in anything.
+// lines (small kana with half a line between them), nor on a button's ground amid a page
+// of another (readPage reads that on its plain ground). A picture without a background of
+// its own (a photo, noise) is not read so as captured: the block finds lines in anything.
 std::optional<QList<TesseractTextRecognizer::Line>>
 TesseractTextRecognizer::readAsBlock(tesseract::TessBaseAPI& engine, const Page& page) {
     page.setOn(engine);
     return read(engine, page, tesseract::PSM_SINGLE_BLOCK);
-}
-
-bool TesseractTextRecognizer::showsText(const QList<Line>& lines) {
-    return std::any_of(lines.cbegin(), lines.cend(), [](const Line& line) {
-        for (qsizetype index = 0; index < line.words.size(); ++index) {
-            if (line.isText(index)) {
-                return true;
-            }
-        }
-        return false;
-    });
 }
 
 Expected<OCRResult, OCRError>

@@ -67,11 +67,13 @@ private:
     static std::optional<QList<Line>> readAsLine(tesseract::TessBaseAPI& engine, Page& page,
                                                  QList<Line> lines);
     static std::optional<QList<Line>> readAsBlock(tesseract::TessBaseAPI& engine, const Page& page);
-    // Whether any word of the lines is text (see Line::isText).
-    static bool showsText(const QList<Line>& lines);
     Expected<void, OCRError> readUnsureLines(const Page& page, const TesseractLanguages::ScriptSet& set,
                                              QList<Line>& lines);
-    static QList<Line> linesOf(tesseract::TessBaseAPI& engine, const Page& page);
+    // `tallestLetter`: see Page::tallestLetter.
+    static QRect roomAround(const QRect& words, const Line& line, const QList<Line>& lines,
+                            const QRect& bounds);
+    static QList<QRect> partsToReadAgain(const Page& page, const QString& system, const Line& line);
+    static QList<Line> linesOf(tesseract::TessBaseAPI& engine, int tallestLetter);
     static bool takesWholeLine(const Line& read, const Line& other, const QString& system);
     static void takeSurerWords(Line& read, const Line& other, const QString& system);
 

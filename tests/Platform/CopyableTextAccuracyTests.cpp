@@ -1,0 +1,166 @@
+// What users copy from their screens, read with the default languages by the real engine:
+// words no dictionary knows (paths, timestamps, order numbers, hashes), lists, a caption
+// beside a matrix code, a button on a dark page, one digit alone; and pictures beside
+// them that must read as nothing. Drawn in DejaVu Sans loaded from its file
+// (fonts-dejavu-core, which scripts/install-deps.sh installs), so that the pixels are the
+// same on every machine. corvalo_recognition_table measures the broader table of these
+// kinds (support/CopyableTableImages.h) and compares builds.
+#include "Platform/TesseractTextRecognizer.h"
+
+#include "support/BarcodeImages.h"
+#include "support/CharacterErrorRate.h"
+#include "support/CopyableTableImages.h"
+#include "support/TextlessImages.h"
+
+#include <gtest/gtest.h>
+
+namespace corvalo {
+namespace {
+
+using namespace corvalo::testing;
+
+const TextRecognitionLanguages defaultLanguages{{QStringLiteral("ja-JP"), QStringLiteral("en-US")},
+                                                std::nullopt};
+
+QString dejaVuSans() {
+    return fontFamilyOfFile(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"),
+                            QStringLiteral("DejaVu Sans"));
+}
+
+// Lines of text in the font, `margin` pixels around, ink on a ground.
+QImage lines(const QStringList& texts, const QFont& font, QColor ink, QColor ground, int margin = 10) {
+    QImage image = linesImage(texts, font, margin);
+    if (ground != QColor(Qt::white) || ink != QColor(20, 20, 20)) {
+        image.fill(ground);
+        QPainter painter(&image);
+        painter.setFont(font);
+        painter.setPen(ink);
+        const QFontMetrics metrics(font);
+        for (qsizetype index = 0; index < texts.size(); ++index) {
+            painter.drawText(QPoint(margin, margin + metrics.ascent() + int(index) * metrics.lineSpacing()),
+                             texts.at(index));
+        }
+    }
+    return image;
+}
+
+// A caption `gap` pixels under a PDF417 code, the code's own quiet zone cut away.
+QImage captionUnderPdf417(const QString& caption, const QFont& font, int gap) {
+    QImage code = barcodeImage(ZXing::BarcodeFormat::PDF417, QStringLiteral("ORDER-58213-2026"), 548, 119);
+    // At twice the writer's size, as a page shows it (some 600 by 200 pixels).
+    code = code.copy(10, 10, code.width() - 20, code.height() - 20).scaled(code.size() * 2 - QSize(40, 40));
+    const QRect inked = QFontMetrics(font).tightBoundingRect(caption);
+    QImage page(code.width() + 40, code.height() + gap + inked.height() + 40, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    painter.drawImage(20, 20, code);
+    drawInkAt(painter, caption, font, QPoint(20, 20 + code.height() + gap), QColor(20, 20, 20));
+    return page;
+}
+
+// A blue button on a dark page, with some of the page around it in the capture.
+QImage buttonOnADarkPage(const QString& text, const QFont& font) {
+    const QRect inked = QFontMetrics(font).tightBoundingRect(text);
+    const QSize button = inked.size() + QSize(28, 16);
+    const int around = 14;
+    QImage page(button + QSize(around * 2, around * 2), QImage::Format_RGB32);
+    page.fill(QColor(28, 28, 34));
+    QPainter painter(&page);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(37, 99, 235));
+    painter.drawRoundedRect(QRectF(QPointF(around, around), QSizeF(button)), 6, 6);
+    drawInkAt(painter, text, font, QPoint(around + 14, around + 8), Qt::white);
+    return page;
+}
+
+struct Row {
+    const char* name;
+    QString truth;
+    QImage image;
+    double errorRate = 0; // the most it may be read with; 0: exactly
+};
+
+// Each of these was once read right by the engine and thrown away (a page-level gate on
+// the median word confidence, lone-sign rules, a block line's height filter), or painted
+// over with a matrix code's margin, or never read on a page's ground: each reads exactly.
+TEST(CopyableTextAccuracy, WordsNoDictionaryKnowsListsCaptionsAndButtonsReadExactly) {
+    const QString sans = dejaVuSans();
+    ASSERT_FALSE(sans.isEmpty()) << "DejaVu Sans is not installed";
+    const QString path = QStringLiteral("/home/alex/.config/corvo/settings.json");
+    const QStringList hashes{QStringLiteral("3f9a0c1be4d27781"), QStringLiteral("a41d0e97c2b35f60"),
+                             QStringLiteral("07c5e8d1f2a49b3c")};
+    const QStringList versions{QStringLiteral("corvo 2.4.1"), QStringLiteral("libpng 1.6.43"),
+                               QStringLiteral("qt6-base 6.4.2"), QStringLiteral("zlib 1.3.1"),
+                               QStringLiteral("openssl 3.0.13")};
+    const QFont font13 = tableFont(sans, 13);
+    const QList<Row> rows{
+        {"path at 13 px", path, lines({path}, font13, QColor(20, 20, 20), Qt::white)},
+        {"path at 40 px", path, lines({path}, tableFont(sans, 40), QColor(20, 20, 20), Qt::white)},
+        {"timestamp on a dark ground", QStringLiteral("2026-03-14T09:42:17Z"),
+         lines({QStringLiteral("2026-03-14T09:42:17Z")}, tableFont(sans, 14), QColor(220, 220, 220),
+               QColor(30, 30, 36))},
+        {"order number", QStringLiteral("Order ORD-7731-402918"),
+         lines({QStringLiteral("Order ORD-7731-402918")}, font13, QColor(20, 20, 20), Qt::white)},
+        // Every line kept; the engine takes a "1" before a "b" for "1l" at times.
+        {"hash list", hashes.join(u' '), lines(hashes, font13, QColor(20, 20, 20), Qt::white), 0.05},
+        {"five-line version list", versions.join(u' '),
+         lines(versions, font13, QColor(20, 20, 20), Qt::white)},
+        {"caption 20 px under a PDF417 code", QStringLiteral("Scan to pay"),
+         captionUnderPdf417(QStringLiteral("Scan to pay"), tableFont(sans, 16), 20)},
+        {"button on a dark page", QStringLiteral("Confirm order"),
+         buttonOnADarkPage(QStringLiteral("Confirm order"), tableFont(sans, 14, true))},
+        {"lone digit in a wide capture", QStringLiteral("7"),
+         labelImage(QStringLiteral("7"), tableFont(sans, 24), 80, 8, QColor(20, 20, 20), flat(Qt::white))},
+    };
+    TesseractTextRecognizer engine;
+    for (const Row& row : rows) {
+        const auto read = engine.recognize(row.image, defaultLanguages);
+        ASSERT_TRUE(read.ok()) << row.name;
+        const QString text = read->text.simplified();
+        const std::string context = std::string(row.name) + ", " + std::to_string(row.image.width()) + "x" +
+                                    std::to_string(row.image.height()) + ": read \"" + text.toStdString() +
+                                    "\"";
+        if (row.errorRate == 0) {
+            EXPECT_EQ(text.toStdString(), row.truth.toStdString()) << context;
+        } else {
+            EXPECT_EQ(read->text.count(u'\n'), row.truth.count(u' ')) << context;
+            EXPECT_LE(characterErrorRate(text, row.truth), row.errorRate) << context;
+        }
+    }
+}
+
+QImage chartOfTheTable(quint32 seed) {
+    for (const ReadingCase& item : readingTable(1, seed)) {
+        if (item.kind == QLatin1String("chart")) {
+            return item.image;
+        }
+    }
+    return QImage();
+}
+
+// The other side of the same decisions: pictures without text, their shapes read as
+// letters the engine is unsure of, give nothing: photos, noise, a toolbar of icons, a
+// chart's bars (which stand on one baseline as letters do, higher than screen
+// text), and a QR code painted over.
+TEST(CopyableTextAccuracy, PicturesBesideThemReadAsNothing) {
+    const QList<std::pair<const char*, QImage>> pictures{
+        {"blurred photo", blurredPhotoImage()},
+        {"noise", noiseImage(480, 320, 3)},
+        {"toolbar icons", iconStripImage(24, 40, 12)},
+        {"bar chart", chartOfTheTable(3)},
+        {"chart of tall bars", chartOfTheTable(18)},
+        {"QR code",
+         barcodeImage(ZXing::BarcodeFormat::QRCode, QStringLiteral("https://example.org/a/1"), 180, 180)},
+    };
+    TesseractTextRecognizer engine;
+    for (const auto& [name, image] : pictures) {
+        ASSERT_FALSE(image.isNull()) << name;
+        const auto read = engine.recognize(image, defaultLanguages);
+        ASSERT_TRUE(read.ok()) << name;
+        EXPECT_EQ(read->text.toStdString(), "") << name;
+    }
+}
+
+} // namespace
+} // namespace corvalo
