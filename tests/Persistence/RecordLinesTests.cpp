@@ -294,11 +294,6 @@ QByteArray reindented(const QByteArray& document, const QByteArray& level) {
     return text.chopped(1);
 }
 
-bool handsOnANestedObject(const Reading& reading) {
-    return std::any_of(reading.elements.begin(), reading.elements.end(),
-                       [](const std::string& element) { return element.front() != 'R'; });
-}
-
 } // namespace
 
 // Histories in other layouts than the program's, alone or after one of its own, damaged so
