@@ -674,6 +674,32 @@ double peakMegabytesOfOneReading(const QByteArray& document) {
     return peak;
 }
 
+// Reads the document once per iteration, each time from a new copy (the reader hands pages
+// it is through with back to the system); skips the benchmark when the reading does not end
+// in `expected` with `records` elements.
+void readEachIteration(benchmark::State& state, const QByteArray& document, JSONArrayReader::Outcome expected,
+                       qsizetype records) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        FileBytes bytes;
+        if (!bytes.resize(document.size())) {
+            state.SkipWithError("no memory for the document");
+            break;
+        }
+        std::memcpy(bytes.data(), document.constData(), size_t(document.size()));
+        state.ResumeTiming();
+        qsizetype elements = 0;
+        const auto outcome = JSONArrayReader::read(bytes, [&](const QJsonValue&, QByteArrayView) {
+            ++elements;
+            return true;
+        });
+        if (outcome != expected || elements != records) {
+            state.SkipWithError("the document was not read as expected");
+            break;
+        }
+    }
+}
+
 // A history as the program writes it, of `bytes` or a record more.
 QByteArray undamagedHistory(qsizetype bytes, qsizetype* records) {
     const QDateTime now = QDateTime::currentDateTimeUtc();
@@ -716,28 +742,9 @@ static void BM_ReadBracketShapes(benchmark::State& state) {
         state.SkipWithError("no document to read");
         return;
     }
-    for (auto _ : state) {
-        state.PauseTiming();
-        // The reader hands pages it is through with back to the system: a new copy each time.
-        FileBytes bytes;
-        if (!bytes.resize(document.size())) {
-            state.SkipWithError("no memory for the document");
-            break;
-        }
-        std::memcpy(bytes.data(), document.constData(), size_t(document.size()));
-        state.ResumeTiming();
-        qsizetype elements = 0;
-        const auto outcome = JSONArrayReader::read(bytes, [&](const QJsonValue&, QByteArrayView) {
-            ++elements;
-            return true;
-        });
-        // The undamaged documents are read whole; each bracket shape hands on its records.
-        if (outcome != (whole ? JSONArrayReader::Outcome::read : JSONArrayReader::Outcome::notJSON) ||
-            elements != records) {
-            state.SkipWithError("the document was not read as expected");
-            break;
-        }
-    }
+    // The undamaged documents are read whole; each bracket shape hands on its records.
+    readEachIteration(state, document,
+                      whole ? JSONArrayReader::Outcome::read : JSONArrayReader::Outcome::notJSON, records);
     state.SetBytesProcessed(state.iterations() * document.size());
     state.counters["bytes"] = double(document.size());
     state.counters["peakMB"] = peakMegabytesOfOneReading(document);
@@ -788,26 +795,8 @@ QByteArray historyWithALargeRecord(bool closingLineChanged) {
 static void BM_ReadLargeRecordWithItsClosingLineChanged(benchmark::State& state) {
     const bool changed = state.range(0) != 0;
     const QByteArray document = historyWithALargeRecord(changed);
-    for (auto _ : state) {
-        state.PauseTiming();
-        FileBytes bytes;
-        if (!bytes.resize(document.size())) {
-            state.SkipWithError("no memory for the document");
-            break;
-        }
-        std::memcpy(bytes.data(), document.constData(), size_t(document.size()));
-        state.ResumeTiming();
-        qsizetype elements = 0;
-        const auto outcome = JSONArrayReader::read(bytes, [&](const QJsonValue&, QByteArrayView) {
-            ++elements;
-            return true;
-        });
-        if (outcome != (changed ? JSONArrayReader::Outcome::notJSON : JSONArrayReader::Outcome::read) ||
-            elements != 101) {
-            state.SkipWithError("the document was not read as expected");
-            break;
-        }
-    }
+    readEachIteration(state, document,
+                      changed ? JSONArrayReader::Outcome::notJSON : JSONArrayReader::Outcome::read, 101);
     state.counters["peakMB"] = peakMegabytesOfOneReading(document);
 }
 BENCHMARK(BM_ReadLargeRecordWithItsClosingLineChanged)

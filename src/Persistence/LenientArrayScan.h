@@ -17,8 +17,8 @@
 namespace corvalo {
 
 // The element-by-element reading of a JSON array that never gives up at a fault: of every
-// whole document, and of a damaged one not laid out as the program writes a history (on one
-// line, or indented otherwise), which RecordLines reads.
+// whole document, of a damaged one whose elements do not stand on lines of their own, and of
+// what RecordLines leaves unread between the records it finds (JSONArrayReader says which).
 //
 // While the array is whole, each element is followed to its end by the grammar
 // (JSONValueScan) and parsed. From the first damage on, every opening brace is a place a

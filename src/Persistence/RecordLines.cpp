@@ -126,8 +126,8 @@ bool RecordLines::readByBracketsBefore(qsizetype end) {
     // Around the records these lines found, their shape tells: what is left of a damaged
     // record holds objects of its own (barcodes, entities, files). With none found, where an
     // object stands does.
-    const auto isARecord = [this](qsizetype start, qsizetype end, const QJsonValue& value) {
-        return m_shape.isKnown() ? m_shape.fits(value) : standsAtTheArraysDepth(start, end);
+    const auto isARecord = [this](qsizetype objectStart, qsizetype objectEnd, const QJsonValue& value) {
+        return m_shape.isKnown() ? m_shape.fits(value) : standsAtTheArraysDepth(objectStart, objectEnd);
     };
     return LenientArrayScan(m_bytes, m_take, false, m_allowance, end, isARecord).read(from) !=
            JSONArrayReader::Outcome::stopped;

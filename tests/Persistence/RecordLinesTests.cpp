@@ -12,6 +12,7 @@
 
 #include <cstring>
 #include <gtest/gtest.h>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,23 @@ std::vector<std::string> ids(int first, int last, int skipped = -1) {
     return words;
 }
 
+// A damaged history and the elements reading it must hand on.
+struct Case {
+    const char* name;
+    QByteArray text;
+    std::vector<std::string> expected;
+};
+
+// Each case is read as damaged, with exactly the elements it expects.
+void expectEachReading(std::span<const Case> cases, const QList<ClipboardEntry>& list) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Reading reading = readAll(c.text, list);
+        EXPECT_EQ(reading.outcome, JSONArrayReader::Outcome::notJSON);
+        EXPECT_EQ(reading.elements, c.expected);
+    }
+}
+
 // Where record `index`'s opening line starts, and where its closing line starts.
 qsizetype openingLine(const QByteArray& text, int index) {
     qsizetype at = 0;
@@ -107,11 +125,6 @@ qsizetype closingLine(const QByteArray& text, int index) {
 TEST(RecordLinesTest, DamageInTheFirstRecordCostsOnlyThatRecord) {
     const QList<ClipboardEntry> texts = records(8);
     const QByteArray file = written(texts);
-    struct Case {
-        const char* name;
-        QByteArray text;
-        std::vector<std::string> expected;
-    };
     QByteArray fragmentOnItsLine = file;
     fragmentOnItsLine.insert(openingLine(file, 0) + 6, "{\"a\": [{");
     QByteArray fragmentAfterTheBrace = file;
@@ -125,12 +138,7 @@ TEST(RecordLinesTest, DamageInTheFirstRecordCostsOnlyThatRecord) {
         {"a fragment inserted just after the first record's brace", fragmentAfterTheBrace, ids(0, 7)},
         {"the first record cut from inside its list to the next record's line", cutFromTheList, ids(1, 7)},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const Reading reading = readAll(c.text, texts);
-        EXPECT_EQ(reading.outcome, JSONArrayReader::Outcome::notJSON);
-        EXPECT_EQ(reading.elements, c.expected);
-    }
+    expectEachReading(cases, texts);
 }
 
 // Deleting from any byte of a record to the start of a later record's opening or closing
@@ -221,11 +229,6 @@ TEST(RecordLinesTest, AValidFileIsReadWholeEvenWithRawLineBreaksInItsStrings) {
 TEST(RecordLinesTest, FindsARecordWhoseOwnLinesTheDamageChanged) {
     const QList<ClipboardEntry> list = records(4, {0, 2, 0, 0});
     const QByteArray file = written(list);
-    struct Case {
-        const char* name;
-        QByteArray text;
-        std::vector<std::string> expected;
-    };
     QByteArray closingChanged = file;
     closingChanged.insert(closingLine(file, 1) + 5, 'x'); // "    }x,"
     QByteArray lastClosingChanged = file;
@@ -254,12 +257,7 @@ TEST(RecordLinesTest, FindsARecordWhoseOwnLinesTheDamageChanged) {
          oneLineRecord,
          {"R1", "R2", "R2", "R3"}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const Reading reading = readAll(c.text, list);
-        EXPECT_EQ(reading.outcome, JSONArrayReader::Outcome::notJSON);
-        EXPECT_EQ(reading.elements, c.expected);
-    }
+    expectEachReading(cases, list);
 }
 
 // Damage that turns what a record holds into what looks like the array's next elements (a
@@ -294,11 +292,6 @@ QByteArray reindented(const QByteArray& document, const QByteArray& level) {
     return text.chopped(1);
 }
 
-bool handsOnANestedObject(const Reading& reading) {
-    return std::any_of(reading.elements.begin(), reading.elements.end(),
-                       [](const std::string& element) { return element.front() != 'R'; });
-}
-
 } // namespace
 
 // Histories in other layouts than the program's, alone or after one of its own, damaged so
@@ -307,11 +300,6 @@ bool handsOnANestedObject(const Reading& reading) {
 TEST(RecordLinesTest, ReadsEveryLayoutByItsOwnLines) {
     const QList<ClipboardEntry> list = records(8, {0, 2, 0, 3, 0, 1, 2, 0});
     const QByteArray file = written(list);
-    struct Case {
-        const char* name;
-        QByteArray text;
-        std::vector<std::string> expected;
-    };
     // The program's separator of records inserted after a barcode's closing line.
     QByteArray twoSpacesWithALine = reindented(file, "  ");
     twoSpacesWithALine.insert(twoSpacesWithALine.indexOf("      },\n") + 9, "    },\n    {\n");
@@ -337,12 +325,7 @@ TEST(RecordLinesTest, ReadsEveryLayoutByItsOwnLines) {
          ids(0, 6)},
         {"one on one line, then the program's", oneLine(list.mid(0, 5)) + last3, ids(0, 7)},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const Reading reading = readAll(c.text, list);
-        EXPECT_EQ(reading.outcome, JSONArrayReader::Outcome::notJSON);
-        EXPECT_EQ(reading.elements, c.expected);
-    }
+    expectEachReading(cases, list);
 }
 
 // What is no record though it stands where one does: an empty object, on its lines or on one
@@ -361,19 +344,10 @@ TEST(RecordLinesTest, TellsRecordsFromWhatStandsWhereTheyDo) {
     deepBeforeARecord.replace(openingLine(file, 2), 5, "x   {");
     deepBeforeARecord.insert(openingLine(file, 2), QByteArray("{\"a\":").repeated(20'000) + "1" +
                                                        QByteArray("}").repeated(20'000) + ",\n");
-    const struct {
-        const char* name;
-        QByteArray text;
-        std::vector<std::string> expected;
-    } cases[] = {
+    const Case cases[] = {
         {"an empty object on lines of its own", emptyOnItsLines, ids(1, 3)},
         {"an empty object on one line", emptyOnOneLine, ids(1, 3)},
         {"a record whose opening line was changed after an object nested deep", deepBeforeARecord, ids(0, 3)},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const Reading reading = readAll(c.text, list);
-        EXPECT_EQ(reading.outcome, JSONArrayReader::Outcome::notJSON);
-        EXPECT_EQ(reading.elements, c.expected);
-    }
+    expectEachReading(cases, list);
 }
