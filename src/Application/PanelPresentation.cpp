@@ -44,9 +44,7 @@ PanelPresentation::Placement PanelPresentation::present(QWidget* panel) {
         m_positionedPanels.insert(panel);
     }
     panel->show();
-    panel->raise();
-    panel->activateWindow();
-    requestActivation(panel);
+    takeKeyboard(panel);
     return placement;
 }
 
@@ -81,8 +79,14 @@ void PanelPresentation::returnKeyboardTo(QWidget* panel) {
     if (!panel->isVisible()) {
         return;
     }
+    takeKeyboard(panel);
+}
+
+void PanelPresentation::takeKeyboard(QWidget* panel) {
     panel->raise();
     panel->activateWindow();
+    // Shown or brought back by the user's key: asked for as the user's own action, which a
+    // window manager that keeps new windows from taking the keyboard (herbstluftwm) honours.
     if (m_keyboardFocus != nullptr) {
         m_keyboardFocus->takeFocusWhenMapped(panel->winId());
     }
