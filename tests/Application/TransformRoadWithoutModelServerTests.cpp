@@ -136,7 +136,8 @@ TEST_F(TransformRoadWithoutModelServerTest, ModelTransformsSayHowToEnableTheMode
 
 TEST_F(TransformRoadWithoutModelServerTest, TheLibraryTakesTheKeysBackEachTimeThePanelClosesOnABusyMachine) {
     harness.copyFromAnotherApplication(QStringLiteral("The meeting moved to Tuesday at ten."));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return harness.model->clipboardStore().entries().size() == 1; }, 20000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return harness.model->clipboardStore().entries().size() == 1; }, 20000));
     const BusyCores busy;
     for (int round = 1; round <= 20; ++round) {
         TransformPanelView* view = runFromTheLibrary([&] { press(Qt::Key_S, Qt::ControlModifier); });
