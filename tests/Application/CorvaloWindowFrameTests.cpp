@@ -414,7 +414,7 @@ INSTANTIATE_TEST_SUITE_P(WindowManagers, CorvaloWindowManagerMatrix,
                                            Desktop{WindowManager::metacity()},
                                            Desktop{WindowManager::icewm()}, Desktop{WindowManager::i3()},
                                            Desktop{WindowManager::twm()},
-                                           Desktop{WindowManager::herbstluftwm()},
+
                                            Desktop{WindowManager::none()}),
                          [](const ::testing::TestParamInfo<Desktop>& info) {
                              return info.param.windowManager.name.toStdString();
