@@ -413,9 +413,7 @@ INSTANTIATE_TEST_SUITE_P(WindowManagers, CorvaloWindowManagerMatrix,
                                            Desktop{WindowManager::fluxbox()}, Desktop{WindowManager::xfwm4()},
                                            Desktop{WindowManager::metacity()},
                                            Desktop{WindowManager::icewm()}, Desktop{WindowManager::i3()},
-                                           Desktop{WindowManager::twm()},
-
-                                           Desktop{WindowManager::none()}),
+                                           Desktop{WindowManager::twm()}, Desktop{WindowManager::none()}),
                          [](const ::testing::TestParamInfo<Desktop>& info) {
                              return info.param.windowManager.name.toStdString();
                          });
