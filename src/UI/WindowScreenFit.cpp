@@ -117,14 +117,12 @@ WindowScreenFit::~WindowScreenFit() {
 }
 
 QMargins WindowScreenFit::decorationsOf(QWidget* window) {
-    if (window->windowFlags().testFlag(Qt::FramelessWindowHint)) {
-        return {};
-    }
     QWindow* handle = window->windowHandle();
     const qreal scale = window->devicePixelRatioF();
     const auto points = [scale](int value) { return int(std::ceil(value / scale - 1e-9)); };
     // Once the window manager has framed a window on screen, the X server tells its frame,
     // in pixels that are rounded up to whole points here (Qt rounds them to the nearest).
+    // Some window managers (twm) frame a frameless window too.
     if (handle != nullptr && handle->isVisible() && frameExtents != nullptr) {
         if (const auto landing = frameExtents->landing(window->winId());
             landing && landing->frame != landing->window) {
@@ -133,6 +131,9 @@ QMargins WindowScreenFit::decorationsOf(QWidget* window) {
                             points(landing->frame.right() - landing->window.right()),
                             points(landing->frame.bottom() - landing->window.bottom()));
         }
+    }
+    if (window->windowFlags().testFlag(Qt::FramelessWindowHint)) {
+        return {};
     }
     // Else, once the window manager has framed a window on screen, Qt knows its frame.
     if (handle != nullptr && handle->isVisible()) {
