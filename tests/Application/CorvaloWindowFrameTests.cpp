@@ -69,6 +69,16 @@ protected:
             QFile file(log);
             return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
         };
+        // Seen under load with several private X servers starting and ending beside each
+        // other: the test's own server, which answered a moment before, refuses the program.
+        // That is the test desktop's failure, not the program's: started once more.
+        if (corvalo.waitForFinished(2000) && logged().contains("could not connect to display")) {
+            ASSERT_TRUE(waitFor([] { return !outputOf(QStringLiteral("xdpyinfo"), {}).isEmpty(); }, 30000))
+                << "the test's X server has gone";
+            corvalo.setStandardErrorFile(log, QIODevice::Truncate);
+            corvalo.start(testing::corvaloProgram(), {});
+            ASSERT_TRUE(corvalo.waitForStarted(5000));
+        }
         ASSERT_TRUE(waitFor(
             [&] {
                 corvalo.waitForFinished(0);
