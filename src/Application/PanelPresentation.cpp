@@ -11,6 +11,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace corvalo {
 
 namespace {
@@ -86,8 +88,13 @@ void PanelPresentation::takeKeyboard(QWidget* panel) {
     panel->raise();
     panel->activateWindow();
     // Shown or brought back by the user's key: asked for as the user's own action, which a
-    // window manager that keeps new windows from taking the keyboard (herbstluftwm) honours.
-    if (m_keyboardFocus != nullptr) {
+    // window manager that keeps new windows from taking the keyboard (herbstluftwm) honours;
+    // not over a message of the program on screen, which keeps the keys and its place above.
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    const bool messageShown = std::any_of(windows.cbegin(), windows.cend(), [panel](const QWidget* window) {
+        return window != panel && window->isVisible() && window->windowType() == Qt::Dialog;
+    });
+    if (m_keyboardFocus != nullptr && !messageShown) {
         m_keyboardFocus->takeFocusWhenMapped(panel->winId());
     }
     requestActivation(panel);
