@@ -11,8 +11,6 @@
 #include <QWidget>
 #include <QWindow>
 
-#include <algorithm>
-
 namespace corvalo {
 
 namespace {
@@ -46,7 +44,9 @@ PanelPresentation::Placement PanelPresentation::present(QWidget* panel) {
         m_positionedPanels.insert(panel);
     }
     panel->show();
-    takeKeyboard(panel);
+    panel->raise();
+    panel->activateWindow();
+    requestActivation(panel);
     return placement;
 }
 
@@ -81,20 +81,9 @@ void PanelPresentation::returnKeyboardTo(QWidget* panel) {
     if (!panel->isVisible()) {
         return;
     }
-    takeKeyboard(panel);
-}
-
-void PanelPresentation::takeKeyboard(QWidget* panel) {
     panel->raise();
     panel->activateWindow();
-    // Shown or brought back by the user's key: asked for as the user's own action, which a
-    // window manager that keeps new windows from taking the keyboard (herbstluftwm) honours;
-    // not over a message of the program on screen, which keeps the keys and its place above.
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    const bool messageShown = std::any_of(windows.cbegin(), windows.cend(), [panel](const QWidget* window) {
-        return window != panel && window->isVisible() && window->windowType() == Qt::Dialog;
-    });
-    if (m_keyboardFocus != nullptr && !messageShown) {
+    if (m_keyboardFocus != nullptr) {
         m_keyboardFocus->takeFocusWhenMapped(panel->winId());
     }
     requestActivation(panel);

@@ -72,9 +72,6 @@ public:
     bool holdsTheXFocus(const QWidget* panel);
 
 private:
-    // Raises and activates the panel, and sees that it gets the keyboard.
-    void takeKeyboard(QWidget* panel);
-
     ApplicationWorkspace& m_workspace;
     KeyboardFocusTaking* m_keyboardFocus = nullptr;
     QSet<const QWidget*> m_positionedPanels;
