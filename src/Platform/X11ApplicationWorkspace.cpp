@@ -297,7 +297,10 @@ bool X11ApplicationWorkspace::activate(const RunningApplication& application) {
         return false;
     }
     if (!c->windowManagerKeepsActiveWindow()) {
-        c->focusDirectly(xcb_window_t(application.window));
+        // The program's own windows take the focus through Qt, at the time Qt last saw.
+        if (!application.isThisProcess) {
+            c->focusDirectly(xcb_window_t(application.window));
+        }
         return true;
     }
     c->display->requestActivation(c->activeWindow, xcb_window_t(application.window), XCB_CURRENT_TIME,

@@ -117,11 +117,25 @@ WindowScreenFit::~WindowScreenFit() {
 }
 
 QMargins WindowScreenFit::decorationsOf(QWidget* window) {
+    QWindow* handle = window->windowHandle();
+    const qreal scale = window->devicePixelRatioF();
+    const auto points = [scale](int value) { return int(std::ceil(value / scale - 1e-9)); };
+    // Once the window manager has framed a window on screen, the X server tells its frame,
+    // in pixels that are rounded up to whole points here (Qt rounds them to the nearest).
+    // Some window managers (twm) frame a frameless window too.
+    if (handle != nullptr && handle->isVisible() && frameExtents != nullptr) {
+        if (const auto landing = frameExtents->landing(window->winId());
+            landing && landing->frame != landing->window) {
+            return QMargins(points(landing->window.left() - landing->frame.left()),
+                            points(landing->window.top() - landing->frame.top()),
+                            points(landing->frame.right() - landing->window.right()),
+                            points(landing->frame.bottom() - landing->window.bottom()));
+        }
+    }
     if (window->windowFlags().testFlag(Qt::FramelessWindowHint)) {
         return {};
     }
-    QWindow* handle = window->windowHandle();
-    // Once the window manager has framed a window on screen, Qt knows its frame.
+    // Else, once the window manager has framed a window on screen, Qt knows its frame.
     if (handle != nullptr && handle->isVisible()) {
         if (const QMargins framed = handle->frameMargins(); !framed.isNull()) {
             return framed;
@@ -133,8 +147,6 @@ QMargins WindowScreenFit::decorationsOf(QWidget* window) {
     // title bar and border, so that the window opens on its screen all the same.
     if (frameExtents != nullptr) {
         const QMargins pixels = frameExtents->nativeExtents().value_or(untoldFrameRoom);
-        const qreal scale = window->devicePixelRatioF();
-        const auto points = [scale](int value) { return int(std::ceil(value / scale - 1e-9)); };
         return QMargins(points(pixels.left()), points(pixels.top()), points(pixels.right()),
                         points(pixels.bottom()));
     }

@@ -53,9 +53,43 @@ protected:
     void start() {
         ASSERT_TRUE(desktop.isReady()) << "Xvfb and the window manager came up";
         ASSERT_TRUE(testing::skipTheTutorial(home.dataFolder()));
-        ASSERT_TRUE(testing::startAtScale(corvalo, home.path(), QStringLiteral("2")));
-        // Without a tray the library opens at start; it is put away until asked for.
-        ASSERT_TRUE(waitFor([&] { return !visibleWindow(QStringLiteral("Corvalo")).isEmpty(); }, 30000));
+        QProcessEnvironment environment =
+            testing::launchEnvironment(QDir(home.path()).filePath(QStringLiteral("run")));
+        environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+        testing::enablePresenceLog(environment);
+        corvalo.setProcessEnvironment(environment);
+        const QString log = QDir(home.path()).filePath(QStringLiteral("corvalo.err"));
+        corvalo.setStandardErrorFile(log);
+        corvalo.start(testing::corvaloProgram(), {});
+        ASSERT_TRUE(corvalo.waitForStarted(5000));
+        // Without a tray the library opens at start; it is put away until asked for. A
+        // loaded machine may take long to start the program: its own word that the library
+        // is shown is waited for, and then the X server must show it.
+        const auto logged = [&log] {
+            QFile file(log);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        // Seen under load with several private X servers starting and ending beside each
+        // other: the test's own server, which answered a moment before, refuses the program.
+        // That is the test desktop's failure, not the program's: started once more.
+        if (corvalo.waitForFinished(2000) && logged().contains("could not connect to display")) {
+            ASSERT_TRUE(waitFor([] { return !outputOf(QStringLiteral("xdpyinfo"), {}).isEmpty(); }, 30000))
+                << "the test's X server has gone";
+            corvalo.setStandardErrorFile(log, QIODevice::Truncate);
+            corvalo.start(testing::corvaloProgram(), {});
+            ASSERT_TRUE(corvalo.waitForStarted(5000));
+        }
+        ASSERT_TRUE(waitFor(
+            [&] {
+                corvalo.waitForFinished(0);
+                return corvalo.state() == QProcess::NotRunning ||
+                       logged().contains("corvalo.transient[Corvalo]");
+            },
+            240000))
+            << "the program never said it shows the library; its log: " << logged().right(2000).toStdString();
+        ASSERT_EQ(corvalo.state(), QProcess::Running) << "its log: " << logged().right(2000).toStdString();
+        ASSERT_TRUE(waitFor([&] { return !visibleWindow(QStringLiteral("Corvalo")).isEmpty(); }, 30000))
+            << "the library the program shows is on the X server";
         press(QStringLiteral("Escape"));
         ASSERT_TRUE(waitFor([&] { return visibleWindow(QStringLiteral("Corvalo")).isEmpty(); }, 10000));
         if (!where.windowManagerFirst) {

@@ -50,6 +50,7 @@ TEST(CorvaloWithoutTray, RunsAndHoldsItsHotKeysUntilItQuits) {
 
 using testing::outputOf;
 using testing::serverGeometry;
+using testing::topLevelOf;
 
 // The first launch opens the tutorial in the middle of the screen, where the window
 // manager put it once it mapped the window, not only where the program asked for it.
@@ -148,29 +149,6 @@ TEST(CorvaloWithoutTray, ANoticeShownAtStartStaysAboveTheLibrary) {
     ASSERT_TRUE(corvalo.waitForFinished(5000));
 }
 
-// The window that holds a client window: the window manager's frame (the root's child
-// above it), or the window itself when nothing frames it; empty when it cannot be read.
-QString frameOf(QString window) {
-    const QString root = QStringLiteral("Root window id: ");
-    const QString parent = QStringLiteral("Parent window id: ");
-    for (int depth = 0; depth < 8; ++depth) {
-        const QString tree =
-            outputOf(QStringLiteral("xwininfo"), {QStringLiteral("-tree"), QStringLiteral("-id"), window});
-        const QRegularExpressionMatch rootId =
-            QRegularExpression(root + QStringLiteral("(0x[0-9a-f]+)")).match(tree);
-        const QRegularExpressionMatch parentId =
-            QRegularExpression(parent + QStringLiteral("(0x[0-9a-f]+)")).match(tree);
-        if (!rootId.hasMatch() || !parentId.hasMatch()) {
-            return {};
-        }
-        if (parentId.captured(1) == rootId.captured(1)) {
-            return window;
-        }
-        window = parentId.captured(1);
-    }
-    return {};
-}
-
 // The desktop's work area, the screen less the room panels reserve, as the window
 // manager publishes it.
 QRect workArea() {
@@ -255,7 +233,7 @@ TEST(CorvaloWithoutTray, AtScaleTwoTheSettingsWindowFitsASmallScreenWithItsFrame
     QRect client;
     EXPECT_TRUE(testing::waitFor(
         [&] {
-            const QString frameWindow = frameOf(settingsWindow);
+            const QString frameWindow = topLevelOf(settingsWindow);
             frame = frameWindow.isEmpty() ? QRect() : serverGeometry({QStringLiteral("-id"), frameWindow});
             client = serverGeometry({QStringLiteral("-id"), settingsWindow});
             return frameWindow != settingsWindow && available.contains(frame) && frame.contains(client);

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace corvalo {
@@ -23,9 +24,9 @@ protected:
     FocusReturnTest()
         : focusReturn(std::make_unique<FocusReturn>(
               FocusReturn::Platform{workspace, keystrokes, trust, clock},
-              FocusReturn::Callbacks{
-                  [this] { ++hides; }, [this] { ++pasteUnavailableNotices; },
-                  [this] { sharedBeforeKeystrokes.append(keystrokes.requests.size()); }})) {}
+              FocusReturn::Callbacks{[this] { ++hides; }, [this] { ++pasteUnavailableNotices; },
+                                     [this] { sharedBeforeKeystrokes.append(keystrokes.requests.size()); },
+                                     [this] { ++undeliverableNotices; }})) {}
 
     const RunningApplication editor = testApplication(0x400001, 4242, QStringLiteral("Editor"));
     const RunningApplication browser = testApplication(0x500001, 5151, QStringLiteral("Browser"));
@@ -36,6 +37,7 @@ protected:
     std::unique_ptr<FocusReturn> focusReturn;
     int hides = 0;
     int pasteUnavailableNotices = 0;
+    int undeliverableNotices = 0;
     // For each share with PRIMARY, how many keystrokes had been asked for before it.
     QList<qsizetype> sharedBeforeKeystrokes;
 };
@@ -170,6 +172,60 @@ TEST_F(FocusReturnTest, WithNoApplicationToReturnToTheProgramHides) {
     EXPECT_EQ(hides, 2);
     EXPECT_TRUE(workspace.activations.isEmpty());
     EXPECT_TRUE(keystrokes.requests.isEmpty());
+}
+
+// A paste that cannot be delivered is said, never silent; the item stays copied. A copy
+// that only returns the focus, and a paste the user walked away from, say nothing.
+TEST_F(FocusReturnTest, APasteThatCannotBeDeliveredIsSaid) {
+    const struct {
+        const char* what;
+        std::function<void()> road;
+        int notices;
+    } cases[] = {
+        {"no window to return to", [this] { focusReturn->returnTo(std::nullopt, true); }, 1},
+        {"no window, copying only", [this] { focusReturn->returnTo(std::nullopt, false); }, 0},
+        {"the application quit before the return",
+         [this] {
+             workspace.terminatedWindows.insert(editor.window);
+             focusReturn->returnTo(editor, true);
+         },
+         1},
+        {"the application quit while it was waited for",
+         [this] {
+             workspace.ignoresActivation = true;
+             workspace.frontmost = browser;
+             focusReturn->returnTo(editor, true);
+             clock.advance(100ms);
+             workspace.terminatedWindows.insert(editor.window);
+         },
+         1},
+        {"it never came to the front",
+         [this] {
+             workspace.ignoresActivation = true;
+             workspace.frontmost = browser;
+             focusReturn->returnTo(editor, true);
+         },
+         1},
+        {"the user moved on to another application",
+         [this] {
+             focusReturn->returnTo(editor, true);
+             clock.advance(20ms);
+             workspace.frontmost = browser;
+         },
+         0},
+        {"pasted", [this] { focusReturn->returnTo(editor, true); }, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        workspace.ignoresActivation = false;
+        workspace.terminatedWindows.clear();
+        workspace.frontmost.reset();
+        undeliverableNotices = 0;
+        c.road();
+        clock.runAll();
+        EXPECT_EQ(undeliverableNotices, c.notices);
+    }
+    EXPECT_EQ(keystrokes.requests.size(), 1) << "only the delivered paste was typed";
 }
 
 TEST_F(FocusReturnTest, StepsStillWaitingWhenTheObjectGoesDoNothing) {

@@ -82,6 +82,11 @@ public:
             return;
         }
         qputenv("DISPLAY", ":" + number.trimmed());
+        // The number comes before the server takes clients every time: a program started
+        // at once (no window manager first) could find no display and end.
+        if (!waitFor([] { return !outputOf(QStringLiteral("xdpyinfo"), {}).isEmpty(); }, 30000)) {
+            return;
+        }
         m_ready = !windowManagerFirst || startWindowManager();
     }
 

@@ -63,7 +63,7 @@ protected:
     TransformPanelView* runFromTheLibrary(const std::function<void()>& keys) {
         openLibrary(HistorySelectionMode::copy);
         keys();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return transformView() != nullptr; }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return transformView() != nullptr; }, 30000));
         TransformPanelView* view = transformView();
         if (view != nullptr) {
             EXPECT_TRUE(QTest::qWaitFor([&] { return !view->model().isGenerating(); }, 60000));
@@ -136,6 +136,8 @@ TEST_F(TransformRoadWithoutModelServerTest, ModelTransformsSayHowToEnableTheMode
 
 TEST_F(TransformRoadWithoutModelServerTest, TheLibraryTakesTheKeysBackEachTimeThePanelClosesOnABusyMachine) {
     harness.copyFromAnotherApplication(QStringLiteral("The meeting moved to Tuesday at ten."));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return harness.model->clipboardStore().entries().size() == 1; }, 20000));
     const BusyCores busy;
     for (int round = 1; round <= 20; ++round) {
         TransformPanelView* view = runFromTheLibrary([&] { press(Qt::Key_S, Qt::ControlModifier); });

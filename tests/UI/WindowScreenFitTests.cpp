@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QMoveEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -32,6 +33,18 @@ public:
 
 private:
     std::optional<QMargins> m_extents;
+};
+
+// A window manager that tells where a window landed (the same place until told another)
+// and notes where the program asked for it since.
+class LandingRecorder final : public WindowFrameExtents {
+public:
+    std::optional<QMargins> nativeExtents() const override { return QMargins(); }
+    std::optional<Landing> landing(quint64) const override { return landed; }
+    void moveWindowTo(quint64, const QPoint& place) override { asked.append(place); }
+
+    std::optional<Landing> landed;
+    QList<QPoint> asked;
 };
 
 // A screen's available area in the program's coordinates: its pixels divided by its scale.
@@ -246,8 +259,8 @@ TEST(WindowScreenFit, AWindowGrowingToItsLimitsNeverPassesTheScreensEdgeOnTheWay
     EXPECT_EQ(window.size(), QSize(760, 480));
     EXPECT_FALSE(log.geometries.isEmpty());
     for (const QRect& geometry : log.geometries) {
-        EXPECT_TRUE(big.contains(geometry)) << geometry.x() << "," << geometry.y() << " " << geometry.width()
-                                            << "x" << geometry.height();
+        EXPECT_TRUE(big.contains(geometry))
+            << geometry.x() << "," << geometry.y() << " " << geometry.width() << "x" << geometry.height();
     }
 }
 
@@ -328,6 +341,74 @@ TEST(WindowScreenFit, AWindowTheWindowManagerGrowsPastItsScreenIsShrunkBack) {
     QTest::qWait(50);
     EXPECT_TRUE(available.contains(window.frameGeometry()));
     EXPECT_TRUE(window.isMaximized()) << "a window that lies on the screen stays maximized";
+}
+
+// A window is judged where the window manager put it, in the X server's pixels: one whose
+// frame lies partly off the area is asked for where its frame lies on it, counting how far
+// the manager moved it from the place last asked (some put the frame there, not the window).
+TEST(WindowScreenFit, AWindowThatLandedPartlyOffTheAreaIsAskedForWhereItsFrameFits) {
+    const QRect area(0, 0, 1024, 600);
+    const QMargins titled(2, 18, 2, 2);
+    const auto landing = [&titled](const QRect& window) {
+        return WindowFrameExtents::Landing{window, window.marginsAdded(titled)};
+    };
+    const struct {
+        const char* what;
+        WindowFrameExtents::Landing landed;
+        std::optional<QPoint> asked;
+        std::optional<QPoint> expected;
+    } cases[] = {
+        {"a frame on the area stays", landing(QRect(2, 18, 1020, 580)), std::nullopt, std::nullopt},
+        {"one pixel above the area (a place Qt rounds at scale 2)", landing(QRect(2, 17, 600, 400)),
+         std::nullopt, QPoint(2, 18)},
+        {"below the area, placed where asked", landing(QRect(100, 300, 600, 400)), QPoint(100, 300),
+         QPoint(100, 198)},
+        {"its frame put where the window was asked to be", landing(QRect(4, 36, 1020, 580)), QPoint(2, 18),
+         QPoint(0, 0)},
+        {"a frame wider than the area keeps its top-left corner on it", landing(QRect(-30, 40, 1100, 300)),
+         std::nullopt, QPoint(2, 40)},
+        {"past the right edge by a fractional scale's pixel", landing(QRect(2, 18, 1021, 400)), std::nullopt,
+         QPoint(2, 18)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(WindowScreenFit::putBackPlace(c.landed, area, c.asked), c.expected);
+    }
+}
+
+// The check never loops: a window is put back only while it lands off its screen, and at
+// most three times each time it is shown.
+TEST(WindowScreenFit, AWindowIsPutBackOnlyWhileItLandsOffAndAFewTimesPerShow) {
+    auto recorder = std::make_unique<LandingRecorder>();
+    LandingRecorder& manager = *recorder;
+    WindowScreenFit fit(nullptr, std::move(recorder));
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget window(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+    window.setGeometry(available.left() + 20, available.top() + 20, 200, 150);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const auto movedByTheManager = [&window] {
+        QMoveEvent moved(window.pos(), window.pos());
+        QCoreApplication::sendEvent(&window, &moved);
+    };
+
+    const QRect onScreen(available.topLeft() + QPoint(20, 20), QSize(200, 150));
+    manager.landed = WindowFrameExtents::Landing{onScreen, onScreen};
+    movedByTheManager();
+    EXPECT_TRUE(manager.asked.isEmpty()) << "a window on the screen is left where it is";
+
+    const QRect offScreen = onScreen.translated(-60, 0);
+    manager.landed = WindowFrameExtents::Landing{offScreen, offScreen};
+    for (int move = 0; move < 6; ++move) {
+        movedByTheManager();
+    }
+    ASSERT_EQ(manager.asked.size(), 3) << "put back three times at most";
+    EXPECT_EQ(manager.asked.first(), QPoint(available.left(), offScreen.top()));
+
+    window.hide();
+    window.show();
+    movedByTheManager();
+    EXPECT_EQ(manager.asked.size(), 4) << "shown again, it is put back again";
 }
 
 } // namespace
