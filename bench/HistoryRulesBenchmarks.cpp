@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QJsonArray>
@@ -29,6 +30,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
 #include <optional>
@@ -154,7 +156,8 @@ QSet<QString> namesOnDisk(const QString& prefix, const QHash<QByteArray, QSet<QS
         QJsonParseError error{};
         const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
         if (error.error != QJsonParseError::NoError) {
-            const auto known = generatedFiles.constFind(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1));
+            const auto known =
+                generatedFiles.constFind(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1));
             if (known == generatedFiles.cend()) {
                 ++unknownFiles;
             } else {
@@ -162,7 +165,8 @@ QSet<QString> namesOnDisk(const QString& prefix, const QHash<QByteArray, QSet<QS
             }
             continue;
         }
-        QList<QJsonValue> pending{document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object())};
+        QList<QJsonValue> pending{document.isArray() ? QJsonValue(document.array())
+                                                     : QJsonValue(document.object())};
         while (!pending.isEmpty()) {
             const QJsonValue value = pending.takeLast();
             if (value.isString()) {
@@ -197,7 +201,8 @@ struct Tally {
 
 // What the limits keep of the usable records, counted by their real content.
 template <typename MaxAge>
-QSet<QUuid> keptByRealContent(const QList<Generated>& records, qint64 maxCount, MaxAge maxAge, qint64 budget) {
+QSet<QUuid> keptByRealContent(const QList<Generated>& records, qint64 maxCount, MaxAge maxAge,
+                              qint64 budget) {
     QList<Generated> usable;
     for (const Generated& record : records) {
         if (record.usable) {
@@ -409,7 +414,8 @@ void generateClipboardHistory(HistoryGenerator& generator, SettingsStore& settin
                 content.measurable = false;
                 const int which = generator.below(3);
                 if (which == 0) {
-                    entry.imageFilename = ClipboardContent::hash(entry.id.toByteArray() + "gone") + QStringLiteral(".png");
+                    entry.imageFilename =
+                        ClipboardContent::hash(entry.id.toByteArray() + "gone") + QStringLiteral(".png");
                 } else if (which == 2) {
                     content.writtenName = QStringLiteral("../outside.png");
                 }
@@ -426,7 +432,8 @@ void generateClipboardHistory(HistoryGenerator& generator, SettingsStore& settin
                                   {QStringLiteral("imageFilename"), name}};
         names.append(name);
     }
-    WrittenHistory history = writeHistory(generator, QStringLiteral("clipboard.json"), records, names, undecodable);
+    WrittenHistory history =
+        writeHistory(generator, QStringLiteral("clipboard.json"), records, names, undecodable);
     AppSettings limits = settings.settings();
     limits.clipboardLimit = 1 + generator.below(int(records.size()) + 2);
     limits.clipboardRetentionDays = 365;
@@ -437,7 +444,8 @@ void generateClipboardHistory(HistoryGenerator& generator, SettingsStore& settin
 
     ClipboardStore store(settings);
     store.waitForSaves();
-    QList<Generated> held = compare(history.records, limits, limits.clipboardLimit, maxAge, store.entries(), tally);
+    QList<Generated> held =
+        compare(history.records, limits, limits.clipboardLimit, maxAge, store.entries(), tally);
     // A copy prunes again.
     const QString copy = QStringLiteral("a new copy %1").arg(tally.histories);
     if (const auto recorded = store.recordText(copy)) {
@@ -488,7 +496,8 @@ void generateScreenshotHistory(HistoryGenerator& generator, SettingsStore& setti
         undecodable = QJsonObject{{QStringLiteral("imageFilename"), name}};
         names.append(name);
     }
-    WrittenHistory history = writeHistory(generator, QStringLiteral("screenshots.json"), records, names, undecodable);
+    WrittenHistory history =
+        writeHistory(generator, QStringLiteral("screenshots.json"), records, names, undecodable);
     AppSettings limits = settings.settings();
     limits.screenshotLimit = 1 + generator.below(int(records.size()) + 2);
     limits.screenshotRetentionDays = 90;
@@ -547,18 +556,19 @@ static void BM_GeneratedScreenshotHistories(benchmark::State& state) {
 }
 BENCHMARK(BM_GeneratedScreenshotHistories)->Arg(10'000)->Unit(benchmark::kSecond)->Iterations(1);
 
-// Opening a long screenshot history on the main thread, as the program starts: read,
-// every size settled, pruned and saved.
-static void BM_OpenScreenshotHistory(benchmark::State& state) {
+namespace {
+
+// A screenshot history of `count` records, every PNG there, and the settings that keep
+// them all.
+void prepareScreenshotHistory(SettingsStore& settings, qint64 count) {
     clearDataFolder();
-    SettingsStore settings;
     AppSettings limits = settings.settings();
-    limits.screenshotLimit = state.range(0);
+    limits.screenshotLimit = count;
     limits.screenshotRetentionDays = 90;
     settings.setSettings(limits);
     const QDateTime now = QDateTime::currentDateTimeUtc();
     QJsonArray array;
-    for (qint64 index = 0; index < state.range(0); ++index) {
+    for (qint64 index = 0; index < count; ++index) {
         ScreenshotEntry entry;
         entry.id = QUuid::createUuid();
         entry.createdAt = now.addSecs(-index);
@@ -578,6 +588,15 @@ static void BM_OpenScreenshotHistory(benchmark::State& state) {
     if (!writeBytes(dataPath(QStringLiteral("screenshots.json")), QJsonDocument(array).toJson())) {
         std::abort();
     }
+}
+
+} // namespace
+
+// Opening a long screenshot history at once on the main thread: read, every size
+// settled, pruned and saved.
+static void BM_OpenScreenshotHistory(benchmark::State& state) {
+    SettingsStore settings;
+    prepareScreenshotHistory(settings, state.range(0));
     for (auto _ : state) {
         ScreenshotStore store(settings);
         if (store.entries().size() != state.range(0)) {
@@ -587,6 +606,35 @@ static void BM_OpenScreenshotHistory(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_OpenScreenshotHistory)->Arg(5'000)->Unit(benchmark::kMillisecond);
+
+// What the program does at start: the history is read, pruned and saved on a worker. The
+// time measured is the longest the main thread is blocked: the constructor, or the turn
+// of the event loop that installs the history read; "until open" is when it is shown.
+static void BM_OpenScreenshotHistoryInBackground(benchmark::State& state) {
+    SettingsStore settings;
+    prepareScreenshotHistory(settings, state.range(0));
+    double untilOpen = 0;
+    for (auto _ : state) {
+        QElapsedTimer opening;
+        opening.start();
+        ScreenshotStore store(settings, HistoryOpening::inBackground);
+        qint64 longestBlock = opening.nsecsElapsed();
+        while (!store.isOpen()) {
+            QElapsedTimer turn;
+            turn.start();
+            QCoreApplication::processEvents();
+            longestBlock = std::max(longestBlock, turn.nsecsElapsed());
+        }
+        untilOpen += double(opening.nsecsElapsed()) / 1e6;
+        state.SetIterationTime(double(longestBlock) / 1e9);
+        if (store.entries().size() != state.range(0)) {
+            state.SkipWithError("the history did not hold every screenshot");
+            break;
+        }
+    }
+    state.counters["until open ms"] = untilOpen / double(state.iterations());
+}
+BENCHMARK(BM_OpenScreenshotHistoryInBackground)->Arg(5'000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     return corvalo::bench::runInTemporaryHome(argc, argv);

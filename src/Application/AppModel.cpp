@@ -33,7 +33,8 @@ const QString AppModel::onboardingPracticeText =
 
 AppModel::AppModel(HotKeyGrabbing& hotKeyGrabber, const ClipboardControllerFactory& makeClipboardController,
                    QObject* parent, ClipboardStore::Opening historyOpening)
-    : QObject(parent), m_clipboardStore(m_settingsStore, historyOpening), m_screenshotStore(m_settingsStore),
+    : QObject(parent), m_clipboardStore(m_settingsStore, historyOpening),
+      m_screenshotStore(m_settingsStore, historyOpening),
       m_clipboardController(makeClipboardController(m_clipboardStore, m_settingsStore)),
       m_hotKeyManager(hotKeyGrabber), m_hotKeyRegistration(m_hotKeyManager, m_settingsStore) {
     Q_ASSERT(m_clipboardController);
@@ -134,7 +135,7 @@ void AppModel::start() {
     m_hotKeyRegistration.installHistoryShortcutFallbackIfNeeded();
     presentDataFolderNotice();
     presentSettingsReadNotice();
-    // Stored images that were never recognised, once the history is read; the pass runs
+    // Stored images that were never recognised, once both histories are read; the pass runs
     // to its end.
     const auto indexExistingImages = [self] {
         if (self) {
@@ -142,10 +143,21 @@ void AppModel::start() {
             self->m_recognition->indexExistingImages();
         }
     };
-    if (m_clipboardStore.isOpen()) {
+    const auto indexOnceBothOpen = [self, indexExistingImages] {
+        if (self && self->m_clipboardStore.isOpen() && self->m_screenshotStore.isOpen()) {
+            indexExistingImages();
+        }
+    };
+    if (m_clipboardStore.isOpen() && m_screenshotStore.isOpen()) {
         QTimer::singleShot(0, this, indexExistingImages);
-    } else {
-        connect(&m_clipboardStore, &ClipboardStore::opened, this, indexExistingImages,
+        return;
+    }
+    if (!m_clipboardStore.isOpen()) {
+        connect(&m_clipboardStore, &ClipboardStore::opened, this, indexOnceBothOpen,
+                Qt::SingleShotConnection);
+    }
+    if (!m_screenshotStore.isOpen()) {
+        connect(&m_screenshotStore, &ScreenshotStore::opened, this, indexOnceBothOpen,
                 Qt::SingleShotConnection);
     }
 }
@@ -206,7 +218,8 @@ void AppModel::presentSettingsReadNotice() {
 
 void AppModel::presentHistoryReadNotice() {
     // Once a run, when all three histories are open.
-    if (m_historyReadNoticeShown || !m_panelCoordinator || !m_clipboardStore.isOpen()) {
+    if (m_historyReadNoticeShown || !m_panelCoordinator || !m_clipboardStore.isOpen() ||
+        !m_screenshotStore.isOpen()) {
         return;
     }
     const auto given = [](std::initializer_list<std::optional<QString>> texts) {

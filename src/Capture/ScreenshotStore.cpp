@@ -4,7 +4,6 @@
 #include "Clipboard/StorageBudget.h"
 #include "Models/ItemUserFields.h"
 #include "Models/RecordLookup.h"
-#include "Persistence/HistoryFiles.h"
 #include "Persistence/HistoryRecordRules.h"
 #include "Persistence/SettingsStore.h"
 
@@ -15,7 +14,6 @@ namespace corvalo {
 
 namespace {
 
-const QString historyFileName = QStringLiteral("screenshots.json");
 constexpr qint64 maximumRetentionDays = 90;
 
 } // namespace
@@ -28,53 +26,13 @@ ScreenshotStore::PrepareEditedSave ScreenshotStore::defaultPrepareEditedSave() {
 
 ScreenshotStore::ScreenshotStore(const SettingsStore& settingsStore, PrepareEditedSave prepareEditedSave,
                                  QObject* parent)
-    : QObject(parent), m_settingsStore(settingsStore), m_prepareEditedSave(std::move(prepareEditedSave)),
-      m_persistenceGeneration(QUuid::createUuid()) {
-    // A history read whole that the prune leaves as it is stays untouched: a long one is
-    // not written again at every start.
-    prune(QDateTime::currentDateTimeUtc(), open());
-}
+    : ScreenshotStore(settingsStore, HistoryOpening::now, std::move(prepareEditedSave), parent) {}
 
 ScreenshotStore::~ScreenshotStore() {
+    m_reading.finishNow();
     if (m_saveFailing) {
         persist();
     }
-}
-
-bool ScreenshotStore::open() {
-    auto files = HistoryFiles<ScreenshotEntry>::open(historyFileName, AppPaths::screenshotsFolder);
-    if (!files) {
-        return false;
-    }
-    m_metadataFile = files->list;
-    m_assets = files->images;
-    if (!m_metadataFile->exists()) {
-        // The opening prune creates it; what an earlier start kept aside still names PNGs.
-        m_imagesKeptAside = HistoryRecordRules::keptAsideFor(m_metadataFile->path());
-        return true;
-    }
-    // What could not be used is kept before the opening prune writes the file without it;
-    // when even that fails, the file is left as it is for the whole run. A screenshot counts
-    // the bytes of its PNG, whatever size the file says.
-    auto opened = HistoryRecordRules::open<ScreenshotEntry>(*m_metadataFile, *m_assets, measuredContent);
-    auto& read = opened.read;
-    if (!read.mayRewrite) {
-        // The records read are shown; the file, which names their images, stays as it is.
-        m_metadataFile.reset();
-        m_notSavedBecause = read.notSavedBecause;
-    }
-    if (opened.keptAside) {
-        m_imagesKeptAside = *std::move(opened.keptAside);
-    }
-    m_keptUnreadableAt = read.keptAt;
-    m_droppedDuplicateRecords = read.droppedDuplicates > 0;
-    setEntries(std::move(read.records));
-    return opened.sizesChanged || read.keptAt.has_value();
-}
-
-std::optional<qint64> ScreenshotStore::measuredContent(const ScreenshotEntry& entry,
-                                                       const ImageFolder& images) {
-    return images.fileSize(entry.imageFilename);
 }
 
 Expected<ScreenshotEntry, FileError> ScreenshotStore::add(const QByteArray& pngData, qint64 pixelWidth,
@@ -169,7 +127,8 @@ bool ScreenshotStore::hasStorageCapacity(const ScreenshotEntry& entry) const {
 
 bool ScreenshotStore::setMetadata(const std::optional<QString>& name, const std::optional<QString>& note,
                                   const std::optional<QStringList>& tags, const QUuid& entryID) {
-    if (!m_metadataFile) {
+    // Nothing is saved before the history is read.
+    if (!m_metadataFile || m_opening) {
         return false;
     }
     auto edit = HistoryItemEdit<ScreenshotEntry>::make(
@@ -201,7 +160,9 @@ void ScreenshotStore::deleteEntry(const ScreenshotEntry& entry) {
     QList<ScreenshotEntry> remaining = m_entries;
     remaining.removeIf([&](const ScreenshotEntry& stored) { return stored.id == removed.id; });
     setEntries(std::move(remaining));
-    if (persist()) {
+    if (m_opening) {
+        m_deletedWhileOpening.append(removed);
+    } else if (persist()) {
         removeImages({removed});
     }
 }
@@ -239,7 +200,7 @@ QStringList ScreenshotStore::removableImages(const QList<ScreenshotEntry>& entri
 
 PruneResult<ScreenshotEntry> ScreenshotStore::pruneDecision(const QList<ScreenshotEntry>& entries,
                                                             const AppSettings& settings,
-                                                            const QDateTime& now) const {
+                                                            const QDateTime& now) {
     return HistoryPruner::retained(
         entries, now, settings.appliedScreenshotLimit(),
         HistoryPruner::maximumAge(settings.appliedScreenshotRetentionDays(), maximumRetentionDays),
@@ -257,23 +218,31 @@ void ScreenshotStore::prune(const QDateTime& now) {
 }
 
 void ScreenshotStore::prune(const QDateTime& now, bool saveUnchanged) {
-    const AppSettings settings = m_settingsStore.settings();
-    bool cleaned = false;
-    for (qsizetype index = 0; index < m_entries.size(); ++index) {
-        if (!m_entries.at(index).totalStorageBytes()) {
-            m_entries[index].detectedBarcodes.reset();
-            cleaned = true;
-        }
+    // The opening prunes with the settings of the moment it ends.
+    if (m_opening) {
+        return;
     }
-    if (cleaned) {
-        entriesDidChange();
-    }
-    PruneResult<ScreenshotEntry> decision = pruneDecision(m_entries, settings, now);
-    const bool changed = cleaned || !decision.removed.isEmpty();
+    bool changed = false;
+    PruneResult<ScreenshotEntry> decision = prunedList(m_entries, m_settingsStore.settings(), now, changed);
     setEntries(std::move(decision.kept));
     if ((changed || saveUnchanged) && persist()) {
         removeImages(decision.removed);
     }
+}
+
+PruneResult<ScreenshotEntry> ScreenshotStore::prunedList(QList<ScreenshotEntry> entries,
+                                                         const AppSettings& settings, const QDateTime& now,
+                                                         bool& changed) {
+    changed = false;
+    for (ScreenshotEntry& entry : entries) {
+        if (!entry.totalStorageBytes()) {
+            entry.detectedBarcodes.reset();
+            changed = true;
+        }
+    }
+    PruneResult<ScreenshotEntry> decision = pruneDecision(entries, settings, now);
+    changed = changed || !decision.removed.isEmpty();
+    return decision;
 }
 
 void ScreenshotStore::setEntries(QList<ScreenshotEntry> entries) {
@@ -287,18 +256,22 @@ void ScreenshotStore::entriesDidChange() {
 }
 
 bool ScreenshotStore::persist() {
-    if (!m_metadataFile) {
+    if (!m_metadataFile || m_opening) {
         return false;
     }
     // The file keeps its previous content when the save fails.
     const auto saved = m_metadataFile->save(m_entries);
+    noteSaveResult(saved);
+    return bool(saved);
+}
+
+void ScreenshotStore::noteSaveResult(const Expected<void, FileError>& saved) {
     if (!saved && !std::exchange(m_saveFailing, true)) {
         Q_EMIT saveFailed(saved.error().message);
     }
     if (saved) {
         m_saveFailing = false;
     }
-    return bool(saved);
 }
 
 qsizetype ScreenshotStore::indexOf(const QUuid& entryID) const {

@@ -6,6 +6,7 @@
 #include "Models/OCRResult.h"
 #include "Models/ScreenshotEntry.h"
 #include "Persistence/FileError.h"
+#include "Persistence/HistoryOpening.h"
 #include "Persistence/HistoryRecordRules.h"
 #include "Persistence/ImageFolder.h"
 #include "Persistence/RecordListFile.h"
@@ -50,6 +51,12 @@ struct EditedCopyFailure {
 // record or anything kept aside names it, nor while the file on disk does (a PNG goes only
 // once a save of the list without it succeeded). A list that cannot be saved stays in
 // memory, is said once, and is saved with the next change or at quit.
+//
+// Opened in the background, the history is read, decoded, pruned and, when it must be,
+// saved on a worker while the program starts: until then `isOpen()` is false, the list
+// holds only the screenshots taken meanwhile, nothing is saved, names, notes and tags are
+// refused, and an edited copy waits. Once read, the screenshots taken meanwhile join the
+// history as its newest records, the list is pruned and saved, and `opened` follows.
 class ScreenshotStore : public QObject {
     Q_OBJECT
 
@@ -66,8 +73,16 @@ public:
     explicit ScreenshotStore(const SettingsStore& settingsStore,
                              PrepareEditedSave prepareEditedSave = defaultPrepareEditedSave(),
                              QObject* parent = nullptr);
-    // Tries once more to save a history whose last save failed.
+    ScreenshotStore(const SettingsStore& settingsStore, HistoryOpening opening,
+                    PrepareEditedSave prepareEditedSave = defaultPrepareEditedSave(),
+                    QObject* parent = nullptr);
+    // Waits for the opening, and tries once more to save a history whose last save failed.
     ~ScreenshotStore() override;
+
+    // Whether the history file has been read (always, once `opened` was emitted).
+    bool isOpen() const { return !m_opening; }
+    // Blocks until the history is open.
+    void waitUntilOpen() { m_reading.finishNow(); }
 
     const QList<ScreenshotEntry>& entries() const { return m_entries; }
     // Renewed by every change of the list.
@@ -126,17 +141,44 @@ Q_SIGNALS:
     // after a save succeeded again). The history stays in memory and is saved with the next
     // change, or at quit.
     void saveFailed(const QString& reason);
+    // The history opened in the background has been read; `entriesChanged` came first.
+    void opened();
 
 private:
     struct EditedCopy;
 
-    // True when the file must be written at once: it is not there yet, or it holds what the
-    // history no longer does (what was kept aside, sizes settled anew).
-    bool open();
+    // What the worker read, pruned and saved.
+    struct ReadHistory {
+        QList<ScreenshotEntry> records;
+        // Left out by the prune; their PNGs go once the list was saved without them.
+        QList<ScreenshotEntry> removed;
+        // When the file may not be written in this run, why.
+        bool mayRewrite = true;
+        std::optional<QString> notSavedBecause;
+        std::optional<QString> keptAt;
+        bool droppedDuplicates = false;
+        std::optional<HistoryRecordRules::KeptAsideImages> imagesKeptAside;
+        // How the save went, when the list was saved.
+        std::optional<Expected<void, FileError>> saved;
+    };
+
+    // Reads the history, prunes it with these settings and saves it when it must be: the
+    // file is not there yet, it holds what the history no longer does (what was kept aside,
+    // sizes settled anew), or the prune changed the list. A history read whole that the
+    // prune leaves as it is stays untouched: a long one is not written again at every start.
+    static ReadHistory readHistory(const RecordListFile<ScreenshotEntry>& file, const ImageFolder& images,
+                                   const AppSettings& settings, const QDateTime& now);
+    // Installs what was read; the screenshots taken meanwhile stay the newest.
+    void finishOpening(ReadHistory history, const AppSettings& readWith);
     // `saveUnchanged`: saves the list even when the prune changed nothing.
     void prune(const QDateTime& now, bool saveUnchanged);
-    PruneResult<ScreenshotEntry> pruneDecision(const QList<ScreenshotEntry>& entries,
-                                               const AppSettings& settings, const QDateTime& now) const;
+    // The prune without its save: barcodes whose size cannot be computed are dropped, and
+    // the limits leave out what they must. `changed` says whether the list changed.
+    static PruneResult<ScreenshotEntry> prunedList(QList<ScreenshotEntry> entries,
+                                                   const AppSettings& settings, const QDateTime& now,
+                                                   bool& changed);
+    static PruneResult<ScreenshotEntry> pruneDecision(const QList<ScreenshotEntry>& entries,
+                                                      const AppSettings& settings, const QDateTime& now);
     // The record with the normalised barcodes, when they can be stored.
     std::optional<ScreenshotEntry> entryStoring(const ScreenshotEntry& entry,
                                                 const QList<DetectedBarcode>& barcodes) const;
@@ -155,13 +197,17 @@ private:
 
     void setEntries(QList<ScreenshotEntry> entries);
     void entriesDidChange();
-    // False when the list could not be saved.
+    // False when the list could not be saved, or was not saved while the history opens.
     bool persist();
+    void noteSaveResult(const Expected<void, FileError>& saved);
     qsizetype indexOf(const QUuid& entryID) const;
 
     const SettingsStore& m_settingsStore;
     PrepareEditedSave m_prepareEditedSave;
     QList<ScreenshotEntry> m_entries;
+    bool m_opening = false;
+    BackgroundHistoryRead<ReadHistory> m_reading;
+    QList<ScreenshotEntry> m_deletedWhileOpening; // their PNGs go once the history is open
     QUuid m_persistenceGeneration;
     std::optional<RecordListFile<ScreenshotEntry>> m_metadataFile;
     std::optional<QString> m_keptUnreadableAt;

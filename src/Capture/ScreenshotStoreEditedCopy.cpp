@@ -20,6 +20,10 @@ struct ScreenshotStore::EditedCopy {
 
 namespace {
 
+FileError noHistoryFile() {
+    return FileError{FileError::Kind::NoSuchFile, ENOENT, QStringLiteral("no screenshot history file")};
+}
+
 FileError outOfSpace() {
     return FileError{FileError::Kind::WriteOutOfSpace, ENOSPC,
                      QStringLiteral("the edited image does not fit the history storage budget")};
@@ -36,8 +40,7 @@ QFuture<ScreenshotStore::EditedCopyResult>
 ScreenshotStore::addEditedCopy(const QByteArray& pngData, qint64 pixelWidth, qint64 pixelHeight,
                                double pixelsPerPoint, std::function<bool()> isCurrent) {
     if (!m_assets || !m_metadataFile) {
-        return failedAtOnce(
-            FileError{FileError::Kind::NoSuchFile, ENOENT, QStringLiteral("no screenshot history file")});
+        return failedAtOnce(noHistoryFile());
     }
     if (m_settingsStore.settings().appliedStorageBudgetBytes() < pngData.size()) {
         return failedAtOnce(outOfSpace()); // nothing written yet
@@ -66,6 +69,17 @@ ScreenshotStore::addEditedCopy(const QByteArray& pngData, qint64 pixelWidth, qin
 }
 
 void ScreenshotStore::attemptEditedCopy(const std::shared_ptr<EditedCopy>& copy) {
+    if (m_opening) {
+        // The new list is made from the whole history.
+        connect(
+            this, &ScreenshotStore::opened, this, [this, copy] { attemptEditedCopy(copy); },
+            Qt::SingleShotConnection);
+        return;
+    }
+    if (!m_metadataFile) {
+        failEditedCopy(copy, EditedCopyFailure{false, noHistoryFile()}); // it turned out not to be written
+        return;
+    }
     const QUuid baseline = m_persistenceGeneration;
     if (!copy->isCurrent()) {
         failEditedCopy(copy, EditedCopyFailure::cancellation());

@@ -67,27 +67,28 @@ ClipboardStore::ClipboardStore(const SettingsStore& settingsStore, Opening openi
         return;
     }
     m_opening = true;
-    m_openingWatcher = new QFutureWatcher<ReadHistory>(this);
-    connect(m_openingWatcher, &QFutureWatcherBase::finished, this, &ClipboardStore::finishOpeningNow);
     // The store outlives the read (it waits for it), and a head still queued when it goes
     // goes with it.
     const auto headRead = [this](ClipboardRecords head) {
         QMetaObject::invokeMethod(
             this, [this, head = std::move(head)] { showReadHead(head); }, Qt::QueuedConnection);
     };
-    m_openingWatcher->setFuture(QtConcurrent::run([file = *m_metadataFile, images = *m_assets, headRead] {
-        return readHistory(file, images, headRead);
-    }));
+    m_reading.start(
+        this,
+        [file = *m_metadataFile, images = *m_assets, headRead] {
+            return readHistory(file, images, headRead);
+        },
+        [this](ReadHistory history) { finishOpening(std::move(history)); });
 }
 
 ClipboardStore::~ClipboardStore() {
-    finishOpeningNow();
+    m_reading.finishNow();
     saveAgainAfterFailure();
     waitForSaves();
 }
 
 void ClipboardStore::waitForSaves() {
-    finishOpeningNow();
+    m_reading.finishNow();
     if (m_writer) {
         m_writer->waitForIdle();
     }

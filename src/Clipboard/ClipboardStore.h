@@ -6,6 +6,7 @@
 #include "Models/SharedRecordList.h"
 #include "Persistence/EncodedRecordList.h"
 #include "Persistence/HistoryFileRecovery.h"
+#include "Persistence/HistoryOpening.h"
 #include "Persistence/HistoryRecordRules.h"
 #include "Persistence/ImageFolder.h"
 #include "Persistence/RecordListFile.h"
@@ -80,7 +81,7 @@ public:
     static const QString overBudgetMessage;
     static const QString notSavedInThisRunMessage;
 
-    enum class Opening { now, inBackground };
+    using Opening = HistoryOpening;
 
     // Opens the history and prunes it at once.
     explicit ClipboardStore(const SettingsStore& settingsStore,
@@ -249,7 +250,6 @@ private:
     ClipboardRecords::Pointer readHeadRecord(const QUuid& entryID) const;
     bool setMetadataWhileOpening(const std::optional<QString>& name, const std::optional<QString>& note,
                                  const std::optional<QStringList>& tags, const QUuid& entryID);
-    void finishOpeningNow();
     // Hands the list to the background writer.
     void schedulePersist();
     // Takes a new record in as the newest, merged with an earlier one of the same content.
@@ -290,7 +290,7 @@ private:
     PrepareContextSave m_prepareContextSave;
     EncodedRecordList<ClipboardEntry> m_list;
     bool m_opening = false;
-    QFutureWatcher<ReadHistory>* m_openingWatcher = nullptr;      // a child, while the file is read
+    BackgroundHistoryRead<ReadHistory> m_reading;
     ClipboardRecords m_readHead;                                  // while opening, once decoded
     ClipboardRecords m_entriesWhileOpening;                       // the copies made meanwhile, then the head
     QSet<QUuid> m_deletedWhileOpening;                            // records of the head, removed once read

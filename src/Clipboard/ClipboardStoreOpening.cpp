@@ -94,18 +94,6 @@ ClipboardStore::readHistory(const RecordListFile<ClipboardEntry>& file, const Im
     return history;
 }
 
-void ClipboardStore::finishOpeningNow() {
-    if (!m_openingWatcher) {
-        return;
-    }
-    QFutureWatcher<ReadHistory>* const watcher = std::exchange(m_openingWatcher, nullptr);
-    watcher->disconnect(this);
-    watcher->waitForFinished();
-    ReadHistory history = watcher->result();
-    watcher->deleteLater(); // this may run inside its own signal
-    finishOpening(std::move(history));
-}
-
 void ClipboardStore::showReadHead(const ClipboardRecords& head) {
     if (!m_opening || head.isEmpty()) {
         return; // the whole history came first

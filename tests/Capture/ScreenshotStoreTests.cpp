@@ -24,6 +24,7 @@ using corvalo::testing::permissions;
 using corvalo::testing::readFile;
 using corvalo::testing::readJSONArray;
 using corvalo::testing::waitFor;
+using corvalo::testing::waitUntilOpen;
 using corvalo::testing::writeFile;
 
 class ScreenshotStoreTest : public ::testing::Test {
@@ -44,6 +45,11 @@ protected:
     std::unique_ptr<ScreenshotStore>
     openStore(ScreenshotStore::PrepareEditedSave prepare = ScreenshotStore::defaultPrepareEditedSave()) {
         return std::make_unique<ScreenshotStore>(settings, std::move(prepare));
+    }
+
+    // Opened as the program opens it: the history is read on a worker.
+    std::unique_ptr<ScreenshotStore> openInBackground() {
+        return std::make_unique<ScreenshotStore>(settings, HistoryOpening::inBackground);
     }
 
     void changeSettings(const std::function<void(AppSettings&)>& change) {
@@ -785,6 +791,76 @@ TEST_F(ScreenshotStoreTest, AnEditedCopyAbandonedWhilePreparedRemovesItsPendingF
     EXPECT_TRUE(pendingFiles().isEmpty());
     EXPECT_TRUE(imageFiles().isEmpty());
     EXPECT_EQ(readJSONArray(historyPath()), QJsonArray());
+}
+
+// A screenshot taken while the history is read is listed at once, joins the history as its
+// newest record once it is read, and is saved with it; nothing is written before.
+TEST_F(ScreenshotStoreTest, AScreenshotTakenWhileTheHistoryIsReadIsKept) {
+    const QList<ScreenshotEntry> records{storedScreenshot(60), storedScreenshot(61), storedScreenshot(62)};
+    writeHistory(records);
+    const QByteArray before = readFile(historyPath());
+
+    const auto store = openInBackground();
+    int opened = 0;
+    QObject::connect(store.get(), &ScreenshotStore::opened, [&] { ++opened; });
+    EXPECT_FALSE(store->isOpen());
+    const ScreenshotEntry taken = *store->add(png(), 4, 4);
+    EXPECT_EQ(ids(store->entries()), QList<QUuid>{taken.id});
+    EXPECT_FALSE(store->setMetadata(QStringLiteral("Name"), std::nullopt, std::nullopt, taken.id));
+    store->prune(QDateTime::currentDateTimeUtc());
+    EXPECT_EQ(readFile(historyPath()), before);
+
+    ASSERT_TRUE(waitUntilOpen(*store));
+    EXPECT_EQ(opened, 1);
+    const QList<QUuid> expected{taken.id, records.at(0).id, records.at(1).id, records.at(2).id};
+    EXPECT_EQ(ids(store->entries()), expected);
+    EXPECT_EQ(savedIDs(), expected);
+    EXPECT_EQ(readFile(imagePath(taken.imageFilename)), png());
+    EXPECT_TRUE(store->setMetadata(QStringLiteral("Name"), std::nullopt, std::nullopt, taken.id));
+}
+
+// The prune of the opening runs on the worker and its PNGs go once the list without them
+// was saved; a screenshot deleted while the history is read goes with its PNG, and an
+// edited copy made meanwhile is committed on top of the whole history.
+TEST_F(ScreenshotStoreTest, WhatIsDoneWhileTheHistoryIsReadIsAppliedToTheWholeHistory) {
+    const QList<ScreenshotEntry> records{storedScreenshot(60), storedScreenshot(61), storedScreenshot(62)};
+    writeHistory(records);
+    changeSettings([](AppSettings& s) { s.screenshotLimit = 4; });
+
+    const auto store = openInBackground();
+    const ScreenshotEntry deleted = *store->add(png(), 4, 4);
+    const ScreenshotEntry taken = *store->add(png(), 4, 4);
+    store->deleteEntry(deleted);
+    EXPECT_EQ(ids(store->entries()), QList<QUuid>{taken.id});
+    const auto edited = store->addEditedCopy(png(64), 8, 8, 1.0, always);
+
+    const auto result = waitFor(edited).result();
+    ASSERT_TRUE(store->isOpen());
+    ASSERT_TRUE(result.ok());
+    const QList<QUuid> expected{result->id, taken.id, records.at(0).id, records.at(1).id};
+    EXPECT_EQ(ids(store->entries()), expected);
+    EXPECT_EQ(savedIDs(), expected);
+    EXPECT_FALSE(QFileInfo::exists(imagePath(deleted.imageFilename)));
+    EXPECT_FALSE(QFileInfo::exists(imagePath(records.at(2).imageFilename)));
+    EXPECT_TRUE(QFileInfo::exists(imagePath(records.at(1).imageFilename)));
+    changeSettings([](AppSettings& s) { s.screenshotLimit = AppSettings().screenshotLimit; });
+}
+
+// What an unusable file held is said once the history is open, as at once.
+TEST_F(ScreenshotStoreTest, AHistoryReadInTheBackgroundKeepsWhatItCannotUseAside) {
+    const QList<ScreenshotEntry> records{storedScreenshot(60)};
+    QJsonArray array{records.first().toJson(), QStringLiteral("not a record")};
+    ASSERT_TRUE(corvalo::testing::writeJSONArray(historyPath(), array));
+
+    const auto store = openInBackground();
+    EXPECT_FALSE(store->keptUnreadableAt());
+    store->waitUntilOpen();
+
+    EXPECT_TRUE(store->isOpen());
+    ASSERT_TRUE(store->keptUnreadableAt());
+    EXPECT_TRUE(QFileInfo::exists(*store->keptUnreadableAt()));
+    EXPECT_EQ(ids(store->entries()), QList<QUuid>{records.first().id});
+    EXPECT_EQ(savedIDs(), QList<QUuid>{records.first().id});
 }
 
 } // namespace

@@ -14,6 +14,7 @@ namespace corvalo {
 namespace {
 
 using corvalo::testing::readFile;
+using corvalo::testing::waitUntilOpen;
 using corvalo::testing::writeFile;
 
 class ClipboardStoreOpeningTest : public ClipboardStoreTest {
@@ -32,15 +33,6 @@ protected:
             history.append(textRecord(QStringLiteral("older copy %1").arg(index), 3600 + index));
         }
         return history;
-    }
-
-    // Runs the event loop until the history was read, as the program does.
-    static bool waitUntilOpen(const ClipboardStore& store) {
-        QDeadlineTimer deadline(60'000);
-        while (!store.isOpen() && !deadline.hasExpired()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        }
-        return store.isOpen();
     }
 
     // What the file must hold for the list: the form every data file is written in.

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -57,6 +58,16 @@ inline ino_t inode(const QString& path) {
 inline QStringList pendingFiles(const QString& folder, const QString& jsonFileName) {
     return QDir(folder).entryList({QLatin1Char('.') + jsonFileName + QStringLiteral(".*.pending")},
                                   QDir::Files | QDir::Hidden);
+}
+
+// Runs the event loop until the store's history was read, as the program does (at most a
+// minute); whether it was.
+template <typename Store> bool waitUntilOpen(const Store& store) {
+    QDeadlineTimer deadline(60'000);
+    while (!store.isOpen() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    return store.isOpen();
 }
 
 // Runs the event loop until the future has finished (at most ten seconds).
