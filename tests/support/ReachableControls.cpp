@@ -8,12 +8,16 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTextEdit>
+#include <QTimer>
+#include <QWindow>
 
 namespace corvalo::testing {
 
@@ -99,11 +103,27 @@ QString obstacle(const QWidget* control, const QWidget* window) {
 
 void showOnScreen(QWidget* window, const QRect& available) {
     window->show();
-    WindowScreenFit::fitInto(window, available);
-    // Layouts settle over a few passes (a scroll bar shown makes a row taller).
-    for (int pass = 0; pass < 3; ++pass) {
-        QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        QApplication::processEvents();
+    // The window manager frames and places a window as it maps it, and the program judges
+    // where it landed on the real screen, which is larger than the area the test stands
+    // for: the window is fitted into that area again until it stays there, as a window
+    // moved to a smaller screen would be.
+    QRect settled;
+    for (QDeadlineTimer deadline(5000); !deadline.hasExpired();) {
+        WindowScreenFit::fitInto(window, available);
+        // Layouts settle over a few passes (a scroll bar shown makes a row taller).
+        for (int pass = 0; pass < 3; ++pass) {
+            QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QApplication::processEvents();
+        }
+        const QRect frame = window->frameGeometry();
+        const bool exposed = window->windowHandle() != nullptr && window->windowHandle()->isExposed();
+        if (exposed && frame == settled && available.contains(frame)) {
+            return;
+        }
+        settled = frame;
+        QEventLoop waiting;
+        QTimer::singleShot(50, &waiting, &QEventLoop::quit);
+        waiting.exec();
     }
 }
 
