@@ -25,11 +25,14 @@ namespace {
 
 // The engine spreads its work over OpenMP threads that wait by spinning; on a busy
 // desktop that makes one line take seconds instead of milliseconds. Each recognition runs
-// on one thread (several may run side by side on the thread pool).
+// on one thread (several may run side by side on the thread pool). The engine names the
+// number of threads of each parallel region itself, so only allowing no region to go
+// parallel holds it to one; bounding them by the load instead asks the system for its load
+// and this thread's processors at every region, a tenth of all the time spent reading.
 void useOneThreadHere() {
 #ifdef _OPENMP
-    omp_set_dynamic(1);
-    omp_set_num_threads(1);
+    omp_set_dynamic(0);
+    omp_set_max_active_levels(0);
 #endif
 }
 
@@ -299,9 +302,9 @@ TesseractTextRecognizer::read(tesseract::TessBaseAPI& engine, const Page& page, 
     return linesOf(engine, page.tallestLetter());
 }
 
-// The page in the column layout; small text is enlarged first. The layout analysis only
-// measures the text: recognition lays the page out anew, as its own analysis keeps apart
-// what this one joins (a bar beside a word).
+// The page in the column layout; small text is enlarged first. Recognition keeps the
+// layout the analysis found where the page stays as it is (laying it out again costs as
+// much as reading a page of noise, and finds the same lines).
 std::optional<QList<TesseractTextRecognizer::Line>>
 TesseractTextRecognizer::readColumns(tesseract::TessBaseAPI& engine, Page& page) {
     engine.SetPageSegMode(tesseract::PSM_SINGLE_COLUMN);
@@ -310,8 +313,8 @@ TesseractTextRecognizer::readColumns(tesseract::TessBaseAPI& engine, Page& page)
         const int height = medianLineHeight(engine);
         if (height > 0 && height < smallLineHeight) {
             page.enlarge();
+            page.setOn(engine);
         }
-        page.setOn(engine);
     }
     return read(engine, page, tesseract::PSM_SINGLE_COLUMN);
 }
