@@ -6,7 +6,10 @@
 // builds on the same pixels:
 //
 //   corvalo_recognition_table [--half tuned|held-out|all] [--table labels|copyable|all] [--count N]
-//                             [--cases] [--save DIR] MODULE.so
+//                             [--languages default|english] [--cases] [--save DIR] MODULE.so
+//
+// The default languages are the program's first-run choice, Japanese and English; English
+// alone shows what the second script costs on screens without it.
 //
 // Each line of the table is tab-separated: kind, images, exact, CER, invented, CPU ms.
 #include "Platform/TextRecognitionModule.h"
@@ -66,6 +69,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QString half = QStringLiteral("all");
     QString table = QStringLiteral("all");
+    QString languageChoice = QStringLiteral("default");
     int count = 40;
     bool listCases = false;
     QString saveFolder; // where to save each image, named by kind and seed
@@ -77,6 +81,8 @@ int main(int argc, char** argv) {
             half = arguments.at(++index);
         } else if (argument == QLatin1String("--table") && index + 1 < arguments.size()) {
             table = arguments.at(++index);
+        } else if (argument == QLatin1String("--languages") && index + 1 < arguments.size()) {
+            languageChoice = arguments.at(++index);
         } else if (argument == QLatin1String("--count") && index + 1 < arguments.size()) {
             count = arguments.at(++index).toInt();
         } else if (argument == QLatin1String("--cases")) {
@@ -98,8 +104,10 @@ int main(int argc, char** argv) {
     host.dataPath =
         qEnvironmentVariable("TESSDATA_PREFIX", QStringLiteral("/usr/share/tesseract-ocr/5/tessdata"));
     std::unique_ptr<TextRecognizing> recognizer(create(host));
-    const TextRecognitionLanguages defaultLanguages{{QStringLiteral("ja-JP"), QStringLiteral("en-US")},
-                                                    std::nullopt};
+    const TextRecognitionLanguages languages =
+        languageChoice == QLatin1String("english")
+            ? TextRecognitionLanguages{{QStringLiteral("en-US")}, std::nullopt}
+            : TextRecognitionLanguages{{QStringLiteral("ja-JP"), QStringLiteral("en-US")}, std::nullopt};
     QMap<QString, KindTotals> totals;
     QStringList order;
     QList<ReadingCase> cases;
@@ -120,7 +128,7 @@ int main(int argc, char** argv) {
                                 .arg(item.seed));
         }
         const double start = processCpuMilliseconds();
-        const auto read = recognizer->recognize(item.image, defaultLanguages);
+        const auto read = recognizer->recognize(item.image, languages);
         const double cpu = processCpuMilliseconds() - start;
         const QString text = read.ok() ? read->text.simplified() : QStringLiteral("<failed>");
         const QString truth = item.truth.simplified();
