@@ -11,7 +11,8 @@
 // The default languages are the program's first-run choice, Japanese and English; English
 // alone shows what the second script costs on screens without it.
 //
-// Each line of the table is tab-separated: kind, images, exact, CER, invented, CPU ms.
+// Each line of the table is tab-separated: kind, images, exact, CER, invented, CPU ms, images
+// of text read as nothing, pictures without text read as something.
 #include "Platform/TextRecognitionModule.h"
 
 #include "support/CharacterErrorRate.h"
@@ -58,6 +59,8 @@ struct KindTotals {
     double errorRates = 0;
     qsizetype invented = 0;
     double cpu = 0;
+    int readAsNothing = 0; // images of text
+    int readAsText = 0;    // pictures without text
 };
 
 } // namespace
@@ -140,6 +143,8 @@ int main(int argc, char** argv) {
         kind.exact += text == truth ? 1 : 0;
         kind.errorRates += truth.isEmpty() ? (text.isEmpty() ? 0 : 1) : characterErrorRate(text, truth);
         kind.invented += invented(text, truth);
+        kind.readAsNothing += !truth.isEmpty() && text.isEmpty() ? 1 : 0;
+        kind.readAsText += truth.isEmpty() && !text.isEmpty() ? 1 : 0;
         kind.cpu += cpu;
         if (listCases) {
             std::printf("case\t%s\t%u\t%s\t%s\t%.0f\n", qPrintable(item.kind), item.seed,
@@ -148,9 +153,9 @@ int main(int argc, char** argv) {
     }
     for (const QString& name : order) {
         const KindTotals& kind = totals.value(name);
-        std::printf("%s\t%d\t%d\t%.4f\t%lld\t%.0f\n", qPrintable(name), kind.images, kind.exact,
+        std::printf("%s\t%d\t%d\t%.4f\t%lld\t%.0f\t%d\t%d\n", qPrintable(name), kind.images, kind.exact,
                     kind.errorRates / std::max(1, kind.images), static_cast<long long>(kind.invented),
-                    kind.cpu);
+                    kind.cpu, kind.readAsNothing, kind.readAsText);
     }
     return 0;
 }
