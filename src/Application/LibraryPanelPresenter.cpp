@@ -204,11 +204,13 @@ bool LibraryPanelPresenter::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void LibraryPanelPresenter::applicationStateChanged(Qt::ApplicationState state) {
-    // The library disappears whenever the program stops being the active application. Qt
-    // says so late after a window of the program was hidden: when the library was shown
-    // again meanwhile and the X server has given it the keyboard, it stays.
+    // The library disappears when the user turns to another application. Qt says the
+    // program is no longer active late, and also when the keyboard merely fell to no
+    // window (a window manager setting it on the root after a window of the program
+    // closed, while the library was shown again): then the X server's active window,
+    // another program's or none, decides.
     if (state != Qt::ApplicationActive && m_hasBeenKey && m_panel &&
-        !m_presentation.holdsTheXFocus(m_panel)) {
+        m_presentation.anotherApplicationHoldsTheXFocus()) {
         hide();
     }
 }

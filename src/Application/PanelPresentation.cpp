@@ -94,6 +94,11 @@ bool PanelPresentation::holdsTheXFocus(const QWidget* panel) {
     return frontmost && frontmost->window == ownWindow(panel).window;
 }
 
+bool PanelPresentation::anotherApplicationHoldsTheXFocus() const {
+    const std::optional<RunningApplication> frontmost = m_workspace.frontmostApplication();
+    return frontmost && frontmost->processIdentifier != QCoreApplication::applicationPid();
+}
+
 void PanelPresentation::positionCenteredOnActiveScreen(QWidget* panel) {
     const std::optional<ScreenLayout::Screen> screen = screenLayout().pointerScreen();
     if (!screen) {

@@ -70,6 +70,10 @@ public:
     // Whether the X server's active window is the panel's. Qt's own view lags it: it can
     // still hold a panel hidden a moment ago active, or one shown again inactive.
     bool holdsTheXFocus(const QWidget* panel);
+    // Whether a window of another program is the X server's active window: not while the
+    // keyboard has fallen to no window, as when a window manager sets it on the root
+    // after a window closes.
+    bool anotherApplicationHoldsTheXFocus() const;
 
 private:
     ApplicationWorkspace& m_workspace;
