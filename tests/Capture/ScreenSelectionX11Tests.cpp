@@ -7,6 +7,7 @@
 #include "Capture/ScreenSelectionController.h"
 #include "Platform/X11EscapeKeyGrab.h"
 #include "Platform/X11ScreenGrabber.h"
+#include "Platform/X11WindowPixelPlacing.h"
 #include "support/PatternedScreens.h"
 
 #include "PeerProcess.h"
@@ -51,7 +52,8 @@ TEST(ScreenSelectionAcrossScales, ADragCrossingScreensSelectsThePointsDraggedOve
     const CaptureDisplay right{2, QRect(1600, 0, 640, 400), 2.0};
     FrozenScreens desk({{left, patternedScreen({1600, 1000})}, {right, patternedScreen({1280, 800})}});
     X11EscapeKeyGrab escapeGrab;
-    ScreenSelectionController controller{escapeGrab, desk};
+    X11WindowPixelPlacing placing;
+    ScreenSelectionController controller{escapeGrab, desk, placing};
 
     struct Event {
         QEvent::Type type;
@@ -161,7 +163,8 @@ protected:
 
     X11EscapeKeyGrab escapeGrab;
     X11ScreenGrabber screens;
-    ScreenSelectionController controller{escapeGrab, screens};
+    X11WindowPixelPlacing placing;
+    ScreenSelectionController controller{escapeGrab, screens, placing};
     QList<ScreenSelecting::Outcome> outcomes;
     std::unique_ptr<PeerProcess> peer;
 };
