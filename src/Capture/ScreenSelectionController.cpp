@@ -167,9 +167,8 @@ void ScreenSelectionController::mouse(ScreenSelectionView::MouseAction action, q
     if (action == MouseAction::press) {
         // A drag belongs to the screen it begins on.
         m_dragView = nullptr;
-        const std::optional<qsizetype> index = pointedDisplay;
-        ScreenSelectionView* view = index ? m_views.at(*index).data() : nullptr;
-        if (view && view->drag().press(displayLocalPoint(m_displays.at(*index), pixel))) {
+        ScreenSelectionView* view = pointedDisplay ? m_views.at(*pointedDisplay).data() : nullptr;
+        if (view && view->drag().press(displayLocalPoint(m_displays.at(*pointedDisplay), pixel))) {
             m_dragView = view;
             view->update();
         }
