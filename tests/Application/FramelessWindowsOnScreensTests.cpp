@@ -7,6 +7,7 @@
 #include "PrivateDesktop.h"
 #include "X11WindowGeometry.h"
 
+#include "support/ScreenAtScaleName.h"
 #include "support/TemporaryHome.h"
 
 #include <QRegularExpression>
@@ -136,13 +137,8 @@ TEST_P(FramelessWindowsOnScreens, LieOnTheScreenToTheLastPixel) {
 }
 
 std::string desktopName(const ::testing::TestParamInfo<Desktop>& info) {
-    QString scale = QLatin1String(info.param.scale);
-    scale.replace(u'.', u'_');
-    return QStringLiteral("%1x%2_at_%3_%4")
-        .arg(info.param.screen.width())
-        .arg(info.param.screen.height())
-        .arg(scale, info.param.windowManager.name)
-        .toStdString();
+    return testing::screenAtScaleName(info.param.screen, info.param.scale) + "_" +
+           info.param.windowManager.name.toStdString();
 }
 
 Desktop underOpenbox(const QSize& screen, const char* scale) {

@@ -5,10 +5,13 @@
 #include "PrivateDesktop.h"
 #include "X11WindowGeometry.h"
 
+#include "support/ScreenAtScaleName.h"
 #include "support/TemporaryHome.h"
 
 #include <QDir>
 #include <QImage>
+
+#include <ostream>
 
 #include <gtest/gtest.h>
 
@@ -69,6 +72,10 @@ struct Screen {
     QSize pixels;
     const char* scale;
 };
+
+void PrintTo(const Screen& screen, std::ostream* out) {
+    *out << screen.pixels.width() << "×" << screen.pixels.height() << " at " << screen.scale;
+}
 
 class SelectionOverlayOnScreens : public ::testing::TestWithParam<Screen> {};
 
@@ -138,13 +145,7 @@ TEST_P(SelectionOverlayOnScreens, CoversTheScreenPixelForPixelAndCapturesToItsLa
 }
 
 std::string screenName(const ::testing::TestParamInfo<Screen>& info) {
-    QString scale = QLatin1String(info.param.scale);
-    scale.replace(u'.', u'_');
-    return QStringLiteral("%1x%2_at_%3")
-        .arg(info.param.pixels.width())
-        .arg(info.param.pixels.height())
-        .arg(scale)
-        .toStdString();
+    return testing::screenAtScaleName(info.param.pixels, info.param.scale);
 }
 
 INSTANTIATE_TEST_SUITE_P(ScreensAndScales, SelectionOverlayOnScreens,
