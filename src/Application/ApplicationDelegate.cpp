@@ -18,6 +18,7 @@
 #include "Platform/X11KeyboardFocusTaker.h"
 #include "Platform/X11ScreenGrabber.h"
 #include "Platform/X11WindowFrameExtents.h"
+#include "Platform/X11WindowPixelPlacing.h"
 #include "UI/AppLocalizedRoot.h"
 #include "UI/ImageEditor/ImageAnnotationWindow.h"
 #include "UI/L10n.h"
@@ -81,7 +82,9 @@ ApplicationDelegate::ApplicationDelegate(QObject* parent)
         nullptr, ClipboardStore::Opening::inBackground);
     m_escapeKeyGrab = std::make_unique<X11EscapeKeyGrab>();
     m_screenGrabber = std::make_unique<X11ScreenGrabber>();
-    m_screenSelection = std::make_unique<ScreenSelectionController>(*m_escapeKeyGrab, *m_screenGrabber);
+    m_overlayPlacing = std::make_unique<X11WindowPixelPlacing>();
+    m_screenSelection =
+        std::make_unique<ScreenSelectionController>(*m_escapeKeyGrab, *m_screenGrabber, *m_overlayPlacing);
     m_model->setScreenSelection(m_screenSelection.get());
     connect(m_model.get(), &AppModel::settingsRequested, this, [this] {
         prepareForSettings();

@@ -22,6 +22,7 @@ class ScreenSelectionController;
 class X11EscapeKeyGrab;
 class X11KeyboardFocusTaker;
 class X11ScreenGrabber;
+class X11WindowPixelPlacing;
 class FreedesktopFolderRevealer;
 class SettingsController;
 class SettingsWindow;
@@ -91,6 +92,7 @@ private:
     // The selection overlay over the desktop's Escape grab and screen grab.
     std::unique_ptr<X11EscapeKeyGrab> m_escapeKeyGrab;
     std::unique_ptr<X11ScreenGrabber> m_screenGrabber;
+    std::unique_ptr<X11WindowPixelPlacing> m_overlayPlacing;
     std::unique_ptr<ScreenSelectionController> m_screenSelection;
     SoftwareUpdateController m_softwareUpdater;
     std::unique_ptr<PanelCoordinator> m_coordinator;

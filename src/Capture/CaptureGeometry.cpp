@@ -26,12 +26,43 @@ QPointF displayLocalPoint(const CaptureDisplay& display, const QPointF& pixel) {
     return (pixel - QPointF(display.frame.topLeft())) / display.scale;
 }
 
+QSize displayPixelSize(const CaptureDisplay& display) {
+    if (!display.pixels.isEmpty()) {
+        return display.pixels;
+    }
+    return QSize(static_cast<int>(std::lround(display.frame.width() * display.scale)),
+                 static_cast<int>(std::lround(display.frame.height() * display.scale)));
+}
+
+QRect displayPixelRect(const CaptureDisplay& display, const QRect& localRect) {
+    const auto pixel = [scale = display.scale](int points) {
+        return static_cast<int>(std::lround(points * scale));
+    };
+    const QPoint topLeft(pixel(localRect.left()), pixel(localRect.top()));
+    const QPoint end(pixel(localRect.left() + localRect.width()),
+                     pixel(localRect.top() + localRect.height()));
+    return QRect(topLeft, QSize(end.x() - topLeft.x(), end.y() - topLeft.y()))
+        .intersected(QRect(QPoint(0, 0), displayPixelSize(display)));
+}
+
+QPointF reachingFarEdges(const CaptureDisplay& display, const QPointF& pixel) {
+    const QPoint end = display.frame.topLeft() +
+                       QPoint(displayPixelSize(display).width(), displayPixelSize(display).height());
+    // Positions come as points times the scale: a hair below the pixel they stand on.
+    constexpr qreal tolerance = 1e-6;
+    const auto reaching = [tolerance](qreal position, int edge) {
+        const bool onLastPixel = position >= edge - 1 - tolerance && position < edge;
+        return onLastPixel ? qreal(edge) : position;
+    };
+    return QPointF(reaching(pixel.x(), end.x()), reaching(pixel.y(), end.y()));
+}
+
 std::optional<qsizetype> displayIndexHolding(const QPointF& pixel, const QList<CaptureDisplay>& displays) {
     for (qsizetype index = 0; index < displays.size(); ++index) {
         const CaptureDisplay& display = displays.at(index);
-        const QPointF local = displayLocalPoint(display, pixel);
-        if (local.x() >= 0 && local.y() >= 0 && local.x() < display.frame.width() &&
-            local.y() < display.frame.height()) {
+        const QPointF local = pixel - QPointF(display.frame.topLeft());
+        const QSize pixels = displayPixelSize(display);
+        if (local.x() >= 0 && local.y() >= 0 && local.x() < pixels.width() && local.y() < pixels.height()) {
             return index;
         }
     }
@@ -70,9 +101,8 @@ Expected<CapturePlan, ScreenCaptureError> capturePlan(const QRectF& rect,
     if (clipped.width() < 1 || clipped.height() < 1) {
         return ScreenCaptureError::noDisplay;
     }
-    const QSize output(static_cast<int>(std::lround(clipped.width() * display.scale)),
-                       static_cast<int>(std::lround(clipped.height() * display.scale)));
-    return CapturePlan{*index, clipped, clipped.translated(-display.frame.topLeft()), output};
+    const QRect local = clipped.translated(-display.frame.topLeft());
+    return CapturePlan{*index, clipped, local, displayPixelRect(display, local).size()};
 }
 
 } // namespace corvalo

@@ -33,12 +33,22 @@ std::optional<qsizetype> captureDisplayIndex(const QRectF& rect, const QList<QRe
 QPointF desktopPixel(const CaptureDisplay& display, const QPointF& localPoint);
 // The point, in the display's own points, that a desktop pixel position falls on.
 QPointF displayLocalPoint(const CaptureDisplay& display, const QPointF& pixel);
+// The display's size in its own pixels.
+QSize displayPixelSize(const CaptureDisplay& display);
+// The pixels a rectangle of the display's own whole points covers: each edge at the
+// nearest pixel, kept within the display's pixels (its last point may end past its last
+// pixel: 1024 pixels at scale 1.5 are 682⅔ points).
+QRect displayPixelRect(const CaptureDisplay& display, const QRect& localRect);
+// The pointer cannot go past a display's last pixel column or row: a desktop pixel
+// position on it stands for the display's far edge, so that a drag reaches that edge and
+// the whole display can be selected. Any other position is returned as it is.
+QPointF reachingFarEdges(const CaptureDisplay& display, const QPointF& pixel);
 // The display whose pixels hold the pixel position; none between or beyond them.
 std::optional<qsizetype> displayIndexHolding(const QPointF& pixel, const QList<CaptureDisplay>& displays);
 
 // How one rectangle is captured: from which display, the part on that display rounded
-// outward to whole points (global and relative to the display), and the image's size
-// in pixels at the display's scale.
+// outward to whole points (global and relative to the display), and the image's size:
+// the display's pixels that part covers.
 struct CapturePlan {
     qsizetype displayIndex = 0;
     QRect clippedRect;

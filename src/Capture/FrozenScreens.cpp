@@ -1,6 +1,8 @@
 #include "Capture/FrozenScreens.h"
 
-#include <cmath>
+#include "Capture/CaptureGeometry.h"
+
+#include <QtMath>
 
 namespace corvalo {
 
@@ -8,13 +10,19 @@ std::shared_ptr<FrozenScreens> FrozenScreens::take(ScreenGrabbing& live) {
     QList<Display> displays;
     const QList<CaptureDisplay> liveDisplays = live.displays();
     for (qsizetype index = 0; index < liveDisplays.size(); ++index) {
-        const CaptureDisplay& display = liveDisplays.at(index);
+        CaptureDisplay display = liveDisplays.at(index);
         QImage image = live.grab(index, QRect(QPoint(0, 0), display.frame.size()));
-        const QSize pixels(static_cast<int>(std::lround(display.frame.width() * display.scale)),
-                           static_cast<int>(std::lround(display.frame.height() * display.scale)));
-        if (!image.isNull() && image.size() != pixels) {
+        // The display's own pixels are those whose number Qt rounds to its points.
+        const auto atItsScale = [&display](const QSize& pixels) {
+            return qRound(pixels.width() / display.scale) == display.frame.width() &&
+                   qRound(pixels.height() / display.scale) == display.frame.height();
+        };
+        if (!image.isNull() && !atItsScale(image.size())) {
             // A grab at another density than the display reports: brought to its pixels.
-            image = image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            image = image.scaled(displayPixelSize(display), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        }
+        if (!image.isNull()) {
+            display.pixels = image.size();
         }
         displays.append({display, std::move(image)});
     }
@@ -41,11 +49,12 @@ QImage FrozenScreens::grab(qsizetype displayIndex, const QRect& localRect) {
     if (whole.isNull() || localRect.isEmpty()) {
         return {};
     }
-    const qreal scale = m_displays.at(displayIndex).display.scale;
-    const auto pixels = [scale](int points) { return static_cast<int>(std::lround(points * scale)); };
-    const QRect pixelRect(pixels(localRect.x()), pixels(localRect.y()), pixels(localRect.width()),
-                          pixels(localRect.height()));
-    if (!whole.rect().contains(pixelRect)) {
+    const CaptureDisplay& display = m_displays.at(displayIndex).display;
+    if (!QRect(QPoint(0, 0), display.frame.size()).contains(localRect)) {
+        return {};
+    }
+    const QRect pixelRect = displayPixelRect(display, localRect);
+    if (pixelRect.isEmpty() || !whole.rect().contains(pixelRect)) {
         return {};
     }
     QImage part = whole.copy(pixelRect);

@@ -19,8 +19,9 @@ constexpr std::chrono::milliseconds pointerGrabRetryInterval{10};
 } // namespace
 
 ScreenSelectionController::ScreenSelectionController(ScreenSelectionGestureCapturing& escapeCapture,
-                                                     ScreenGrabbing& screens, QObject* parent)
-    : QObject(parent), m_escapeCapture(escapeCapture), m_screens(screens) {
+                                                     ScreenGrabbing& screens,
+                                                     WindowPixelPlacing& windowPlacing, QObject* parent)
+    : QObject(parent), m_escapeCapture(escapeCapture), m_screens(screens), m_windowPlacing(windowPlacing) {
     // The crosshair follows the pointer across every screen 60 times a second.
     m_crosshairTimer.setInterval(std::chrono::milliseconds(1000 / 60));
     connect(&m_crosshairTimer, &QTimer::timeout, this, &ScreenSelectionController::placeCrosshairs);
@@ -93,6 +94,9 @@ void ScreenSelectionController::present(const ScreenSelectionPresentation& prese
         view->onEscape = [this] { finish(ScreenCaptureError::cancelled); };
         view->setGeometry(display.frame);
         view->show();
+        // Qt sizes the window in whole points, which at a fractional scale may end a pixel
+        // past the screen or short of it.
+        m_windowPlacing.place(view->winId(), QRect(display.frame.topLeft(), displayPixelSize(display)));
         view->raise();
         m_views.append(view);
         m_displays.append(display);
@@ -156,13 +160,15 @@ void ScreenSelectionController::mouse(ScreenSelectionView::MouseAction action, q
     // The view that received the event may not be the one under the pointer (the pointer
     // is grabbed for one view), nor the one the drag began on: the event is taken to the
     // desktop's pixels once, and from there into the right view's points.
-    const QPointF pixel = desktopPixel(m_displays.at(viewIndex), position);
+    const QPointF pointed = desktopPixel(m_displays.at(viewIndex), position);
+    const std::optional<qsizetype> pointedDisplay = displayIndexHolding(pointed, m_displays);
+    const QPointF pixel =
+        pointedDisplay ? reachingFarEdges(m_displays.at(*pointedDisplay), pointed) : pointed;
     if (action == MouseAction::press) {
         // A drag belongs to the screen it begins on.
         m_dragView = nullptr;
-        const std::optional<qsizetype> index = displayIndexHolding(pixel, m_displays);
-        ScreenSelectionView* view = index ? m_views.at(*index).data() : nullptr;
-        if (view && view->drag().press(displayLocalPoint(m_displays.at(*index), pixel))) {
+        ScreenSelectionView* view = pointedDisplay ? m_views.at(*pointedDisplay).data() : nullptr;
+        if (view && view->drag().press(displayLocalPoint(m_displays.at(*pointedDisplay), pixel))) {
             m_dragView = view;
             view->update();
         }

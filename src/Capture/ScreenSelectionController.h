@@ -5,6 +5,7 @@
 #include "Capture/ScreenSelectionView.h"
 #include "Platform/ScreenGrabbing.h"
 #include "Platform/ScreenSelectionGestureCapturing.h"
+#include "Platform/WindowPixelPlacing.h"
 
 #include <QList>
 #include <QObject>
@@ -17,17 +18,17 @@
 namespace corvalo {
 
 // The selection overlay: covers every screen with a view of it as it was when the
-// selection opened, takes the pointer so that a drag never reaches the windows below,
-// and takes Escape from whichever application has the focus. Ends with the dragged area
+// selection opened (each view exactly on its screen's pixels), takes the pointer so that a drag never reaches
+// the windows below, and takes Escape from whichever application has the focus. Ends with the dragged area
 // (at least 4 × 4 points, within the screen the drag began on) or with `cancelled` when
 // Escape is pressed. The application model owns one for the whole run. Main thread only.
 class ScreenSelectionController final : public QObject, public ScreenSelecting {
     Q_OBJECT
 
 public:
-    // Both layers must outlive the controller.
+    // The layers must outlive the controller.
     ScreenSelectionController(ScreenSelectionGestureCapturing& escapeCapture, ScreenGrabbing& screens,
-                              QObject* parent = nullptr);
+                              WindowPixelPlacing& windowPlacing, QObject* parent = nullptr);
     ~ScreenSelectionController() override;
 
     void begin(const ScreenSelectionPresentation& presentation, Completion completion) override;
@@ -54,6 +55,7 @@ private:
 
     ScreenSelectionGestureCapturing& m_escapeCapture;
     ScreenGrabbing& m_screens;
+    WindowPixelPlacing& m_windowPlacing;
     std::shared_ptr<FrozenScreens> m_frozen;
     QList<QPointer<ScreenSelectionView>> m_views;
     QList<CaptureDisplay> m_displays;

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QList>
 #include <QRect>
+#include <QSize>
 
 namespace corvalo {
 
@@ -12,6 +13,10 @@ struct CaptureDisplay {
     quint32 identifier = 0;
     QRect frame;
     qreal scale = 1.0;
+    // Its size in its own pixels, where known: at a fractional scale the frame's whole
+    // points do not tell it (1024 and 1025 pixels at 1.5 are both 683 points). Empty: the
+    // frame's size at the scale, rounded.
+    QSize pixels;
 
     friend bool operator==(const CaptureDisplay&, const CaptureDisplay&) = default;
 };

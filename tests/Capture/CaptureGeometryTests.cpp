@@ -212,6 +212,50 @@ TEST(ScreenSelectionAcrossScalesRule, APointIsFoundOnAnotherScreenThroughItsPixe
     }
 }
 
+// At a fractional scale the whole points of a display do not end where its pixels do:
+// 1024 pixels at 1.5 are 682⅔ points, rounded by Qt to 683.
+TEST(CaptureAtFractionalScales, APointRectangleTakesTheDisplaysPixelsItCoversAndNoMore) {
+    const CaptureDisplay display{0, QRect(0, 0, 683, 400), 1.5, QSize(1024, 600)};
+    const struct {
+        const char* name;
+        QRect points;
+        QRect pixels;
+    } cases[] = {
+        {"the whole display", QRect(0, 0, 683, 400), QRect(0, 0, 1024, 600)},
+        {"its last point, two thirds of it on the display", QRect(682, 399, 1, 1), QRect(1023, 599, 1, 1)},
+        {"edges at half pixels", QRect(1, 1, 2, 2), QRect(2, 2, 3, 3)},
+        {"inside", QRect(100, 50, 200, 100), QRect(150, 75, 300, 150)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(displayPixelRect(display, c.points), c.pixels) << c.name;
+    }
+    const auto plan = capturePlan(QRectF(0, 0, 683, 400), {display});
+    ASSERT_TRUE(plan.ok());
+    EXPECT_EQ(plan->outputSize, QSize(1024, 600));
+    // Without the pixels told, the frame's size at the scale.
+    EXPECT_EQ(displayPixelSize({0, QRect(0, 0, 640, 400), 2.0}), QSize(1280, 800));
+}
+
+TEST(CaptureAtFractionalScales, ThePointerOnTheLastPixelColumnOrRowReachesTheDisplaysEdge) {
+    // A display right of another, at 1.5: its pixels 1024 to 2047 and 0 to 599.
+    const CaptureDisplay display{1, QRect(1024, 0, 683, 400), 1.5, QSize(1024, 600)};
+    const struct {
+        const char* name;
+        QPointF pixel;
+        QPointF reached;
+    } cases[] = {
+        {"the last pixel column and row", {2047, 599}, {2048, 600}},
+        {"the last column, inside the display", {2047, 300}, {2048, 300}},
+        {"the last row, as a point times the scale", {1500, 1.5 * (599 / 1.5)}, {1500, 600}},
+        {"the column before the last", {2046, 598}, {2046, 598}},
+        {"the first pixel", {1024, 0}, {1024, 0}},
+        {"past the display", {2048, 600}, {2048, 600}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(reachingFarEdges(display, c.pixel), c.reached) << c.name;
+    }
+}
+
 TEST(SelectionOverlayLayout, PlacesTheBannerSizeLabelCaptionAndCrosshairBands) {
     using namespace SelectionOverlayLayout;
     const QRectF screen(0, 0, 1440, 900);

@@ -89,6 +89,48 @@ TEST(ScreenCaptureService, CapturesThePartOnTheDisplayWithTheLargerOverlapAtItsS
     }
 }
 
+// One display whose grab gives the pixels it is given, whatever is asked for.
+class OneDisplayGrab final : public ScreenGrabbing {
+public:
+    OneDisplayGrab(CaptureDisplay display, QImage pixels) : m_display(display), m_pixels(std::move(pixels)) {}
+    QList<CaptureDisplay> displays() const override { return {m_display}; }
+    QImage grab(qsizetype, const QRect&) override { return m_pixels; }
+
+private:
+    CaptureDisplay m_display;
+    QImage m_pixels;
+};
+
+// 1024 × 600 pixels at scale 1.5, which Qt tells as 683 × 400 points, the size 1025 × 600
+// pixels have too: the grab tells which it is.
+TEST(ScreenCaptureService, AFrozenScreenKeepsThePixelsOfItsScaleAndCapturesThemUnscaled) {
+    const CaptureDisplay display{1, QRect(0, 0, 683, 400), 1.5};
+    const struct {
+        const char* name;
+        QSize grabbed;
+        QSize frozen;
+    } cases[] = {
+        {"the display's own pixels", {1024, 600}, {1024, 600}},
+        {"the other count of pixels of those points", {1025, 600}, {1025, 600}},
+        {"a grab at another density, brought to the points at the scale", {683, 400}, {1025, 600}},
+    };
+    for (const auto& c : cases) {
+        OneDisplayGrab live(display, patternedScreen(c.grabbed));
+        const std::shared_ptr<FrozenScreens> frozen = FrozenScreens::take(live);
+        EXPECT_EQ(frozen->image(0).size(), c.frozen) << c.name;
+        EXPECT_EQ(frozen->displays().first().pixels, c.frozen) << c.name;
+        const auto whole = captured(QRectF(0, 0, 683, 400), *frozen);
+        ASSERT_TRUE(whole.ok()) << c.name;
+        EXPECT_EQ(whole->image().size(), c.frozen) << c.name;
+    }
+    // Unscaled: the last point's pixels are the display's last.
+    OneDisplayGrab live(display, patternedScreen({1024, 600}));
+    const auto corner = captured(QRectF(600, 300, 83, 100), *FrozenScreens::take(live));
+    ASSERT_TRUE(corner.ok());
+    EXPECT_EQ(corner->image().convertToFormat(QImage::Format_RGB32),
+              patternedScreen({1024, 600}).copy(900, 450, 124, 150));
+}
+
 TEST(ScreenCaptureService, FailsWithoutADisplayOrWithoutPixels) {
     FrozenScreens screens = twoDisplays();
     const auto offScreen = captured(QRectF(5000, 0, 100, 100), screens);

@@ -7,6 +7,7 @@
 #include "Capture/ScreenSelectionController.h"
 #include "Platform/X11EscapeKeyGrab.h"
 #include "Platform/X11ScreenGrabber.h"
+#include "Platform/X11WindowPixelPlacing.h"
 #include "support/PatternedScreens.h"
 
 #include "PeerProcess.h"
@@ -51,7 +52,8 @@ TEST(ScreenSelectionAcrossScales, ADragCrossingScreensSelectsThePointsDraggedOve
     const CaptureDisplay right{2, QRect(1600, 0, 640, 400), 2.0};
     FrozenScreens desk({{left, patternedScreen({1600, 1000})}, {right, patternedScreen({1280, 800})}});
     X11EscapeKeyGrab escapeGrab;
-    ScreenSelectionController controller{escapeGrab, desk};
+    X11WindowPixelPlacing placing;
+    ScreenSelectionController controller{escapeGrab, desk, placing};
 
     struct Event {
         QEvent::Type type;
@@ -129,7 +131,7 @@ TEST(ScreenSelectionAcrossScales, ADragCrossingScreensSelectsThePointsDraggedOve
 class ScreenSelectionX11 : public ::testing::Test {
 protected:
     void SetUp() override {
-        xdotool({"mousemove", "700", "500"});
+        ASSERT_NO_FATAL_FAILURE(xdotool({"mousemove", "700", "500"}));
         // Out of the way of the areas dragged below, whose pixels must not change.
         peer = std::make_unique<PeerProcess>(windowPeer, QStringList{"--position", "900,600"});
         ASSERT_TRUE(peer->waitForLine(QStringLiteral("ready ")));
@@ -156,24 +158,27 @@ protected:
                  QString::number(to.x()), QString::number(to.y()), "mouseup", "1"});
     }
 
-    // Presses a key in whichever window has the focus.
+    // Presses a key in whichever window has the focus. A run of xdotool that fails or does
+    // not end stops the test (each call is wrapped in ASSERT_NO_FATAL_FAILURE): the waits
+    // after it would only add up past the test's time limit.
     void press(const QString& keys) { xdotool({"key", keys}); }
 
     X11EscapeKeyGrab escapeGrab;
     X11ScreenGrabber screens;
-    ScreenSelectionController controller{escapeGrab, screens};
+    X11WindowPixelPlacing placing;
+    ScreenSelectionController controller{escapeGrab, screens, placing};
     QList<ScreenSelecting::Outcome> outcomes;
     std::unique_ptr<PeerProcess> peer;
 };
 
 TEST_F(ScreenSelectionX11, ADragSelectsTheAreaAsTheScreenShowedIt) {
     const QImage before = screens.grab(0, QRect(QPoint(0, 0), screens.displays().first().frame.size()));
-    begin();
+    ASSERT_NO_FATAL_FAILURE(begin());
     ASSERT_EQ(controller.views().size(), screens.displays().size());
     EXPECT_EQ(controller.views().first()->instruction(), QStringLiteral("Drag to select an area"));
     EXPECT_TRUE(escapeGrab.isRunning());
 
-    drag({100, 100}, {500, 400});
+    ASSERT_NO_FATAL_FAILURE(drag({100, 100}, {500, 400}));
     ASSERT_TRUE(waitUntil([&] { return !outcomes.isEmpty(); }));
     ASSERT_TRUE(outcomes.first().ok());
     const ScreenSelectionResult chosen = *outcomes.first();
@@ -191,14 +196,14 @@ TEST_F(ScreenSelectionX11, ADragSelectsTheAreaAsTheScreenShowedIt) {
 }
 
 TEST_F(ScreenSelectionX11, AClickOrANarrowDragKeepsTheOverlayUp) {
-    begin();
-    xdotool({"mousemove", "200", "200", "click", "1"});
-    drag({300, 300}, {303, 450});
+    ASSERT_NO_FATAL_FAILURE(begin());
+    ASSERT_NO_FATAL_FAILURE(xdotool({"mousemove", "200", "200", "click", "1"}));
+    ASSERT_NO_FATAL_FAILURE(drag({300, 300}, {303, 450}));
     processEventsFor(200ms);
     EXPECT_TRUE(outcomes.isEmpty());
     EXPECT_FALSE(controller.views().isEmpty());
 
-    drag({300, 300}, {340, 330});
+    ASSERT_NO_FATAL_FAILURE(drag({300, 300}, {340, 330}));
     ASSERT_TRUE(waitUntil([&] { return !outcomes.isEmpty(); }));
     ASSERT_TRUE(outcomes.first().ok());
     EXPECT_EQ(outcomes.first()->rect, QRect(300, 300, 40, 30));
@@ -208,18 +213,18 @@ TEST_F(ScreenSelectionX11, EscapeFromTheFocusedApplicationCancelsAndNeverReaches
     for (const QString& escape :
          {QStringLiteral("Escape"), QStringLiteral("shift+Escape"), QStringLiteral("ctrl+alt+Escape")}) {
         outcomes.clear();
-        begin();
+        ASSERT_NO_FATAL_FAILURE(begin());
         // Other keys still reach the application.
-        press(QStringLiteral("a"));
+        ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("a")));
         ASSERT_TRUE(peer->waitForLine(QStringLiteral("key A"))) << qPrintable(escape);
-        press(escape);
+        ASSERT_NO_FATAL_FAILURE(press(escape));
         ASSERT_TRUE(waitUntil([&] { return !outcomes.isEmpty(); })) << qPrintable(escape);
         ASSERT_FALSE(outcomes.first().ok());
         EXPECT_EQ(outcomes.first().error(), ScreenCaptureError::cancelled);
         EXPECT_TRUE(controller.views().isEmpty());
         // Escape belongs to the application again: the next press reaches it, and the
         // cancelling press never did.
-        press(QStringLiteral("Escape"));
+        ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("Escape")));
         const auto next = peer->waitForLine(QStringLiteral("key "));
         ASSERT_TRUE(next) << qPrintable(escape);
         EXPECT_EQ(*next, QStringLiteral("key Esc")) << qPrintable(escape);
@@ -230,10 +235,10 @@ TEST_F(ScreenSelectionX11, ANewSelectionReplacesTheOneUpWithoutItsCompletion) {
     int firstCalls = 0;
     controller.begin({QStringLiteral("first"), std::nullopt, std::nullopt},
                      [&](const ScreenSelecting::Outcome&) { ++firstCalls; });
-    begin();
+    ASSERT_NO_FATAL_FAILURE(begin());
     EXPECT_EQ(controller.views().first()->instruction(), QStringLiteral("Drag to select an area"));
-    press(QStringLiteral("Escape"));
-    press(QStringLiteral("Escape"));
+    ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("Escape")));
+    ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("Escape")));
     ASSERT_TRUE(waitUntil([&] { return !outcomes.isEmpty(); }));
     processEventsFor(100ms);
     EXPECT_EQ(outcomes.size(), 1);
@@ -262,8 +267,8 @@ TEST_F(ScreenSelectionX11, AWindowOfTheProgramThatJustClosedIsNotInTheFrozenScre
     processEventsFor(200ms);
 
     panel.hide();
-    begin();
-    drag({150, 180}, {350, 280});
+    ASSERT_NO_FATAL_FAILURE(begin());
+    ASSERT_NO_FATAL_FAILURE(drag({150, 180}, {350, 280}));
     ASSERT_TRUE(waitUntil([&] { return !outcomes.isEmpty(); }));
     ASSERT_TRUE(outcomes.first().ok());
     auto capture = ScreenCaptureService::capture(QRectF(outcomes.first()->rect), *outcomes.first()->screens);
@@ -290,7 +295,7 @@ TEST_F(ScreenSelectionX11, StartingTheEscapeGrabAgainReplacesItsCallback) {
     QStringList calls;
     ASSERT_TRUE(grab.start([&] { calls.append(QStringLiteral("first")); }));
     ASSERT_TRUE(grab.start([&] { calls.append(QStringLiteral("second")); }));
-    press(QStringLiteral("Escape"));
+    ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("Escape")));
     ASSERT_TRUE(waitUntil([&] { return !calls.isEmpty(); }));
     processEventsFor(100ms);
     EXPECT_EQ(calls, QStringList{QStringLiteral("second")});
@@ -298,7 +303,7 @@ TEST_F(ScreenSelectionX11, StartingTheEscapeGrabAgainReplacesItsCallback) {
     // One stop gives Escape back: no second grab was left behind.
     grab.stop();
     grab.stop();
-    press(QStringLiteral("Escape"));
+    ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("Escape")));
     const auto line = peer->waitForLine(QStringLiteral("key "));
     ASSERT_TRUE(line);
     EXPECT_EQ(*line, QStringLiteral("key Esc"));
@@ -310,7 +315,7 @@ TEST_F(ScreenSelectionX11, TheEscapeGrabEndsWithItsOwner) {
         X11EscapeKeyGrab grab;
         ASSERT_TRUE(grab.start([] {}));
     }
-    press(QStringLiteral("Escape"));
+    ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("Escape")));
     const auto line = peer->waitForLine(QStringLiteral("key "));
     ASSERT_TRUE(line);
     EXPECT_EQ(*line, QStringLiteral("key Esc"));
