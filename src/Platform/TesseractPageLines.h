@@ -4,6 +4,7 @@
 // and the lines of a reading. Only those passes include this.
 
 #include "Platform/PageEdges.h"
+#include "Platform/SignBorders.h"
 #include "Platform/TesseractTextRecognizer.h"
 
 #include <tesseract/baseapi.h>
@@ -65,7 +66,8 @@ struct TesseractTextRecognizer::Page {
     // both as captured (before a border or an enlargement changed them).
     int capturedHeight = 0;
     double backgroundShare = 0;
-    QImage captured; // the grey capture as it came
+    QImage captured;                        // the grey capture as it came, its sign borders taken out
+    QList<SignBorders::Border> signBorders; // in the captured pixels
 
     // The image as it is, or, where its glyphs touch its edge, on a border without the
     // frame lines along its edges (with room around, the engine would read those). A
@@ -84,13 +86,18 @@ struct TesseractTextRecognizer::Page {
         QImage grey = opaque.convertToFormat(QImage::Format_Grayscale8);
         paintOverMatrixCodes(grey, PageEdges::background(grey));
         const uchar background = PageEdges::background(grey);
+        // The engine reads a table's borders drawn with signs as letters, and the rows of
+        // cells beside them worse: they are taken out, and told from their glyphs.
+        QList<SignBorders::Border> borders = SignBorders::find(grey, background);
+        SignBorders::paintOver(grey, borders, background);
         const double share = PageEdges::backgroundShare(grey, background);
         const QImage captured = grey;
         if (PageEdges::inkOnEdge(grey, background)) {
             PageEdges::clearFrameLines(grey, background);
             grey = PageEdges::withBorder(grey, grey.rect(), pageBorder * scale, background);
         }
-        return Page{std::move(grey), background, 1, scale, image.height() / scale, share, captured};
+        return Page{std::move(grey),        background, 1,        scale,
+                    image.height() / scale, share,      captured, std::move(borders)};
     }
 
     // The capture as dark ink on a white ground (see PageEdges::inkOnPlainGround), with
@@ -103,9 +110,18 @@ struct TesseractTextRecognizer::Page {
                     scale,
                     capturedHeight,
                     backgroundShare,
-                    captured};
+                    captured,
+                    signBorders};
     }
 
+    // A box in the captured pixels, where it lies on the page as read (on a border,
+    // perhaps enlarged).
+    QRect fromCaptured(const QRect& box) const {
+        const QPoint offset((grey.width() / enlargement - captured.width()) / 2,
+                            (grey.height() / enlargement - captured.height()) / 2);
+        const QRect onPage = box.translated(offset);
+        return QRect(onPage.topLeft() * enlargement, onPage.size() * enlargement);
+    }
     // The highest letters of screen text, in the pixels of the page as read.
     int tallestLetter() const { return 64 * std::max(scale, enlargement); }
 

@@ -362,6 +362,35 @@ TesseractTextRecognizer::readAsBlock(tesseract::TessBaseAPI& engine, const Page&
     return read(engine, page, tesseract::PSM_SINGLE_BLOCK);
 }
 
+// The sign borders taken out of the page, each a line of its own above the first line
+// that stands below its middle. The engine's boxes of the rows between them reach into
+// where the borders stood (a bracket read for a bar) and over the next cell: they are cut
+// to their glyphs' rows and to where the next word begins, so that no row takes in a
+// border and no cell runs into the next.
+void TesseractTextRecognizer::addSignBorders(const Page& page, QList<Line>& lines) {
+    if (!page.signBorders.isEmpty()) {
+        for (Line& line : lines) {
+            line.fitToInk(page);
+            for (qsizetype index = 1; index < line.words.size(); ++index) {
+                QRect& previous = line.words[index - 1].box;
+                const QRect& next = line.words.at(index).box;
+                if (previous.left() < next.left() && previous.right() >= next.left()) {
+                    previous.setRight(next.left() - 1);
+                }
+            }
+        }
+    }
+    for (const SignBorders::Border& border : page.signBorders) {
+        Line line;
+        line.appendWord(RecognizedWord{border.text, page.fromCaptured(border.box), true, true, true},
+                        sureConfidence);
+        const auto below = std::find_if(lines.begin(), lines.end(), [&line](const Line& other) {
+            return other.core().first > line.box.center().y();
+        });
+        lines.insert(below, line);
+    }
+}
+
 Expected<OCRResult, OCRError>
 TesseractTextRecognizer::recognizeWithEngines(const QImage& image,
                                               const TextRecognitionLanguages& languages) {
@@ -382,6 +411,7 @@ TesseractTextRecognizer::recognizeWithEngines(const QImage& image,
             return read.error();
         }
     }
+    addSignBorders(page, *lines);
     // A text table drawn with signs is text whole: the engine reads its rows of cells
     // between bars poorly at small sizes, yet they are what the user captured.
     const bool textTable =

@@ -74,6 +74,7 @@ private:
                             const QRect& bounds);
     static QList<QRect> partsToReadAgain(const Page& page, const QString& system, const Line& line);
     static QList<Line> linesOf(tesseract::TessBaseAPI& engine, int tallestLetter);
+    static void addSignBorders(const Page& page, QList<Line>& lines);
     static bool takesWholeLine(const Line& read, const Line& other, const QString& system);
     static void takeSurerWords(Line& read, const Line& other, const QString& system);
 

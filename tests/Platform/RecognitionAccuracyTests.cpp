@@ -269,9 +269,9 @@ TEST(PictureAccuracy, PicturesReadAsNothingAndLatinSignsNeverBecomeJapanese) {
         {"toolbar icons", [] { return iconStripImage(); }, QString(), 22},
         {"border 12 px", [] { return linesImage({asciiBorder}, monospaceFont(12)); }, asciiBorder, 1},
         {"table 9 px", [] { return linesImage(asciiTable, monospaceFont(9)); }, asciiTable.join(u'\n'),
-         0.780},
+         0.245},
         {"table 11 px", [] { return linesImage(asciiTable, monospaceFont(11)); }, asciiTable.join(u'\n'),
-         0.463},
+         0.245},
     };
     // The Katakana word, 11 to 16 px: read in full by the build of 2af1ea6 at 11 and
     // 12 px, with a glyph or two left over at the larger sizes ("7?ファイル").

@@ -3,6 +3,7 @@
 #include "Platform/PageEdges.h"
 #include "Platform/PageTranscript.h"
 #include "Platform/SecondScriptWords.h"
+#include "Platform/SignBorders.h"
 #include "Platform/TesseractLanguages.h"
 #include "Platform/TesseractTextRecognizer.h"
 #include "Platform/WordBoxTable.h"
@@ -11,6 +12,7 @@
 #include "support/BarcodeImages.h"
 #include "support/CharacterErrorRate.h"
 #include "support/RecognitionImages.h"
+#include "support/TextlessImages.h"
 #include "support/WidgetWindowImages.h"
 
 #include <QCoreApplication>
@@ -234,6 +236,30 @@ TEST(PageEdges, FrameLinesGoAndGlyphsOnTheEdgeGetABorderInTheBackground) {
         EXPECT_EQ(bordered.constScanLine(0)[13], background);
         EXPECT_EQ(bordered.constScanLine(3)[13], ink);
         EXPECT_FALSE(PageEdges::inkOnEdge(bordered, background));
+    }
+}
+
+// A border is crosses and dashes one glyph apart on one line, and nothing else there.
+TEST(SignBorders, OnlyEvenRowsOfCrossesAndDashesAreBorders) {
+    using namespace corvalo::testing;
+    const struct {
+        const char* name;
+        QImage image;
+        QStringList borders;
+    } rows[] = {
+        {"border 11 px", linesImage({wideAsciiBorder}, monospaceFont(11)), {wideAsciiBorder}},
+        {"table 12 px", linesImage(asciiTable, monospaceFont(12)), {asciiTable.first(), asciiTable.last()}},
+        {"sum: its signs stand among digits", linesImage({signedSum}, monospaceFont(12)), {}},
+        {"crosses alone", linesImage({QStringLiteral("+ + + +")}, monospaceFont(12)), {}},
+        {"crosshairs and a dashed guide, unevenly apart", crosshairsImage(), {}},
+    };
+    for (const auto& row : rows) {
+        const QImage grey = row.image.convertToFormat(QImage::Format_Grayscale8);
+        QStringList found;
+        for (const SignBorders::Border& border : SignBorders::find(grey, PageEdges::background(grey))) {
+            found.append(border.text);
+        }
+        EXPECT_EQ(found, row.borders) << row.name;
     }
 }
 

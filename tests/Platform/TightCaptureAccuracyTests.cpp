@@ -80,8 +80,9 @@ TEST(TightCaptureAccuracy, PlainTextTablesReadWithTheirCells) {
         }
     }
     // Tables of the generated kind, a row of cells between two borders at 9 to 14 px, that
-    // the engine reads well but mostly unsurely.
-    for (quint32 seed : {20, 70, 76, 94, 112}) {
+    // the engine reads well but mostly unsurely; each border stays on its own line (seeds 2
+    // and 32: the engine's box of the row reaches into the border below).
+    for (quint32 seed : {2, 20, 32, 70, 76, 94, 112}) {
         for (const ReadingCase& item : readingTable(1, seed)) {
             if (item.kind != QLatin1String("ascii borders")) {
                 continue;

@@ -232,8 +232,27 @@ inline QFont monospaceFont(int pixelSize) {
 
 // A plain-text table's border as a terminal or a log shows it.
 inline const QString asciiBorder = QStringLiteral("+--+--+--+--+");
+inline const QString wideAsciiBorder = QStringLiteral("+----+----+----+");
+inline const QString signedSum = QStringLiteral("7 + 8 - 3 + 1 = 13");
 inline const QStringList asciiTable{QStringLiteral("+---+---+---+"), QStringLiteral("| 7 | 8 | 9 |"),
                                     QStringLiteral("+---+---+---+")};
+
+// Two crosshair markers and a dashed guide between them, its dashes closer together than
+// the markers stand from it: a chart's shapes, not a table's border.
+inline QImage crosshairsImage() {
+    QImage image(260, 40, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setPen(Qt::black);
+    for (int centre : {20, 236}) {
+        painter.drawLine(centre - 4, 20, centre + 4, 20);
+        painter.drawLine(centre, 16, centre, 24);
+    }
+    for (int left = 34; left + 5 <= 222; left += 9) {
+        painter.drawLine(left, 20, left + 4, 20);
+    }
+    return image;
+}
 
 // An English sentence with a Katakana word, the Latin in DejaVu Sans and the Katakana in
 // VL PGothic (`japaneseFamily`, loaded from its file), as a desktop draws the fallback.
