@@ -423,7 +423,9 @@ INSTANTIATE_TEST_SUITE_P(WindowManagers, CorvaloWindowManagerMatrix,
                                            Desktop{WindowManager::fluxbox()}, Desktop{WindowManager::xfwm4()},
                                            Desktop{WindowManager::metacity()},
                                            Desktop{WindowManager::icewm()}, Desktop{WindowManager::i3()},
-                                           Desktop{WindowManager::twm()}, Desktop{WindowManager::none()}),
+                                           Desktop{WindowManager::twm()},
+                                           Desktop{WindowManager::herbstluftwm()},
+                                           Desktop{WindowManager::none()}),
                          [](const ::testing::TestParamInfo<Desktop>& info) {
                              return info.param.windowManager.name.toStdString();
                          });
