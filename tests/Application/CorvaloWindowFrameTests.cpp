@@ -178,22 +178,32 @@ protected:
         return window;
     }
 
+    // Framed: extents told, or a frame window of the manager's around it; under a manager
+    // that frames nothing, in the state it gives a window it has placed; with none, at once.
+    bool isPlacedByTheWindowManager(const QString& window) const {
+        if (!desktop.hasWindowManager()) {
+            return true;
+        }
+        if (!desktop.windowManager().framesWindows) {
+            return outputOf(QStringLiteral("xprop"),
+                            {QStringLiteral("-id"), window, QStringLiteral("WM_STATE")})
+                .contains(QStringLiteral("Normal"));
+        }
+        return outputOf(QStringLiteral("xprop"),
+                        {QStringLiteral("-id"), window, QStringLiteral("_NET_FRAME_EXTENTS")})
+                   .contains(QLatin1Char('=')) ||
+               topLevelOf(window) != window;
+    }
+
     // The window's frame lies on the screen from the moment it is mapped (framed, when a
     // window manager runs) and stays there.
     void expectFrameOnScreen(const QString& window, const char* when) {
         SCOPED_TRACE(when);
         const QRect screen(QPoint(0, 0), where.screen);
-        const bool framed = desktop.hasWindowManager();
         QRect frame;
-        // Framed: extents told, or a frame window of the manager's around it.
         const auto placed = [&] {
             frame = serverFrame(window);
-            return !frame.isEmpty() &&
-                   (!framed ||
-                    outputOf(QStringLiteral("xprop"),
-                             {QStringLiteral("-id"), window, QStringLiteral("_NET_FRAME_EXTENTS")})
-                        .contains(QLatin1Char('=')) ||
-                    topLevelOf(window) != window);
+            return !frame.isEmpty() && isPlacedByTheWindowManager(window);
         };
         ASSERT_TRUE(waitFor(placed, 10000)) << "the window is mapped";
         const auto describe = [&frame] {
@@ -310,11 +320,11 @@ INSTANTIATE_TEST_SUITE_P(
             .toStdString();
     });
 
-// The window managers people run, a tiling one (i3), one without _NET_ACTIVE_WINDOW (twm)
-// and none, at scale 2 on a small screen: the library takes the keys after its hot key and
-// again after the transform panel closes over it, Return pastes into the application the
-// user came from, and the settings window lies on the screen after each of three opens
-// (the image editor is checked under each manager above).
+// The window managers people run, tiling ones (i3, herbstluftwm, xmonad), ones without
+// _NET_ACTIVE_WINDOW (twm, xmonad) and none, at scale 2 on a small screen: the library takes the keys after
+// its hot key and again after the transform panel closes over it, Return pastes into the application the user
+// came from, and the settings window lies on the screen after each of three opens (the image editor is
+// checked under each manager above).
 class CorvaloWindowManagerMatrix : public ProgramOnDesktop, public ::testing::TestWithParam<Desktop> {
 protected:
     CorvaloWindowManagerMatrix() : ProgramOnDesktop(GetParam()) {}
@@ -423,7 +433,7 @@ INSTANTIATE_TEST_SUITE_P(WindowManagers, CorvaloWindowManagerMatrix,
                                            Desktop{WindowManager::fluxbox()}, Desktop{WindowManager::xfwm4()},
                                            Desktop{WindowManager::metacity()},
                                            Desktop{WindowManager::icewm()}, Desktop{WindowManager::i3()},
-                                           Desktop{WindowManager::twm()},
+                                           Desktop{WindowManager::twm()}, Desktop{WindowManager::xmonad()},
                                            Desktop{WindowManager::herbstluftwm()},
                                            Desktop{WindowManager::none()}),
                          [](const ::testing::TestParamInfo<Desktop>& info) {
