@@ -107,12 +107,23 @@ protected:
 
     // The program's shown window of that name, empty when there is none.
     QString visibleWindow(const QString& name) const {
-        return outputOf(QStringLiteral("xdotool"),
-                        {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
-                         QStringLiteral("--pid"), QString::number(corvalo.processId()),
-                         QStringLiteral("--name"), QStringLiteral("^%1$").arg(name)})
-            .section(QLatin1Char('\n'), 0, 0)
-            .trimmed();
+        const QString pid = QString::number(corvalo.processId());
+        const QStringList found = outputOf(QStringLiteral("xdotool"),
+                                           {QStringLiteral("search"), QStringLiteral("--all"),
+                                            QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), pid,
+                                            QStringLiteral("--name"), QStringLiteral("^%1$").arg(name)})
+                                      .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        // What xdotool finds is checked to be the program's own: awesome's tray, which holds
+        // the program's tray icon, is found too.
+        for (const QString& window : found) {
+            if (outputOf(QStringLiteral("xprop"),
+                         {QStringLiteral("-id"), window, QStringLiteral("_NET_WM_PID")})
+                    .trimmed()
+                    .endsWith(QStringLiteral("= ") + pid)) {
+                return window.trimmed();
+            }
+        }
+        return {};
     }
 
     // The program's shown windows.
@@ -320,7 +331,7 @@ INSTANTIATE_TEST_SUITE_P(
             .toStdString();
     });
 
-// The window managers people run, tiling ones (i3, herbstluftwm, xmonad), ones without
+// The window managers people run, tiling ones (i3, awesome, herbstluftwm, xmonad), ones without
 // _NET_ACTIVE_WINDOW (twm, xmonad) and none, at scale 2 on a small screen: the library takes the keys after
 // its hot key and again after the transform panel closes over it, Return pastes into the application the user
 // came from, and the settings window lies on the screen after each of three opens (the image editor is
@@ -434,6 +445,7 @@ INSTANTIATE_TEST_SUITE_P(WindowManagers, CorvaloWindowManagerMatrix,
                                            Desktop{WindowManager::metacity()},
                                            Desktop{WindowManager::icewm()}, Desktop{WindowManager::i3()},
                                            Desktop{WindowManager::twm()}, Desktop{WindowManager::xmonad()},
+                                           Desktop{WindowManager::awesome()},
                                            Desktop{WindowManager::herbstluftwm()},
                                            Desktop{WindowManager::none()}),
                          [](const ::testing::TestParamInfo<Desktop>& info) {
