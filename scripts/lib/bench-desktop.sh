@@ -7,12 +7,12 @@
 #       at SCALE with its library put away; sets DISPLAY, HOME and `corvalo` (its pid)
 #   stop_bench_desktop   ends all of it and removes the home
 
-# The program's shown window of that name. What xdotool finds is checked to be the program's
-# own: awesome's tray, which holds the program's tray icon, is found too.
+# The program's shown window of that name. xdotool's search by pid and name also finds the
+# program's tray icon, which has no name, once awesome's tray holds it: the name is checked.
 bench_visible() {
   local window
   for window in $(xdotool search --all --onlyvisible --pid "$corvalo" --name "^$1\$" 2>/dev/null); do
-    if xprop -id "$window" _NET_WM_PID 2>/dev/null | grep -q "= $corvalo\$"; then
+    if xprop -id "$window" WM_NAME 2>/dev/null | grep -qF "= \"$1\""; then
       echo "$window"
       return
     fi

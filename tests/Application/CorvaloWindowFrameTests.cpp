@@ -113,13 +113,11 @@ protected:
                                             QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), pid,
                                             QStringLiteral("--name"), QStringLiteral("^%1$").arg(name)})
                                       .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        // What xdotool finds is checked to be the program's own: awesome's tray, which holds
-        // the program's tray icon, is found too.
+        // xdotool's search by pid and name also finds the program's tray icon, which has no
+        // name, once awesome's tray holds it: the name is checked.
         for (const QString& window : found) {
-            if (outputOf(QStringLiteral("xprop"),
-                         {QStringLiteral("-id"), window, QStringLiteral("_NET_WM_PID")})
-                    .trimmed()
-                    .endsWith(QStringLiteral("= ") + pid)) {
+            if (outputOf(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("WM_NAME")})
+                    .contains(QStringLiteral("= \"%1\"").arg(name))) {
                 return window.trimmed();
             }
         }
