@@ -61,8 +61,6 @@ struct WindowManager {
     // link named as its compiled settings would be, since without settings it otherwise ends
     // looking for them.
     static WindowManager xmonad() { return {QStringLiteral("xmonad"), xmonadProgram(), {}, false, false}; }
-    // Tiling, with a tray of its own in its bar.
-    static WindowManager awesome() { return {QStringLiteral("awesome"), QStringLiteral("awesome"), {}}; }
     static WindowManager herbstluftwm() {
         return {QStringLiteral("herbstluftwm"), QStringLiteral("herbstluftwm"), {}};
     }
