@@ -21,13 +21,6 @@ read -r -a scales <<<"${CORVALO_BENCH_SCALES:-1 1.5 2}"
 
 wait_for_caller=bench-window-frames
 failures=0
-started=()
-# A run that fails on the way leaves no display, window manager or program behind.
-trap 'for pid in "${started[@]}"; do kill "$pid" 2>/dev/null || true; done' EXIT
-# shellcheck source=lib/wait-for.sh
-. scripts/lib/wait-for.sh
-# shellcheck source=lib/window-managers.sh
-. scripts/lib/window-managers.sh
 # shellcheck source=lib/bench-desktop.sh
 . scripts/lib/bench-desktop.sh
 managers=("$@")

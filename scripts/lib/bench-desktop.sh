@@ -1,11 +1,19 @@
-# Sourced by the benches that run the real program on a desktop of their own (set `started`
-# to an array, `build` to the build folder, and source wait-for.sh and window-managers.sh
-# first).
+# Sourced by the benches that run the real program on a desktop of their own (set `build`
+# to the build folder and `wait_for_caller` first); sources wait-for.sh and
+# window-managers.sh, and ends what it started when the bench ends, also on a failure.
 #   start_bench_desktop MANAGER FIRST SCREEN SCALE
 #       a private home, Xvfb of SCREEN pixels, the window manager MANAGER (none for none)
 #       started before the program (FIRST = first) or after it (after), and the program
 #       at SCALE with its library put away; sets DISPLAY, HOME and `corvalo` (its pid)
 #   stop_bench_desktop   ends all of it and removes the home
+
+started=()
+# A run that fails on the way leaves no display, window manager or program behind.
+trap 'for pid in "${started[@]}"; do kill "$pid" 2>/dev/null || true; done' EXIT
+# shellcheck source=wait-for.sh
+. scripts/lib/wait-for.sh
+# shellcheck source=window-managers.sh
+. scripts/lib/window-managers.sh
 
 # The program's shown window of that name. xdotool's search by pid and name also finds the
 # program's tray icon, which has no name, once awesome's tray holds it: the name is checked.
