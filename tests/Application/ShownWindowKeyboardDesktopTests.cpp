@@ -75,7 +75,12 @@ protected:
         ASSERT_TRUE(waitFor([&] { return isViewable(shown); }, 10000));
     }
 
-    PrivateDesktop desktop{QSize(1024, 600), WindowManager::herbstluftwm()};
+    // Without its usual settings, whose rule gives new windows the focus once its start
+    // script has run (sometimes before a window of the test is mapped, sometimes after).
+    PrivateDesktop desktop{QSize(1024, 600),
+                           {QStringLiteral("herbstluftwm"),
+                            QStringLiteral("herbstluftwm"),
+                            {QStringLiteral("--autostart"), QStringLiteral("/bin/true")}}};
     PeerWindow user{QStringLiteral("Notes")};
     PeerWindow other{QStringLiteral("Browser"), QStringLiteral("300,200")};
     PeerWindow shown{QStringLiteral("Shown")};
