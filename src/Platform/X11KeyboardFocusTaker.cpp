@@ -6,8 +6,6 @@
 
 #include <xcb/xcb.h>
 
-#include <utility>
-
 namespace corvalo {
 
 struct X11KeyboardFocusTaker::Connection {
@@ -128,7 +126,10 @@ void X11KeyboardFocusTaker::readEvents() {
         handle(event.get());
     }
     if (m_activating != 0 && m_timeTold) {
-        activate(std::exchange(m_activating, 0), *std::exchange(m_timeTold, std::nullopt));
+        // Still the window waited for while the last events are read: its focus counts.
+        activate(m_activating, *m_timeTold);
+        m_activating = 0;
+        m_timeTold.reset();
     }
     if (xcb_connection_has_error(connection)) {
         m_notifier->setEnabled(false);
