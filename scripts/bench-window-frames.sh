@@ -21,19 +21,10 @@ read -r -a scales <<<"${CORVALO_BENCH_SCALES:-1 1.5 2}"
 
 wait_for_caller=bench-window-frames
 failures=0
-started=()
-# A run that fails on the way leaves no display, window manager or program behind.
-trap 'for pid in "${started[@]}"; do kill "$pid" 2>/dev/null || true; done' EXIT
-# shellcheck source=lib/wait-for.sh
-. scripts/lib/wait-for.sh
-# shellcheck source=lib/window-managers.sh
-. scripts/lib/window-managers.sh
+# shellcheck source=lib/bench-desktop.sh
+. scripts/lib/bench-desktop.sh
 managers=("$@")
 [ ${#managers[@]} -eq 0 ] && read -r -a managers <<<"$(window_managers)"
-
-visible() { xdotool search --all --onlyvisible --pid "$corvalo" --name "^$1\$" 2>/dev/null | head -n1; }
-shown() { [ -n "$(visible "$1")" ]; }
-gone() { [ -z "$(visible "$1")" ]; }
 
 # open_and_trace KEY NAME: from the library, opens the window and prints its trace.
 open_and_trace() {
@@ -41,7 +32,7 @@ open_and_trace() {
   out=$(mktemp)
   "$trace" "$name" 1000 >"$out" &
   local tracer=$!
-  [ -n "$(visible Corvalo)" ] || { xdotool key ctrl+shift+v; wait_for 10 shown Corvalo || true; }
+  [ -n "$(bench_visible Corvalo)" ] || { xdotool key ctrl+shift+v; wait_for 10 bench_shown Corvalo || true; }
   sleep 0.3
   xdotool key "$key"
   # A window never mapped, or a program that ended, fails the run.
@@ -50,7 +41,7 @@ open_and_trace() {
   echo "$label $(cat "$out")"
   rm -f "$out"
   for _ in 1 2 3; do
-    [ -z "$(visible "$name")" ] && break
+    [ -z "$(bench_visible "$name")" ] && break
     xdotool key Escape
     sleep 0.5
   done
@@ -58,38 +49,13 @@ open_and_trace() {
 
 run_desktop() {
   local manager=$1 first=$2 screen=$3 scale=$4
-  started=()
-  home=$(mktemp -d)
-  export HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config XDG_CACHE_HOME=$home/cache
-  mkdir -p "$XDG_DATA_HOME/org.corvalo.Corvalo" "$home/run"
-  chmod 700 "$home/run"
-  export XDG_RUNTIME_DIR=$home/run
-  printf '%s' '{"onboardingProgress": {"completedBasicSteps": [], "status": "skipped", "tutorialVersion": 1}}' \
-    >"$XDG_DATA_HOME/org.corvalo.Corvalo/settings.json"
-  display_file=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$display_file" 2>/dev/null &
-  started+=($!)
-  wait_for 30 test -s "$display_file"
-  export DISPLAY=":$(head -n1 "$display_file")"
-  wait_for 30 xdpyinfo
-  [ "$manager" != none ] && [ "$first" = first ] && start_window_manager "$manager"
-  QT_SCALE_FACTOR=$scale QT_QPA_PLATFORM=xcb "$build/bin/corvalo" >/dev/null 2>&1 &
-  corvalo=$!
-  started+=("$corvalo")
-  watch_process "$corvalo" corvalo
-  wait_for 60 shown Corvalo
-  xdotool key Escape
-  wait_for 10 gone Corvalo
-  [ "$manager" != none ] && [ "$first" = after ] && start_window_manager "$manager"
+  start_bench_desktop "$manager" "$first" "$screen" "$scale"
   label="$manager $first $screen@$scale"
   convert -size 1800x1200 gradient:navy-orange png:- | xclip -selection clipboard -t image/png
   sleep 1
   for _ in 1 2; do open_and_trace ctrl+e "Edit Image"; done
   for _ in 1 2; do open_and_trace ctrl+comma General; done
-  unwatch_process "$corvalo"
-  for pid in "${started[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${started[@]}"; do wait "$pid" 2>/dev/null || true; done
-  rm -rf "$home" "$display_file"
+  stop_bench_desktop
 }
 
 for screen in "${screens[@]}"; do

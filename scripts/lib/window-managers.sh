@@ -5,14 +5,14 @@
 #   window_managers             the managers the window checks know, with none last
 
 window_managers() {
-  echo openbox fluxbox xfwm4 metacity icewm i3 awesome wmaker fvwm twm herbstluftwm none
+  echo openbox fluxbox xfwm4 metacity icewm i3 awesome wmaker fvwm twm xmonad herbstluftwm none
 }
 
-# Whether a window manager holds the screen: an EWMH one names its check window; twm, which
-# names none, frames the windows it makes for itself (its icon manager) as it starts.
+# Whether a window manager holds the screen: an EWMH one names its check window; one that
+# names none (twm, xmonad) at least redirects the root window's children to itself.
 window_manager_runs() {
   case $1 in
-    twm) [ "$(xwininfo -root -children 2>/dev/null | grep -c '^ *0x')" -gt 0 ] ;;
+    twm | xmonad) xwininfo -root -events 2>/dev/null | grep -q SubstructureRedirect ;;
     *) xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" ;;
   esac
 }
@@ -41,6 +41,13 @@ start_window_manager() {
     wmaker) wmaker --no-dock --no-clip >/dev/null 2>&1 & ;;
     fvwm) fvwm >/dev/null 2>&1 & ;;
     twm) twm >/dev/null 2>&1 & ;;
+    # started through a link named as its compiled settings would be: without settings it
+    # otherwise ends looking for them
+    xmonad)
+      mkdir -p "$HOME/.xmonad"
+      ln -sf /usr/bin/xmonad "$HOME/.xmonad/xmonad-$(uname -m)-linux"
+      "$HOME/.xmonad/xmonad-$(uname -m)-linux" >/dev/null 2>&1 &
+      ;;
     herbstluftwm) herbstluftwm >/dev/null 2>&1 & ;;
     *)
       echo "unknown window manager: $1" >&2

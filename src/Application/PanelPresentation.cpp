@@ -11,6 +11,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace corvalo {
 
 namespace {
@@ -22,6 +24,13 @@ RunningApplication ownWindow(const QWidget* window) {
     application.window = window->winId();
     application.isThisProcess = true;
     return application;
+}
+
+bool messageShownBeside(const QWidget* panel) {
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.cbegin(), windows.cend(), [panel](const QWidget* window) {
+        return window != panel && window->isVisible() && window->windowType() == Qt::Dialog;
+    });
 }
 
 } // namespace
@@ -46,6 +55,13 @@ PanelPresentation::Placement PanelPresentation::present(QWidget* panel) {
     panel->show();
     panel->raise();
     panel->activateWindow();
+    // A window manager that keeps a new window from the keyboard (herbstluftwm) honours the
+    // user's own action: the panel is asked for so, once it is mapped, unless the user has
+    // turned elsewhere by then. A message of the program on screen keeps the keys and its
+    // place above.
+    if (m_keyboardFocus != nullptr && !messageShownBeside(panel)) {
+        m_keyboardFocus->takeFocusWhenMappedUnlessItMoved(panel->winId());
+    }
     requestActivation(panel);
     return placement;
 }

@@ -15,6 +15,11 @@ public:
     // The window (a native window id) takes the keyboard once it is mapped, or now when it
     // is. Never waits for the window manager.
     virtual void takeFocusWhenMapped(quint64 window) = 0;
+    // The same for a window the user's key shows over the application the user works in,
+    // asked for once, only while the keyboard is still where it is now and has not been in
+    // the window meanwhile: a user who has turned to another application since, or a window
+    // that took the keys in between, keeps them.
+    virtual void takeFocusWhenMappedUnlessItMoved(quint64 window) = 0;
 };
 
 } // namespace corvalo

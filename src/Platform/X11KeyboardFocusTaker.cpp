@@ -6,8 +6,6 @@
 
 #include <xcb/xcb.h>
 
-#include <utility>
-
 namespace corvalo {
 
 struct X11KeyboardFocusTaker::Connection {
@@ -27,15 +25,15 @@ struct X11KeyboardFocusTaker::Connection {
         }
         clock = xcb_generate_id(display->get());
         const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
-        xcb_create_window(display->get(), 0, clock, display->root(), -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
-                          XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+        xcb_create_window(display->get(), 0, clock, display->root(), -1, -1, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
         return true;
     }
 
     // Asks the X server for its time: it answers with a PropertyNotify on the clock window.
     void askForTime() const {
-        xcb_change_property(display->get(), XCB_PROP_MODE_APPEND, clock, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 0,
-                            nullptr);
+        xcb_change_property(display->get(), XCB_PROP_MODE_APPEND, clock, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                            0, nullptr);
         xcb_flush(display->get());
     }
 
@@ -53,6 +51,13 @@ struct X11KeyboardFocusTaker::Connection {
     // older than the focus the program was given, and the server then ignores it.
     void focus(xcb_window_t window, xcb_timestamp_t time) const {
         display->requestActivation(activeWindow, window, time);
+    }
+
+    // The window that has the keyboard; XCB_NONE or PointerRoot (1) when none has.
+    xcb_window_t inputFocus() const {
+        const XcbReply<xcb_get_input_focus_reply_t> focus(
+            xcb_get_input_focus_reply(display->get(), xcb_get_input_focus(display->get()), nullptr));
+        return focus ? focus->focus : XCB_NONE;
     }
 };
 
@@ -74,17 +79,40 @@ void X11KeyboardFocusTaker::takeFocusWhenMapped(quint64 window) {
     if (!m_connection) {
         return;
     }
+    m_keyboardWhenAsked.reset();
+    watch(xcb_window_t(window));
+    readEvents();
+}
+
+void X11KeyboardFocusTaker::takeFocusWhenMappedUnlessItMoved(quint64 window) {
+    if (!m_connection) {
+        return;
+    }
     const auto id = xcb_window_t(window);
-    // Watched before it is asked about: a map in between is seen.
-    const uint32_t events = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-    xcb_change_window_attributes(m_connection->display->get(), id, XCB_CW_EVENT_MASK, &events);
-    if (m_connection->isViewable(id)) {
+    watch(id);
+    // Read after the window is watched: a focus change in between is seen.
+    const xcb_window_t keyboard = m_connection->inputFocus();
+    m_keyboardWhenAsked = keyboard;
+    if (keyboard == id) {
         m_waiting = 0;
-        activateAtTheServersTime(id);
-    } else {
-        m_waiting = id;
+        m_activating = 0;
     }
     readEvents();
+}
+
+void X11KeyboardFocusTaker::watch(quint32 window) {
+    m_focusedMeanwhile = false;
+    m_timeTold.reset();
+    m_activating = 0;
+    // Watched before it is asked about: a map in between is seen.
+    const uint32_t events = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_FOCUS_CHANGE;
+    xcb_change_window_attributes(m_connection->display->get(), window, XCB_CW_EVENT_MASK, &events);
+    if (m_connection->isViewable(window)) {
+        m_waiting = 0;
+        activateAtTheServersTime(window);
+    } else {
+        m_waiting = window;
+    }
 }
 
 void X11KeyboardFocusTaker::activateAtTheServersTime(quint32 window) {
@@ -95,23 +123,56 @@ void X11KeyboardFocusTaker::activateAtTheServersTime(quint32 window) {
 void X11KeyboardFocusTaker::readEvents() {
     xcb_connection_t* connection = m_connection->display->get();
     while (const XcbReply<xcb_generic_event_t> event{xcb_poll_for_event(connection)}) {
-        const uint8_t type = event->response_type & 0x7f;
-        if (type == XCB_PROPERTY_NOTIFY) {
-            const auto* changed = reinterpret_cast<const xcb_property_notify_event_t*>(event.get());
-            if (m_activating != 0 && changed->window == m_connection->clock) {
-                m_connection->focus(std::exchange(m_activating, 0), changed->time);
-            }
-        } else if (type == XCB_MAP_NOTIFY) {
-            const auto* mapped = reinterpret_cast<const xcb_map_notify_event_t*>(event.get());
-            if (m_waiting != 0 && mapped->window == m_waiting) {
-                m_waiting = 0;
-                activateAtTheServersTime(mapped->window);
-            }
-        } // errors (a window gone before it was mapped) and other changes are of no interest
+        handle(event.get());
+    }
+    if (m_activating != 0 && m_timeTold) {
+        // Still the window waited for while the last events are read: its focus counts.
+        activate(m_activating, *m_timeTold);
+        m_activating = 0;
+        m_timeTold.reset();
     }
     if (xcb_connection_has_error(connection)) {
         m_notifier->setEnabled(false);
     }
+}
+
+void X11KeyboardFocusTaker::handle(const void* event) {
+    const auto* generic = static_cast<const xcb_generic_event_t*>(event);
+    const uint8_t type = generic->response_type & 0x7f;
+    if (type == XCB_PROPERTY_NOTIFY) {
+        const auto* changed = static_cast<const xcb_property_notify_event_t*>(event);
+        if (m_activating != 0 && changed->window == m_connection->clock) {
+            m_timeTold = changed->time;
+        }
+    } else if (type == XCB_MAP_NOTIFY) {
+        const auto* mapped = static_cast<const xcb_map_notify_event_t*>(event);
+        if (m_waiting != 0 && mapped->window == m_waiting) {
+            m_waiting = 0;
+            activateAtTheServersTime(mapped->window);
+        }
+    } else if (type == XCB_FOCUS_IN) {
+        const auto* focused = static_cast<const xcb_focus_in_event_t*>(event);
+        // A pointer's focus is no keyboard of the window's own.
+        if (focused->detail != XCB_NOTIFY_DETAIL_POINTER &&
+            (focused->event == m_waiting || focused->event == m_activating)) {
+            m_focusedMeanwhile = true;
+        }
+    } // errors (a window gone before it was mapped) and other changes are of no interest
+}
+
+void X11KeyboardFocusTaker::activate(quint32 window, quint32 time) {
+    if (m_keyboardWhenAsked) {
+        // The keyboard now, and every event the server sent before telling it.
+        const xcb_window_t keyboard = m_connection->inputFocus();
+        while (const XcbReply<xcb_generic_event_t> event{
+            xcb_poll_for_queued_event(m_connection->display->get())}) {
+            handle(event.get());
+        }
+        if (m_focusedMeanwhile || keyboard != *m_keyboardWhenAsked) {
+            return;
+        }
+    }
+    m_connection->focus(window, time);
 }
 
 } // namespace corvalo

@@ -5,6 +5,7 @@
 #include <QByteArray>
 
 #include <memory>
+#include <optional>
 
 class QSocketNotifier;
 
@@ -19,12 +20,17 @@ public:
     ~X11KeyboardFocusTaker() override;
 
     void takeFocusWhenMapped(quint64 window) override;
+    void takeFocusWhenMappedUnlessItMoved(quint64 window) override;
 
 private:
     struct Connection;
 
+    void watch(quint32 window);
     void activateAtTheServersTime(quint32 window);
     void readEvents();
+    void handle(const void* event);
+    // Asks for the window mapped and timed, unless the keyboard moved since it was asked for.
+    void activate(quint32 window, quint32 time);
 
     std::unique_ptr<Connection> m_connection;
     std::unique_ptr<QSocketNotifier> m_notifier;
@@ -32,6 +38,13 @@ private:
     quint32 m_waiting = 0;
     // The mapped window asked for once the server has told its time; 0 for none.
     quint32 m_activating = 0;
+    // Where the keyboard was when a window was asked for on that condition; none: asked for
+    // whatever holds it.
+    std::optional<quint32> m_keyboardWhenAsked;
+    // Whether the window waited for has had the keyboard since it was asked for.
+    bool m_focusedMeanwhile = false;
+    // The server's time told for the window activated, once the events before it are read.
+    std::optional<quint32> m_timeTold;
 };
 
 } // namespace corvalo

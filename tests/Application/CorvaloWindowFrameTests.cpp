@@ -107,12 +107,26 @@ protected:
 
     // The program's shown window of that name, empty when there is none.
     QString visibleWindow(const QString& name) const {
-        return outputOf(QStringLiteral("xdotool"),
-                        {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
-                         QStringLiteral("--pid"), QString::number(corvalo.processId()),
-                         QStringLiteral("--name"), QStringLiteral("^%1$").arg(name)})
-            .section(QLatin1Char('\n'), 0, 0)
-            .trimmed();
+        const QString pid = QString::number(corvalo.processId());
+        const QStringList found = outputOf(QStringLiteral("xdotool"),
+                                           {QStringLiteral("search"), QStringLiteral("--all"),
+                                            QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), pid,
+                                            QStringLiteral("--name"), QStringLiteral("^%1$").arg(name)})
+                                      .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        // xdotool's search by pid and name also finds the program's tray icon, which has no
+        // name, once awesome's tray holds it: the name is checked.
+        for (const QString& window : found) {
+            if (outputOf(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("WM_NAME")})
+                    .contains(QStringLiteral("= \"%1\"").arg(name))) {
+                return window.trimmed();
+            }
+        }
+        return {};
+    }
+
+    QByteArray programLog() const {
+        QFile file(QDir(home.path()).filePath(QStringLiteral("corvalo.err")));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
     // The program's shown windows.
@@ -178,22 +192,32 @@ protected:
         return window;
     }
 
+    // Framed: extents told, or a frame window of the manager's around it; under a manager
+    // that frames nothing, in the state it gives a window it has placed; with none, at once.
+    bool isPlacedByTheWindowManager(const QString& window) const {
+        if (!desktop.hasWindowManager()) {
+            return true;
+        }
+        if (!desktop.windowManager().framesWindows) {
+            return outputOf(QStringLiteral("xprop"),
+                            {QStringLiteral("-id"), window, QStringLiteral("WM_STATE")})
+                .contains(QStringLiteral("Normal"));
+        }
+        return outputOf(QStringLiteral("xprop"),
+                        {QStringLiteral("-id"), window, QStringLiteral("_NET_FRAME_EXTENTS")})
+                   .contains(QLatin1Char('=')) ||
+               topLevelOf(window) != window;
+    }
+
     // The window's frame lies on the screen from the moment it is mapped (framed, when a
     // window manager runs) and stays there.
     void expectFrameOnScreen(const QString& window, const char* when) {
         SCOPED_TRACE(when);
         const QRect screen(QPoint(0, 0), where.screen);
-        const bool framed = desktop.hasWindowManager();
         QRect frame;
-        // Framed: extents told, or a frame window of the manager's around it.
         const auto placed = [&] {
             frame = serverFrame(window);
-            return !frame.isEmpty() &&
-                   (!framed ||
-                    outputOf(QStringLiteral("xprop"),
-                             {QStringLiteral("-id"), window, QStringLiteral("_NET_FRAME_EXTENTS")})
-                        .contains(QLatin1Char('=')) ||
-                    topLevelOf(window) != window);
+            return !frame.isEmpty() && isPlacedByTheWindowManager(window);
         };
         ASSERT_TRUE(waitFor(placed, 10000)) << "the window is mapped";
         const auto describe = [&frame] {
@@ -310,11 +334,11 @@ INSTANTIATE_TEST_SUITE_P(
             .toStdString();
     });
 
-// The window managers people run, a tiling one (i3), one without _NET_ACTIVE_WINDOW (twm)
-// and none, at scale 2 on a small screen: the library takes the keys after its hot key and
-// again after the transform panel closes over it, Return pastes into the application the
-// user came from, and the settings window lies on the screen after each of three opens
-// (the image editor is checked under each manager above).
+// The window managers people run, tiling ones (i3, herbstluftwm, xmonad), ones without
+// _NET_ACTIVE_WINDOW (twm, xmonad) and none, at scale 2 on a small screen: the library takes
+// the keys after its hot key and again after the transform panel closes over it, Return
+// pastes into the application the user came from, and the settings window lies on the
+// screen after each of three opens (the image editor is checked under each manager above).
 class CorvaloWindowManagerMatrix : public ProgramOnDesktop, public ::testing::TestWithParam<Desktop> {
 protected:
     CorvaloWindowManagerMatrix() : ProgramOnDesktop(GetParam()) {}
@@ -407,7 +431,8 @@ TEST_P(CorvaloWindowManagerMatrix, WindowsStayOnScreenTheLibraryTakesTheKeysAndR
 
     press(QStringLiteral("Return"));
     EXPECT_TRUE(peerSaid("key Ctrl+V"))
-        << "Return pasted into the other application: " << peerOutput.toStdString();
+        << "Return pasted into the other application: " << peerOutput.toStdString()
+        << "; the program's log: " << programLog().right(1500).toStdString();
 
     for (const char* when : {"first open", "second open", "third open"}) {
         const QString settings = openFromTheLibrary(QStringLiteral("ctrl+comma"), QStringLiteral("General"));
@@ -423,7 +448,9 @@ INSTANTIATE_TEST_SUITE_P(WindowManagers, CorvaloWindowManagerMatrix,
                                            Desktop{WindowManager::fluxbox()}, Desktop{WindowManager::xfwm4()},
                                            Desktop{WindowManager::metacity()},
                                            Desktop{WindowManager::icewm()}, Desktop{WindowManager::i3()},
-                                           Desktop{WindowManager::twm()}, Desktop{WindowManager::none()}),
+                                           Desktop{WindowManager::twm()}, Desktop{WindowManager::xmonad()},
+                                           Desktop{WindowManager::herbstluftwm()},
+                                           Desktop{WindowManager::none()}),
                          [](const ::testing::TestParamInfo<Desktop>& info) {
                              return info.param.windowManager.name.toStdString();
                          });

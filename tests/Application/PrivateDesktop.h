@@ -18,6 +18,7 @@
 #include <memory>
 
 #include <csignal>
+#include <sys/utsname.h>
 #include <unistd.h>
 
 namespace corvalo::testing {
@@ -27,8 +28,11 @@ struct WindowManager {
     QString name;
     QString program;
     QStringList arguments;
-    // Whether it names itself on the root window (_NET_SUPPORTING_WM_CHECK); twm does not.
+    // Whether it names itself on the root window (_NET_SUPPORTING_WM_CHECK); twm and
+    // xmonad do not.
     bool namesItself = true;
+    // Whether it puts each window in a frame window of its own; xmonad only draws a border.
+    bool framesWindows = true;
 
     static WindowManager none() { return {QStringLiteral("none"), {}, {}}; }
     static WindowManager openbox() {
@@ -53,11 +57,21 @@ struct WindowManager {
     }
     // Keeps no _NET_ACTIVE_WINDOW: the X input focus tells the window in front.
     static WindowManager twm() { return {QStringLiteral("twm"), QStringLiteral("twm"), {}, false}; }
+    // Keeps no _NET_ACTIVE_WINDOW either unless its settings ask for it; started through a
+    // link named as its compiled settings would be, since without settings it otherwise ends
+    // looking for them.
+    static WindowManager xmonad() { return {QStringLiteral("xmonad"), xmonadProgram(), {}, false, false}; }
     static WindowManager herbstluftwm() {
         return {QStringLiteral("herbstluftwm"), QStringLiteral("herbstluftwm"), {}};
     }
 
     static QString i3Settings() { return QDir::home().filePath(QStringLiteral(".config/i3/config")); }
+    static QString xmonadProgram() {
+        utsname system{};
+        ::uname(&system);
+        return QDir::home().filePath(
+            QStringLiteral(".xmonad/xmonad-%1-linux").arg(QString::fromLatin1(system.machine)));
+    }
 };
 
 class PrivateDesktop {
@@ -98,6 +112,7 @@ public:
 
     bool isReady() const { return m_ready; }
     bool hasWindowManager() const { return !m_windowManager.program.isEmpty(); }
+    const WindowManager& windowManager() const { return m_windowManager; }
 
     // Ends the window manager that runs, and starts another in its place.
     bool replaceWindowManager(WindowManager other) {
@@ -140,6 +155,10 @@ private:
                 settings.write("font pango:DejaVu Sans 8\n");
             }
         }
+        if (m_windowManager.name == QStringLiteral("xmonad")) {
+            QDir().mkpath(QFileInfo(WindowManager::xmonadProgram()).path());
+            QFile::link(QStringLiteral("/usr/bin/xmonad"), WindowManager::xmonadProgram());
+        }
         m_windowManagerProcess.setStandardOutputFile(QProcess::nullDevice());
         m_windowManagerProcess.setStandardErrorFile(QProcess::nullDevice());
         // A process group of its own: a session bus started with it ends with it.
@@ -156,16 +175,16 @@ private:
         return up && running;
     }
 
-    // An EWMH window manager names its check window; twm frames the windows it makes for
-    // itself (its icon manager) as it starts.
+    // An EWMH window manager names its check window; one that does not at least redirects
+    // the root window's children to itself.
     bool managesTheScreen() const {
         if (m_windowManager.namesItself) {
             return outputOf(QStringLiteral("xprop"),
                             {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
                 .contains(QStringLiteral("window id"));
         }
-        return outputOf(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-children")})
-            .contains(QStringLiteral("children:"));
+        return outputOf(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-events")})
+            .contains(QStringLiteral("SubstructureRedirect"));
     }
 
     // Ends a process started in a group of its own, and everything it started there.

@@ -1,0 +1,67 @@
+# Sourced by the benches that run the real program on a desktop of their own (set `build`
+# to the build folder and `wait_for_caller` first); sources wait-for.sh and
+# window-managers.sh, and ends what it started when the bench ends, also on a failure.
+#   start_bench_desktop MANAGER FIRST SCREEN SCALE
+#       a private home, Xvfb of SCREEN pixels, the window manager MANAGER (none for none)
+#       started before the program (FIRST = first) or after it (after), and the program
+#       at SCALE with its library put away; sets DISPLAY, HOME and `corvalo` (its pid)
+#   stop_bench_desktop   ends all of it and removes the home
+
+started=()
+# A run that fails on the way leaves no display, window manager or program behind.
+trap 'for pid in "${started[@]}"; do kill "$pid" 2>/dev/null || true; done' EXIT
+# shellcheck source=wait-for.sh
+. scripts/lib/wait-for.sh
+# shellcheck source=window-managers.sh
+. scripts/lib/window-managers.sh
+
+# The program's shown window of that name. xdotool's search by pid and name also finds the
+# program's tray icon, which has no name, once awesome's tray holds it: the name is checked.
+bench_visible() {
+  local window
+  for window in $(xdotool search --all --onlyvisible --pid "$corvalo" --name "^$1\$" 2>/dev/null); do
+    if xprop -id "$window" WM_NAME 2>/dev/null | grep -qF "= \"$1\""; then
+      echo "$window"
+      return
+    fi
+  done
+}
+bench_shown() { [ -n "$(bench_visible "$1")" ]; }
+bench_gone() { [ -z "$(bench_visible "$1")" ]; }
+
+start_bench_desktop() {
+  local manager=$1 first=$2 screen=$3 scale=$4
+  started=()
+  bench_home=$(mktemp -d)
+  export HOME=$bench_home XDG_DATA_HOME=$bench_home/data XDG_CONFIG_HOME=$bench_home/config
+  export XDG_CACHE_HOME=$bench_home/cache XDG_RUNTIME_DIR=$bench_home/run
+  mkdir -p "$XDG_DATA_HOME/org.corvalo.Corvalo" "$XDG_RUNTIME_DIR"
+  chmod 700 "$XDG_RUNTIME_DIR"
+  printf '%s' '{"onboardingProgress": {"completedBasicSteps": [], "status": "skipped", "tutorialVersion": 1}}' \
+    >"$XDG_DATA_HOME/org.corvalo.Corvalo/settings.json"
+  bench_display_file=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$bench_display_file" 2>/dev/null &
+  started+=($!)
+  wait_for 30 test -s "$bench_display_file"
+  export DISPLAY=":$(head -n1 "$bench_display_file")"
+  wait_for 30 xdpyinfo
+  [ "$manager" != none ] && [ "$first" = first ] && start_window_manager "$manager"
+  QT_SCALE_FACTOR=$scale QT_QPA_PLATFORM=xcb "$build/bin/corvalo" >/dev/null 2>&1 &
+  corvalo=$!
+  started+=("$corvalo")
+  watch_process "$corvalo" corvalo
+  # Without a tray the library opens at start; it is put away until asked for.
+  wait_for 60 bench_shown Corvalo
+  xdotool key Escape
+  wait_for 10 bench_gone Corvalo
+  [ "$manager" != none ] && [ "$first" = after ] && start_window_manager "$manager"
+  return 0
+}
+
+stop_bench_desktop() {
+  local pid
+  unwatch_process "$corvalo"
+  for pid in "${started[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${started[@]}"; do wait "$pid" 2>/dev/null || true; done
+  rm -rf "$bench_home" "$bench_display_file"
+}
