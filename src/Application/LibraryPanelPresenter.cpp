@@ -210,7 +210,7 @@ void LibraryPanelPresenter::applicationStateChanged(Qt::ApplicationState state) 
     // closed, while the library was shown again): then the X server's active window,
     // another program's or none, decides.
     if (state != Qt::ApplicationActive && m_hasBeenKey && m_panel &&
-        m_presentation.anotherApplicationHoldsTheXFocus()) {
+        m_presentation.anotherApplicationHoldsTheXFocus(m_panel)) {
         hide();
     }
 }

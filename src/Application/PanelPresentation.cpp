@@ -110,9 +110,10 @@ bool PanelPresentation::holdsTheXFocus(const QWidget* panel) {
     return frontmost && frontmost->window == ownWindow(panel).window;
 }
 
-bool PanelPresentation::anotherApplicationHoldsTheXFocus() const {
+bool PanelPresentation::anotherApplicationHoldsTheXFocus(const QWidget* panel) const {
     const std::optional<RunningApplication> frontmost = m_workspace.frontmostApplication();
-    return frontmost && frontmost->processIdentifier != QCoreApplication::applicationPid();
+    return frontmost && frontmost->window != ownWindow(panel).window &&
+           frontmost->processIdentifier != QCoreApplication::applicationPid();
 }
 
 void PanelPresentation::positionCenteredOnActiveScreen(QWidget* panel) {

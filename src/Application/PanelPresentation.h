@@ -70,10 +70,10 @@ public:
     // Whether the X server's active window is the panel's. Qt's own view lags it: it can
     // still hold a panel hidden a moment ago active, or one shown again inactive.
     bool holdsTheXFocus(const QWidget* panel);
-    // Whether a window of another program is the X server's active window: not while the
-    // keyboard has fallen to no window, as when a window manager sets it on the root
-    // after a window closes.
-    bool anotherApplicationHoldsTheXFocus() const;
+    // Whether a window of another program is the X server's active window: not the panel's
+    // nor another of this program's, and not while the keyboard has fallen to no window, as
+    // when a window manager sets it on the root after a window closes.
+    bool anotherApplicationHoldsTheXFocus(const QWidget* panel) const;
 
 private:
     ApplicationWorkspace& m_workspace;

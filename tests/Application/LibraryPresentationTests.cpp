@@ -151,11 +151,14 @@ TEST_F(HistoryPanelPresentationTest, TheLibraryGoesWhenTheProgramIsInactiveAndAn
     const RunningApplication library = testing::testApplication(panel->winId(), 0, QStringLiteral("Corvalo"));
     struct Case {
         const char* name;
-        RunningApplication withTheKeyboard;
+        std::optional<RunningApplication> withTheKeyboard;
         bool staysOpen;
     };
-    for (const Case& row : {Case{"the library has the keyboard", library, true},
-                            Case{"another application has it", editor, false}}) {
+    // The keyboard on no window: a window manager may leave it so after another window of
+    // the program closed; nobody turned elsewhere.
+    for (const Case& row :
+         {Case{"the library has the keyboard", library, true}, Case{"no window has it", std::nullopt, true},
+          Case{"another application has it", editor, false}}) {
         SCOPED_TRACE(row.name);
         harness.workspace.frontmost = row.withTheKeyboard;
         Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
