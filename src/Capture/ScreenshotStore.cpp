@@ -29,6 +29,9 @@ ScreenshotStore::ScreenshotStore(const SettingsStore& settingsStore, PrepareEdit
     : ScreenshotStore(settingsStore, HistoryOpening::now, std::move(prepareEditedSave), parent) {}
 
 ScreenshotStore::~ScreenshotStore() {
+    // What is still listening may be partly gone at quit: the opening is finished and the
+    // history saved without a word.
+    blockSignals(true);
     waitUntilOpen();
     if (m_saveFailing) {
         persist();

@@ -936,6 +936,25 @@ TEST_F(ScreenshotStoreTest, RecordsListedBeforeTheirPNGsAreMeasuredWaitForTheOpe
     changeSettings([](AppSettings& s) { s.storageBudgetBytes = AppSettings().storageBudgetBytes; });
 }
 
+// A program that quits while the history is read keeps the history and the screenshot
+// taken meanwhile, and the opening finished at quit tells nothing to those listening,
+// who may be going too.
+TEST_F(ScreenshotStoreTest, AHistoryLeftWhileItIsReadKeepsEveryRecordAndTheNewScreenshot) {
+    const QList<ScreenshotEntry> records{storedScreenshot(60), storedScreenshot(61)};
+    writeHistory(records);
+    QUuid taken;
+    int heard = 0;
+    {
+        const auto store = openInBackground();
+        taken = store->add(png(), 4, 4)->id;
+        QObject::connect(store.get(), &ScreenshotStore::opened, [&] { ++heard; });
+        QObject::connect(store.get(), &ScreenshotStore::entriesChanged, [&] { ++heard; });
+    }
+
+    EXPECT_EQ(heard, 0);
+    EXPECT_EQ(savedIDs(), (QList<QUuid>{taken, records.at(0).id, records.at(1).id}));
+}
+
 // What an unusable file held is said once the history is open, as at once.
 TEST_F(ScreenshotStoreTest, AHistoryReadInTheBackgroundKeepsWhatItCannotUseAside) {
     const QList<ScreenshotEntry> records{storedScreenshot(60)};
