@@ -50,13 +50,14 @@ public:
 
     // What a history shown before its content is measured counts meanwhile: a size the file
     // gives as it gives it, the content measured (`measure`) only for a record whose stored
-    // size cannot be read, as whether it can be used at all depends on it. Nothing is pruned
-    // by these sizes: `settleTrustedSizes` gives the ones that count before any prune.
+    // size cannot be read or gives no total (an absurd size beside barcodes), as whether it
+    // can be used at all depends on it. Nothing is pruned by these sizes:
+    // `settleTrustedSizes` gives the ones that count before any prune.
     template <typename Record>
     static MeasureContent<Record> trustingStoredSizes(MeasureContent<Record> measure) {
         return [measure = std::move(measure)](const Record& record,
                                               const ImageFolder& images) -> std::optional<qint64> {
-            if (record.storageBytes < 0) {
+            if (record.storageBytes < 0 || !record.totalStorageBytes()) {
                 return measure(record, images);
             }
             return record.storageBytes;

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <functional>
+#include <limits>
 #include <memory>
 
 namespace corvalo {
@@ -855,7 +856,10 @@ TEST_F(ScreenshotStoreTest, TheOpeningPrunesByWhatThePNGsMeasure) {
         qint64 stored;              // what the file says for the second record, whose PNG holds 1,000 bytes
         qint64 budgetBelowTheWhole; // how far the budget falls short of what the PNGs hold
         bool oldestKept;
+        bool barcodes = false; // the second record holds barcodes: the size said gives no total
     } cases[] = {
+        {"2^63-1 said beside barcodes, everything fits", std::numeric_limits<qint64>::max(), -1000, true,
+         true},
         {"2^62 said, everything fits", qint64{1} << 62, 0, true},
         {"2^62 said, one byte short", qint64{1} << 62, 1, false},
         {"0 said, everything fits", 0, 0, true},
@@ -871,6 +875,10 @@ TEST_F(ScreenshotStoreTest, TheOpeningPrunesByWhatThePNGsMeasure) {
                                            storedScreenshot(62, 200)};
             const ScreenshotEntry oldest = records.at(2);
             records[1].storageBytes = test.stored;
+            if (test.barcodes) {
+                records[1].detectedBarcodes =
+                    QList<DetectedBarcode>{{QStringLiteral("hello"), QStringLiteral("QR")}};
+            }
             writeHistory(records);
             changeSettings([&](AppSettings& s) { s.storageBudgetBytes = 1500 - test.budgetBelowTheWhole; });
 
@@ -882,7 +890,9 @@ TEST_F(ScreenshotStoreTest, TheOpeningPrunesByWhatThePNGsMeasure) {
             }
             EXPECT_EQ(ids(store->entries()), kept);
             EXPECT_EQ(savedIDs(), kept);
+            ASSERT_GE(store->entries().size(), 2);
             EXPECT_EQ(store->entries().at(1).storageBytes, 1000);
+            EXPECT_EQ(store->entries().at(1).detectedBarcodes.has_value(), test.barcodes);
             EXPECT_EQ(QFileInfo::exists(imagePath(oldest.imageFilename)), test.oldestKept);
         }
     }
