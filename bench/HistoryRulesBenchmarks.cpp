@@ -607,25 +607,32 @@ static void BM_OpenScreenshotHistory(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenScreenshotHistory)->Arg(5'000)->Unit(benchmark::kMillisecond);
 
-// What the program does at start: the history is read, pruned and saved on a worker. The
-// time measured is the longest the main thread is blocked: the constructor, or the turn
-// of the event loop that installs the history read; "until open" is when it is shown.
+// What the program does at start: the history is read, measured, pruned and saved on a
+// worker. The time measured is the longest the main thread is blocked: the constructor, or
+// a turn of the event loop that lists the records read or installs the history; "until
+// listed" is when every screenshot is listed, "until open" when the history is open.
 static void BM_OpenScreenshotHistoryInBackground(benchmark::State& state) {
     SettingsStore settings;
     prepareScreenshotHistory(settings, state.range(0));
+    double untilListed = 0;
     double untilOpen = 0;
     for (auto _ : state) {
         QElapsedTimer opening;
         opening.start();
         ScreenshotStore store(settings, HistoryOpening::inBackground);
         qint64 longestBlock = opening.nsecsElapsed();
+        std::optional<qint64> listed;
         while (!store.isOpen()) {
             QElapsedTimer turn;
             turn.start();
             QCoreApplication::processEvents();
             longestBlock = std::max(longestBlock, turn.nsecsElapsed());
+            if (!listed && store.entries().size() == state.range(0)) {
+                listed = opening.nsecsElapsed();
+            }
         }
         untilOpen += double(opening.nsecsElapsed()) / 1e6;
+        untilListed += double(listed.value_or(opening.nsecsElapsed())) / 1e6;
         state.SetIterationTime(double(longestBlock) / 1e9);
         if (store.entries().size() != state.range(0)) {
             state.SkipWithError("the history did not hold every screenshot");
@@ -633,6 +640,7 @@ static void BM_OpenScreenshotHistoryInBackground(benchmark::State& state) {
         }
     }
     state.counters["until open ms"] = untilOpen / double(state.iterations());
+    state.counters["until listed ms"] = untilListed / double(state.iterations());
 }
 BENCHMARK(BM_OpenScreenshotHistoryInBackground)->Arg(5'000)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -3,6 +3,8 @@
 // is laid out before the first key can act. With 5,000 items in the history this must
 // take well under 100 ms.
 #include "Application/AppModel.h"
+#include "Application/SettingsController.h"
+#include "Application/SoftwareUpdateController.h"
 #include "BenchmarkHistory.h"
 #include "Clipboard/ClipboardContent.h"
 #include "Clipboard/ClipboardController.h"
@@ -271,6 +273,68 @@ static void BM_StartUntilLibraryPainted(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_StartUntilLibraryPainted)->Arg(5000)->Arg(50000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// "Apply limits now" in the settings after the storage budget was lowered by about 300
+// copies' worth, over a long history, the library listed once and put away as the user
+// left it for the settings: the longest turn of the main thread from the button until the
+// history is saved again (the prune of both histories, the library following them, the
+// save). Target: under 50 ms at 50,000 items.
+static void BM_ApplyLimitsNowWithTheLibraryPutAway(benchmark::State& state) {
+    const qsizetype count = state.range(0);
+    prepareHistory(count);
+    Program program;
+    SoftwareUpdateController updater;
+    SettingsController settings(program.model, updater, SettingsServices{});
+    HistoryPanel panel(program.model);
+    panel.resize(HistoryPanel::defaultSize);
+    program.model.beginHistoryPresentation(HistorySelectionMode::paste, HistoryPresentationScope::all, false);
+    panel.show();
+    QCoreApplication::processEvents();
+    panel.hide();
+    QCoreApplication::processEvents();
+    ClipboardStore& store = program.model.clipboardStore();
+    qint64 total = 0;
+    for (const ClipboardEntry& entry : store.entries()) {
+        total += entry.totalStorageBytes().value_or(0);
+    }
+    const qsizetype before = store.entries().size();
+    double button = 0;
+    double worst = 0;
+    for (auto _ : state) {
+        store.waitForSaves();
+        total -= 50'000;
+        AppSettings lowered = program.model.settingsStore().settings();
+        lowered.storageBudgetBytes = total;
+        program.model.settingsStore().setSettings(lowered);
+        QCoreApplication::processEvents();
+
+        QElapsedTimer turn;
+        turn.start();
+        settings.applyLimitsNow();
+        qint64 longest = turn.nsecsElapsed();
+        button += double(longest) / 1e6;
+        // What the button left for the event loop: the saves' answers and whatever follows.
+        for (int round = 0; round < 20; ++round) {
+            turn.restart();
+            QCoreApplication::processEvents();
+            longest = std::max(longest, turn.nsecsElapsed());
+        }
+        state.SetIterationTime(double(longest) / 1e9);
+        worst = std::max(worst, double(longest) / 1e6);
+    }
+    store.waitForSaves();
+    if (store.entries().size() >= before) {
+        state.SkipWithError("the lower budget removed nothing");
+    }
+    state.counters["items left"] = double(store.entries().size());
+    state.counters["button ms"] = button / double(state.iterations());
+    state.counters["longest ms"] = worst;
+}
+BENCHMARK(BM_ApplyLimitsNowWithTheLibraryPutAway)
+    ->Arg(50'000)
+    ->UseManualTime()
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
 
 namespace {
 

@@ -29,9 +29,19 @@ ScreenshotStore::ScreenshotStore(const SettingsStore& settingsStore, PrepareEdit
     : ScreenshotStore(settingsStore, HistoryOpening::now, std::move(prepareEditedSave), parent) {}
 
 ScreenshotStore::~ScreenshotStore() {
-    m_reading.finishNow();
+    // What is still listening may be partly gone at quit: the opening is finished and the
+    // history saved without a word.
+    blockSignals(true);
+    waitUntilOpen();
     if (m_saveFailing) {
         persist();
+    }
+}
+
+void ScreenshotStore::waitUntilOpen() {
+    // The records read are listed before a second worker measures them.
+    while (m_reading.isRunning()) {
+        m_reading.finishNow();
     }
 }
 
@@ -68,7 +78,7 @@ ScreenshotEntry ScreenshotStore::newRecord(const QByteArray& pngData, qint64 pix
 
 bool ScreenshotStore::updateOCR(const QUuid& entryID, const OCRResult& result) {
     const qsizetype index = indexOf(entryID);
-    if (index < 0) {
+    if (index < 0 || isShownBeforeItsOpening(entryID)) {
         return false;
     }
     ScreenshotEntry updated = m_entries.at(index);
@@ -88,7 +98,7 @@ bool ScreenshotStore::updateOCR(const QUuid& entryID, const OCRResult& result) {
 
 bool ScreenshotStore::updateBarcodes(const QUuid& entryID, const QList<DetectedBarcode>& barcodes) {
     const qsizetype index = indexOf(entryID);
-    if (index < 0 || m_entries.at(index).detectedBarcodes) {
+    if (index < 0 || isShownBeforeItsOpening(entryID) || m_entries.at(index).detectedBarcodes) {
         return false; // an earlier result, an empty list included, is never replaced here
     }
     auto updated = entryStoring(m_entries.at(index), barcodes);
@@ -121,7 +131,11 @@ std::optional<ScreenshotEntry> ScreenshotStore::entryStoring(const ScreenshotEnt
 }
 
 bool ScreenshotStore::hasStorageCapacity(const ScreenshotEntry& entry) const {
-    return fitsStorageBudget(entry, m_entries, entry.id,
+    // The sizes of the records read are not measured yet while the history opens: only the
+    // screenshots taken meanwhile count then, as the opening prunes the history anyway.
+    QList<ScreenshotEntry> counted = m_entries;
+    counted.removeIf([&](const ScreenshotEntry& listed) { return isShownBeforeItsOpening(listed.id); });
+    return fitsStorageBudget(entry, counted, entry.id,
                              m_settingsStore.settings().appliedStorageBudgetBytes());
 }
 

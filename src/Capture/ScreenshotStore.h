@@ -16,6 +16,7 @@
 #include <QFuture>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -54,9 +55,11 @@ struct EditedCopyFailure {
 //
 // Opened in the background, the history is read, decoded, pruned and, when it must be,
 // saved on a worker while the program starts: until then `isOpen()` is false, the list
-// holds only the screenshots taken meanwhile, nothing is saved, names, notes and tags are
-// refused, and an edited copy waits. Once read, the screenshots taken meanwhile join the
-// history as its newest records, the list is pruned and saved, and `opened` follows.
+// holds the screenshots taken meanwhile and, once the file is decoded, the records read
+// (listed before their PNGs are measured), nothing is saved, names, notes and tags are
+// refused, recognition results are refused for the records read, and an edited copy waits.
+// Once every PNG is measured, the screenshots taken meanwhile join the history as its
+// newest records, the list is pruned by the measured sizes and saved, and `opened` follows.
 class ScreenshotStore : public QObject {
     Q_OBJECT
 
@@ -82,7 +85,7 @@ public:
     // Whether the history file has been read (always, once `opened` was emitted).
     bool isOpen() const { return !m_opening; }
     // Blocks until the history is open.
-    void waitUntilOpen() { m_reading.finishNow(); }
+    void waitUntilOpen();
 
     const QList<ScreenshotEntry>& entries() const { return m_entries; }
     // Renewed by every change of the list.
@@ -147,7 +150,7 @@ Q_SIGNALS:
 private:
     struct EditedCopy;
 
-    // What the worker read, pruned and saved.
+    // What the workers read, then measured, pruned and saved.
     struct ReadHistory {
         QList<ScreenshotEntry> records;
         // Left out by the prune; their PNGs go once the list was saved without them.
@@ -157,17 +160,30 @@ private:
         std::optional<QString> notSavedBecause;
         std::optional<QString> keptAt;
         bool droppedDuplicates = false;
+        // Saved even when the prune leaves it as it is: the file is not there, or held
+        // what was kept aside.
+        bool mustSave = true;
         std::optional<HistoryRecordRules::KeptAsideImages> imagesKeptAside;
         // How the save went, when the list was saved.
         std::optional<Expected<void, FileError>> saved;
     };
 
-    // Reads the history, prunes it with these settings and saves it when it must be: the
-    // file is not there yet, it holds what the history no longer does (what was kept aside,
-    // sizes settled anew), or the prune changed the list. A history read whole that the
-    // prune leaves as it is stays untouched: a long one is not written again at every start.
-    static ReadHistory readHistory(const RecordListFile<ScreenshotEntry>& file, const ImageFolder& images,
-                                   const AppSettings& settings, const QDateTime& now);
+    // Reads and decodes the history, each record with the size the file gives it (only a
+    // size that cannot be read is measured: whether the record can be used depends on it).
+    static ReadHistory readRecords(const RecordListFile<ScreenshotEntry>& file, const ImageFolder& images);
+    // Measures every PNG, prunes the history read with these settings by the measured sizes
+    // and saves it when it must be: the file is not there yet, it holds what the history no
+    // longer does (what was kept aside, sizes measured anew), or the prune changed the list.
+    // A history read whole that the prune leaves as it is stays untouched: a long one is not
+    // written again at every start.
+    static ReadHistory settleHistory(const RecordListFile<ScreenshotEntry>& file, const ImageFolder& images,
+                                     ReadHistory read, const AppSettings& settings, const QDateTime& now);
+    // Lists the records read, after the screenshots taken meanwhile, and settles them on a
+    // worker; the history opens once they are settled.
+    void listReadRecords(ReadHistory read, const AppSettings& readWith);
+    // Whether the record is one read from the file and listed before the history is open:
+    // its PNG not measured yet, and replaced by its measured copy when the history opens.
+    bool isShownBeforeItsOpening(const QUuid& entryID) const;
     // Installs what was read; the screenshots taken meanwhile stay the newest.
     void finishOpening(ReadHistory history, const AppSettings& readWith);
     // `saveUnchanged`: saves the list even when the prune changed nothing.
@@ -208,6 +224,7 @@ private:
     bool m_opening = false;
     BackgroundHistoryRead<ReadHistory> m_reading;
     QList<ScreenshotEntry> m_deletedWhileOpening; // their PNGs go once the history is open
+    QSet<QUuid> m_shownWhileOpening;              // the records read, listed before the opening ends
     QUuid m_persistenceGeneration;
     std::optional<RecordListFile<ScreenshotEntry>> m_metadataFile;
     std::optional<QString> m_keptUnreadableAt;

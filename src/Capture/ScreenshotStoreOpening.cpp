@@ -5,6 +5,8 @@
 #include "Persistence/HistoryFiles.h"
 #include "Persistence/SettingsStore.h"
 
+#include <algorithm>
+
 namespace corvalo {
 
 namespace {
@@ -25,53 +27,80 @@ ScreenshotStore::ScreenshotStore(const SettingsStore& settingsStore, HistoryOpen
     m_assets = files->images;
     const AppSettings settings = m_settingsStore.settings();
     if (opening == HistoryOpening::now) {
-        finishOpening(readHistory(*m_metadataFile, *m_assets, settings, QDateTime::currentDateTimeUtc()),
+        finishOpening(settleHistory(*m_metadataFile, *m_assets, readRecords(*m_metadataFile, *m_assets),
+                                    settings, QDateTime::currentDateTimeUtc()),
                       settings);
         return;
     }
     m_opening = true;
     m_reading.start(
-        this,
-        [file = *m_metadataFile, images = *m_assets, settings] {
-            return readHistory(file, images, settings, QDateTime::currentDateTimeUtc());
-        },
-        [this, settings](ReadHistory history) { finishOpening(std::move(history), settings); });
+        this, [file = *m_metadataFile, images = *m_assets] { return readRecords(file, images); },
+        [this, settings](ReadHistory read) { listReadRecords(std::move(read), settings); });
 }
 
-ScreenshotStore::ReadHistory ScreenshotStore::readHistory(const RecordListFile<ScreenshotEntry>& file,
-                                                          const ImageFolder& images,
-                                                          const AppSettings& settings, const QDateTime& now) {
+ScreenshotStore::ReadHistory ScreenshotStore::readRecords(const RecordListFile<ScreenshotEntry>& file,
+                                                          const ImageFolder& images) {
     ReadHistory history;
-    QList<ScreenshotEntry> records;
     // The opening prune creates a file that is not there yet; what an earlier start kept
     // aside still names PNGs.
-    bool mustSave = true;
     if (!file.exists()) {
         history.imagesKeptAside = HistoryRecordRules::keptAsideFor(file.path());
-    } else {
-        // What could not be used is kept before the opening prune writes the file without
-        // it; when even that fails, the file is left as it is for the whole run. A
-        // screenshot counts the bytes of its PNG, whatever size the file says.
-        auto opened = HistoryRecordRules::open<ScreenshotEntry>(file, images, measuredContent);
-        auto& read = opened.read;
-        history.mayRewrite = read.mayRewrite;
-        if (!read.mayRewrite) {
-            history.notSavedBecause = read.notSavedBecause;
-        }
-        history.imagesKeptAside = std::move(opened.keptAside);
-        history.keptAt = read.keptAt;
-        history.droppedDuplicates = read.droppedDuplicates > 0;
-        records = std::move(read.records);
-        mustSave = opened.sizesChanged || read.keptAt.has_value();
+        return history;
     }
+    // What could not be used is kept before the opening prune writes the file without it;
+    // when even that fails, the file is left as it is for the whole run. The sizes the file
+    // gives stand until the PNGs are measured (settleHistory).
+    auto opened = HistoryRecordRules::open<ScreenshotEntry>(
+        file, images, HistoryRecordRules::trustingStoredSizes<ScreenshotEntry>(measuredContent));
+    auto& read = opened.read;
+    history.mayRewrite = read.mayRewrite;
+    if (!read.mayRewrite) {
+        history.notSavedBecause = read.notSavedBecause;
+    }
+    history.imagesKeptAside = std::move(opened.keptAside);
+    history.keptAt = read.keptAt;
+    history.droppedDuplicates = read.droppedDuplicates > 0;
+    history.records = std::move(read.records);
+    history.mustSave = read.keptAt.has_value();
+    return history;
+}
+
+ScreenshotStore::ReadHistory ScreenshotStore::settleHistory(const RecordListFile<ScreenshotEntry>& file,
+                                                            const ImageFolder& images, ReadHistory history,
+                                                            const AppSettings& settings,
+                                                            const QDateTime& now) {
+    // A screenshot counts the bytes of its PNG, whatever size the file says.
+    const bool sizesChanged =
+        HistoryRecordRules::settleTrustedSizes<ScreenshotEntry>(history.records, images, measuredContent);
     bool changed = false;
-    PruneResult<ScreenshotEntry> decision = prunedList(std::move(records), settings, now, changed);
+    PruneResult<ScreenshotEntry> decision = prunedList(std::move(history.records), settings, now, changed);
     history.records = std::move(decision.kept);
     history.removed = std::move(decision.removed);
-    if (history.mayRewrite && (mustSave || changed)) {
+    if (history.mayRewrite && (history.mustSave || sizesChanged || changed)) {
         history.saved = file.save(history.records);
     }
     return history;
+}
+
+void ScreenshotStore::listReadRecords(ReadHistory read, const AppSettings& readWith) {
+    QList<ScreenshotEntry> entries = m_entries;
+    for (const ScreenshotEntry& record : read.records) {
+        m_shownWhileOpening.insert(record.id);
+        entries.append(record);
+    }
+    if (!read.records.isEmpty()) {
+        setEntries(std::move(entries));
+    }
+    m_reading.start(
+        this,
+        [file = *m_metadataFile, images = *m_assets, read = std::move(read), readWith]() mutable {
+            return settleHistory(file, images, std::move(read), readWith, QDateTime::currentDateTimeUtc());
+        },
+        [this, readWith](ReadHistory history) { finishOpening(std::move(history), readWith); });
+}
+
+bool ScreenshotStore::isShownBeforeItsOpening(const QUuid& entryID) const {
+    return m_opening && m_shownWhileOpening.contains(entryID);
 }
 
 std::optional<qint64> ScreenshotStore::measuredContent(const ScreenshotEntry& entry,
@@ -91,9 +120,16 @@ void ScreenshotStore::finishOpening(ReadHistory history, const AppSettings& read
     }
     m_keptUnreadableAt = history.keptAt;
     m_droppedDuplicateRecords = history.droppedDuplicates;
-    // The screenshots taken while the file was read are the newest.
+    // The screenshots taken while the file was read are the newest; the records shown
+    // meanwhile come again, measured and pruned, less those deleted meanwhile.
     QList<ScreenshotEntry> entries = std::exchange(m_entries, {});
+    entries.removeIf([&](const ScreenshotEntry& entry) { return m_shownWhileOpening.contains(entry.id); });
+    m_shownWhileOpening.clear();
     const bool changedMeanwhile = !entries.isEmpty() || !m_deletedWhileOpening.isEmpty();
+    history.records.removeIf([&](const ScreenshotEntry& entry) {
+        return std::any_of(m_deletedWhileOpening.cbegin(), m_deletedWhileOpening.cend(),
+                           [&](const ScreenshotEntry& deleted) { return deleted.id == entry.id; });
+    });
     entries.append(std::move(history.records));
     setEntries(std::move(entries));
     if (history.saved) {

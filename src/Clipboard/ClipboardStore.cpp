@@ -82,6 +82,9 @@ ClipboardStore::ClipboardStore(const SettingsStore& settingsStore, Opening openi
 }
 
 ClipboardStore::~ClipboardStore() {
+    // What is still listening may be partly gone at quit: the opening is finished and the
+    // history saved without a word.
+    blockSignals(true);
     m_reading.finishNow();
     saveAgainAfterFailure();
     waitForSaves();

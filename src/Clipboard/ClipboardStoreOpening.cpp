@@ -146,9 +146,10 @@ void ClipboardStore::finishOpening(ReadHistory history) {
     m_promotedWhileOpening.clear();
     m_editedWhileOpening.clear();
     if (m_allowsMetadataPersistence) {
-        // Images named only by what is kept aside stay with it.
-        if (history.existed && history.readInFull && history.imagesKeptAside &&
-            history.imagesKeptAside->readRecordByRecord()) {
+        // Images named only by what is kept aside stay with it; while a whole copy of a
+        // damaged file is kept (its bytes searched for names, not read record by record),
+        // every image stays, as the damage may have cut off a name.
+        if (history.existed && history.imagesKeptAside && history.imagesKeptAside->readRecordByRecord()) {
             removeImagesNobodyNames(m_imagesKeptAside.allNames());
         }
     } else {

@@ -48,6 +48,36 @@ public:
     template <typename Record>
     using MeasureContent = std::function<std::optional<qint64>(const Record&, const ImageFolder&)>;
 
+    // What a history shown before its content is measured counts meanwhile: a size the file
+    // gives as it gives it, the content measured (`measure`) only for a record whose stored
+    // size cannot be read or gives no total (an absurd size beside barcodes), as whether it
+    // can be used at all depends on it. Nothing is pruned by these sizes:
+    // `settleTrustedSizes` gives the ones that count before any prune.
+    template <typename Record>
+    static MeasureContent<Record> trustingStoredSizes(MeasureContent<Record> measure) {
+        return [measure = std::move(measure)](const Record& record,
+                                              const ImageFolder& images) -> std::optional<qint64> {
+            if (record.storageBytes < 0 || !record.totalStorageBytes()) {
+                return measure(record, images);
+            }
+            return record.storageBytes;
+        };
+    }
+
+    // The sizes records read with `trustingStoredSizes` count: what their content measures,
+    // as `settleSize` gives it. True when one changed.
+    template <typename Record>
+    static bool settleTrustedSizes(QList<Record>& records, const ImageFolder& images,
+                                   const MeasureContent<Record>& measure) {
+        bool changed = false;
+        for (Record& record : records) {
+            const qint64 trusted = record.storageBytes;
+            record.storageBytes = countedSize(trusted, measure(record, images)).value_or(trusted);
+            changed = changed || record.storageBytes != trusted;
+        }
+        return changed;
+    }
+
     // The image files that anything kept aside beside a history file names (the whole copy of
     // a damaged file, the records that could not be decoded), read once when the history
     // opens: nothing keeps more aside during the run. An image is removed only when neither a

@@ -18,8 +18,11 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <functional>
 #include <optional>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -138,5 +141,58 @@ TEST(DataFolderLock, OnlyALiveProgramHoldsTheFolder) {
     }
 }
 
+// A program that releases the folder removes the lock file while it still holds it, and
+// another may create a new one at once: a program that opened the old file and then locked
+// it must find that the name no longer leads there, and lock the new one. The file is
+// replaced while this process locks it: the test's own flock does so, then locks.
+struct ReplacedWhileLocking {
+    QString path;     // replaced at the first lock taken while set
+    int replaced = 0; // how many times it was
+    int locks = 0;    // the locks taken while set
+};
+ReplacedWhileLocking* replacedWhileLocking = nullptr;
+
+TEST(DataFolderLock, ALockFileReplacedWhileItIsLockedIsOpenedAgain) {
+    for (const bool replace : {false, true}) {
+        SCOPED_TRACE(replace ? "replaced between its opening and its lock" : "left as it is");
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        DataFolderLock lock(folder.path());
+        ReplacedWhileLocking race{replace ? lock.lockFilePath() : QString()};
+        replacedWhileLocking = &race;
+        const DataFolderLock::Claim claim = lock.claim();
+        replacedWhileLocking = nullptr;
+
+        EXPECT_EQ(claim.outcome, DataFolderLock::Outcome::held);
+        EXPECT_EQ(race.replaced, replace ? 1 : 0);
+        EXPECT_EQ(race.locks, replace ? 2 : 1);
+        // The file the name leads to now is the one held: nobody else can lock it.
+        const int other = ::open(QFile::encodeName(lock.lockFilePath()).constData(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(other, 0);
+        EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0);
+        ::close(other);
+    }
+}
+
 } // namespace
 } // namespace corvalo
+
+// The lock taken by the program under test: while a test sets `replacedWhileLocking`, the
+// first lock renames a new file over that path before it locks, as a program releasing the
+// folder and another starting on it would between the opening and the lock.
+extern "C" int flock(int descriptor, int operation) {
+    using Flock = int (*)(int, int);
+    static const auto systemFlock = reinterpret_cast<Flock>(::dlsym(RTLD_NEXT, "flock"));
+    if (corvalo::ReplacedWhileLocking* race = corvalo::replacedWhileLocking) {
+        ++race->locks;
+        if (!race->path.isEmpty() && race->replaced == 0) {
+            const QString fresh = race->path + QStringLiteral(".new");
+            if (corvalo::testing::writeFile(fresh, "another program's\n") &&
+                ::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(race->path).constData()) ==
+                    0) {
+                ++race->replaced;
+            }
+        }
+    }
+    return systemFlock(descriptor, operation);
+}

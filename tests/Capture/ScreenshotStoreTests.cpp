@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <functional>
+#include <limits>
 #include <memory>
 
 namespace corvalo {
@@ -844,6 +845,124 @@ TEST_F(ScreenshotStoreTest, WhatIsDoneWhileTheHistoryIsReadIsAppliedToTheWholeHi
     EXPECT_FALSE(QFileInfo::exists(imagePath(records.at(2).imageFilename)));
     EXPECT_TRUE(QFileInfo::exists(imagePath(records.at(1).imageFilename)));
     changeSettings([](AppSettings& s) { s.screenshotLimit = AppSettings().screenshotLimit; });
+}
+
+// The opening prunes by what the PNGs measure, not by the sizes the file gives, whether the
+// history opens at once or is listed before its PNGs are measured: a size far above its
+// PNG costs no screenshot, a size far below it keeps none beyond the budget.
+TEST_F(ScreenshotStoreTest, TheOpeningPrunesByWhatThePNGsMeasure) {
+    const struct {
+        const char* name;
+        qint64 stored;              // what the file says for the second record, whose PNG holds 1,000 bytes
+        qint64 budgetBelowTheWhole; // how far the budget falls short of what the PNGs hold
+        bool oldestKept;
+        bool barcodes = false; // the second record holds barcodes: the size said gives no total
+    } cases[] = {
+        {"2^63-1 said beside barcodes, everything fits", std::numeric_limits<qint64>::max(), -1000, true,
+         true},
+        {"2^62 said, everything fits", qint64{1} << 62, 0, true},
+        {"2^62 said, one byte short", qint64{1} << 62, 1, false},
+        {"0 said, everything fits", 0, 0, true},
+        {"0 said, one byte short", 0, 1, false},
+        {"as much as the PNG said, one byte short", 1000, 1, false},
+    };
+    for (const bool inBackground : {false, true}) {
+        for (const auto& test : cases) {
+            SCOPED_TRACE(std::string(test.name) + (inBackground ? ", in the background" : ", at once"));
+            QDir(imageFolder()).removeRecursively();
+            QDir().mkpath(imageFolder());
+            QList<ScreenshotEntry> records{storedScreenshot(60, 300), storedScreenshot(61, 1000),
+                                           storedScreenshot(62, 200)};
+            const ScreenshotEntry oldest = records.at(2);
+            records[1].storageBytes = test.stored;
+            if (test.barcodes) {
+                records[1].detectedBarcodes =
+                    QList<DetectedBarcode>{{QStringLiteral("hello"), QStringLiteral("QR")}};
+            }
+            writeHistory(records);
+            changeSettings([&](AppSettings& s) { s.storageBudgetBytes = 1500 - test.budgetBelowTheWhole; });
+
+            const auto store = inBackground ? openInBackground() : openStore();
+            ASSERT_TRUE(waitUntilOpen(*store));
+            QList<QUuid> kept{records.at(0).id, records.at(1).id};
+            if (test.oldestKept) {
+                kept.append(oldest.id);
+            }
+            EXPECT_EQ(ids(store->entries()), kept);
+            EXPECT_EQ(savedIDs(), kept);
+            ASSERT_GE(store->entries().size(), 2);
+            EXPECT_EQ(store->entries().at(1).storageBytes, 1000);
+            EXPECT_EQ(store->entries().at(1).detectedBarcodes.has_value(), test.barcodes);
+            EXPECT_EQ(QFileInfo::exists(imagePath(oldest.imageFilename)), test.oldestKept);
+        }
+    }
+    changeSettings([](AppSettings& s) { s.storageBudgetBytes = AppSettings().storageBudgetBytes; });
+}
+
+// The records read are listed as soon as they are decoded, before their PNGs are measured
+// and the history is open: a deletion made then holds once it opens, and a recognition
+// result for a record read is refused then (the record listed is replaced by its measured
+// copy), while a screenshot taken meanwhile takes its result. Their sizes, not measured
+// yet, refuse no barcode of a screenshot taken meanwhile.
+TEST_F(ScreenshotStoreTest, RecordsListedBeforeTheirPNGsAreMeasuredWaitForTheOpening) {
+    QList<ScreenshotEntry> records{storedScreenshot(60), storedScreenshot(61), storedScreenshot(62)};
+    records[2].storageBytes = qint64{1} << 62;
+    writeHistory(records);
+    changeSettings([](AppSettings& s) { s.storageBudgetBytes = 4096; });
+    const QList<DetectedBarcode> found{{QStringLiteral("hello"), QStringLiteral("QR")}};
+
+    const auto store = openInBackground();
+    bool listedBeforeOpen = false;
+    std::optional<ScreenshotEntry> taken;
+    QObject::connect(
+        store.get(), &ScreenshotStore::entriesChanged, [&](const QList<ScreenshotEntry>& entries) {
+            if (listedBeforeOpen || store->isOpen() || !ids(entries).contains(records.at(0).id)) {
+                return;
+            }
+            listedBeforeOpen = true;
+            EXPECT_EQ(ids(entries), ids(records));
+            EXPECT_FALSE(
+                store->updateOCR(records.at(1).id, OCRResult{QStringLiteral("Early"), std::nullopt, {}}));
+            EXPECT_FALSE(store->updateBarcodes(records.at(1).id, found));
+            EXPECT_FALSE(store->setNote(QStringLiteral("Note"), std::nullopt, records.at(1).id));
+            store->deleteEntry(records.at(0));
+            taken = *store->add(png(), 4, 4);
+            EXPECT_TRUE(store->updateBarcodes(taken->id, found));
+            EXPECT_TRUE(store->updateOCR(taken->id, OCRResult{QStringLiteral("Taken"), std::nullopt, {}}));
+            EXPECT_EQ(ids(store->entries()), (QList<QUuid>{taken->id, records.at(1).id, records.at(2).id}));
+        });
+
+    ASSERT_TRUE(waitUntilOpen(*store));
+    ASSERT_TRUE(listedBeforeOpen);
+    const QList<QUuid> expected{taken->id, records.at(1).id, records.at(2).id};
+    EXPECT_EQ(ids(store->entries()), expected);
+    EXPECT_EQ(savedIDs(), expected);
+    EXPECT_EQ(store->entries().first().recognizedText, QStringLiteral("Taken"));
+    EXPECT_EQ(store->entries().first().detectedBarcodes, found);
+    EXPECT_FALSE(store->entries().at(1).recognizedText);
+    EXPECT_EQ(store->entries().at(2).storageBytes, 16);
+    EXPECT_FALSE(QFileInfo::exists(imagePath(records.at(0).imageFilename)));
+    EXPECT_TRUE(QFileInfo::exists(imagePath(records.at(1).imageFilename)));
+    changeSettings([](AppSettings& s) { s.storageBudgetBytes = AppSettings().storageBudgetBytes; });
+}
+
+// A program that quits while the history is read keeps the history and the screenshot
+// taken meanwhile, and the opening finished at quit tells nothing to those listening,
+// who may be going too.
+TEST_F(ScreenshotStoreTest, AHistoryLeftWhileItIsReadKeepsEveryRecordAndTheNewScreenshot) {
+    const QList<ScreenshotEntry> records{storedScreenshot(60), storedScreenshot(61)};
+    writeHistory(records);
+    QUuid taken;
+    int heard = 0;
+    {
+        const auto store = openInBackground();
+        taken = store->add(png(), 4, 4)->id;
+        QObject::connect(store.get(), &ScreenshotStore::opened, [&] { ++heard; });
+        QObject::connect(store.get(), &ScreenshotStore::entriesChanged, [&] { ++heard; });
+    }
+
+    EXPECT_EQ(heard, 0);
+    EXPECT_EQ(savedIDs(), (QList<QUuid>{taken, records.at(0).id, records.at(1).id}));
 }
 
 // What an unusable file held is said once the history is open, as at once.

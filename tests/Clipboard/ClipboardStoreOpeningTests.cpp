@@ -144,11 +144,17 @@ TEST_F(ClipboardStoreOpeningTest, AHistoryLeftWhileItIsReadKeepsEveryRecordAndTh
     const QList<ClipboardEntry> history = olderHistory(500);
     writeHistory(history);
     QUuid copied;
+    int heard = 0;
     {
         const auto store = openInBackground();
         copied = store->recordText(QStringLiteral("copied during start"))->id;
         store->deleteEntry(history.at(3)); // not known yet: nothing to delete
-    }                                      // the program quits before the file was read
+        // Those listening may be going too: the opening finished at quit tells them nothing.
+        QObject::connect(store.get(), &ClipboardStore::opened, [&] { ++heard; });
+        QObject::connect(store.get(), &ClipboardStore::entriesChanged, [&] { ++heard; });
+    } // the program quits before the file was read
+
+    EXPECT_EQ(heard, 0);
 
     const auto reopened = openStore();
     ASSERT_EQ(reopened->entries().size(), history.size() + 1);

@@ -6,7 +6,9 @@
 
 #include "Models/JSONCoding.h"
 
+#include <QFileInfo>
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -126,6 +128,32 @@ TEST_F(ClipboardStoreSalvageTest, TheImagesOfEveryRecordOnDiskSurviveTwoStarts) 
         const auto store = openStore();
         EXPECT_EQ(ids(store->entries()), (QList<QUuid>{shown.id, text.id}));
         QStringList expected{imageName('a'), imageName('c')};
+        expected.sort();
+        EXPECT_EQ(imageFiles(), expected);
+    }
+}
+
+// A file cut short before the image name of a record it held: nothing on disk names that
+// image any more, yet it may be the copy the damage cost. While the file was not read in
+// full no image goes; read in full, an image nobody names goes.
+TEST_F(ClipboardStoreSalvageTest, AnImageWhoseNameTheDamageCutOffStays) {
+    for (const bool cut : {true, false}) {
+        SCOPED_TRACE(cut ? "cut before the second record's image name" : "read in full without it");
+        removeHistoryFiles();
+        const ClipboardEntry shown = storedImage('a', 60);
+        const ClipboardEntry lost = storedImage('b', 70);
+        QByteArray document = QJsonDocument(QJsonArray{shown.toJson(), lost.toJson()}).toJson();
+        document.truncate(document.lastIndexOf("\"createdAt\""));
+        ASSERT_FALSE(document.contains(imageName('b').toUtf8()));
+        ASSERT_TRUE(
+            writeFile(historyPath(), cut ? document : QJsonDocument(QJsonArray{shown.toJson()}).toJson()));
+
+        const auto store = openStore();
+        EXPECT_EQ(ids(store->entries()), QList<QUuid>{shown.id});
+        QStringList expected{imageName('a')};
+        if (cut) {
+            expected.append(imageName('b'));
+        }
         expected.sort();
         EXPECT_EQ(imageFiles(), expected);
     }
