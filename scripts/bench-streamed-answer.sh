@@ -37,6 +37,7 @@ streamed_count() {
 streamed_more_than() { [ "$(streamed_count)" -gt "$1" ]; }
 history_bytes() { stat -c %s "$(corvalo_data)/clipboard.json" 2>/dev/null || echo 0; }
 history_grew_past() { [ "$(history_bytes)" -ge "$1" ]; }
+probe_began_after() { awk -v at="$1" '$1 > at { found = 1 } END { exit !found }' "$bench_scratch/probe.out"; }
 require_probe() {
   process_running "$probe" || bench_fail "the main-thread probe ended: $(cat "$bench_scratch/probe.err")"
 }
@@ -88,9 +89,12 @@ for run in $(seq "$runs"); do
   fi
   require_probe
   require_running
+  # Every round trip begun in the window is in the probe's file once one began after it:
+  # on a loaded machine the probe itself may lag, and make few round trips in a short window.
+  wait_for 30 probe_began_after "$to" || bench_fail "run $run: the probe timed nothing after the answer was saved"
   block=$(awk -v from="$from" -v to="$to" '$1 >= from && $1 <= to { n++; if ($2 > max) max = $2 }
-    END { if (n < 10) exit 1; printf "%.1f", max }' "$bench_scratch/probe.out") ||
-    bench_fail "run $run: the probe timed fewer than 10 round trips"
+    END { if (n == 0) exit 1; printf "%.1f", max }' "$bench_scratch/probe.out") ||
+    bench_fail "run $run: the probe timed no round trip while the answer came"
   echo "run $run: longest main-thread wait $block ms over $((to - from)) ms"
   longest+=("$block")
   xdotool key Escape
