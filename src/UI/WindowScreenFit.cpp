@@ -176,12 +176,19 @@ QRect WindowScreenFit::fittedFrame(const QRect& frame, const QMargins& decoratio
 }
 
 WindowScreenFit::SizeLimits WindowScreenFit::limitsOn(const SizeLimits& usual, const QMargins& decorations,
-                                                      const QRect& available) {
+                                                      const QRect& available, qreal scale) {
     if (available.isEmpty()) {
         return usual;
     }
-    const QSize room = available.size() - QSize(decorations.left() + decorations.right(),
-                                                decorations.top() + decorations.bottom());
+    const int step = resizeStepInPixels(scale);
+    const auto inWholeSteps = [scale, step](int points) {
+        while (points > 0 && qRound(points * scale) % step != 0) {
+            --points;
+        }
+        return points;
+    };
+    const QSize room(inWholeSteps(available.width() - decorations.left() - decorations.right()),
+                     inWholeSteps(available.height() - decorations.top() - decorations.bottom()));
     const auto fitted = [](int minimum, int maximum, int room) {
         const int fittedMinimum = std::max(0, std::min(minimum, room));
         // A fixed size shrinks with its minimum.
@@ -254,7 +261,7 @@ void WindowScreenFit::fitInto(QWidget* window, const QRect& available) {
     const QMargins decorations = decorationsOf(window);
     window->setProperty(fittedDecorationsProperty, QVariant::fromValue(decorations));
     if (const std::optional<SizeLimits> usual = usualSizeLimits(window)) {
-        const SizeLimits limits = limitsOn(*usual, decorations, available);
+        const SizeLimits limits = limitsOn(*usual, decorations, available, window->devicePixelRatioF());
         // A raised minimum grows the window where it stands: it first moves to where it
         // will stand at that size, so that it never passes the screen's edge on the way.
         const QRect grown(window->geometry().topLeft(), window->size().expandedTo(limits.minimum));

@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QSize>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -61,8 +62,14 @@ public:
     };
     // The limits a window with the usual ones keeps in `available`, its decorations
     // (which add `decorations` around it) counted: a minimum larger than the room
-    // shrinks to it, and a fixed size with it; a maximum stays.
-    static SizeLimits limitsOn(const SizeLimits& usual, const QMargins& decorations, const QRect& available);
+    // shrinks to it, and a fixed size with it; a maximum stays. At `scale`, a room that
+    // limits the window is whole resize steps in pixels (see resizeStepInPixels).
+    static SizeLimits limitsOn(const SizeLimits& usual, const QMargins& decorations, const QRect& available,
+                               qreal scale = 1);
+    // The resize step Qt tells the window manager at `scale`: one point in whole pixels
+    // (2 at 1.5). A manager that keeps to it (metacity) rounds a window of an odd number of
+    // pixels up, past a room that fitted it.
+    static int resizeStepInPixels(qreal scale) { return std::max(1, qRound(scale)); }
 
     // Marks the window as one whose content scrolls, with the size limits it keeps where
     // the screen has room for them. A window on screen is fitted to its screen again now;

@@ -173,6 +173,30 @@ TEST(WindowScreenFit, AWindowWhoseContentScrollsGivesUpItsLimitsOnlyOnAScreenToo
         EXPECT_EQ(WindowScreenFit::limitsOn(c.usual, c.decorations, c.available), c.expected);
     }
 
+    // At 1.5 the window manager is told a resize step of 2 pixels: a room that limits the
+    // window is an even number of pixels, or a manager that keeps to the step (metacity)
+    // rounds the window up past the screen's edge. 1024 × 600 pixels, a 37-pixel title bar.
+    const QRect atOneAndAHalf(0, 0, 682, 399);
+    const QMargins titleBar(0, 25, 0, 0);
+    const struct {
+        const char* what;
+        Limits usual;
+        qreal scale;
+        Limits expected;
+    } steps[] = {
+        {"the fixed-size settings window at 1.5: 1022 × 560 pixels, not 1023 × 561",
+         {{700, 500}, {700, 500}},
+         1.5,
+         {{681, 373}, {681, 373}}},
+        {"limits the room leaves alone stay at 1.5", {{300, 200}, {300, 200}}, 1.5, {{300, 200}, {300, 200}}},
+        {"at 2 every point is whole steps", {{700, 500}, {700, 500}}, 2, {{682, 374}, {682, 374}}},
+        {"at 1.25 the step is one pixel", {{700, 500}, {700, 500}}, 1.25, {{682, 374}, {682, 374}}},
+    };
+    for (const auto& c : steps) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(WindowScreenFit::limitsOn(c.usual, titleBar, atOneAndAHalf, c.scale), c.expected);
+    }
+
     // Shown on a small screen and then on a large one, the window takes each one's limits.
     QWidget window(nullptr, Qt::Tool | Qt::FramelessWindowHint);
     WindowScreenFit::setUsualSizeLimits(&window, QSize(700, 500), QSize(700, 500));
