@@ -126,7 +126,14 @@ TEST_F(CorvaloExecutable, TheTutorialAnswersReturnFromItsFirstShow) {
     QProcess corvalo;
     corvalo.setProcessChannelMode(QProcess::ForwardedChannels);
     launch(corvalo, launchEnvironment(runtimeFolder()));
-    ASSERT_TRUE(waitFor([] { return testing::activeWindowName() == QStringLiteral("Corvalo"); }, 10000));
+    // Where the window manager says the tutorial is active and the X server has given it
+    // the keyboard: keys typed before the second go elsewhere.
+    ASSERT_TRUE(waitFor(
+        [] {
+            return testing::activeWindowName() == QStringLiteral("Corvalo") &&
+                   testing::focusedWindowName() == QStringLiteral("Corvalo");
+        },
+        10000));
     const auto status = [this] {
         QFile settings(settingsPath());
         settings.open(QIODevice::ReadOnly);

@@ -104,6 +104,16 @@ inline QString activeWindowName() {
     return QString::fromUtf8(xdotool.readAllStandardOutput()).trimmed();
 }
 
+// The name of the window with the X input focus, where typed keys go now. A window manager
+// may name a window active a moment before it gives it the focus.
+inline QString focusedWindowName() {
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"),
+                  {QStringLiteral("getwindowfocus"), QStringLiteral("getwindowname")});
+    xdotool.waitForFinished(3000);
+    return QString::fromUtf8(xdotool.readAllStandardOutput()).trimmed();
+}
+
 // Waits until the tutorial holds the keyboard. On a loaded machine the window manager
 // can hand the keyboard back to the application behind it a moment after the tutorial
 // took it; the tutorial is then activated again, as a user would click on it.
