@@ -17,17 +17,15 @@ QList<QPointer<AppLocalizedRoot>>& liveRoots() {
 // Only the plain code "ar" turns the layout; "ar-SA" keeps left to right. Qt on Linux
 // does not turn a program whose system language reads right to left, so for "system"
 // the direction follows the localisation the system's preferences picked.
-Qt::LayoutDirection directionFor(const QString& language) {
-    const QString shown =
-        language == QStringLiteral("system") ? L10n::systemLocalizationLanguage() : language;
-    return shown == QStringLiteral("ar") ? Qt::RightToLeft : Qt::LeftToRight;
+Qt::LayoutDirection textDirection() {
+    return L10n::textLanguage() == QStringLiteral("ar") ? Qt::RightToLeft : Qt::LeftToRight;
 }
 
 // Painters take the application's direction, not their widget's: text drawn by hand,
 // style-drawn labels (tabs, menu items) and windows no root wraps (tooltips, message
 // boxes) only read right to left when the application does too.
 void applyToApplication() {
-    const Qt::LayoutDirection direction = directionFor(L10n::displayLanguage());
+    const Qt::LayoutDirection direction = textDirection();
     if (QGuiApplication::layoutDirection() != direction) {
         QGuiApplication::setLayoutDirection(direction);
     }
@@ -58,9 +56,8 @@ void AppLocalizedRoot::apply() {
     if (m_root == nullptr) {
         return;
     }
-    const QString language = L10n::displayLanguage();
-    m_root->setLocale(language == QStringLiteral("system") ? QLocale::system() : QLocale(language));
-    m_root->setLayoutDirection(directionFor(language));
+    m_root->setLocale(L10n::displayLocale());
+    m_root->setLayoutDirection(textDirection());
 }
 
 } // namespace corvalo

@@ -208,6 +208,11 @@ QLocale L10n::displayLocale() {
     return language == systemLanguage ? QLocale::system() : QLocale(language);
 }
 
+QString L10n::textLanguage() {
+    const QString language = displayLanguage();
+    return language == systemLanguage ? systemLocalizationLanguage() : language;
+}
+
 QString L10n::systemLocalizationLanguage() {
     const QString folder = systemLocalization(baseBundlePath());
     return isLprojFolder(folder) ? QFileInfo(folder).completeBaseName() : QStringLiteral("en");

@@ -39,6 +39,11 @@ public:
     // The code of the localisation the system's language preferences pick among the
     // shipped ones ("ar" for LANGUAGE=ar), "en" when none fits: what "system" shows.
     static QString systemLocalizationLanguage();
+    // The code of the localisation the program's text shows in: the display language, or
+    // for "system" the one the system's preferences pick. Words the program composes
+    // around its text (language names) are in this language, so a system language
+    // without a localisation of its own reads in English throughout.
+    static QString textLanguage();
 
     // The resource folder: beside the executable unless a test pointed it elsewhere.
     static QString baseBundlePath();

@@ -242,25 +242,29 @@ TEST_F(L10nTest, LocalizedRootFollowsTheDisplayLanguage) {
 
 // Qt on Linux leaves a program left to right whatever the system's language: with the
 // display language "system", the direction follows the localisation that was loaded, as
-// choosing the language in the settings does. The system's language is read once per
+// choosing the language in the settings does, and so do the names of languages shown
+// beside the texts. The system's language is read once per
 // process, so each case is a program of its own.
 TEST(SystemDisplayLanguage, ArabicLaysOutRightToLeft) {
     corvalo::testing::TemporaryHome home;
     const QString englishAbout = QStringLiteral("About Corvalo");
     const struct {
         const char* name;
-        const char* language;
+        const char* language; // LANGUAGE
+        const char* lang;     // LANG
         const char* displayLanguage;
         const char* directions;
         bool english;
+        const char* german; // the language's name beside the texts
     } cases[] = {
-        {"Arabic system", "ar", "system", "rtl rtl", false},
-        {"Arabic of a region first", "ar_EG:en", "system", "rtl rtl", false},
-        {"German system", "de", "system", "ltr ltr", false},
-        // No Hebrew localisation ships: English texts, left to right.
-        {"Hebrew system", "he", "system", "ltr ltr", true},
-        {"Arabic chosen in the settings", "de", "ar", "rtl rtl", false},
-        {"German chosen on an Arabic system", "ar", "de", "ltr ltr", false},
+        {"Arabic system", "ar", "C.UTF-8", "system", "rtl rtl", false, "الألمانية"},
+        {"Arabic of a region first", "ar_EG:en", "C.UTF-8", "system", "rtl rtl", false, "الألمانية"},
+        {"German system", "de", "C.UTF-8", "system", "ltr ltr", false, "Deutsch"},
+        // No Hebrew localisation ships: English texts, left to right, English names.
+        {"Hebrew system", "he", "he_IL.UTF-8", "system", "ltr ltr", true, "German"},
+        {"Turkish system without LANGUAGE", "", "tr_TR.UTF-8", "system", "ltr ltr", true, "German"},
+        {"Arabic chosen in the settings", "de", "C.UTF-8", "ar", "rtl rtl", false, "الألمانية"},
+        {"German chosen on an Arabic system", "ar", "C.UTF-8", "de", "ltr ltr", false, "Deutsch"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -268,7 +272,7 @@ TEST(SystemDisplayLanguage, ArabicLaysOutRightToLeft) {
         QProcess peer;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("LANGUAGE"), QString::fromLatin1(c.language));
-        environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+        environment.insert(QStringLiteral("LANG"), QString::fromLatin1(c.lang));
         environment.remove(QStringLiteral("LC_ALL"));
         environment.remove(QStringLiteral("LC_MESSAGES"));
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -276,9 +280,11 @@ TEST(SystemDisplayLanguage, ArabicLaysOutRightToLeft) {
         peer.start(QStringLiteral(CORVALO_LAYOUT_DIRECTION_PEER), {});
         ASSERT_TRUE(peer.waitForFinished(30000));
         const QStringList lines = QString::fromUtf8(peer.readAllStandardOutput()).split(QLatin1Char('\n'));
-        ASSERT_GE(lines.size(), 2) << peer.readAllStandardError().toStdString();
+        ASSERT_GE(lines.size(), 3) << peer.readAllStandardError().toStdString();
         EXPECT_EQ(lines.at(0), QString::fromLatin1(c.directions));
         EXPECT_EQ(lines.at(1) == englishAbout, c.english) << lines.at(1).toStdString();
+        const QString german = QString::fromUtf8(c.german);
+        EXPECT_EQ(lines.at(2), german + QLatin1Char('|') + german);
     }
 }
 

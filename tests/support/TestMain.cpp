@@ -1,6 +1,8 @@
 // The entry point of every test executable: a Qt application object (widgets or
 // core only) and a temporary home for the whole run, so nothing touches the real
-// user's folders even before a test sets up its own.
+// user's folders even before a test sets up its own. The machine's language does not
+// decide a test either: each runs in the C locale, and a test of another language
+// starts a program of its own in that language.
 #include "Persistence/BackgroundWork.h"
 #include "support/TemporaryHome.h"
 
@@ -18,6 +20,8 @@ int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    qputenv("LC_ALL", "C.UTF-8");
+    qunsetenv("LANGUAGE");
     corvalo::testing::TemporaryHome home;
     ::testing::InitGoogleTest(&argc, argv);
     // Listing the tests needs no application object, and so no display: the test

@@ -96,7 +96,8 @@ QString OCRLanguageRetry::displayName(const QString& identifier) {
         UErrorCode status = U_ZERO_ERROR;
         language.minimizeSubtags(status);
     }
-    const icu::Locale display(L10n::displayLocale().name().toLatin1().constData());
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Locale display = icu::Locale::forLanguageTag(L10n::textLanguage().toStdString(), status);
     icu::UnicodeString name;
     language.getDisplayName(display, name);
     std::string utf8;

@@ -65,7 +65,8 @@ QString TransformPanelView::languageName(const QString& code, const QString& fal
     QString identifier = code;
     identifier.replace(QLatin1Char('-'), QLatin1Char('_'));
     const icu::Locale language(identifier.toUtf8().constData());
-    const icu::Locale display(L10n::displayLocale().name().toUtf8().constData());
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Locale display = icu::Locale::forLanguageTag(L10n::textLanguage().toStdString(), status);
     icu::UnicodeString name;
     language.getDisplayName(display, name);
     const QString text = QString::fromUtf16(name.getBuffer(), name.length());
@@ -120,7 +121,8 @@ TransformPanelView::TransformPanelView(std::unique_ptr<TransformPanelModel> mode
         // More than one edit at once: the text shown is the result's start, the part not
         // shown yet follows it.
         const QString& result = m_model->result();
-        const QString notShown = m_resultShownUpTo < result.size() ? result.sliced(m_resultShownUpTo) : QString();
+        const QString notShown =
+            m_resultShownUpTo < result.size() ? result.sliced(m_resultShownUpTo) : QString();
         m_resultShownUpTo = text.size();
         m_model->setResult(text + notShown);
         m_resultCount->setText(L10n::displayLocale().toString(m_resultCharacters.count(text, -1)));

@@ -1,8 +1,11 @@
 // Starts as the program does, with the language settings of its environment (LANGUAGE,
 // LANG and the stored display language), and prints the direction its windows take
-// and the About menu item's text.
+// the About menu item's text, and German as the recognition and translation pickers
+// name it.
 #include "UI/AppLocalizedRoot.h"
 #include "UI/L10n.h"
+#include "UI/Sheets/OCRLanguageRetry.h"
+#include "UI/Transform/TransformPanelView.h"
 
 #include <QApplication>
 #include <QTextStream>
@@ -19,6 +22,8 @@ int main(int argc, char** argv) {
                         << '\n'
                         << corvalo::L10n::string(QStringLiteral("menu.about"),
                                                  QStringLiteral("About Corvalo"))
-                        << '\n';
+                        << '\n'
+                        << corvalo::OCRLanguageRetry::displayName(QStringLiteral("de-DE")) << '|'
+                        << corvalo::TransformPanelView::languageName(QStringLiteral("de"), QString()) << '\n';
     return 0;
 }
