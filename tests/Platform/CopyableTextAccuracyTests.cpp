@@ -74,6 +74,16 @@ QImage buttonOnADarkPage(const QString& text, const QFont& font) {
     return page;
 }
 
+// The image of a kind of the broad table drawn from the seed.
+QImage copyableImage(const QString& kind, quint32 seed) {
+    for (const ReadingCase& item : copyableTable(1, seed)) {
+        if (item.kind == kind) {
+            return item.image;
+        }
+    }
+    return QImage();
+}
+
 struct Row {
     const char* name;
     QString truth;
@@ -112,6 +122,8 @@ TEST(CopyableTextAccuracy, WordsNoDictionaryKnowsListsCaptionsAndButtonsReadExac
          buttonOnADarkPage(QStringLiteral("Confirm order"), tableFont(sans, 14, true))},
         {"lone digit in a wide capture", QStringLiteral("7"),
          labelImage(QStringLiteral("7"), tableFont(sans, 24), 80, 8, QColor(20, 20, 20), flat(Qt::white))},
+        // On a plain ground the pill's round ends may read as brackets.
+        {"pill button", QStringLiteral("Add to cart"), copyableImage(QStringLiteral("flat button"), 9)},
     };
     TesseractTextRecognizer engine;
     for (const Row& row : rows) {
