@@ -111,6 +111,11 @@ int main(int argc, char** argv) {
         languageChoice == QLatin1String("english")
             ? TextRecognitionLanguages{{QStringLiteral("en-US")}, std::nullopt}
             : TextRecognitionLanguages{{QStringLiteral("ja-JP"), QStringLiteral("en-US")}, std::nullopt};
+    // The first reading loads the engine's language data: read once untimed, so that the
+    // first kind's time is its reading's alone.
+    QImage blank(64, 32, QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    (void)recognizer->recognize(blank, languages);
     QMap<QString, KindTotals> totals;
     QStringList order;
     QList<ReadingCase> cases;

@@ -142,6 +142,43 @@ bool PageEdges::inkOnEdge(const QImage& grey, uchar background) {
     return false;
 }
 
+namespace {
+
+// On a plain ground: greys darker than this are ink; lighter ones up to the second are a
+// ground other than the text's (the page around a button: a page of a grey near the
+// button's shows about 140; lighter, a gradient under a glyph's edge, is no page).
+constexpr int plainInk = 128;
+constexpr int plainOtherGround = 192;
+
+// Pixels of greys in [from, to) that reach the image's edge through such greys, made white.
+void clearFromEdges(QImage& plain, int from, int to) {
+    QList<QPoint> open;
+    const auto clear = [&](int x, int y) {
+        if (x >= 0 && y >= 0 && x < plain.width() && y < plain.height() &&
+            plain.constScanLine(y)[x] >= from && plain.constScanLine(y)[x] < to) {
+            plain.scanLine(y)[x] = 0xff;
+            open.append(QPoint(x, y));
+        }
+    };
+    for (int x = 0; x < plain.width(); ++x) {
+        clear(x, 0);
+        clear(x, plain.height() - 1);
+    }
+    for (int y = 0; y < plain.height(); ++y) {
+        clear(0, y);
+        clear(plain.width() - 1, y);
+    }
+    while (!open.isEmpty()) {
+        const QPoint at = open.takeLast();
+        clear(at.x() - 1, at.y());
+        clear(at.x() + 1, at.y());
+        clear(at.x(), at.y() - 1);
+        clear(at.x(), at.y() + 1);
+    }
+}
+
+} // namespace
+
 QImage PageEdges::inkOnPlainGround(const QImage& grey) {
     if (grey.isNull()) {
         return grey;
@@ -181,29 +218,10 @@ QImage PageEdges::inkOnPlainGround(const QImage& grey) {
         }
     }
     // What reaches the edge from there is the page around the ground (a dark page around a
-    // button), not ink on it.
-    QList<QPoint> open;
-    const auto clear = [&plain, &open](int x, int y) {
-        if (x >= 0 && y >= 0 && x < plain.width() && y < plain.height() && plain.constScanLine(y)[x] < 128) {
-            plain.scanLine(y)[x] = 0xff;
-            open.append(QPoint(x, y));
-        }
-    };
-    for (int x = 0; x < plain.width(); ++x) {
-        clear(x, 0);
-        clear(x, plain.height() - 1);
-    }
-    for (int y = 0; y < plain.height(); ++y) {
-        clear(0, y);
-        clear(plain.width() - 1, y);
-    }
-    while (!open.isEmpty()) {
-        const QPoint at = open.takeLast();
-        clear(at.x() - 1, at.y());
-        clear(at.x() + 1, at.y());
-        clear(at.x(), at.y() - 1);
-        clear(at.x(), at.y() + 1);
-    }
+    // button), not ink on it: first what is as dark as ink, then the greys lighter than ink
+    // (a page of a grey near the button's) that reach the edge without crossing ink.
+    clearFromEdges(plain, 0, plainInk);
+    clearFromEdges(plain, plainInk, plainOtherGround);
     return plain;
 }
 

@@ -38,7 +38,9 @@ public:
     // the grey around the text, the median of the middle half of the rows around it (a
     // button's, however its gradient runs, not the page's around it), and each pixel is darker the farther it
     // lies from it, light text on a dark ground and dark text on a light one alike. Ink
-    // that reaches the capture's edge is the page around that ground, and goes.
+    // that reaches the capture's edge is the page around that ground, and goes; so do
+    // greys lighter than ink that reach it without crossing ink (a page of a grey near
+    // the button's).
     static QImage inkOnPlainGround(const QImage& grey);
     // The box grown side by side while the row or column just outside it has ink on the
     // background within its span, by a sixteenth of its longest side at most: a matrix

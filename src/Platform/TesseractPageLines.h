@@ -26,6 +26,8 @@ constexpr float weakWordConfidence = 60;
 constexpr float unsureWordConfidence = 65;
 // Another reading replaces the first only where the engine is at least this sure of it.
 constexpr float sureConfidence = 75;
+// A word read with this much confidence at least is read as well as the engine reads.
+constexpr float certainConfidence = 95;
 // The room, in pixels at scale 1, put around glyphs that touch the edge of what the
 // engine reads (a capture drawn tight around a line, a region cut between two lines).
 constexpr int pageBorder = 10;

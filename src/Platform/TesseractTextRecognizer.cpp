@@ -324,10 +324,21 @@ TesseractTextRecognizer::readColumns(tesseract::TessBaseAPI& engine, Page& page)
 // dark grounds hide its line from the column layout. A reading as one line replaces the
 // column layout's where that found no line, or where every word of it is read with fair
 // confidence and the engine is surer of it (a line of another script read in part would
-// hide the rest from that script's reading); only its words that are text count.
+// hide the rest from that script's reading); only its words that are text count. Where
+// the plain ground gives one line whose every word the engine is all but certain of, the
+// capture as it is is not read too: it never reads such a line better, and on a dark or
+// coloured ground it costs twice as much.
 std::optional<QList<TesseractTextRecognizer::Line>>
 TesseractTextRecognizer::readAsLine(tesseract::TessBaseAPI& engine, Page& page, QList<Line> lines) {
+    const auto certain = [](const QList<Line>& read) {
+        return read.size() == 1 &&
+               std::all_of(read.first().confidences.cbegin(), read.first().confidences.cend(),
+                           [](float confidence) { return confidence >= certainConfidence; });
+    };
     for (Page line : {page.onPlainGround(), page}) {
+        if (certain(lines)) { // only ever after the plain ground's reading
+            break;
+        }
         if (line.canEnlarge()) {
             line.enlarge();
         }

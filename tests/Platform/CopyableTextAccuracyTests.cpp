@@ -74,6 +74,26 @@ QImage buttonOnADarkPage(const QString& text, const QFont& font) {
     return page;
 }
 
+// The image of a kind of the broad table drawn from the seed.
+QImage copyableImage(const QString& kind, quint32 seed) {
+    for (const ReadingCase& item : copyableTable(1, seed)) {
+        if (item.kind == kind) {
+            return item.image;
+        }
+    }
+    return QImage();
+}
+
+// The image of a kind of the table of labels and pictures drawn from the seed.
+QImage readingImage(const QString& kind, quint32 seed) {
+    for (const ReadingCase& item : readingTable(1, seed)) {
+        if (item.kind == kind) {
+            return item.image;
+        }
+    }
+    return QImage();
+}
+
 struct Row {
     const char* name;
     QString truth;
@@ -112,6 +132,19 @@ TEST(CopyableTextAccuracy, WordsNoDictionaryKnowsListsCaptionsAndButtonsReadExac
          buttonOnADarkPage(QStringLiteral("Confirm order"), tableFont(sans, 14, true))},
         {"lone digit in a wide capture", QStringLiteral("7"),
          labelImage(QStringLiteral("7"), tableFont(sans, 24), 80, 8, QColor(20, 20, 20), flat(Qt::white))},
+        // On a plain ground the pill's round ends may read as brackets.
+        {"pill button", QStringLiteral("Add to cart"), copyableImage(QStringLiteral("flat button"), 9)},
+        // A grey button on a page of a grey near its own: the page, lighter than ink on the
+        // plain ground, read as brackets around the label ("[undo") or hid it.
+        {"grey button on a dark page", QStringLiteral("Undo"),
+         copyableImage(QStringLiteral("dark page button"), 31)},
+        {"grey button on a dark page, tight", QStringLiteral("Next"),
+         copyableImage(QStringLiteral("dark page button"), 38)},
+        // Their glyphs' edges on a button's gradient are no page: clearing greys as light as
+        // those took letters ("Jownloads", "Reply 2").
+        {"button with a gradient", QStringLiteral("Downloads"), readingImage(QStringLiteral("button"), 14)},
+        {"button with a gradient, two words", QStringLiteral("Reply all"),
+         readingImage(QStringLiteral("button"), 30)},
     };
     TesseractTextRecognizer engine;
     for (const Row& row : rows) {
@@ -130,15 +163,6 @@ TEST(CopyableTextAccuracy, WordsNoDictionaryKnowsListsCaptionsAndButtonsReadExac
     }
 }
 
-QImage chartOfTheTable(quint32 seed) {
-    for (const ReadingCase& item : readingTable(1, seed)) {
-        if (item.kind == QLatin1String("chart")) {
-            return item.image;
-        }
-    }
-    return QImage();
-}
-
 // The other side of the same decisions: pictures without text, their shapes read as
 // letters the engine is unsure of, give nothing: photos, noise, a toolbar of icons, a
 // chart's bars (which stand on one baseline as letters do, higher than screen
@@ -148,8 +172,8 @@ TEST(CopyableTextAccuracy, PicturesBesideThemReadAsNothing) {
         {"blurred photo", blurredPhotoImage()},
         {"noise", noiseImage(480, 320, 3)},
         {"toolbar icons", iconStripImage(24, 40, 12)},
-        {"bar chart", chartOfTheTable(3)},
-        {"chart of tall bars", chartOfTheTable(18)},
+        {"bar chart", readingImage(QStringLiteral("chart"), 3)},
+        {"chart of tall bars", readingImage(QStringLiteral("chart"), 18)},
         {"QR code",
          barcodeImage(ZXing::BarcodeFormat::QRCode, QStringLiteral("https://example.org/a/1"), 180, 180)},
     };

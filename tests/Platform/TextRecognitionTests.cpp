@@ -213,6 +213,33 @@ TEST(PageTranscript, AnEmptyLastCellKeepsItsTabAtTheEndOfThePage) {
     EXPECT_EQ(PageTranscript::text(page), QStringLiteral("Item\tCount\tNote\nCables\t15\t"));
 }
 
+// A grey button on a darker page: on the plain ground the page is no ink, though its grey
+// lies nearer the button's than the text's does (read as brackets around the label), and
+// the text stays, also where it touches the page.
+TEST(PageEdges, OnAPlainGroundThePageAroundAButtonIsNoInkTheTextIs) {
+    QImage grey(80, 48, QImage::Format_Grayscale8);
+    grey.fill(0x1c);
+    const QRect button(12, 10, 56, 28);
+    for (int y = button.top(); y <= button.bottom(); ++y) {
+        std::memset(grey.scanLine(y) + button.left(), 0x55, size_t(button.width()));
+        if (y >= 16 && y < 32) {
+            std::memset(grey.scanLine(y) + button.left(), 0xe6, 3); // a stroke on the button's edge
+            std::memset(grey.scanLine(y) + 40, 0xe6, 3);            // a stroke inside
+        }
+    }
+    const QImage plain = PageEdges::inkOnPlainGround(grey);
+    for (int y = 0; y < plain.height(); ++y) {
+        for (int x = 0; x < plain.width(); ++x) {
+            const bool stroke = y >= 16 && y < 32 && ((x >= 12 && x < 15) || (x >= 40 && x < 43));
+            if (stroke) {
+                ASSERT_LT(int(plain.constScanLine(y)[x]), 128) << x << "," << y << " the text";
+            } else if (!button.contains(x, y)) {
+                ASSERT_GT(int(plain.constScanLine(y)[x]), 224) << x << "," << y << " the page";
+            }
+        }
+    }
+}
+
 TEST(PageEdges, FrameLinesGoAndGlyphsOnTheEdgeGetABorderInTheBackground) {
     for (const uchar background : {uchar(0xff), uchar(0x20)}) {
         const uchar ink = 0xff - background;
