@@ -5,7 +5,7 @@
 #       a private home, Xvfb of SCREEN pixels, the window manager MANAGER (none for none)
 #       started before the program (FIRST = first) or after it (after), and the program
 #       at SCALE with its library put away; sets DISPLAY, HOME and `corvalo` (its pid);
-#       fails when any of them does not come up
+#       fails when any of them does not come up twice
 #   stop_bench_desktop   ends all of it and removes the home
 
 started=()
@@ -30,7 +30,18 @@ bench_visible() {
 bench_shown() { [ -n "$(bench_visible "$1")" ]; }
 bench_gone() { [ -z "$(bench_visible "$1")" ]; }
 
+# Started once more when it does not come up: under load, with private X servers of
+# parallel runs ending beside it, a new server whose display number an ending one just gave
+# up sometimes answers once (xdpyinfo) and then refuses every client (the window manager,
+# or the program, which then ends with "cannot open the X11 display").
 start_bench_desktop() {
+  start_bench_desktop_once "$@" && return 0
+  echo "${wait_for_caller:-bench}: the desktop did not come up; starting it again" >&2
+  stop_bench_desktop
+  start_bench_desktop_once "$@"
+}
+
+start_bench_desktop_once() {
   local manager=$1 first=$2 screen=$3 scale=$4
   started=()
   corvalo=

@@ -14,9 +14,9 @@ namespace corvalo {
 // Asks the window manager to make a window of the program active once the X server reports
 // it mapped (MapNotify, watched over a connection of its own), as a direct action of the
 // user: the user's key opened it, at the server's time of the request. Where the manager
-// then names the window active but the keyboard stays in no application's window (awesome
-// after another window of the program closed: its own focus request came too late and was
-// ignored, and it thinks the window has the keys), the window takes the keyboard itself.
+// then names the window active but the keyboard stays in no application's window (awesome,
+// after another window of the program closed, keeps it in its own window for "no client"
+// and thinks the window has the keys), the window takes the keyboard itself.
 // Main thread only.
 class X11KeyboardFocusTaker : public KeyboardFocusTaking {
 public:

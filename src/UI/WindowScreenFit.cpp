@@ -366,7 +366,13 @@ void WindowScreenFit::placedByTheWindowManager(QWidget* window) {
         return;
     }
     const QMargins framed = handle->frameMargins();
-    if (m_frames && !framed.isNull()) {
+    // Learnt from a framed window as the program's usual ones are: the border a manager
+    // (awesome) draws round a frameless panel or a tool window has no title bar, and taken
+    // for the frame of the next settings window it left that window's title bar past the
+    // screen's edge.
+    const Qt::WindowType type = window->windowType();
+    if (m_frames && !framed.isNull() && (type == Qt::Window || type == Qt::Dialog) &&
+        !window->windowFlags().testFlag(Qt::FramelessWindowHint)) {
         const qreal scale = window->devicePixelRatioF();
         m_frames->noteFramedWindow(QMargins(qRound(framed.left() * scale), qRound(framed.top() * scale),
                                             qRound(framed.right() * scale), qRound(framed.bottom() * scale)));

@@ -116,20 +116,18 @@ TEST_F(ShownWindowKeyboard, LeavesTheKeysWithTheUserWhoHadItAndTurnedBack) {
 
 // A window asked for again as the user's action (the library after the image editor closed
 // over it) where the window manager already names it active but the keyboard is elsewhere:
-// awesome, whose own late focus request the server ignored, leaves the keyboard in its
-// window for "no client" and changes nothing when asked again.
+// awesome, after another window closed, sometimes leaves the keyboard in its own window for
+// "no client" while it names the window active, and changes nothing when asked again.
 class KeyboardOfTheActiveWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(desktop.isReady());
         ASSERT_NE(library.window(), 0U);
-        ASSERT_NE(other.window(), 0U);
         ASSERT_TRUE(activate(library));
     }
 
     PrivateDesktop desktop{QSize(1024, 600), WindowManager::awesome()};
     PeerWindow library{QStringLiteral("Library")};
-    PeerWindow other{QStringLiteral("Notes"), QStringLiteral("300,200")};
     X11KeyboardFocusTaker taker{qgetenv("DISPLAY")};
 };
 
