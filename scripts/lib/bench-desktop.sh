@@ -28,6 +28,7 @@ bench_visible() {
   done
 }
 bench_shown() { [ -n "$(bench_visible "$1")" ]; }
+process_ended() { ! process_running "$1"; }
 bench_gone() { [ -z "$(bench_visible "$1")" ]; }
 
 # Started once more when it does not come up: under load, with private X servers of
@@ -79,6 +80,11 @@ stop_bench_desktop() {
   local pid
   [ -z "$corvalo" ] || unwatch_process "$corvalo"
   for pid in "${started[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${started[@]}"; do wait "$pid" 2>/dev/null || true; done
+  # A window manager whose X server ended with it may not end on its own (fluxbox once hung
+  # a run here): it is killed.
+  for pid in "${started[@]}"; do
+    wait_for 10 process_ended "$pid" || kill -9 "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
   rm -rf "$bench_home" "$bench_display_file"
 }
