@@ -9,7 +9,8 @@
 # corvalo_window_frame_trace reads each frame every 2 ms for a second after its map. Prints
 # one line per window and open: the window manager, when it started, the screen and scale,
 # the window and the milliseconds until the frame was on the screen for good (0: on the
-# screen from its map; 1000: off for the whole second). Uses the build in
+# screen from its map; 1000: off for the whole second), or one "desktop-not-up" line for a
+# desktop whose window manager or program did not come up. Uses the build in
 # $CORVALO_BUILD_DIR (default: build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -49,8 +50,14 @@ open_and_trace() {
 
 run_desktop() {
   local manager=$1 first=$2 screen=$3 scale=$4
-  start_bench_desktop "$manager" "$first" "$screen" "$scale"
   label="$manager $first $screen@$scale"
+  # A desktop that does not come up fails its row; the other rows are still measured.
+  if ! start_bench_desktop "$manager" "$first" "$screen" "$scale"; then
+    echo "$label desktop-not-up"
+    failures=$((failures + 1))
+    stop_bench_desktop
+    return 0
+  fi
   convert -size 1800x1200 gradient:navy-orange png:- | xclip -selection clipboard -t image/png
   sleep 1
   for _ in 1 2; do open_and_trace ctrl+e "Edit Image"; done

@@ -17,6 +17,7 @@
 #include "Platform/X11HotKeyGrabber.h"
 #include "Platform/X11KeyboardFocusTaker.h"
 #include "Platform/X11ScreenGrabber.h"
+#include "Platform/X11ScreenReservedArea.h"
 #include "Platform/X11WindowFrameExtents.h"
 #include "Platform/X11WindowPixelPlacing.h"
 #include "UI/AppLocalizedRoot.h"
@@ -64,12 +65,14 @@ ApplicationDelegate::ApplicationDelegate(QObject* parent)
     // Every window opens wholly on its screen, frame included, whatever its size and the
     // screen's scale.
     std::unique_ptr<WindowFrameExtents> frames;
+    std::unique_ptr<ScreenReservedArea> reserved;
     if (const std::optional<QByteArray> display = x11::displayName()) {
         frames = std::make_unique<X11WindowFrameExtents>(*display);
+        reserved = std::make_unique<X11ScreenReservedArea>(*display);
         m_keyboardFocusTaker = std::make_unique<X11KeyboardFocusTaker>(*display);
         ImageAnnotationWindow::setKeyboardFocusTaker(m_keyboardFocusTaker.get());
     }
-    new WindowScreenFit(this, std::move(frames));
+    new WindowScreenFit(this, std::move(frames), std::move(reserved));
     m_model = std::make_unique<AppModel>(
         *m_hotKeyGrabber,
         [this](ClipboardStore& store, const SettingsStore& settings) {

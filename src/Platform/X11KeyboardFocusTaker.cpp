@@ -11,6 +11,7 @@ namespace corvalo {
 struct X11KeyboardFocusTaker::Connection {
     std::unique_ptr<X11Connection> display;
     xcb_atom_t activeWindow = XCB_NONE;
+    xcb_atom_t wmState = XCB_NONE;
     // A window of its own, never mapped, whose property changes tell the server's time.
     xcb_window_t clock = XCB_NONE;
 
@@ -23,10 +24,13 @@ struct X11KeyboardFocusTaker::Connection {
         if (activeWindow == XCB_NONE) {
             return false;
         }
+        wmState = display->atom("WM_STATE");
         clock = xcb_generate_id(display->get());
         const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
         xcb_create_window(display->get(), 0, clock, display->root(), -1, -1, 1, 1, 0,
                           XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+        // The root's property changes tell when the window manager names another window active.
+        xcb_change_window_attributes(display->get(), display->root(), XCB_CW_EVENT_MASK, &events);
         return true;
     }
 
@@ -58,6 +62,34 @@ struct X11KeyboardFocusTaker::Connection {
         const XcbReply<xcb_get_input_focus_reply_t> focus(
             xcb_get_input_focus_reply(display->get(), xcb_get_input_focus(display->get()), nullptr));
         return focus ? focus->focus : XCB_NONE;
+    }
+
+    bool isNamedActive(xcb_window_t window) const {
+        const QList<quint32> active = display->cardinals(display->root(), activeWindow, XCB_ATOM_WINDOW);
+        return !active.isEmpty() && active.first() == window;
+    }
+
+    // Whether the keyboard is in no application's window: not in `window`, nor in a window
+    // the window manager made a client (WM_STATE) of, such as another application's. A
+    // manager's own window that holds the keyboard while no client has it counts as none.
+    bool keyboardIsInNoWindowBut(xcb_window_t window) const {
+        xcb_window_t focused = inputFocus();
+        for (int depth = 0; focused != XCB_NONE && focused != XCB_INPUT_FOCUS_POINTER_ROOT &&
+                            focused != display->root() && depth < 32;
+             ++depth) {
+            if (focused == window || display->property(focused, wmState, XCB_GET_PROPERTY_TYPE_ANY)) {
+                return false;
+            }
+            const XcbReply<xcb_query_tree_reply_t> tree(
+                xcb_query_tree_reply(display->get(), xcb_query_tree(display->get(), focused), nullptr));
+            focused = tree ? tree->parent : XCB_NONE;
+        }
+        return true;
+    }
+
+    void setInputFocus(xcb_window_t window, xcb_timestamp_t time) const {
+        xcb_set_input_focus(display->get(), XCB_INPUT_FOCUS_PARENT, window, time);
+        xcb_flush(display->get());
     }
 };
 
@@ -104,6 +136,8 @@ void X11KeyboardFocusTaker::watch(quint32 window) {
     m_focusedMeanwhile = false;
     m_timeTold.reset();
     m_activating = 0;
+    m_keeping = 0;
+    m_settingFocus = false;
     // Watched before it is asked about: a map in between is seen.
     const uint32_t events = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_FOCUS_CHANGE;
     xcb_change_window_attributes(m_connection->display->get(), window, XCB_CW_EVENT_MASK, &events);
@@ -127,8 +161,17 @@ void X11KeyboardFocusTaker::readEvents() {
     }
     if (m_activating != 0 && m_timeTold) {
         // Still the window waited for while the last events are read: its focus counts.
-        activate(m_activating, *m_timeTold);
+        const quint32 window = m_activating;
         m_activating = 0;
+        activate(window, *m_timeTold);
+        m_timeTold.reset();
+    } else if (m_settingFocus && m_timeTold) {
+        m_settingFocus = false;
+        if (m_keeping != 0 && m_connection->isNamedActive(m_keeping) &&
+            m_connection->keyboardIsInNoWindowBut(m_keeping)) {
+            m_connection->setInputFocus(m_keeping, *m_timeTold);
+            ++m_focusSetDirectly;
+        }
         m_timeTold.reset();
     }
     if (xcb_connection_has_error(connection)) {
@@ -141,8 +184,11 @@ void X11KeyboardFocusTaker::handle(const void* event) {
     const uint8_t type = generic->response_type & 0x7f;
     if (type == XCB_PROPERTY_NOTIFY) {
         const auto* changed = static_cast<const xcb_property_notify_event_t*>(event);
-        if (m_activating != 0 && changed->window == m_connection->clock) {
+        if ((m_activating != 0 || m_settingFocus) && changed->window == m_connection->clock) {
             m_timeTold = changed->time;
+        } else if (changed->window == m_connection->display->root() &&
+                   changed->atom == m_connection->activeWindow) {
+            checkKeyboardKept();
         }
     } else if (type == XCB_MAP_NOTIFY) {
         const auto* mapped = static_cast<const xcb_map_notify_event_t*>(event);
@@ -173,6 +219,22 @@ void X11KeyboardFocusTaker::activate(quint32 window, quint32 time) {
         }
     }
     m_connection->focus(window, time);
+    m_keeping = window;
+    m_focusSetDirectly = 0;
+    checkKeyboardKept();
+}
+
+void X11KeyboardFocusTaker::checkKeyboardKept() {
+    // Set at most a few times per request: a manager that moves the keyboard away again on
+    // purpose is not fought.
+    if (m_keeping == 0 || m_settingFocus || m_focusSetDirectly >= maximumFocusSetDirectly ||
+        !m_connection->isNamedActive(m_keeping) || !m_connection->keyboardIsInNoWindowBut(m_keeping)) {
+        return;
+    }
+    // At the server's time, read afresh: the keyboard's last move may be later than the
+    // time the activation carried.
+    m_settingFocus = true;
+    m_connection->askForTime();
 }
 
 } // namespace corvalo

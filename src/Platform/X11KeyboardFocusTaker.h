@@ -13,7 +13,11 @@ namespace corvalo {
 
 // Asks the window manager to make a window of the program active once the X server reports
 // it mapped (MapNotify, watched over a connection of its own), as a direct action of the
-// user: the user's key opened it, at the server's time of the request. Main thread only.
+// user: the user's key opened it, at the server's time of the request. Where the manager
+// then names the window active but the keyboard stays in no application's window (awesome,
+// after another window of the program closed, keeps it in its own window for "no client"
+// and thinks the window has the keys), the window takes the keyboard itself.
+// Main thread only.
 class X11KeyboardFocusTaker : public KeyboardFocusTaking {
 public:
     explicit X11KeyboardFocusTaker(const QByteArray& displayName);
@@ -31,6 +35,11 @@ private:
     void handle(const void* event);
     // Asks for the window mapped and timed, unless the keyboard moved since it was asked for.
     void activate(quint32 window, quint32 time);
+    // Sets the keyboard on the window asked for when the manager names it active but the
+    // keyboard is in no application's window.
+    void checkKeyboardKept();
+
+    static constexpr int maximumFocusSetDirectly = 3;
 
     std::unique_ptr<Connection> m_connection;
     std::unique_ptr<QSocketNotifier> m_notifier;
@@ -45,6 +54,12 @@ private:
     bool m_focusedMeanwhile = false;
     // The server's time told for the window activated, once the events before it are read.
     std::optional<quint32> m_timeTold;
+    // The window last asked for, whose keyboard is checked as the manager names windows
+    // active; 0 for none.
+    quint32 m_keeping = 0;
+    // Waiting for the server's time to set the keyboard on m_keeping.
+    bool m_settingFocus = false;
+    int m_focusSetDirectly = 0;
 };
 
 } // namespace corvalo

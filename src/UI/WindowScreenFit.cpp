@@ -41,6 +41,7 @@ QScreen* screenOf(const QRect& frame, QScreen* fallback) {
 
 // The window manager's frames, while an instance that knows them lives.
 WindowFrameExtents* frameExtents = nullptr;
+ScreenReservedArea* reservedArea = nullptr;
 
 // The room, in the X server's pixels, left for the frame of a window manager that has not
 // told it: as much as the title bars and borders of the usual window managers take.
@@ -88,8 +89,20 @@ void applyLimits(QWidget* window, const WindowScreenFit::SizeLimits& limits) {
 } // namespace
 
 QRect WindowScreenFit::availableArea(const QScreen* screen) {
-    const QRect area = screen->availableGeometry();
     const qreal scale = screen->devicePixelRatio();
+    QRect area = screen->availableGeometry();
+    if (reservedArea != nullptr && area == screen->geometry()) {
+        // No work area told (awesome), yet the window manager keeps windows off its bars:
+        // their room is taken off in the server's pixels, whole points kept. Qt keeps a
+        // screen's corner where the server has it and scales what lies within the screen.
+        const QPoint origin = area.topLeft();
+        const QRect free = reservedArea->unreservedPartOf(QRect(origin, area.size() * scale));
+        const QPoint topLeft = origin + QPoint(int(std::ceil((free.left() - origin.x()) / scale - 1e-9)),
+                                               int(std::ceil((free.top() - origin.y()) / scale - 1e-9)));
+        const QPoint end = origin + QPoint(int(std::floor((free.right() + 1 - origin.x()) / scale + 1e-9)),
+                                           int(std::floor((free.bottom() + 1 - origin.y()) / scale + 1e-9)));
+        area = QRect(topLeft, end - QPoint(1, 1));
+    }
     if (scale == std::floor(scale)) {
         return area;
     }
@@ -103,14 +116,17 @@ QRect WindowScreenFit::availableArea(const QScreen* screen) {
     return QRect(area.topLeft(), QSize(fitting(area.width()), fitting(area.height())));
 }
 
-WindowScreenFit::WindowScreenFit(QObject* parent, std::unique_ptr<WindowFrameExtents> frames)
-    : QObject(parent), m_frames(std::move(frames)) {
+WindowScreenFit::WindowScreenFit(QObject* parent, std::unique_ptr<WindowFrameExtents> frames,
+                                 std::unique_ptr<ScreenReservedArea> reserved)
+    : QObject(parent), m_frames(std::move(frames)), m_reserved(std::move(reserved)) {
     frameExtents = m_frames.get();
+    reservedArea = m_reserved.get();
     qApp->installEventFilter(this);
 }
 
 WindowScreenFit::~WindowScreenFit() {
     frameExtents = nullptr;
+    reservedArea = nullptr;
     if (qApp != nullptr) {
         qApp->removeEventFilter(this);
     }
@@ -350,7 +366,13 @@ void WindowScreenFit::placedByTheWindowManager(QWidget* window) {
         return;
     }
     const QMargins framed = handle->frameMargins();
-    if (m_frames && !framed.isNull()) {
+    // Learnt from a framed window as the program's usual ones are: the border a manager
+    // (awesome) draws round a frameless panel or a tool window has no title bar, and taken
+    // for the frame of the next settings window it left that window's title bar past the
+    // screen's edge.
+    const Qt::WindowType type = window->windowType();
+    if (m_frames && !framed.isNull() && (type == Qt::Window || type == Qt::Dialog) &&
+        !window->windowFlags().testFlag(Qt::FramelessWindowHint)) {
         const qreal scale = window->devicePixelRatioF();
         m_frames->noteFramedWindow(QMargins(qRound(framed.left() * scale), qRound(framed.top() * scale),
                                             qRound(framed.right() * scale), qRound(framed.bottom() * scale)));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/ScreenReservedArea.h"
 #include "Platform/WindowFrameExtents.h"
 
 #include <QMargins>
@@ -46,8 +47,10 @@ class WindowScreenFit : public QObject {
 
 public:
     // Fits the application's windows from now on, until it is destroyed; `frames`, when
-    // given, tells the frames the window manager draws.
-    explicit WindowScreenFit(QObject* parent = nullptr, std::unique_ptr<WindowFrameExtents> frames = {});
+    // given, tells the frames the window manager draws, and `reserved` the room bars keep
+    // where the window manager tells no work area.
+    explicit WindowScreenFit(QObject* parent = nullptr, std::unique_ptr<WindowFrameExtents> frames = {},
+                             std::unique_ptr<ScreenReservedArea> reserved = {});
     ~WindowScreenFit() override;
 
     // The frame (the window with its decorations, which add `decorations` around it) as it
@@ -116,6 +119,7 @@ private:
     void checkLanding(QWidget* window, const QScreen& screen, const QRect& available);
 
     std::unique_ptr<WindowFrameExtents> m_frames;
+    std::unique_ptr<ScreenReservedArea> m_reserved;
 };
 
 } // namespace corvalo

@@ -334,11 +334,12 @@ INSTANTIATE_TEST_SUITE_P(
             .toStdString();
     });
 
-// The window managers people run, tiling ones (i3, herbstluftwm, xmonad), ones without
-// _NET_ACTIVE_WINDOW (twm, xmonad) and none, at scale 2 on a small screen: the library takes
-// the keys after its hot key and again after the transform panel closes over it, Return
-// pastes into the application the user came from, and the settings window lies on the
-// screen after each of three opens (the image editor is checked under each manager above).
+// The window managers people run, tiling ones (i3, awesome, herbstluftwm, xmonad), ones
+// without _NET_ACTIVE_WINDOW (twm, xmonad) and none, at scale 2 on a small screen: the
+// library takes the keys after its hot key and again after the transform panel and the
+// image editor close over it, Return pastes into the application the user came from, and
+// the settings window lies on the screen after each of three opens (the image editor's
+// frame is checked under each manager above).
 class CorvaloWindowManagerMatrix : public ProgramOnDesktop, public ::testing::TestWithParam<Desktop> {
 protected:
     CorvaloWindowManagerMatrix() : ProgramOnDesktop(GetParam()) {}
@@ -441,6 +442,26 @@ TEST_P(CorvaloWindowManagerMatrix, WindowsStayOnScreenTheLibraryTakesTheKeysAndR
         close(QStringLiteral("General"));
         close(QStringLiteral("Corvalo"));
     }
+
+    // The library opens on the item last pasted: the new copy above it is chosen first.
+    copyALargeImage();
+    QString editor;
+    for (int attempt = 0; attempt < 4 && editor.isEmpty(); ++attempt) {
+        if (attempt > 0) {
+            // Opened before the copy was recorded: opened again, it lists the copy.
+            close(QStringLiteral("Corvalo"));
+        }
+        press(QStringLiteral("ctrl+shift+v"));
+        ASSERT_TRUE(waitFor([&] { return !visibleWindow(QStringLiteral("Corvalo")).isEmpty(); }, 10000));
+        ASSERT_TRUE(holdsTheKeys(visibleWindow(QStringLiteral("Corvalo"))));
+        press(QStringLiteral("Up"));
+        press(QStringLiteral("ctrl+e"));
+        waitFor([&] { return !(editor = visibleWindow(QStringLiteral("Edit Image"))).isEmpty(); }, 10000);
+    }
+    ASSERT_FALSE(editor.isEmpty());
+    close(QStringLiteral("Edit Image"));
+    EXPECT_TRUE(holdsTheKeys(visibleWindow(QStringLiteral("Corvalo"))))
+        << "the library takes the keys again after the image editor closed";
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowManagers, CorvaloWindowManagerMatrix,
@@ -448,7 +469,8 @@ INSTANTIATE_TEST_SUITE_P(WindowManagers, CorvaloWindowManagerMatrix,
                                            Desktop{WindowManager::fluxbox()}, Desktop{WindowManager::xfwm4()},
                                            Desktop{WindowManager::metacity()},
                                            Desktop{WindowManager::icewm()}, Desktop{WindowManager::i3()},
-                                           Desktop{WindowManager::twm()}, Desktop{WindowManager::xmonad()},
+                                           Desktop{WindowManager::awesome()}, Desktop{WindowManager::twm()},
+                                           Desktop{WindowManager::xmonad()},
                                            Desktop{WindowManager::herbstluftwm()},
                                            Desktop{WindowManager::none()}),
                          [](const ::testing::TestParamInfo<Desktop>& info) {

@@ -61,6 +61,8 @@ struct WindowManager {
     // link named as its compiled settings would be, since without settings it otherwise ends
     // looking for them.
     static WindowManager xmonad() { return {QStringLiteral("xmonad"), xmonadProgram(), {}, false, false}; }
+    // A tiling window manager whose bar holds a tray.
+    static WindowManager awesome() { return {QStringLiteral("awesome"), QStringLiteral("awesome"), {}}; }
     static WindowManager herbstluftwm() {
         return {QStringLiteral("herbstluftwm"), QStringLiteral("herbstluftwm"), {}};
     }

@@ -288,6 +288,34 @@ TEST(WindowScreenFit, AWindowGrowingToItsLimitsNeverPassesTheScreensEdgeOnTheWay
     }
 }
 
+// Bars that keep a band of the screen's pixels along its edges.
+class FixedReservedArea final : public ScreenReservedArea {
+public:
+    explicit FixedReservedArea(QMargins kept) : m_kept(kept) {}
+    QRect unreservedPartOf(const QRect& screen) const override { return screen.marginsRemoved(m_kept); }
+
+private:
+    QMargins m_kept;
+};
+
+// Where the window manager tells no work area (the offscreen screen tells none either), the
+// bars' room is taken off the area, in whole points that leave it all.
+TEST(WindowScreenFit, TheAreaLeavesTheRoomBarsKeepWhereNoWorkAreaIsTold) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_EQ(screen->availableGeometry(), screen->geometry());
+    ASSERT_EQ(screen->devicePixelRatio(), 1.0);
+    EXPECT_EQ(WindowScreenFit::availableArea(screen), screen->geometry()) << "no bars known";
+    {
+        WindowScreenFit fit(nullptr, {}, std::make_unique<FixedReservedArea>(QMargins(0, 21, 0, 0)));
+        EXPECT_EQ(WindowScreenFit::availableArea(screen), screen->geometry().adjusted(0, 21, 0, 0));
+    }
+    {
+        WindowScreenFit fit(nullptr, {}, std::make_unique<FixedReservedArea>(QMargins(48, 0, 0, 30)));
+        EXPECT_EQ(WindowScreenFit::availableArea(screen), screen->geometry().adjusted(48, 0, 0, -30));
+    }
+    EXPECT_EQ(WindowScreenFit::availableArea(screen), screen->geometry()) << "the fit ended";
+}
+
 TEST(WindowScreenFit, TheRoomForAFrameIsTheOneTheWindowManagerTells) {
     const QRect available = logicalArea(QPoint(0, 0), QSize(1600, 1000), 2);
     const QMargins titleBar(1, 20, 1, 3);
