@@ -52,7 +52,8 @@ void FocusReturn::pasteWhenFrontmost(const RunningApplication& application, int 
         return;
     }
     const std::optional<RunningApplication> frontmost = m_platform.workspace.frontmostApplication();
-    if (frontmost && isSameApplication(*frontmost, application)) {
+    if (frontmost && isSameApplication(*frontmost, application) &&
+        m_platform.workspace.holdsKeyboard(*frontmost)) {
         later(pasteDelay, [this, application] { pasteIntoFrontmost(application); });
         return;
     }

@@ -14,8 +14,9 @@ namespace corvalo {
 
 // Gives the focus back to the application the user was working in when a panel closes,
 // and pastes into it when asked: the window is activated through the window manager on
-// the next turn of the event loop; then whether it is in front is checked at once and up
-// to 20 more times 30 ms apart, and 50 ms after it is, the paste keystroke goes to it,
+// the next turn of the event loop; then whether it is in front (named active and holding
+// the keyboard) is checked at once and up to 20 more times 30 ms apart, and 50 ms after
+// it is, the paste keystroke goes to it,
 // provided it is still in front and keystrokes may be posted. A terminal whose paste
 // keystroke pastes PRIMARY gets the item there too first (`shareWithPrimarySelection`).
 // Without permission to post keys `pasteUnavailable` runs instead (the item stays

@@ -40,6 +40,10 @@ public:
     // The window a process works in: its active window when it is in front, else its
     // topmost one.
     virtual std::optional<RunningApplication> frontWindowOfProcess(qint32 processIdentifier) = 0;
+    // Whether the application's window holds the X input focus, so that a key posted now
+    // reaches it. A manager names a window active before the keyboard is in it where the
+    // window takes the focus itself when told to, which a busy application does late.
+    virtual bool holdsKeyboard(const RunningApplication& application) = 0;
     // Asks the window manager to make the application's window active; true when asked.
     virtual bool activate(const RunningApplication& application) = 0;
     // Whether the application has gone: its window no longer exists.

@@ -290,6 +290,25 @@ std::optional<RunningApplication> X11ApplicationWorkspace::frontWindowOfProcess(
     return std::nullopt;
 }
 
+bool X11ApplicationWorkspace::holdsKeyboard(const RunningApplication& application) {
+    QMutexLocker lock(&m_mutex);
+    Connection* c = connection();
+    if (c == nullptr) {
+        return false;
+    }
+    const std::optional<quint32> focused = c->inputFocusTopLevel();
+    if (!focused) {
+        return false;
+    }
+    if (*focused == application.window) {
+        return true;
+    }
+    // Another window of the same process (a dialog of it) takes the same keys.
+    const QList<quint32> pids = c->cardinals(*focused, c->wmPid, XCB_ATOM_CARDINAL);
+    return application.processIdentifier && !pids.isEmpty() &&
+           qint32(pids.first()) == *application.processIdentifier;
+}
+
 bool X11ApplicationWorkspace::activate(const RunningApplication& application) {
     QMutexLocker lock(&m_mutex);
     Connection* c = connection();

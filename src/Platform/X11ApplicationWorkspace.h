@@ -28,6 +28,7 @@ public:
 
     std::optional<RunningApplication> frontmostApplication() override;
     std::optional<RunningApplication> frontWindowOfProcess(qint32 processIdentifier) override;
+    bool holdsKeyboard(const RunningApplication& application) override;
     bool activate(const RunningApplication& application) override;
     bool isTerminated(const RunningApplication& application) override;
     bool holdsPrimarySelection(const RunningApplication& application) override;

@@ -74,20 +74,25 @@ TEST_F(FocusReturnTest, TheApplicationIsActivatedOnTheNextTurnAndGetsOnePaste50M
 }
 
 TEST_F(FocusReturnTest, TheFrontmostCheckRunsEvery30MillisecondsTwentyMoreTimes) {
-    // The window manager brings the window forward on its own time.
+    // The window manager brings the window forward on its own time, and the window takes
+    // the keyboard on its own (later where it takes the focus itself when told to).
     struct Case {
         std::chrono::milliseconds inFrontAt;
+        std::chrono::milliseconds keyboardAt;
         std::optional<std::chrono::milliseconds> pastedAt;
     };
     const Case cases[] = {
-        {0ms, 50ms},    // seen at the first check
-        {1ms, 80ms},    // seen at the check at 30 ms
-        {100ms, 170ms}, // seen at 120 ms
-        {600ms, 650ms}, // seen at the last check, the twentieth retry
-        {601ms, std::nullopt},
+        {0ms, 0ms, 50ms},      // seen at the first check
+        {1ms, 1ms, 80ms},      // seen at the check at 30 ms
+        {100ms, 100ms, 170ms}, // seen at 120 ms
+        {600ms, 600ms, 650ms}, // seen at the last check, the twentieth retry
+        {601ms, 601ms, std::nullopt},
+        {0ms, 100ms, 170ms}, // named active at once, the keys at 100 ms: seen at 120 ms
+        {0ms, 601ms, std::nullopt},
     };
     for (const Case& testCase : cases) {
         SCOPED_TRACE(testCase.inFrontAt.count());
+        SCOPED_TRACE(testCase.keyboardAt.count());
         testing::ManualScheduling caseClock;
         testing::FakeApplicationWorkspace caseWorkspace;
         caseWorkspace.ignoresActivation = true;
@@ -95,7 +100,9 @@ TEST_F(FocusReturnTest, TheFrontmostCheckRunsEvery30MillisecondsTwentyMoreTimes)
         testing::RecordingKeystrokePoster caseKeystrokes;
         FocusReturn caseReturn({caseWorkspace, caseKeystrokes, trust, caseClock}, {});
         // Scheduled before the return, so that at equal times the window is in front first.
+        caseWorkspace.keyboardWindow = browser.window;
         caseClock.schedule(testCase.inFrontAt, [&] { caseWorkspace.frontmost = editor; });
+        caseClock.schedule(testCase.keyboardAt, [&] { caseWorkspace.keyboardWindow = editor.window; });
         caseReturn.returnTo(editor, true);
 
         const auto times = pasteRequestTimes(caseClock, caseKeystrokes, 2000ms);

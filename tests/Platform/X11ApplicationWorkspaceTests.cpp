@@ -117,6 +117,10 @@ TEST(X11ApplicationWorkspace, ActivatesAWindowAndFindsAProcesssWindowBehindOther
 
     const auto behind = workspace.frontWindowOfProcess(qint32(first.process->processId()));
     ASSERT_TRUE(behind);
+    const auto front = workspace.frontmostApplication();
+    ASSERT_TRUE(front);
+    EXPECT_TRUE(waitUntil([&] { return workspace.holdsKeyboard(*front); }));
+    EXPECT_FALSE(workspace.holdsKeyboard(*behind));
     EXPECT_EQ(behind->window, first.window);
     EXPECT_EQ(behind->windowTitle, QStringLiteral("First"));
     EXPECT_FALSE(workspace.frontWindowOfProcess(qint32(::getpid() + 100000)));
@@ -125,6 +129,8 @@ TEST(X11ApplicationWorkspace, ActivatesAWindowAndFindsAProcesssWindowBehindOther
     EXPECT_TRUE(waitUntil([&] {
         return workspace.frontmostApplication().value_or(RunningApplication{}).window == first.window;
     }));
+    EXPECT_TRUE(waitUntil([&] { return workspace.holdsKeyboard(*behind); }));
+    EXPECT_FALSE(workspace.holdsKeyboard(*front));
 }
 
 TEST(X11ApplicationWorkspace, NoticesThatAnApplicationQuit) {

@@ -26,6 +26,8 @@ public:
     // Where windows are on the desktop, in the X server's pixels.
     QHash<quint64, QRect> windowFrames;
     bool compositing = true;
+    // The window with the X input focus; unset, the keyboard is in the front window.
+    std::optional<quint64> keyboardWindow;
 
     std::optional<RunningApplication> frontmostApplication() override { return frontmost; }
 
@@ -39,6 +41,12 @@ public:
             }
         }
         return std::nullopt;
+    }
+
+    bool holdsKeyboard(const RunningApplication& application) override {
+        const std::optional<quint64> focused =
+            keyboardWindow ? keyboardWindow : (frontmost ? std::optional(frontmost->window) : std::nullopt);
+        return focused == application.window;
     }
 
     bool activate(const RunningApplication& application) override {
