@@ -24,12 +24,13 @@ class HistoryPruner {
 public:
     HistoryPruner() = delete;
 
-    // Pure: it only calls the three accessors. The newest candidate is kept whatever its
-    // size (unless it is plain and maxCount is 0 or less); the budget goes to exempt items
-    // first, then to plain ones, and once one item does not fit no older item is kept.
-    template <typename Item, typename DateOf, typename BytesOf, typename IsExempt>
+    // Pure: it only calls the three accessors; `timeOf` gives the creation time in ms since
+    // the epoch. The newest candidate is kept whatever its size (unless it is plain and
+    // maxCount is 0 or less); the budget goes to exempt items first, then to plain ones,
+    // and once one item does not fit no older item is kept.
+    template <typename Item, typename TimeOf, typename BytesOf, typename IsExempt>
     static PruneResult<Item> retained(const QList<Item>& items, const QDateTime& now, qint64 maxCount,
-                                      double maxAgeSeconds, qint64 byteBudget, DateOf date, BytesOf bytes,
+                                      double maxAgeSeconds, qint64 byteBudget, TimeOf timeOf, BytesOf bytes,
                                       IsExempt isExempt);
 
     // What `retained` decides, told from a summary of the history when it can be: the
@@ -46,13 +47,14 @@ public:
         std::optional<qint64> totalBytes; // absent when a size is not known or below zero
     };
     template <typename IsExemptAt, typename TimeAt>
-    static std::optional<QList<qsizetype>> droppedOldest(const Summary& history, const QDateTime& now,
-                                                         qint64 maxCount, double maxAgeSeconds, qint64 byteBudget,
-                                                         IsExemptAt isExemptAt, TimeAt timeAt) {
+    static std::optional<QList<qsizetype>>
+    droppedOldest(const Summary& history, const QDateTime& now, qint64 maxCount, double maxAgeSeconds,
+                  qint64 byteBudget, IsExemptAt isExemptAt, TimeAt timeAt) {
         if (history.count == 0) {
             return QList<qsizetype>();
         }
-        if (!history.newestFirst || maxCount <= 0 || !history.totalBytes || *history.totalBytes > byteBudget) {
+        if (!history.newestFirst || maxCount <= 0 || !history.totalBytes ||
+            *history.totalBytes > byteBudget) {
             return std::nullopt;
         }
         const qsizetype plain = history.count - history.exemptCount;
@@ -94,10 +96,10 @@ public:
     }
 };
 
-template <typename Item, typename DateOf, typename BytesOf, typename IsExempt>
+template <typename Item, typename TimeOf, typename BytesOf, typename IsExempt>
 PruneResult<Item> HistoryPruner::retained(const QList<Item>& items, const QDateTime& now, qint64 maxCount,
-                                          double maxAgeSeconds, qint64 byteBudget, DateOf date, BytesOf bytes,
-                                          IsExempt isExempt) {
+                                          double maxAgeSeconds, qint64 byteBudget, TimeOf timeOf,
+                                          BytesOf bytes, IsExempt isExempt) {
     struct Candidate {
         qsizetype index;
         qint64 time;
@@ -112,7 +114,7 @@ PruneResult<Item> HistoryPruner::retained(const QList<Item>& items, const QDateT
     for (qsizetype index = 0; index < items.size(); ++index) {
         const Item& item = items.at(index);
         const bool exempt = isExempt(item);
-        const qint64 time = date(item).toMSecsSinceEpoch();
+        const qint64 time = timeOf(item);
         if (exempt || time >= cutoff) {
             candidates.push_back(Candidate{index, time, exempt});
         } else {

@@ -41,7 +41,7 @@ PruneResult<Item> prune(const PruneCase& test) {
     const QDateTime now = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
     return HistoryPruner::retained(
         test.items, now, test.maxCount, HistoryPruner::maximumAge(test.retentionDays, 365), test.byteBudget,
-        [&](const Item& item) { return now.addSecs(-item.ageSeconds); },
+        [&](const Item& item) { return now.addSecs(-item.ageSeconds).toMSecsSinceEpoch(); },
         [](const Item& item) { return item.bytes; }, [](const Item& item) { return item.exempt; });
 }
 
