@@ -38,8 +38,9 @@ public:
     // the items are newest first, the sizes add up to no more than the budget, the count
     // is positive and the oldest plain item is inside the age: then only the count drops
     // anything, the oldest plain items. Walks from the oldest item over the exempt ones
-    // until it has found those, asking `isExemptAt(index)` and `timeAt(index)` (ms since
-    // the epoch). Absent when only the full pass can tell.
+    // until it has found those, asking `isExemptAt(index)`, which must mark exactly
+    // `exemptCount` items, and `timeAt(index)` (ms since the epoch). Absent when only the
+    // full pass can tell.
     struct Summary {
         qsizetype count = 0;
         qsizetype exemptCount = 0;
@@ -73,9 +74,6 @@ public:
                 break;
             }
             dropped[goes - 1 - found++] = index;
-        }
-        if (found < goes) {
-            return std::nullopt; // fewer plain items than counted
         }
         return dropped;
     }
@@ -162,8 +160,6 @@ PruneResult<Item> HistoryPruner::retained(const QList<Item>& items, const QDateT
         }
     }
     for (auto it = candidates.begin() + 1; it != candidates.end() && !exhausted; ++it) {
-        // The count is tested before the budget: a plain item refused by the count
-        // leaves the budget as it is.
         if (!it->exempt && plainCount < maxCount && takeIfFits(*it)) {
             ++plainCount;
         }
