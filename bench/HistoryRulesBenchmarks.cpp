@@ -211,7 +211,7 @@ QSet<QUuid> keptByRealContent(const QList<Generated>& records, qint64 maxCount, 
     }
     const auto decision = HistoryPruner::retained(
         usable, QDateTime::currentDateTimeUtc(), maxCount, maxAge, budget,
-        [](const Generated& record) { return record.createdAt; },
+        [](const Generated& record) { return record.createdAt.toMSecsSinceEpoch(); },
         [](const Generated& record) { return record.realBytes; },
         [](const Generated& record) { return record.exempt; });
     QSet<QUuid> kept;

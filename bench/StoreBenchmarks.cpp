@@ -6,6 +6,7 @@
 #include "BenchmarkHome.h"
 #include "Capture/ScreenshotStore.h"
 #include "Clipboard/ClipboardContent.h"
+#include "Clipboard/ClipboardPruning.h"
 #include "Clipboard/ClipboardStore.h"
 #include "Persistence/AppPaths.h"
 #include "Persistence/FileBytes.h"
@@ -178,6 +179,29 @@ static void BM_ApplyLimitsNowAfterALowerBudget(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ApplyLimitsNowAfterALowerBudget)->Arg(50'000)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The decision alone of the prune "Apply limits now" runs over a long clipboard history:
+// which records a budget about 300 copies short keeps.
+static void BM_DecideWhatALowerBudgetKeeps(benchmark::State& state) {
+    const qsizetype count = state.range(0);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    QList<ClipboardEntry> entries;
+    entries.reserve(count);
+    qint64 total = 0;
+    for (qsizetype index = 0; index < count; ++index) {
+        entries.append(bench::storedTextCopy(index, now.addSecs(-index)));
+        total += entries.constLast().totalStorageBytes().value_or(0);
+    }
+    const ClipboardPruning::List list(std::move(entries));
+    AppSettings settings;
+    settings.clipboardLimit = count;
+    settings.clipboardRetentionDays = 365;
+    settings.storageBudgetBytes = total - 50'000;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ClipboardPruning::decide(list, now, settings));
+    }
+}
+BENCHMARK(BM_DecideWhatALowerBudgetKeeps)->Arg(50'000)->Unit(benchmark::kMillisecond);
 
 // A small copy into a history that holds one 20 MB text: the large record is encoded once,
 // and every later save only joins its encoded bytes to the others.

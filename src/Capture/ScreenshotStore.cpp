@@ -60,7 +60,7 @@ Expected<ScreenshotEntry, FileError> ScreenshotStore::add(const QByteArray& pngD
     }
     m_entries.prepend(record);
     entriesDidChange();
-    prune(QDateTime::currentDateTimeUtc());
+    prune(QDateTime::currentDateTimeUtc(), true);
     return record;
 }
 
@@ -218,7 +218,8 @@ PruneResult<ScreenshotEntry> ScreenshotStore::pruneDecision(const QList<Screensh
     return HistoryPruner::retained(
         entries, now, settings.appliedScreenshotLimit(),
         HistoryPruner::maximumAge(settings.appliedScreenshotRetentionDays(), maximumRetentionDays),
-        settings.appliedStorageBudgetBytes(), [](const ScreenshotEntry& entry) { return entry.createdAt; },
+        settings.appliedStorageBudgetBytes(),
+        [](const ScreenshotEntry& entry) { return entry.createdAt.toMSecsSinceEpoch(); },
         // A size that cannot be computed counts as the largest: such a record is kept
         // only as the newest, and exhausts the budget for everything older.
         [](const ScreenshotEntry& entry) {
@@ -228,7 +229,8 @@ PruneResult<ScreenshotEntry> ScreenshotStore::pruneDecision(const QList<Screensh
 }
 
 void ScreenshotStore::prune(const QDateTime& now) {
-    prune(now, true);
+    // A list the prune leaves as it is is on disk already, unless its last save failed.
+    prune(now, m_saveFailing);
 }
 
 void ScreenshotStore::prune(const QDateTime& now, bool saveUnchanged) {
@@ -238,8 +240,11 @@ void ScreenshotStore::prune(const QDateTime& now, bool saveUnchanged) {
     }
     bool changed = false;
     PruneResult<ScreenshotEntry> decision = prunedList(m_entries, m_settingsStore.settings(), now, changed);
+    if (!changed && !saveUnchanged) {
+        return;
+    }
     setEntries(std::move(decision.kept));
-    if ((changed || saveUnchanged) && persist()) {
+    if (persist()) {
         removeImages(decision.removed);
     }
 }

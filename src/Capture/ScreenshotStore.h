@@ -136,6 +136,7 @@ public:
     // The PNG's address; "/dev/null", which never holds an image, without an image folder.
     QUrl imageURL(const ScreenshotEntry& entry) const;
 
+    // Applies the limits; saves when that changed the list, or when the last save failed.
     void prune(const QDateTime& now);
 
 Q_SIGNALS:

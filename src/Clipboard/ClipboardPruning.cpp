@@ -1,7 +1,5 @@
 #include "Clipboard/ClipboardPruning.h"
 
-#include "Models/ItemUserFields.h"
-
 namespace corvalo {
 
 namespace {
@@ -15,24 +13,24 @@ double maximumAge(const AppSettings& settings) {
 } // namespace
 
 ClipboardPruning::Decision ClipboardPruning::decide(const List& list, const QDateTime& now,
-                                                     const AppSettings& settings) {
-    const List::Records& entries = list.records();
+                                                    const AppSettings& settings) {
     Decision decision;
-    // The pruner works on positions, with the sizes the list keeps for each record.
-    decision.sized.reserve(entries.size());
-    for (qsizetype index = 0; index < entries.size(); ++index) {
+    // The pruner works on positions, with the times, sizes and marks the list keeps side
+    // by side: a pass over a long history reads no record.
+    decision.sized.reserve(list.size());
+    for (qsizetype index = 0; index < list.size(); ++index) {
         (list.total(index) ? decision.sized : decision.unsized).append(index);
     }
     decision.pass = HistoryPruner::retained(
         decision.sized, now, settings.appliedClipboardLimit(), maximumAge(settings),
-        settings.appliedStorageBudgetBytes(), [&](qsizetype index) { return entries.at(index).createdAt; },
+        settings.appliedStorageBudgetBytes(), [&](qsizetype index) { return list.createdTime(index); },
         [&](qsizetype index) { return *list.total(index); },
-        [&](qsizetype index) { return ItemUserFields::marksItem(entries.at(index)); });
+        [&](qsizetype index) { return list.isMarked(index); });
     return decision;
 }
 
 std::optional<QList<qsizetype>> ClipboardPruning::droppedOldest(const List& list, const QDateTime& now,
-                                                               const AppSettings& settings) {
+                                                                const AppSettings& settings) {
     HistoryPruner::Summary history;
     history.count = list.size();
     history.exemptCount = list.markedCount();
@@ -41,8 +39,8 @@ std::optional<QList<qsizetype>> ClipboardPruning::droppedOldest(const List& list
         history.totalBytes = list.totalsSum();
     }
     return HistoryPruner::droppedOldest(
-        history, now, settings.appliedClipboardLimit(), maximumAge(settings), settings.appliedStorageBudgetBytes(),
-        [&](qsizetype index) { return ItemUserFields::marksItem(list.at(index)); },
+        history, now, settings.appliedClipboardLimit(), maximumAge(settings),
+        settings.appliedStorageBudgetBytes(), [&](qsizetype index) { return list.isMarked(index); },
         [&](qsizetype index) { return list.createdTime(index); });
 }
 

@@ -24,12 +24,13 @@ class HistoryPruner {
 public:
     HistoryPruner() = delete;
 
-    // Pure: it only calls the three accessors. The newest candidate is kept whatever its
-    // size (unless it is plain and maxCount is 0 or less); the budget goes to exempt items
-    // first, then to plain ones, and once one item does not fit no older item is kept.
-    template <typename Item, typename DateOf, typename BytesOf, typename IsExempt>
+    // Pure: it only calls the three accessors; `timeOf` gives the creation time in ms since
+    // the epoch. The newest candidate is kept whatever its size (unless it is plain and
+    // maxCount is 0 or less); the budget goes to exempt items first, then to plain ones,
+    // and once one item does not fit no older item is kept.
+    template <typename Item, typename TimeOf, typename BytesOf, typename IsExempt>
     static PruneResult<Item> retained(const QList<Item>& items, const QDateTime& now, qint64 maxCount,
-                                      double maxAgeSeconds, qint64 byteBudget, DateOf date, BytesOf bytes,
+                                      double maxAgeSeconds, qint64 byteBudget, TimeOf timeOf, BytesOf bytes,
                                       IsExempt isExempt);
 
     // What `retained` decides, told from a summary of the history when it can be: the
@@ -37,8 +38,9 @@ public:
     // the items are newest first, the sizes add up to no more than the budget, the count
     // is positive and the oldest plain item is inside the age: then only the count drops
     // anything, the oldest plain items. Walks from the oldest item over the exempt ones
-    // until it has found those, asking `isExemptAt(index)` and `timeAt(index)` (ms since
-    // the epoch). Absent when only the full pass can tell.
+    // until it has found those, asking `isExemptAt(index)`, which must mark exactly
+    // `exemptCount` items, and `timeAt(index)` (ms since the epoch). Absent when only the
+    // full pass can tell.
     struct Summary {
         qsizetype count = 0;
         qsizetype exemptCount = 0;
@@ -46,13 +48,14 @@ public:
         std::optional<qint64> totalBytes; // absent when a size is not known or below zero
     };
     template <typename IsExemptAt, typename TimeAt>
-    static std::optional<QList<qsizetype>> droppedOldest(const Summary& history, const QDateTime& now,
-                                                         qint64 maxCount, double maxAgeSeconds, qint64 byteBudget,
-                                                         IsExemptAt isExemptAt, TimeAt timeAt) {
+    static std::optional<QList<qsizetype>>
+    droppedOldest(const Summary& history, const QDateTime& now, qint64 maxCount, double maxAgeSeconds,
+                  qint64 byteBudget, IsExemptAt isExemptAt, TimeAt timeAt) {
         if (history.count == 0) {
             return QList<qsizetype>();
         }
-        if (!history.newestFirst || maxCount <= 0 || !history.totalBytes || *history.totalBytes > byteBudget) {
+        if (!history.newestFirst || maxCount <= 0 || !history.totalBytes ||
+            *history.totalBytes > byteBudget) {
             return std::nullopt;
         }
         const qsizetype plain = history.count - history.exemptCount;
@@ -71,9 +74,6 @@ public:
                 break;
             }
             dropped[goes - 1 - found++] = index;
-        }
-        if (found < goes) {
-            return std::nullopt; // fewer plain items than counted
         }
         return dropped;
     }
@@ -94,10 +94,10 @@ public:
     }
 };
 
-template <typename Item, typename DateOf, typename BytesOf, typename IsExempt>
+template <typename Item, typename TimeOf, typename BytesOf, typename IsExempt>
 PruneResult<Item> HistoryPruner::retained(const QList<Item>& items, const QDateTime& now, qint64 maxCount,
-                                          double maxAgeSeconds, qint64 byteBudget, DateOf date, BytesOf bytes,
-                                          IsExempt isExempt) {
+                                          double maxAgeSeconds, qint64 byteBudget, TimeOf timeOf,
+                                          BytesOf bytes, IsExempt isExempt) {
     struct Candidate {
         qsizetype index;
         qint64 time;
@@ -112,7 +112,7 @@ PruneResult<Item> HistoryPruner::retained(const QList<Item>& items, const QDateT
     for (qsizetype index = 0; index < items.size(); ++index) {
         const Item& item = items.at(index);
         const bool exempt = isExempt(item);
-        const qint64 time = date(item).toMSecsSinceEpoch();
+        const qint64 time = timeOf(item);
         if (exempt || time >= cutoff) {
             candidates.push_back(Candidate{index, time, exempt});
         } else {
@@ -160,8 +160,6 @@ PruneResult<Item> HistoryPruner::retained(const QList<Item>& items, const QDateT
         }
     }
     for (auto it = candidates.begin() + 1; it != candidates.end() && !exhausted; ++it) {
-        // The count is tested before the budget: a plain item refused by the count
-        // leaves the budget as it is.
         if (!it->exempt && plainCount < maxCount && takeIfFits(*it)) {
             ++plainCount;
         }

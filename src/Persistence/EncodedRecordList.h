@@ -14,6 +14,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -79,8 +80,9 @@ public:
     }
     // Whether some record's size is below zero (the budget counts it as nothing).
     bool anyNegativeTotal() const { return m_negativeTotals > 0; }
-    // How many records the user marked (named, tagged or noted).
+    // How many records the user marked (named, tagged or noted), and whether this one is.
     qsizetype markedCount() const { return m_markedCount; }
+    bool isMarked(qsizetype index) const { return m_marked.at(index); }
     // Whether no record was created after the one before it, and the oldest creation
     // time then (the last record's): what a prune needs to know without a pass.
     bool isNewestFirst() const { return m_rises == 0; }
@@ -278,7 +280,8 @@ public:
         m_totals.prepend(storedTotal(shared->totalStorageBytes()));
         count(m_totals.constFirst(), +1);
         m_times.prepend(timeOf(*shared));
-        m_markedCount += ItemUserFields::marksItem(*shared) ? 1 : 0;
+        m_marked.prepend(ItemUserFields::marksItem(*shared));
+        m_markedCount += m_marked.constFirst() ? 1 : 0;
         m_records.pointers().prepend(std::move(shared));
         m_rises += risesAt(0);
     }
@@ -293,11 +296,12 @@ public:
     }
     void removeAt(qsizetype index) {
         count(m_totals.at(index), -1);
-        m_markedCount -= ItemUserFields::marksItem(m_records.at(index)) ? 1 : 0;
+        m_markedCount -= m_marked.at(index) ? 1 : 0;
         m_rises -= risesAround(index);
         m_elements.removeAt(index);
         m_totals.removeAt(index);
         m_times.removeAt(index);
+        m_marked.removeAt(index);
         m_records.pointers().removeAt(index);
         m_rises += index > 0 ? risesAt(index - 1) : 0;
     }
@@ -307,6 +311,7 @@ public:
         m_elements.move(from, to);
         m_totals.move(from, to);
         m_times.move(from, to);
+        m_marked.move(from, to);
         countRises();
     }
     template <typename Predicate> qsizetype removeIf(const Predicate& predicate) {
@@ -321,24 +326,22 @@ public:
     }
     // Keeps the records at these positions, in this order.
     void keep(const QList<qsizetype>& indices) {
-        bool prefix = indices.size() <= m_records.size();
-        for (qsizetype position = 0; prefix && position < indices.size(); ++position) {
-            prefix = indices.at(position) == position;
-        }
-        if (prefix) { // the common case: the oldest records go
-            while (m_records.size() > indices.size()) {
-                removeAt(m_records.size() - 1);
-            }
+        const bool inListOrder =
+            std::adjacent_find(indices.cbegin(), indices.cend(), std::greater_equal<>()) == indices.cend();
+        if (inListOrder) { // the common case: some records go, the others keep their order
+            keepInPlace(indices);
             return;
         }
         typename Records::Pointers records;
         QList<Element> elements;
         QList<qint64> totals;
         QList<qint64> times;
+        QList<bool> marked;
         records.reserve(indices.size());
         elements.reserve(indices.size());
         totals.reserve(indices.size());
         times.reserve(indices.size());
+        marked.reserve(indices.size());
         m_totalsSum = 0;
         m_unknownTotals = 0;
         m_negativeTotals = 0;
@@ -348,13 +351,15 @@ public:
             elements.append(m_elements.at(index));
             totals.append(m_totals.at(index));
             times.append(m_times.at(index));
+            marked.append(m_marked.at(index));
             count(totals.constLast(), +1);
-            m_markedCount += ItemUserFields::marksItem(m_records.at(index)) ? 1 : 0;
+            m_markedCount += marked.constLast() ? 1 : 0;
         }
         m_records = Records(std::move(records));
         m_elements = std::move(elements);
         m_totals = std::move(totals);
         m_times = std::move(times);
+        m_marked = std::move(marked);
         countRises();
     }
 
@@ -368,21 +373,53 @@ private:
 
     void setAt(qsizetype index, RecordPointer record, Element element) {
         count(m_totals.at(index), -1);
-        m_markedCount -= ItemUserFields::marksItem(m_records.at(index)) ? 1 : 0;
+        m_markedCount -= m_marked.at(index) ? 1 : 0;
         m_rises -= risesAround(index);
         m_elements[index] = std::move(element);
         m_totals[index] = storedTotal(record->totalStorageBytes());
         count(m_totals.at(index), +1);
         m_times[index] = timeOf(*record);
-        m_markedCount += ItemUserFields::marksItem(*record) ? 1 : 0;
+        m_marked[index] = ItemUserFields::marksItem(*record);
+        m_markedCount += m_marked.at(index) ? 1 : 0;
         m_records.pointers()[index] = std::move(record);
         m_rises += risesAround(index);
+    }
+    // `keep` for ascending positions: one pass that closes the gaps, touching only the
+    // side-by-side columns (a lowered limit over a long history drops a few hundred
+    // records out of many thousands).
+    void keepInPlace(const QList<qsizetype>& ascending) {
+        typename Records::Pointers& records = m_records.pointers();
+        qsizetype kept = 0;
+        for (qsizetype index = 0; index < records.size(); ++index) {
+            if (kept < ascending.size() && ascending.at(kept) == index) {
+                if (kept != index) {
+                    records[kept] = std::move(records[index]);
+                    m_elements[kept] = std::move(m_elements[index]);
+                    m_totals[kept] = m_totals.at(index);
+                    m_times[kept] = m_times.at(index);
+                    m_marked[kept] = m_marked.at(index);
+                }
+                ++kept;
+            } else {
+                count(m_totals.at(index), -1);
+                m_markedCount -= m_marked.at(index) ? 1 : 0;
+            }
+        }
+        const qsizetype gone = records.size() - kept;
+        records.remove(kept, gone);
+        m_elements.remove(kept, gone);
+        m_totals.remove(kept, gone);
+        m_times.remove(kept, gone);
+        m_marked.remove(kept, gone);
+        countRises();
     }
     void countTotals() {
         m_totals.clear();
         m_totals.reserve(m_records.size());
         m_times.clear();
         m_times.reserve(m_records.size());
+        m_marked.clear();
+        m_marked.reserve(m_records.size());
         m_totalsSum = 0;
         m_unknownTotals = 0;
         m_negativeTotals = 0;
@@ -391,7 +428,8 @@ private:
             m_totals.append(storedTotal(record.totalStorageBytes()));
             count(m_totals.constLast(), +1);
             m_times.append(timeOf(record));
-            m_markedCount += ItemUserFields::marksItem(record) ? 1 : 0;
+            m_marked.append(ItemUserFields::marksItem(record));
+            m_markedCount += m_marked.constLast() ? 1 : 0;
         }
         countRises();
     }
@@ -410,7 +448,9 @@ private:
         return index + 1 < m_times.size() && m_times.at(index + 1) > m_times.at(index) ? 1 : 0;
     }
     // The rises on either side of the record at `index`.
-    qsizetype risesAround(qsizetype index) const { return (index > 0 ? risesAt(index - 1) : 0) + risesAt(index); }
+    qsizetype risesAround(qsizetype index) const {
+        return (index > 0 ? risesAt(index - 1) : 0) + risesAt(index);
+    }
     void countRises() {
         m_rises = 0;
         for (qsizetype index = 0; index + 1 < m_times.size(); ++index) {
@@ -423,6 +463,7 @@ private:
     QList<Element> m_elements;
     QList<qint64> m_totals;
     QList<qint64> m_times; // creation, in ms since the epoch
+    QList<bool> m_marked;  // named, tagged or noted by the user
     __int128 m_totalsSum = 0;
     qsizetype m_unknownTotals = 0;
     qsizetype m_negativeTotals = 0;

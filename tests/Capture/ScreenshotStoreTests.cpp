@@ -428,6 +428,47 @@ TEST_F(ScreenshotStoreTest, AListThatCannotBeSavedIsSaidOnceAndKeepsEveryPNG) {
     changeSettings([](AppSettings& s) { s.screenshotLimit = AppSettings().screenshotLimit; });
 }
 
+// "Apply limits now" writes the list when the limits change it, or when its last save
+// failed (the list in memory is not on disk yet); a list the limits leave as it is stays
+// untouched, however long.
+TEST_F(ScreenshotStoreTest, ApplyingTheLimitsWritesTheListOnlyWhenItChangesOrItsLastSaveFailed) {
+    const struct {
+        const char* name;
+        int limit;
+        bool lastSaveFailed; // after a deletion
+        bool written;
+        qsizetype listed;
+    } cases[] = {
+        {"left as it is", 3, false, false, 3},
+        {"one over the limit", 2, false, true, 2},
+        {"left as it is after a failed save", 3, true, true, 2},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        const QList<ScreenshotEntry> records{storedScreenshot(60), storedScreenshot(61),
+                                             storedScreenshot(62)};
+        writeHistory(records);
+        changeSettings([](AppSettings& s) { s.screenshotLimit = 3; });
+        const auto store = openStore();
+        ASSERT_EQ(store->entries().size(), 3);
+        if (testCase.lastSaveFailed) {
+            ASSERT_TRUE(QFile::remove(historyPath()));
+            ASSERT_TRUE(QDir().mkpath(historyPath() + QStringLiteral("/in the way")));
+            store->deleteEntry(records.first());
+            ASSERT_TRUE(QDir(historyPath()).removeRecursively());
+            writeHistory(records);
+        }
+        const ino_t before = inode(historyPath());
+
+        changeSettings([&](AppSettings& s) { s.screenshotLimit = testCase.limit; });
+        store->prune(now);
+        EXPECT_EQ(inode(historyPath()) != before, testCase.written);
+        EXPECT_EQ(savedIDs(), ids(store->entries()));
+        EXPECT_EQ(store->entries().size(), testCase.listed);
+    }
+    changeSettings([](AppSettings& s) { s.screenshotLimit = AppSettings().screenshotLimit; });
+}
+
 // A history read whole that the opening prune leaves as it is is not written again at
 // start; one the prune changes, or whose sizes are settled anew, is.
 TEST_F(ScreenshotStoreTest, AHistoryTheOpeningLeavesAsItIsIsNotWrittenAgain) {

@@ -41,7 +41,7 @@ PruneResult<Item> prune(const PruneCase& test) {
     const QDateTime now = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
     return HistoryPruner::retained(
         test.items, now, test.maxCount, HistoryPruner::maximumAge(test.retentionDays, 365), test.byteBudget,
-        [&](const Item& item) { return now.addSecs(-item.ageSeconds); },
+        [&](const Item& item) { return now.addSecs(-item.ageSeconds).toMSecsSinceEpoch(); },
         [](const Item& item) { return item.bytes; }, [](const Item& item) { return item.exempt; });
 }
 
@@ -85,6 +85,12 @@ INSTANTIATE_TEST_SUITE_P(Limits, HistoryPrunerCases, ::testing::Values(
     PruneCase{"with a limit of zero, the newest exempt item is kept even when it alone exceeds the budget",
               {{"p1", 1, 1}, {"n1", 2, 50, true}, {"n2", 3, 1, true}}, 0, 90, 10,
               {"n1"}, {"p1", "n2"}},
+    PruneCase{"a size below zero counts as nothing, not as room for older items",
+              {{"a", 1, 60}, {"negative", 2, -100}, {"b", 3, 50}}, 10, 90, 100,
+              {"a", "negative"}, {"b"}},
+    PruneCase{"the newest item's size below zero counts as nothing",
+              {{"negative", 1, -100}, {"a", 2, 60}, {"b", 3, 50}}, 10, 90, 100,
+              {"negative", "a"}, {"b"}},
     PruneCase{"a negative budget keeps only the newest",
               {{"a", 1, 1}, {"b", 2, 1, true}}, 10, 90, -1,
               {"a"}, {"b"}},
@@ -106,6 +112,23 @@ TEST(HistoryPruner, ClampsRetentionToItsRange) {
     EXPECT_EQ(HistoryPruner::maximumAge(400, 365), 365 * 86400.0);
     EXPECT_EQ(HistoryPruner::maximumAge(365, 90), 90 * 86400.0);
     EXPECT_EQ(HistoryPruner::maximumAge(30, 90), 30 * 86400.0);
+}
+
+// A count below one leaves the decision to the full pass: no count of items to drop is
+// worked out from it.
+TEST(HistoryPruner, TheQuickDecisionRefusesACountBelowOne) {
+    HistoryPruner::Summary history;
+    history.count = 3;
+    history.newestFirst = true;
+    history.totalBytes = 3;
+    const auto never = [](qsizetype) { return false; };
+    const auto recent = [](qsizetype) { return std::numeric_limits<qint64>::max(); };
+    const QDateTime now = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
+    EXPECT_EQ(HistoryPruner::droppedOldest(history, now, 2, 86400.0, 10, never, recent),
+              std::optional<QList<qsizetype>>(QList<qsizetype>{2}));
+    EXPECT_EQ(HistoryPruner::droppedOldest(history, now, std::numeric_limits<qint64>::min(), 86400.0, 10,
+                                           never, recent),
+              std::nullopt);
 }
 
 TEST(HistoryPruner, SumsThatOverflowDoNotFit) {

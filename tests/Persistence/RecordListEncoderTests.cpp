@@ -102,6 +102,22 @@ std::optional<qint64> summedTotals(const QList<ClipboardEntry>& entries) {
     return sum;
 }
 
+// What a prune reads instead of the records: each record's time and mark, the marked
+// count and the order, as the records give them.
+void expectCountersOf(const EncodedRecordList<ClipboardEntry>& list, const char* step) {
+    qsizetype marked = 0;
+    bool newestFirst = true;
+    for (qsizetype index = 0; index < list.size(); ++index) {
+        const ClipboardEntry& record = list.at(index);
+        ASSERT_EQ(list.isMarked(index), ItemUserFields::marksItem(record)) << step << " at " << index;
+        ASSERT_EQ(list.createdTime(index), record.createdAt.toMSecsSinceEpoch()) << step << " at " << index;
+        marked += ItemUserFields::marksItem(record) ? 1 : 0;
+        newestFirst = newestFirst && (index == 0 || list.at(index - 1).createdAt >= record.createdAt);
+    }
+    EXPECT_EQ(list.markedCount(), marked) << step;
+    EXPECT_EQ(list.isNewestFirst(), newestFirst) << step;
+}
+
 TEST(RecordListEncoder, WritesExactlyWhatJSONFileWrites) {
     // Small lists are encoded in turn, long ones on all cores: both must agree, and so
     // must the list of records encoded one by one.
@@ -203,6 +219,16 @@ TEST(EncodedRecordList, EveryChangeReachesTheNextDocumentAndTheSizes) {
              }
              list.keep(kept);
          }},
+        {"drop records here and there",
+         [&] {
+             QList<qsizetype> kept;
+             for (qsizetype index = 0; index < list.size(); ++index) {
+                 if (index % 7 != 3 && (index < 100 || index > 140)) {
+                     kept.append(index);
+                 }
+             }
+             list.keep(kept);
+         }},
         {"keep out of order",
          [&] {
              list.keep({3, 0, 2, 9});
@@ -231,6 +257,7 @@ TEST(EncodedRecordList, EveryChangeReachesTheNextDocumentAndTheSizes) {
         ASSERT_TRUE(EncodedRecordList<ClipboardEntry>::save(path, list.elements())) << name;
         EXPECT_EQ(fileBytes(path), reference(list.records())) << name;
         EXPECT_EQ(list.totalsSum(), summedTotals(list.records())) << name;
+        expectCountersOf(list, name);
     }
 }
 
@@ -390,6 +417,10 @@ TEST(EncodedRecordList, SavesOnAnotherThreadWhileTheListChangesWriteExactlyTheir
         {"keep out of order",
          [&] {
              list.keep({0, 1, 4090, 2, 4097, 4998, 3});
+         }},
+        {"drop one in the middle",
+         [&] {
+             list.keep({0, 1, 2, 4, 5, 6});
          }},
     };
     for (const auto& [name, change] : changes) {
