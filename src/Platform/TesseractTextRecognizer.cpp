@@ -335,7 +335,10 @@ TesseractTextRecognizer::readAsLine(tesseract::TessBaseAPI& engine, Page& page, 
                std::all_of(read.first().confidences.cbegin(), read.first().confidences.cend(),
                            [](float confidence) { return confidence >= certainConfidence; });
     };
-    for (Page line : {page.onPlainGround(), page}) {
+    // Dark ink on a white ground is its own plain ground (that only doubles its contrast
+    // and clears the glyphs that touch the edge): it is read as it is alone.
+    const bool onWhite = page.background == 0xff && page.backgroundShare >= capturedTextBackground;
+    for (Page line : onWhite ? QList<Page>{page} : QList<Page>{page.onPlainGround(), page}) {
         if (certain(lines)) { // only ever after the plain ground's reading
             break;
         }

@@ -132,6 +132,8 @@ TEST(CopyableTextAccuracy, WordsNoDictionaryKnowsListsCaptionsAndButtonsReadExac
          buttonOnADarkPage(QStringLiteral("Confirm order"), tableFont(sans, 14, true))},
         {"lone digit in a wide capture", QStringLiteral("7"),
          labelImage(QStringLiteral("7"), tableFont(sans, 24), 80, 8, QColor(20, 20, 20), flat(Qt::white))},
+        // Read on its plain ground, of doubled contrast, the zero came out as a "t".
+        {"lone zero", QStringLiteral("0"), copyableImage(QStringLiteral("lone character"), 2)},
         // On a plain ground the pill's round ends may read as brackets.
         {"pill button", QStringLiteral("Add to cart"), copyableImage(QStringLiteral("flat button"), 9)},
         // A grey button on a page of a grey near its own: the page, lighter than ink on the
