@@ -128,10 +128,19 @@ TEST(CopyableTextAccuracy, WordsNoDictionaryKnowsListsCaptionsAndButtonsReadExac
          lines(versions, font13, QColor(20, 20, 20), Qt::white)},
         {"caption 20 px under a PDF417 code", QStringLiteral("Scan to pay"),
          captionUnderPdf417(QStringLiteral("Scan to pay"), tableFont(sans, 16), 20)},
+        // The reader finds a rectangular Data Matrix code in an image of it alone only: left
+        // on the page, its modules read as a word ("meres Ticket A17") or took the caption's
+        // last letters with them ("Ticket AIT").
+        {"caption under a rectangular Data Matrix code", QStringLiteral("Ticket A17"),
+         copyableImage(QStringLiteral("code caption"), 21)},
+        {"caption under a larger rectangular Data Matrix code", QStringLiteral("Ticket A17"),
+         copyableImage(QStringLiteral("code caption"), 17)},
         {"button on a dark page", QStringLiteral("Confirm order"),
          buttonOnADarkPage(QStringLiteral("Confirm order"), tableFont(sans, 14, true))},
         {"lone digit in a wide capture", QStringLiteral("7"),
          labelImage(QStringLiteral("7"), tableFont(sans, 24), 80, 8, QColor(20, 20, 20), flat(Qt::white))},
+        // Read on its plain ground, of doubled contrast, the zero came out as a "t".
+        {"lone zero", QStringLiteral("0"), copyableImage(QStringLiteral("lone character"), 2)},
         // On a plain ground the pill's round ends may read as brackets.
         {"pill button", QStringLiteral("Add to cart"), copyableImage(QStringLiteral("flat button"), 9)},
         // A grey button on a page of a grey near its own: the page, lighter than ink on the
