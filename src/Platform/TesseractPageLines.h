@@ -116,6 +116,20 @@ struct TesseractTextRecognizer::Page {
                     signBorders};
     }
 
+    // The capture's lightest greys as dark ink on white (see PageEdges::lightestAsInk),
+    // with room around it.
+    Page lightestAsInk() const {
+        const QImage ink = PageEdges::lightestAsInk(captured);
+        return Page{PageEdges::withBorder(ink, ink.rect(), pageBorder * scale, 0xff),
+                    0xff,
+                    1,
+                    scale,
+                    capturedHeight,
+                    backgroundShare,
+                    captured,
+                    signBorders};
+    }
+
     // A box in the captured pixels, where it lies on the page as read (on a border,
     // perhaps enlarged).
     QRect fromCaptured(const QRect& box) const {
