@@ -149,6 +149,7 @@ namespace {
 // button's shows about 140; lighter, a gradient under a glyph's edge, is no page).
 constexpr int plainInk = 128;
 constexpr int plainOtherGround = 192;
+constexpr int lightInkSpread = 40;
 
 // Pixels of greys in [from, to) that reach the image's edge through such greys, made white.
 void clearFromEdges(QImage& plain, int from, int to) {
@@ -223,6 +224,23 @@ QImage PageEdges::inkOnPlainGround(const QImage& grey) {
     clearFromEdges(plain, 0, plainInk);
     clearFromEdges(plain, plainInk, plainOtherGround);
     return plain;
+}
+
+QImage PageEdges::lightestAsInk(const QImage& grey) {
+    int lightest = 0;
+    for (int row = 0; row < grey.height(); ++row) {
+        const uchar* line = grey.constScanLine(row);
+        lightest = std::max<int>(lightest, *std::max_element(line, line + grey.width()));
+    }
+    QImage ink(grey.size(), QImage::Format_Grayscale8);
+    for (int row = 0; row < grey.height(); ++row) {
+        const uchar* line = grey.constScanLine(row);
+        uchar* inkLine = ink.scanLine(row);
+        for (int column = 0; column < grey.width(); ++column) {
+            inkLine[column] = lightest - line[column] <= lightInkSpread ? 0 : 0xff;
+        }
+    }
+    return ink;
 }
 
 QRect PageEdges::inkAround(const QImage& grey, QRect box, uchar background) {

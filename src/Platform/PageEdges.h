@@ -42,6 +42,9 @@ public:
     // greys lighter than ink that reach it without crossing ink (a page of a grey near
     // the button's).
     static QImage inkOnPlainGround(const QImage& grey);
+    // The capture's lightest greys as dark ink on white, all else white: white text with a
+    // shadow or outline over a photo, whose ground is no one grey.
+    static QImage lightestAsInk(const QImage& grey);
     // The box grown side by side while the row or column just outside it has ink on the
     // background within its span, by a sixteenth of its longest side at most: a matrix
     // code whose corners a reader found, out to the edges of its outer modules and never

@@ -104,9 +104,14 @@ struct TesseractTextRecognizer::Page {
 
     // The capture as dark ink on a white ground (see PageEdges::inkOnPlainGround), with
     // room around it.
-    Page onPlainGround() const {
-        QImage plain = PageEdges::inkOnPlainGround(captured);
-        return Page{PageEdges::withBorder(plain, plain.rect(), pageBorder * scale, 0xff),
+    Page onPlainGround() const { return inkOnWhite(PageEdges::inkOnPlainGround(captured)); }
+
+    // The capture's lightest greys as dark ink on white (see PageEdges::lightestAsInk),
+    // with room around it.
+    Page lightestAsInk() const { return inkOnWhite(PageEdges::lightestAsInk(captured)); }
+    // The capture drawn again as dark ink on white (`ink`), read in its place.
+    Page inkOnWhite(const QImage& ink) const {
+        return Page{PageEdges::withBorder(ink, ink.rect(), pageBorder * scale, 0xff),
                     0xff,
                     1,
                     scale,

@@ -411,7 +411,10 @@ TesseractTextRecognizer::readColumns(tesseract::TessBaseAPI& engine, Page& page)
 // hide the rest from that script's reading); only its words that are text count. Where
 // the plain ground gives one line whose every word the engine is all but certain of, the
 // capture as it is is not read too: it never reads such a line better, and on a dark or
-// coloured ground it costs twice as much.
+// coloured ground it costs twice as much. Where neither finds a line, the capture's
+// lightest greys are read as ink (white text with a shadow or outline over a photo, which
+// no one grey of its ground sets apart), taken only where the engine reads every word of
+// that with fair confidence: a photo's bright spots read so are letters it is unsure of.
 std::optional<QList<TesseractTextRecognizer::Line>>
 TesseractTextRecognizer::readAsLine(tesseract::TessBaseAPI& engine, Page& page, QList<Line> lines) {
     const auto certain = [](const QList<Line>& read) {
@@ -426,28 +429,52 @@ TesseractTextRecognizer::readAsLine(tesseract::TessBaseAPI& engine, Page& page, 
         if (certain(lines)) { // only ever after the plain ground's reading
             break;
         }
-        if (line.canEnlarge()) {
-            line.enlarge();
-        }
-        line.setOn(engine);
-        std::optional<QList<Line>> asLine = read(engine, line, tesseract::PSM_SINGLE_LINE);
+        bool whole = true;
+        std::optional<QList<Line>> asLine = readOneLine(engine, line, whole);
         if (!asLine) {
             return std::nullopt;
         }
-        bool whole = true;
-        for (Line& candidate : *asLine) {
-            whole = whole && std::all_of(candidate.confidences.cbegin(), candidate.confidences.cend(),
-                                         [](float confidence) { return confidence >= weakWordConfidence; });
-            candidate.keepWords([&candidate](qsizetype index) { return candidate.isText(index); });
-        }
-        asLine->removeIf([](const Line& candidate) { return candidate.words.isEmpty(); });
         if (!asLine->isEmpty() && (lines.isEmpty() || (whole && asLine->first().meanConfidence() >
                                                                     lines.first().meanConfidence()))) {
             lines = *asLine;
             page = line;
         }
     }
+    if (lines.isEmpty() && !onWhite) {
+        Page lightest = page.lightestAsInk();
+        bool whole = true;
+        std::optional<QList<Line>> asLine = readOneLine(engine, lightest, whole);
+        if (!asLine) {
+            return std::nullopt;
+        }
+        if (whole && !asLine->isEmpty()) {
+            lines = *asLine;
+            page = lightest;
+        }
+    }
     return lines;
+}
+
+// The page, enlarged where it can be, read as one line, with only its words that are
+// text; whole tells whether the engine read every word of it with fair confidence.
+std::optional<QList<TesseractTextRecognizer::Line>>
+TesseractTextRecognizer::readOneLine(tesseract::TessBaseAPI& engine, Page& line, bool& whole) {
+    if (line.canEnlarge()) {
+        line.enlarge();
+    }
+    line.setOn(engine);
+    std::optional<QList<Line>> asLine = read(engine, line, tesseract::PSM_SINGLE_LINE);
+    if (!asLine) {
+        return std::nullopt;
+    }
+    whole = true;
+    for (Line& candidate : *asLine) {
+        whole = whole && std::all_of(candidate.confidences.cbegin(), candidate.confidences.cend(),
+                                     [](float confidence) { return confidence >= weakWordConfidence; });
+        candidate.keepWords([&candidate](qsizetype index) { return candidate.isText(index); });
+    }
+    asLine->removeIf([](const Line& candidate) { return candidate.words.isEmpty(); });
+    return asLine;
 }
 
 // The page as one block: the column layout finds no line in some small captures of a few

@@ -66,6 +66,7 @@ private:
     static std::optional<QList<Line>> readColumns(tesseract::TessBaseAPI& engine, Page& page);
     static std::optional<QList<Line>> readAsLine(tesseract::TessBaseAPI& engine, Page& page,
                                                  QList<Line> lines);
+    static std::optional<QList<Line>> readOneLine(tesseract::TessBaseAPI& engine, Page& line, bool& whole);
     static std::optional<QList<Line>> readAsBlock(tesseract::TessBaseAPI& engine, const Page& page);
     Expected<void, OCRError> readUnsureLines(const Page& page, const TesseractLanguages::ScriptSet& set,
                                              QList<Line>& lines);

@@ -103,7 +103,8 @@ struct Row {
 
 // Each of these was once read right by the engine and thrown away (a page-level gate on
 // the median word confidence, lone-sign rules, a block line's height filter), or painted
-// over with a matrix code's margin, or never read on a page's ground: each reads exactly.
+// over with a matrix code's margin, or never read on a page's ground or over a photo: each
+// reads exactly.
 TEST(CopyableTextAccuracy, WordsNoDictionaryKnowsListsCaptionsAndButtonsReadExactly) {
     const QString sans = dejaVuSans();
     ASSERT_FALSE(sans.isEmpty()) << "DejaVu Sans is not installed";
@@ -154,6 +155,11 @@ TEST(CopyableTextAccuracy, WordsNoDictionaryKnowsListsCaptionsAndButtonsReadExac
         {"button with a gradient", QStringLiteral("Downloads"), readingImage(QStringLiteral("button"), 14)},
         {"button with a gradient, two words", QStringLiteral("Reply all"),
          readingImage(QStringLiteral("button"), 30)},
+        // White text with a shadow or an outline over a photo: neither its plain ground nor
+        // the capture as it is shows the engine a line; its lightest greys do.
+        {"white text with a shadow over a photo", QStringLiteral("Live at 8 pm"),
+         readingImage(QStringLiteral("white on photo, shadow"), 37)},
+        {"photo caption", QStringLiteral("Old town"), copyableImage(QStringLiteral("photo caption"), 31)},
     };
     TesseractTextRecognizer engine;
     for (const Row& row : rows) {
@@ -183,6 +189,9 @@ TEST(CopyableTextAccuracy, PicturesBesideThemReadAsNothing) {
         {"toolbar icons", iconStripImage(24, 40, 12)},
         {"bar chart", readingImage(QStringLiteral("chart"), 3)},
         {"chart of tall bars", readingImage(QStringLiteral("chart"), 18)},
+        // Its bright spots read as one line of the lightest greys: "zk @", words the engine
+        // is unsure of.
+        {"photo with bright spots", readingImage(QStringLiteral("photo sharp"), 5)},
         {"QR code",
          barcodeImage(ZXing::BarcodeFormat::QRCode, QStringLiteral("https://example.org/a/1"), 180, 180)},
     };
