@@ -41,9 +41,11 @@ wait_for_caller=test-desktop
 # shellcheck source=lib/wait-for.sh
 . "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/lib/wait-for.sh"
 
-# Xvfb picks a free display itself and tells us which one.
+# Xvfb picks a free display itself and tells us which one. -noreset: otherwise it resets
+# whenever its last client leaves (each probe, each test's program) and refuses the clients
+# that connect during the reset.
 display_file=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$display_file" 2>/dev/null &
+Xvfb -displayfd 3 -noreset -screen 0 1920x1080x24 -nolisten tcp 3>"$display_file" 2>/dev/null &
 started+=($!)
 wait_for 30 test -s "$display_file"
 export DISPLAY=":$(head -n1 "$display_file")"

@@ -31,10 +31,8 @@ bench_shown() { [ -n "$(bench_visible "$1")" ]; }
 process_ended() { ! process_running "$1"; }
 bench_gone() { [ -z "$(bench_visible "$1")" ]; }
 
-# Started once more when it does not come up: under load, with private X servers of
-# parallel runs ending beside it, a new server whose display number an ending one just gave
-# up sometimes answers once (xdpyinfo) and then refuses every client (the window manager,
-# or the program, which then ends with "cannot open the X11 display").
+# Started once more when it does not come up (a window manager still not up after its
+# bound on a heavily loaded machine).
 start_bench_desktop() {
   start_bench_desktop_once "$@" && return 0
   echo "${wait_for_caller:-bench}: the desktop did not come up; starting it again" >&2
@@ -54,7 +52,8 @@ start_bench_desktop_once() {
   printf '%s' '{"onboardingProgress": {"completedBasicSteps": [], "status": "skipped", "tutorialVersion": 1}}' \
     >"$XDG_DATA_HOME/org.corvalo.Corvalo/settings.json"
   bench_display_file=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$bench_display_file" 2>/dev/null &
+  # -noreset: a reset after the last client (the xdpyinfo probe) refuses clients meanwhile.
+  Xvfb -displayfd 3 -noreset -screen 0 "${screen}x24" -nolisten tcp 3>"$bench_display_file" 2>/dev/null &
   started+=($!)
   wait_for 30 test -s "$bench_display_file" || return 1
   export DISPLAY=":$(head -n1 "$bench_display_file")"

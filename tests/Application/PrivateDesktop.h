@@ -82,9 +82,12 @@ public:
     PrivateDesktop(const QSize& screenPixels, WindowManager windowManager, bool windowManagerFirst = true)
         : m_previousDisplay(qgetenv("DISPLAY")), m_windowManager(std::move(windowManager)) {
         m_server.setStandardErrorFile(QProcess::nullDevice());
+        // Without -noreset the server resets each time its last client leaves (the probes
+        // below are such clients) and refuses the clients that connect meanwhile: a window
+        // manager or program started then ends with "cannot open display".
         m_server.start(QStringLiteral("Xvfb"),
-                       {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                        QStringLiteral("0"),
+                       {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"),
+                        QStringLiteral("-screen"), QStringLiteral("0"),
                         QStringLiteral("%1x%2x24").arg(screenPixels.width()).arg(screenPixels.height()),
                         QStringLiteral("-nolisten"), QStringLiteral("tcp")});
         QByteArray number;
