@@ -95,23 +95,23 @@ inline bool startAtScale(QProcess& program, const QString& homePath, const QStri
     return program.waitForStarted(5000);
 }
 
-// The name of the active window, as the window manager tells it.
-inline QString activeWindowName() {
+// The name of the window xdotool finds with `query` ("getactivewindow", "getwindowfocus").
+inline QString windowNameOf(const QString& query) {
     QProcess xdotool;
-    xdotool.start(QStringLiteral("xdotool"),
-                  {QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")});
+    xdotool.start(QStringLiteral("xdotool"), {query, QStringLiteral("getwindowname")});
     xdotool.waitForFinished(3000);
     return QString::fromUtf8(xdotool.readAllStandardOutput()).trimmed();
+}
+
+// The name of the active window, as the window manager tells it.
+inline QString activeWindowName() {
+    return windowNameOf(QStringLiteral("getactivewindow"));
 }
 
 // The name of the window with the X input focus, where typed keys go now. A window manager
 // may name a window active a moment before it gives it the focus.
 inline QString focusedWindowName() {
-    QProcess xdotool;
-    xdotool.start(QStringLiteral("xdotool"),
-                  {QStringLiteral("getwindowfocus"), QStringLiteral("getwindowname")});
-    xdotool.waitForFinished(3000);
-    return QString::fromUtf8(xdotool.readAllStandardOutput()).trimmed();
+    return windowNameOf(QStringLiteral("getwindowfocus"));
 }
 
 // Waits until the tutorial holds the keyboard. On a loaded machine the window manager
