@@ -1,5 +1,6 @@
 #include "Platform/TesseractTextRecognizer.h"
 
+#include "Platform/DataMatrixBlocks.h"
 #include "Platform/PageEdges.h"
 #include "Platform/PageTranscript.h"
 #include "Platform/TesseractPageLines.h"
@@ -101,84 +102,6 @@ bool isGlyphRun(const QList<Glyph>& glyphs, int tallestLetter) {
     return heights.at(heights.size() / 2) <= tallestLetter && unsure * 8 <= glyphs.size();
 }
 
-namespace {
-
-// The reader finds a rectangular Data Matrix code only in an image of the code alone. The
-// candidates: blocks of ink at least `smallestCode` pixels each way that fill their box
-// almost whole when seen in cells of `codeCell` pixels, as a code's modules do. Only those
-// the reader decodes count, so the bounds decide how often it is asked, not what is
-// painted over.
-constexpr int codeCell = 4;
-constexpr int smallestCode = 24;
-constexpr double codeCellFill = 0.8;
-
-// The boxes, in pixels, of the blocks of ink cells (touching by side or corner) that fill
-// their box as a code's modules do.
-QList<QRect> denseInkBlocks(const QImage& grey) {
-    const int columns = (grey.width() + codeCell - 1) / codeCell;
-    const int rows = (grey.height() + codeCell - 1) / codeCell;
-    std::vector<char> ink(std::size_t(columns) * rows, 0);
-    for (int y = 0; y < grey.height(); ++y) {
-        const uchar* line = grey.constScanLine(y);
-        char* cellRow = ink.data() + std::size_t(y / codeCell) * columns;
-        for (int x = 0; x < grey.width(); ++x) {
-            cellRow[x / codeCell] |= char(line[x] < 128);
-        }
-    }
-    QList<QRect> blocks;
-    std::vector<char> seen(ink.size(), 0);
-    for (std::size_t start = 0; start < ink.size(); ++start) {
-        if (!ink[start] || seen[start]) {
-            continue;
-        }
-        QRect cells;
-        qsizetype count = 0;
-        std::vector<std::size_t> open{start};
-        seen[start] = 1;
-        while (!open.empty()) {
-            const int cx = int(open.back() % columns);
-            const int cy = int(open.back() / columns);
-            open.pop_back();
-            cells |= QRect(cx, cy, 1, 1);
-            ++count;
-            for (int ny = std::max(0, cy - 1); ny <= std::min(rows - 1, cy + 1); ++ny) {
-                for (int nx = std::max(0, cx - 1); nx <= std::min(columns - 1, cx + 1); ++nx) {
-                    const std::size_t next = std::size_t(ny) * columns + nx;
-                    if (ink[next] && !seen[next]) {
-                        seen[next] = 1;
-                        open.push_back(next);
-                    }
-                }
-            }
-        }
-        const QRect box = QRect(cells.topLeft() * codeCell, cells.size() * codeCell) & grey.rect();
-        if (box.width() >= smallestCode && box.height() >= smallestCode &&
-            double(count) >= codeCellFill * cells.width() * cells.height()) {
-            blocks.append(box);
-        }
-    }
-    return blocks;
-}
-
-// Whether the box of the page, alone on a quiet zone, reads as a Data Matrix code.
-bool showsDataMatrix(const QImage& grey, const QRect& box) {
-    const int quiet = codeCell * 2;
-    QImage alone(box.size() + QSize(quiet * 2, quiet * 2), QImage::Format_Grayscale8);
-    alone.fill(0xff);
-    {
-        QPainter painter(&alone);
-        painter.drawImage(quiet, quiet, grey, box.x(), box.y(), box.width(), box.height());
-    }
-    ZXing::DecodeHints hints;
-    hints.setFormats(ZXing::BarcodeFormat::DataMatrix);
-    hints.setIsPure(true);
-    const ZXing::ImageView view(alone.constBits(), alone.width(), alone.height(), ZXing::ImageFormat::Lum,
-                                int(alone.bytesPerLine()));
-    return ZXing::ReadBarcode(view, hints).isValid();
-}
-
-} // namespace
-
 void paintOverMatrixCodes(QImage& grey, uchar fill) {
     ZXing::DecodeHints hints;
     hints.setFormats(ZXing::BarcodeFormat::MatrixCodes);
@@ -204,10 +127,8 @@ void paintOverMatrixCodes(QImage& grey, uchar fill) {
         }
         modules.append(PageEdges::inkAround(grey, corners.boundingRect() & grey.rect(), fill));
     }
-    for (const QRect& block : denseInkBlocks(grey)) {
-        if (showsDataMatrix(grey, block)) {
-            modules.append(PageEdges::inkAround(grey, block, fill));
-        }
+    for (const DataMatrixBlock& code : dataMatrixCodesInBlocks(grey)) {
+        modules.append(PageEdges::inkAround(grey, code.block, fill));
     }
     QPainter painter(&grey);
     for (const QRect& box : modules) {

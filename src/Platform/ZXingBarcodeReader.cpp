@@ -1,10 +1,12 @@
 #include "Platform/ZXingBarcodeReader.h"
 
-#define ZX_USE_UTF8 1
+#include "Platform/DataMatrixBlocks.h"
+
 #include <ZXing/ReadBarcode.h>
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <utility>
 
 namespace corvalo {
@@ -35,6 +37,27 @@ QRect boxOf(const ZXing::Position& position) {
     return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
+// A code the library read, with the stored name of its symbology; nothing for a code not
+// read whole or of a symbology the program does not look for.
+std::optional<BarcodeSighting> sightingOf(const ZXing::Result& result) {
+    if (!result.isValid()) {
+        return std::nullopt;
+    }
+    const auto symbology = std::find_if(symbologies.cbegin(), symbologies.cend(),
+                                        [&](const auto& entry) { return entry.first == result.format(); });
+    if (symbology == symbologies.cend()) {
+        return std::nullopt;
+    }
+    BarcodeSighting sighting;
+    const std::string text = result.text();
+    if (!text.empty() || result.bytes().empty()) {
+        sighting.payload = QString::fromStdString(text);
+    }
+    sighting.symbology = QString::fromLatin1(symbology->second);
+    sighting.box = boxOf(result.position());
+    return sighting;
+}
+
 } // namespace
 
 QList<BarcodeSighting> ZXingBarcodeReader::read(const QImage& image) {
@@ -62,23 +85,22 @@ QList<BarcodeSighting> ZXingBarcodeReader::read(const QImage& image) {
     }
     QList<BarcodeSighting> sightings;
     for (const ZXing::Result& result : results) {
-        if (!result.isValid()) {
-            continue;
+        if (const auto sighting = sightingOf(result)) {
+            sightings.append(*sighting);
         }
-        const auto symbology = std::find_if(symbologies.cbegin(), symbologies.cend(), [&](const auto& entry) {
-            return entry.first == result.format();
+    }
+    // Data Matrix codes away from the image's middle lines, which the library misses.
+    const auto foundAlready = [&sightings](const QRect& block) {
+        return std::any_of(sightings.cbegin(), sightings.cend(), [&block](const BarcodeSighting& sighting) {
+            return sighting.box.intersects(block);
         });
-        if (symbology == symbologies.cend()) {
-            continue;
+    };
+    for (const DataMatrixBlock& found :
+         dataMatrixCodesInBlocks(image.convertToFormat(QImage::Format_Grayscale8))) {
+        const auto sighting = sightingOf(found.code);
+        if (sighting && !foundAlready(sighting->box)) {
+            sightings.append(*sighting);
         }
-        BarcodeSighting sighting;
-        const std::string text = result.text();
-        if (!text.empty() || result.bytes().empty()) {
-            sighting.payload = QString::fromStdString(text);
-        }
-        sighting.symbology = QString::fromLatin1(symbology->second);
-        sighting.box = boxOf(result.position());
-        sightings.append(sighting);
     }
     return sightings;
 }

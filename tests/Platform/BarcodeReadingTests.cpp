@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,19 @@ using corvalo::testing::pageWith;
 BarcodeSighting at(const char* payload, int left, int top) {
     return BarcodeSighting{QString::fromUtf8(payload), QStringLiteral("VNBarcodeSymbologyQR"),
                            QRect(left, top, 50, 50)};
+}
+
+// The box of the dark pixels of an image.
+QRect inkBox(const QImage& image) {
+    QRect box;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(image.pixel(x, y)) < 128) {
+                box |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return box;
 }
 
 QStringList payloads(const QList<DetectedBarcode>& barcodes) {
@@ -72,6 +86,61 @@ TEST(ZXingBarcodeReader, AQRCodeAndAnEAN13AreReadInReadingOrderWithTheirStoredNa
               (QList<DetectedBarcode>{{"https://corvalo.org/x?id=42", "VNBarcodeSymbologyQR"},
                                       {"4006381333931", "VNBarcodeSymbologyEAN13"}}));
     EXPECT_TRUE(BarcodeDetectionService::barcodes(reader, pageWith(300, 300, {})).isEmpty());
+}
+
+// Data Matrix codes, square and rectangular, wherever they stand on a page: in a corner
+// beside their caption (which the library alone misses: it finds them only where the
+// page's middle row or column crosses them) and across the middle (found once, not twice).
+TEST(ZXingBarcodeReader, DataMatrixCodesAreReadWhereverTheyStandAndEachOnce) {
+    struct Case {
+        const char* name;
+        QSize code;
+        QPoint at;
+        QSize page;
+    };
+    const Case cases[] = {
+        {"square, top left corner", {120, 120}, {12, 12}, {700, 500}},
+        {"rectangular, top left corner", {200, 80}, {12, 12}, {700, 500}},
+        {"rectangular, bottom right corner", {200, 80}, {480, 400}, {700, 500}},
+        {"rectangular, across the middle", {200, 80}, {250, 210}, {700, 500}},
+    };
+    ZXingBarcodeReader reader;
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        QImage code = barcodeImage(ZXing::BarcodeFormat::DataMatrix, QStringLiteral("ITEM-4471-208"),
+                                   row.code.width(), row.code.height());
+        // The writer's own quiet zone is cut away: the page's white is the only one.
+        code = code.copy(10, 10, code.width() - 20, code.height() - 20);
+        QImage page = pageWith(row.page.width(), row.page.height(), {{row.at, code}});
+        {
+            QPainter painter(&page);
+            painter.setPen(Qt::black);
+            painter.drawText(QRect(row.at.x(), row.at.y() + code.height() + 8, 200, 30), Qt::AlignLeft,
+                             QStringLiteral("Serial 7Q-2219"));
+        }
+        const QList<BarcodeSighting> sightings = reader.read(page);
+        ASSERT_EQ(sightings.size(), 1);
+        EXPECT_EQ(sightings.first().payload, QStringLiteral("ITEM-4471-208"));
+        EXPECT_EQ(sightings.first().symbology, QStringLiteral("VNBarcodeSymbologyDataMatrix"));
+        // Where the modules are, give or take the pixel of a corner.
+        const QRect modules = inkBox(code).translated(row.at);
+        const QRect box = sightings.first().box;
+        EXPECT_LE((box.topLeft() - modules.topLeft()).manhattanLength(), 2) << box.x() << "," << box.y();
+        EXPECT_LE((box.bottomRight() - modules.bottomRight()).manhattanLength(), 2)
+            << box.right() << "," << box.bottom();
+    }
+    // Blocks of dense ink that are no code (a dark photo, a bold heading) give nothing.
+    QImage page = pageWith(700, 500, {});
+    {
+        QPainter painter(&page);
+        painter.fillRect(QRect(20, 20, 180, 120), QColor(40, 40, 40));
+        QFont heading = painter.font();
+        heading.setPixelSize(48);
+        heading.setBold(true);
+        painter.setFont(heading);
+        painter.drawText(QPoint(40, 400), QStringLiteral("Release notes"));
+    }
+    EXPECT_TRUE(reader.read(page).isEmpty());
 }
 
 // Tiny gradients on which the library's detectors throw (an index past the end): read
