@@ -283,4 +283,23 @@ QImage PageEdges::withBorder(const QImage& grey, const QRect& region, int border
     return pixels;
 }
 
+bool PageEdges::showsMarks(const QImage& grey, const QRect& box) {
+    // A glyph's edge steps from pixel to pixel by 24 to 48 greys in the faintest text
+    // measured (39 greys from its ground); the smooth rings of a gradient and the blobs of
+    // a blurred photo that the engine reads letters in, by 16 at most.
+    constexpr int markStep = 24;
+    const QRect inside = box & grey.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        const uchar* line = grey.constScanLine(y);
+        const uchar* below = y + 1 < grey.height() ? grey.constScanLine(y + 1) : line;
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const int right = x + 1 < grey.width() ? line[x + 1] : line[x];
+            if (std::abs(line[x] - right) >= markStep || std::abs(line[x] - below[x]) >= markStep) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 } // namespace corvalo

@@ -50,6 +50,10 @@ public:
     // code whose corners a reader found, out to the edges of its outer modules and never
     // over its quiet zone (text a few pixels beside it stays).
     static QRect inkAround(const QImage& grey, QRect box, uchar background);
+    // Whether the box shows marks a reader sees: a pixel that steps sharply from its
+    // neighbour, as a glyph's edge does, and the smooth rings of a gradient or the blobs of
+    // a blurred photo do not.
+    static bool showsMarks(const QImage& grey, const QRect& box);
     // The pixels of the region on a border of that many pixels in the background.
     static QImage withBorder(const QImage& grey, const QRect& region, int border, uchar background);
 };

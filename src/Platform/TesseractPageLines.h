@@ -124,10 +124,12 @@ struct TesseractTextRecognizer::Page {
     // A box in the captured pixels, where it lies on the page as read (on a border,
     // perhaps enlarged).
     QRect fromCaptured(const QRect& box) const {
-        const QPoint offset((grey.width() / enlargement - captured.width()) / 2,
-                            (grey.height() / enlargement - captured.height()) / 2);
-        const QRect onPage = box.translated(offset);
+        const QRect onPage = box.translated(capturedOffset());
         return QRect(onPage.topLeft() * enlargement, onPage.size() * enlargement);
+    }
+    // A box on the page as read, where it lies in the captured pixels.
+    QRect toCaptured(const QRect& box) const {
+        return QRect(box.topLeft() / enlargement - capturedOffset(), box.size() / enlargement);
     }
     // The highest letters of screen text, in the pixels of the page as read.
     int tallestLetter() const { return 64 * std::max(scale, enlargement); }
@@ -172,6 +174,11 @@ struct TesseractTextRecognizer::Page {
     }
 
 private:
+    // Where the capture lies on the page before any enlargement: in the middle of its border.
+    QPoint capturedOffset() const {
+        return QPoint((grey.width() / enlargement - captured.width()) / 2,
+                      (grey.height() / enlargement - captured.height()) / 2);
+    }
     void setOn(tesseract::TessBaseAPI& engine, const QImage& pixels) const {
         engine.SetImage(pixels.constBits(), pixels.width(), pixels.height(), 1, int(pixels.bytesPerLine()));
         engine.SetSourceResolution(96 * std::max(scale, enlargement));

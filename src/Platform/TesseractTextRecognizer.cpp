@@ -457,6 +457,13 @@ TesseractTextRecognizer::recognizeWithEngines(const QImage& image,
             return read.error();
         }
     }
+    // What the engine reads where the capture shows no marks is made up: it finds letters in
+    // the rings of a gradient and in a blurred photo.
+    for (Line& line : *lines) {
+        line.keepWords([&](qsizetype index) {
+            return PageEdges::showsMarks(page.captured, page.toCaptured(line.words.at(index).box));
+        });
+    }
     addSignBorders(page, *lines);
     // A text table drawn with signs is text whole: the engine reads its rows of cells
     // between bars poorly at small sizes, yet they are what the user captured.

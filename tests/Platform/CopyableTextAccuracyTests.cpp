@@ -160,6 +160,12 @@ TEST(CopyableTextAccuracy, WordsNoDictionaryKnowsListsCaptionsAndButtonsReadExac
         {"white text with a shadow over a photo", QStringLiteral("Live at 8 pm"),
          readingImage(QStringLiteral("white on photo, shadow"), 37)},
         {"photo caption", QStringLiteral("Old town"), copyableImage(QStringLiteral("photo caption"), 31)},
+        // The faintest label of the table, 39 greys from its button: its glyphs' edges step
+        // by less than 48 greys from pixel to pixel.
+        {"faint label on a flat button", QStringLiteral("Settings"),
+         copyableImage(QStringLiteral("flat button"), 24)},
+        {"order number on a dark ground", QStringLiteral("ORD-8867-610248"),
+         copyableImage(QStringLiteral("copyable dark"), 22)},
     };
     TesseractTextRecognizer engine;
     for (const Row& row : rows) {
@@ -181,7 +187,8 @@ TEST(CopyableTextAccuracy, WordsNoDictionaryKnowsListsCaptionsAndButtonsReadExac
 // The other side of the same decisions: pictures without text, their shapes read as
 // letters the engine is unsure of, give nothing: photos, noise, a toolbar of icons, a
 // chart's bars (which stand on one baseline as letters do, higher than screen
-// text), and a QR code painted over.
+// text), a QR code painted over, and gradients where the engine reads letters in marks
+// no reader sees.
 TEST(CopyableTextAccuracy, PicturesBesideThemReadAsNothing) {
     const QList<std::pair<const char*, QImage>> pictures{
         {"blurred photo", blurredPhotoImage()},
@@ -194,6 +201,10 @@ TEST(CopyableTextAccuracy, PicturesBesideThemReadAsNothing) {
         {"photo with bright spots", readingImage(QStringLiteral("photo sharp"), 5)},
         {"QR code",
          barcodeImage(ZXing::BarcodeFormat::QRCode, QStringLiteral("https://example.org/a/1"), 180, 180)},
+        // Letters the engine read surely in the smooth rings of gradients ("7", "iit ©"):
+        // no glyph's edges there.
+        {"radial gradient", readingImage(QStringLiteral("gradient"), 4)},
+        {"gradient read as a line", readingImage(QStringLiteral("gradient"), 30)},
     };
     TesseractTextRecognizer engine;
     for (const auto& [name, image] : pictures) {
