@@ -2,6 +2,7 @@
 
 #include "Models/InternedTexts.h"
 
+#include <QLocale>
 #include <QTextBoundaryFinder>
 
 #include <unicode/normalizer2.h>
@@ -133,6 +134,14 @@ char lowerASCII(char unit) {
     return lowerASCIITable[uchar(unit)];
 }
 
+// Whether the user's locale writes the capital of "i" with a dot (Turkish, Azerbaijani):
+// there "İ" folds to the plain "i", as a Turkish reader expects "istanbul" to find
+// "İstanbul". Elsewhere it folds to "i" with a combining dot above.
+bool foldsDottedCapitalIToI() {
+    const QLocale::Language language = QLocale().language();
+    return language == QLocale::Turkish || language == QLocale::Azerbaijani;
+}
+
 // Hands the folded text to `sink` piece after piece.
 template <typename Sink> void foldInPieces(QStringView text, Sink&& sink) {
     if (isASCII(text)) {
@@ -148,6 +157,11 @@ template <typename Sink> void foldInPieces(QStringView text, Sink&& sink) {
             sink(QStringView(piece));
         }
         return;
+    }
+    QString withPlainI;
+    if (text.contains(u'\u0130') && foldsDottedCapitalIToI()) {
+        withPlainI = text.toString().replace(u'\u0130', u'i');
+        text = withPlainI;
     }
     const auto icu = normalizers();
     if (!icu) {

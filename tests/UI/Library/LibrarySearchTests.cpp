@@ -4,6 +4,8 @@
 #include "UI/Library/LibraryQuery.h"
 #include "UI/Library/LibrarySearch.h"
 
+#include <QLocale>
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -227,6 +229,34 @@ TEST(LibrarySearchFoldingTest, IgnoresCaseButNotAccentsOrWidth) {
         EXPECT_EQ(search.filteredItems(LibraryQuery(c.query), HistoryPresentationScope::all).size(),
                   c.found ? 1 : 0);
     }
+}
+
+// The capital "İ" is the capital of "i" where the user's locale is Turkish or
+// Azerbaijani; elsewhere it is an "I" with a dot above, and the dot counts as accents do.
+TEST(LibrarySearchFoldingTest, TheDottedCapitalIFollowsTheUsersLocale) {
+    const QLocale before;
+    const struct {
+        QLocale locale;
+        const char* query;
+        bool found;
+    } cases[] = {
+        {QLocale(QLocale::Turkish, QLocale::Turkey), "ist", true},
+        {QLocale(QLocale::Turkish, QLocale::Turkey), "İSTANBUL", true},
+        {QLocale(QLocale::Azerbaijani, QLocale::Azerbaijan), "istanbul", true},
+        {QLocale(QLocale::English, QLocale::UnitedStates), "ist", false},
+        {QLocale(QLocale::English, QLocale::UnitedStates), "İSTANBUL", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString() + " " + c.query);
+        QLocale::setDefault(c.locale);
+        LibrarySearch search;
+        search.setItems({LibraryItem(textEntry(QStringLiteral("İstanbul ışık 3,5 kg"), 1))});
+        EXPECT_EQ(
+            search.filteredItems(LibraryQuery(QString::fromUtf8(c.query)), HistoryPresentationScope::all)
+                .size(),
+            c.found ? 1 : 0);
+    }
+    QLocale::setDefault(before);
 }
 
 TEST(LibraryRelevanceTest, ScoresFollowTheKindAndThePrefix) {
