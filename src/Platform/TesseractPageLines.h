@@ -70,6 +70,9 @@ struct TesseractTextRecognizer::Page {
     double backgroundShare = 0;
     QImage captured;                        // the grey capture as it came, its sign borders taken out
     QList<SignBorders::Border> signBorders; // in the captured pixels
+    // Whether the page is the capture drawn again as dark ink on white (see inkOnWhite),
+    // not the capture itself, whose text may be light on a dark ground.
+    bool drawnDarkOnWhite = false;
 
     // The image as it is, or, where its glyphs touch its edge, on a border without the
     // frame lines along its edges (with room around, the engine would read those). A
@@ -118,7 +121,8 @@ struct TesseractTextRecognizer::Page {
                     capturedHeight,
                     backgroundShare,
                     captured,
-                    signBorders};
+                    signBorders,
+                    true};
     }
 
     // A box in the captured pixels, where it lies on the page as read (on a border,

@@ -52,6 +52,9 @@ constexpr int buttonCaptureHeight = lineCaptureHeight * 2;
 // The engine reads text whose lines are lower than this many pixels better at twice its
 // size, and larger text better as it is (enlarged, its strokes blur into one another).
 constexpr int smallLineHeight = 17;
+// The engine reads a line again inverted where its mean certainty is below this (light
+// text on a dark ground reads so): its own default.
+constexpr const char* invertedReadingBelow = "0.7";
 
 QString ownedText(char* text) {
     const QString result = text ? QString::fromUtf8(text) : QString();
@@ -261,6 +264,9 @@ TesseractTextRecognizer::takeEngine(const QString& languageSet) {
                         QStringLiteral("the language data \"%1\" could not be loaded").arg(languageSet)};
     }
     useOneThreadHere();
+    // Engines go back to the pool as their last reading left them: one of drawn ink turned
+    // the inverted reading off, which other pages need.
+    engine->SetVariable("invert_threshold", invertedReadingBelow);
     return engine;
 }
 
@@ -301,6 +307,9 @@ TesseractTextRecognizer::readPage(Page& page, const QString& languageSet) {
 std::optional<QList<TesseractTextRecognizer::Line>>
 TesseractTextRecognizer::read(tesseract::TessBaseAPI& engine, const Page& page, int mode) {
     engine.SetPageSegMode(tesseract::PageSegMode(mode));
+    // Ink drawn dark on white is the right way round: there the engine's second, inverted
+    // reading of each line it is unsure of (another script, a picture) is spent in vain.
+    engine.SetVariable("invert_threshold", page.drawnDarkOnWhite ? "0" : invertedReadingBelow);
     if (engine.Recognize(nullptr) != 0) {
         return std::nullopt;
     }
@@ -316,7 +325,10 @@ TesseractTextRecognizer::readColumns(tesseract::TessBaseAPI& engine, Page& page)
     page.setOn(engine);
     if (page.canEnlarge()) {
         const int height = medianLineHeight(engine);
-        if (height > 0 && height < smallLineHeight) {
+        if (height == 0) {
+            return QList<Line>{}; // recognition keeps that layout: it would find no word
+        }
+        if (height < smallLineHeight) {
             page.enlarge();
             page.setOn(engine);
         }
