@@ -47,21 +47,18 @@ bool SecondScriptWords::readAsLowercaseWord(const QString& text) {
 }
 
 bool SecondScriptWords::readAsLettersOfNoWord(const QString& text) {
-    int letters = 0;
-    int others = 0;
-    bool capitalInside = false;
+    bool afterCapital = false;
     for (const uint codePoint : text.toUcs4()) {
         if (QChar::isLetter(codePoint) && QChar::script(codePoint) != QChar::Script_Latin) {
             return false; // read in another script already
         }
-        if (QChar::isLetter(codePoint)) {
-            capitalInside = capitalInside || (letters > 0 && !QChar::isLower(codePoint));
-            ++letters;
-        } else if (!QChar::isSpace(codePoint)) {
-            ++others;
+        const bool capital = QChar::isLetter(codePoint) && !QChar::isLower(codePoint);
+        if (capital && afterCapital) {
+            return true;
         }
+        afterCapital = capital;
     }
-    return letters > 0 && (capitalInside || letters < others * 2);
+    return false;
 }
 
 bool SecondScriptWords::mayShowScript(const QImage& grey, uchar background, const RecognizedWord& word) {

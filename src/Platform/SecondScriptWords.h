@@ -29,10 +29,11 @@ public:
     static bool readAsCapitals(const QString& text);
     // Whether a reading is a lowercase word: three letters at least, none of them capitals.
     static bool readAsLowercaseWord(const QString& text);
-    // Whether a reading has letters but not the shape of a Latin word (a letter of either
-    // case, then lowercase ones, twice as many letters as other signs): small kana read
-    // as "DPtwem<" or "RECRelagy" do, a Latin word read poorly ("Downloads"), signs and
-    // numbers ("+---+---+") and letters of another script (a Hebrew reading) do not.
+    // Whether a reading has two capitals in a row, as the first reading of small kana
+    // does ("DPtwem<", "RECRelagy", "-1JL"). A Latin word read poorly ("Downloads"),
+    // numbers and signs ("+---+---+"), letters of another script (a Hebrew reading), and
+    // hashes, identifiers and timestamps, whose capitals stand alone amid lowercase letters
+    // and digits ("b5f7d7766a87", "2026-03-14T09:42:17Z", "10e6cObd"), do not.
     static bool readAsLettersOfNoWord(const QString& text);
     // Of a line's words in reading order, with the engine's confidence in each, those to
     // read again: unsure ones that may show the script, and unsure ones beside another

@@ -362,12 +362,16 @@ TEST(SecondScriptWords, WordsOfHanAndKanaAreChosenIconsAndNumbersAreNot) {
         EXPECT_FALSE(SecondScriptWords::readAsCapitals(QString::fromUtf8(reading))) << reading;
     }
     // Readings of small kana have letters of no Latin word; Latin words read poorly,
-    // numbers, signs and a table's border have none.
+    // numbers, signs and a table's border have none, nor have the hashes, identifiers and
+    // timestamps people copy, read at low confidence as words no dictionary knows (a lone
+    // capital among them is a letter or a digit read so).
     for (const char* reading : {"DPtwem<", "RECRelagy", "BRERELETD", "DO", "-1JL", "7-7JL"}) {
         EXPECT_TRUE(SecondScriptWords::readAsLettersOfNoWord(QString::fromUtf8(reading))) << reading;
     }
     for (const char* reading :
-         {"Downloads", "Oview", "forecast.xisx", "J", "+---+---4---+", "171819]", "2024-118.", "שלום"}) {
+         {"Downloads", "Oview", "forecast.xisx", "J", "+---+---4---+", "171819]", "2024-118.", "שלום",
+          "b5f7d7766a87", "c02c5bac-27fc-0913", ".net/blog/2026/03", "2026-02-12T21:02:58Z",
+          "10e6cObd-2615-f£47", "Oddle9096F769"}) {
         EXPECT_FALSE(SecondScriptWords::readAsLettersOfNoWord(QString::fromUtf8(reading))) << reading;
     }
     // A line on a blank page (no strokes to show): an icon, a label read well, and further
