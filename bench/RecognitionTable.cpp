@@ -152,7 +152,7 @@ int main(int argc, char** argv) {
         kind.readAsText += truth.isEmpty() && !text.isEmpty() ? 1 : 0;
         kind.cpu += cpu;
         if (listCases) {
-            std::printf("case\t%s\t%u\t%s\t%s\t%.0f\n", qPrintable(item.kind), item.seed,
+            std::printf("case\t%s\t%u\t%s\t%s\t%.1f\n", qPrintable(item.kind), item.seed,
                         qPrintable(QString(truth).replace(u'\n', u'/')), qPrintable(text), cpu);
         }
     }
