@@ -148,6 +148,28 @@ void chooseReadings(QList<Piece>& pieces, const QList<float>& ownConfidences,
         piece.takesTheirs = !piece.own.isEmpty() && shows(index) &&
                             (letters.at(index) >= 2 || shows(index - 1) || shows(index + 1));
     }
+    // A piece the other reading is not sure of as a whole still takes those of its words,
+    // alone, that the engine is sure of, surer than of the piece's own, and that show two
+    // letters of that script: a line of the script it reads only in part ("没有" of a
+    // Chinese line read with Japanese).
+    for (Piece& piece : pieces) {
+        if (piece.takesTheirs || piece.own.isEmpty()) {
+            continue;
+        }
+        const double own = meanConfidence(ownConfidences, piece.own);
+        QList<qsizetype> sureWords;
+        for (qsizetype word : piece.theirs) {
+            const float confidence = theirConfidences.at(word);
+            if (confidence >= sureConfidence && confidence > own &&
+                lettersOfWritingSystem(theirWords.at(word).text, system) >= 2) {
+                sureWords.append(word);
+            }
+        }
+        if (!sureWords.isEmpty()) {
+            piece.theirs = sureWords;
+            piece.takesTheirs = true;
+        }
+    }
     const auto taken = [&](qsizetype index) {
         return index >= 0 && index < pieces.size() && pieces.at(index).takesTheirs;
     };

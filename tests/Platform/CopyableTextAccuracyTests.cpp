@@ -164,6 +164,10 @@ TEST(CopyableTextAccuracy, WordsNoDictionaryKnowsListsCaptionsAndButtonsReadExac
         // by less than 48 greys from pixel to pixel.
         {"faint label on a flat button", QStringLiteral("Settings"),
          copyableImage(QStringLiteral("flat button"), 24)},
+        // The Japanese data reads this Chinese line in part: of its other script's reading
+        // only "没有" is sure, and the Latin reading is no text. The sure part is kept.
+        {"Chinese line read in part", QStringLiteral("没有找到结果"),
+         readingImage(QStringLiteral("chinese interface"), 34), 0.7},
         {"order number on a dark ground", QStringLiteral("ORD-8867-610248"),
          copyableImage(QStringLiteral("copyable dark"), 22)},
     };
@@ -201,6 +205,8 @@ TEST(CopyableTextAccuracy, PicturesBesideThemReadAsNothing) {
         {"photo with bright spots", readingImage(QStringLiteral("photo sharp"), 5)},
         {"QR code",
          barcodeImage(ZXing::BarcodeFormat::QRCode, QStringLiteral("https://example.org/a/1"), 180, 180)},
+        // An icon the other script reads surely as one Han letter ("回") stays out.
+        {"toolbar icons read as a Han letter", readingImage(QStringLiteral("toolbar icons"), 14)},
         // Letters the engine read surely in the smooth rings of gradients ("7", "iit ©"):
         // no glyph's edges there.
         {"radial gradient", readingImage(QStringLiteral("gradient"), 4)},
@@ -213,6 +219,11 @@ TEST(CopyableTextAccuracy, PicturesBesideThemReadAsNothing) {
         ASSERT_TRUE(read.ok()) << name;
         EXPECT_EQ(read->text.toStdString(), "") << name;
     }
+    // An icon grid in which the engine reads Latin signs ("a *"): none of its icons is
+    // taken for Han from the other script's reading of them, unsure as it is.
+    const auto grid = engine.recognize(readingImage(QStringLiteral("icon grid"), 20), defaultLanguages);
+    ASSERT_TRUE(grid.ok());
+    EXPECT_FALSE(hasCjkLetters(grid->text)) << grid->text.toStdString();
 }
 
 } // namespace
