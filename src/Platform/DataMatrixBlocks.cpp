@@ -4,6 +4,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <vector>
 
 namespace corvalo {
@@ -20,15 +21,15 @@ constexpr int smallestCode = 24;
 // A grid of cells of `codeCell` pixels, each marked where it holds ink.
 class InkCells {
 public:
-    explicit InkCells(const QImage& grey)
-        : m_columns((grey.width() + codeCell - 1) / codeCell),
-          m_rows((grey.height() + codeCell - 1) / codeCell), m_ink(std::size_t(m_columns) * m_rows, 0) {
-        for (int y = 0; y < grey.height(); ++y) {
-            const uchar* line = grey.constScanLine(y);
-            char* cellRow = m_ink.data() + std::size_t(y / codeCell) * m_columns;
-            for (int x = 0; x < grey.width(); ++x) {
-                cellRow[x / codeCell] |= char(line[x] < 128);
-            }
+    // `image`: grey, or 32-bit colour, read as a reader weighs its greys.
+    explicit InkCells(const QImage& image)
+        : m_columns((image.width() + codeCell - 1) / codeCell),
+          m_rows((image.height() + codeCell - 1) / codeCell), m_ink(std::size_t(m_columns) * m_rows, 0) {
+        if (image.format() == QImage::Format_Grayscale8) {
+            mark<uchar>(image, [](uchar grey) { return grey; });
+        } else {
+            mark<QRgb>(image.convertToFormat(QImage::Format_RGB32),
+                       [](QRgb colour) { return qGray(colour); });
         }
     }
 
@@ -81,6 +82,20 @@ public:
     }
 
 private:
+    template <typename Pixel, typename Grey> void mark(const QImage& image, Grey grey) {
+        for (int y = 0; y < image.height(); ++y) {
+            const auto* line = reinterpret_cast<const Pixel*>(image.constScanLine(y));
+            char* cellRow = m_ink.data() + std::size_t(y / codeCell) * m_columns;
+            for (int column = 0, x = 0; column < m_columns; ++column) {
+                int darkest = 0xff;
+                for (const int end = std::min(x + codeCell, image.width()); x < end; ++x) {
+                    darkest = std::min(darkest, int(grey(line[x])));
+                }
+                cellRow[column] |= char(darkest < 128);
+            }
+        }
+    }
+
     int m_columns;
     int m_rows;
     std::vector<char> m_ink;
@@ -96,8 +111,8 @@ bool hasSolidCorner(const InkCells& ink, const QRect& cells) {
 }
 
 // The boxes, in pixels, of the blocks of ink that may be a code.
-QList<QRect> codeLikeBlocks(const QImage& grey) {
-    const InkCells ink(grey);
+QList<QRect> codeLikeBlocks(const QImage& page) {
+    const InkCells ink(page);
     QList<QRect> blocks;
     std::vector<char> seen(ink.count(), 0);
     for (std::size_t start = 0; start < ink.count(); ++start) {
@@ -105,7 +120,7 @@ QList<QRect> codeLikeBlocks(const QImage& grey) {
             continue;
         }
         const QRect cells = ink.blockAt(start, seen);
-        const QRect box = QRect(cells.topLeft() * codeCell, cells.size() * codeCell) & grey.rect();
+        const QRect box = QRect(cells.topLeft() * codeCell, cells.size() * codeCell) & page.rect();
         if (box.width() >= smallestCode && box.height() >= smallestCode && hasSolidCorner(ink, cells)) {
             blocks.append(box);
         }
@@ -115,13 +130,13 @@ QList<QRect> codeLikeBlocks(const QImage& grey) {
 
 // The code the box of the page shows, read alone on a quiet zone; its position in the
 // page's pixels.
-ZXing::Result dataMatrixAlone(const QImage& grey, const QRect& box) {
+ZXing::Result dataMatrixAlone(const QImage& page, const QRect& box) {
     const int quiet = codeCell * 2;
     QImage alone(box.size() + QSize(quiet * 2, quiet * 2), QImage::Format_Grayscale8);
     alone.fill(0xff);
     {
         QPainter painter(&alone);
-        painter.drawImage(quiet, quiet, grey, box.x(), box.y(), box.width(), box.height());
+        painter.drawImage(quiet, quiet, page.copy(box).convertToFormat(QImage::Format_Grayscale8));
     }
     ZXing::DecodeHints hints;
     hints.setFormats(ZXing::BarcodeFormat::DataMatrix);
@@ -144,10 +159,10 @@ ZXing::Result dataMatrixAlone(const QImage& grey, const QRect& box) {
 
 } // namespace
 
-QList<DataMatrixBlock> dataMatrixCodesInBlocks(const QImage& grey) {
+QList<DataMatrixBlock> dataMatrixCodesInBlocks(const QImage& page) {
     QList<DataMatrixBlock> codes;
-    for (const QRect& block : codeLikeBlocks(grey)) {
-        ZXing::Result code = dataMatrixAlone(grey, block);
+    for (const QRect& block : codeLikeBlocks(page)) {
+        ZXing::Result code = dataMatrixAlone(page, block);
         if (code.isValid()) {
             codes.append(DataMatrixBlock{block, std::move(code)});
         }

@@ -21,7 +21,7 @@ struct DataMatrixBlock {
 // Matrix code only where the page's middle row or middle column crosses it: a code in a
 // corner of a capture, beside its caption, is missed. Each block of ink at least a code's
 // smallest size, which fills its box as a code's modules do, is read alone on a quiet
-// zone instead. `grey` is dark ink on a light page.
-QList<DataMatrixBlock> dataMatrixCodesInBlocks(const QImage& grey);
+// zone instead. `page`: dark ink on a light ground, grey or 32-bit colour.
+QList<DataMatrixBlock> dataMatrixCodesInBlocks(const QImage& page);
 
 } // namespace corvalo

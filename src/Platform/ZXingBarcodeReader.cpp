@@ -95,8 +95,7 @@ QList<BarcodeSighting> ZXingBarcodeReader::read(const QImage& image) {
             return sighting.box.intersects(block);
         });
     };
-    for (const DataMatrixBlock& found :
-         dataMatrixCodesInBlocks(image.convertToFormat(QImage::Format_Grayscale8))) {
+    for (const DataMatrixBlock& found : dataMatrixCodesInBlocks(pixels)) {
         const auto sighting = sightingOf(found.code);
         if (sighting && !foundAlready(sighting->box)) {
             sightings.append(*sighting);
