@@ -74,9 +74,19 @@ QImage buttonOnADarkPage(const QString& text, const QFont& font) {
     return page;
 }
 
-// The image of a kind of the broad table drawn from the seed.
-QImage copyableImage(const QString& kind, quint32 seed) {
-    for (const ReadingCase& item : copyableTable(1, seed)) {
+// The fonts the images below were found in, as the project's install script sets a machine
+// up: with more fonts on a machine the table draws a seed in another family, and the image
+// no longer shows what its row is about.
+TableFonts fixtureFonts(const QString& latin = QString()) {
+    return TableFonts{{latin},
+                      QStringLiteral("DejaVu Sans"),
+                      QStringLiteral("DejaVu Serif"),
+                      QStringLiteral("DejaVu Sans Mono")};
+}
+
+// The image of a kind of the broad table drawn from the seed, in the family the seed picked.
+QImage copyableImage(const QString& kind, quint32 seed, const char* family) {
+    for (const ReadingCase& item : copyableTable(1, seed, fixtureFonts(QString::fromUtf8(family)))) {
         if (item.kind == kind) {
             return item.image;
         }
@@ -86,7 +96,7 @@ QImage copyableImage(const QString& kind, quint32 seed) {
 
 // The image of a kind of the table of labels and pictures drawn from the seed.
 QImage readingImage(const QString& kind, quint32 seed) {
-    for (const ReadingCase& item : readingTable(1, seed)) {
+    for (const ReadingCase& item : readingTable(1, seed, fixtureFonts())) {
         if (item.kind == kind) {
             return item.image;
         }
@@ -133,23 +143,25 @@ TEST(CopyableTextAccuracy, WordsNoDictionaryKnowsListsCaptionsAndButtonsReadExac
         // on the page, its modules read as a word ("meres Ticket A17") or took the caption's
         // last letters with them ("Ticket AIT").
         {"caption under a rectangular Data Matrix code", QStringLiteral("Ticket A17"),
-         copyableImage(QStringLiteral("code caption"), 21)},
+         copyableImage(QStringLiteral("code caption"), 21, "Nimbus Sans [urw]")},
         {"caption under a larger rectangular Data Matrix code", QStringLiteral("Ticket A17"),
-         copyableImage(QStringLiteral("code caption"), 17)},
+         copyableImage(QStringLiteral("code caption"), 17, "WenQuanYi Micro Hei Mono")},
         {"button on a dark page", QStringLiteral("Confirm order"),
          buttonOnADarkPage(QStringLiteral("Confirm order"), tableFont(sans, 14, true))},
         {"lone digit in a wide capture", QStringLiteral("7"),
          labelImage(QStringLiteral("7"), tableFont(sans, 24), 80, 8, QColor(20, 20, 20), flat(Qt::white))},
         // Read on its plain ground, of doubled contrast, the zero came out as a "t".
-        {"lone zero", QStringLiteral("0"), copyableImage(QStringLiteral("lone character"), 2)},
+        {"lone zero", QStringLiteral("0"),
+         copyableImage(QStringLiteral("lone character"), 2, "URW Bookman [urw]")},
         // On a plain ground the pill's round ends may read as brackets.
-        {"pill button", QStringLiteral("Add to cart"), copyableImage(QStringLiteral("flat button"), 9)},
+        {"pill button", QStringLiteral("Add to cart"),
+         copyableImage(QStringLiteral("flat button"), 9, "VL PGothic")},
         // A grey button on a page of a grey near its own: the page, lighter than ink on the
         // plain ground, read as brackets around the label ("[undo") or hid it.
         {"grey button on a dark page", QStringLiteral("Undo"),
-         copyableImage(QStringLiteral("dark page button"), 31)},
+         copyableImage(QStringLiteral("dark page button"), 31, "VL Gothic")},
         {"grey button on a dark page, tight", QStringLiteral("Next"),
-         copyableImage(QStringLiteral("dark page button"), 38)},
+         copyableImage(QStringLiteral("dark page button"), 38, "Nimbus Roman [UKWN]")},
         // Their glyphs' edges on a button's gradient are no page: clearing greys as light as
         // those took letters ("Jownloads", "Reply 2").
         {"button with a gradient", QStringLiteral("Downloads"), readingImage(QStringLiteral("button"), 14)},
@@ -159,17 +171,18 @@ TEST(CopyableTextAccuracy, WordsNoDictionaryKnowsListsCaptionsAndButtonsReadExac
         // the capture as it is shows the engine a line; its lightest greys do.
         {"white text with a shadow over a photo", QStringLiteral("Live at 8 pm"),
          readingImage(QStringLiteral("white on photo, shadow"), 37)},
-        {"photo caption", QStringLiteral("Old town"), copyableImage(QStringLiteral("photo caption"), 31)},
+        {"photo caption", QStringLiteral("Old town"),
+         copyableImage(QStringLiteral("photo caption"), 31, "VL Gothic")},
         // The faintest label of the table, 39 greys from its button: its glyphs' edges step
         // by less than 48 greys from pixel to pixel.
         {"faint label on a flat button", QStringLiteral("Settings"),
-         copyableImage(QStringLiteral("flat button"), 24)},
+         copyableImage(QStringLiteral("flat button"), 24, "VL Gothic")},
         // The Japanese data reads this Chinese line in part: of its other script's reading
         // only "没有" is sure, and the Latin reading is no text. The sure part is kept.
         {"Chinese line read in part", QStringLiteral("没有找到结果"),
          readingImage(QStringLiteral("chinese interface"), 34), 0.7},
         {"order number on a dark ground", QStringLiteral("ORD-8867-610248"),
-         copyableImage(QStringLiteral("copyable dark"), 22)},
+         copyableImage(QStringLiteral("copyable dark"), 22, "URW Gothic [UKWN]")},
     };
     TesseractTextRecognizer engine;
     for (const Row& row : rows) {

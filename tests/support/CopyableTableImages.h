@@ -16,24 +16,6 @@ namespace corvalo::testing {
 // the Latin fonts the machine has, so the table measures across them; the seeds follow
 // ReadingCase's halves. Drawing text needs a GUI application.
 
-// The families for Latin text the machine has, symbol and calligraphic faces left out.
-inline const QStringList& latinFamilies() {
-    static const QStringList families = [] {
-        QStringList found;
-        for (const QString& family : QFontDatabase::families(QFontDatabase::Latin)) {
-            const bool symbols =
-                family.contains(QLatin1String("Symbol")) || family.contains(QLatin1String("Math")) ||
-                family.startsWith(QLatin1String("D050000L")) || family.startsWith(QLatin1String("Z003"));
-            if (!symbols && !QFontDatabase::isPrivateFamily(family)) {
-                found.append(family);
-            }
-        }
-        return found.isEmpty() ? QStringList{resolvedFamily(QStringLiteral("sans-serif"), QFont::SansSerif)}
-                               : found;
-    }();
-    return families;
-}
-
 // A piece of text users copy, drawn from the seed's dice.
 inline QString copyableText(Dice& dice) {
     const QString hex = QStringLiteral("0123456789abcdef");
@@ -156,14 +138,15 @@ inline void drawLabelIcon(QPainter& painter, const QRect& box, int shape, QColor
     painter.restore();
 }
 
-inline QList<ReadingCase> copyableTable(int count = 40, quint32 firstSeed = 1) {
+inline QList<ReadingCase> copyableTable(int count = 40, quint32 firstSeed = 1,
+                                        const TableFonts& fonts = machineFonts()) {
     QList<ReadingCase> cases;
     const auto add = [&cases](const QString& kind, quint32 seed, const QString& truth, QImage image) {
         cases.append({kind, seed, truth, std::move(image)});
     };
     for (quint32 seed = firstSeed; seed < firstSeed + quint32(count); ++seed) {
         Dice dice(seed * 2246822519u + 977);
-        const QString family = dice.pick(latinFamilies());
+        const QString family = dice.pick(fonts.latin);
         const int mx = dice.between(2, 10);
         const int my = dice.between(2, 10);
 

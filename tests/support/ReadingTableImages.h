@@ -50,6 +50,40 @@ inline QString resolvedFamily(const QString& generic, QFont::StyleHint hint) {
     return QFontInfo(font).family();
 }
 
+// The families for Latin text the machine has, symbol and calligraphic faces left out.
+inline const QStringList& latinFamilies() {
+    static const QStringList families = [] {
+        QStringList found;
+        for (const QString& family : QFontDatabase::families(QFontDatabase::Latin)) {
+            const bool symbols =
+                family.contains(QLatin1String("Symbol")) || family.contains(QLatin1String("Math")) ||
+                family.startsWith(QLatin1String("D050000L")) || family.startsWith(QLatin1String("Z003"));
+            if (!symbols && !QFontDatabase::isPrivateFamily(family)) {
+                found.append(family);
+            }
+        }
+        return found.isEmpty() ? QStringList{resolvedFamily(QStringLiteral("sans-serif"), QFont::SansSerif)}
+                               : found;
+    }();
+    return families;
+}
+
+// The fonts a table draws its Latin text in. By default the machine's own, so that the table
+// measures across them; a test that keeps one of its images as a fixture names the fonts
+// it was drawn in, so that other fonts on a machine do not draw it anew.
+struct TableFonts {
+    QStringList latin; // one picked for each seed of the copyable kinds
+    QString sans;
+    QString serif;
+    QString mono;
+};
+
+inline TableFonts machineFonts() {
+    return TableFonts{latinFamilies(), resolvedFamily(QStringLiteral("sans-serif"), QFont::SansSerif),
+                      resolvedFamily(QStringLiteral("serif"), QFont::Serif),
+                      resolvedFamily(QStringLiteral("monospace"), QFont::Monospace)};
+}
+
 inline QFont tableFont(const QString& family, int pixelSize, bool bold = false) {
     QFont font(family);
     font.setPixelSize(pixelSize);
@@ -218,10 +252,11 @@ inline const QList<std::pair<QColor, QColor>>& buttonGradients() {
 }
 
 // One image per seed of each kind; `count` seeds per kind, from `firstSeed` on.
-inline QList<ReadingCase> readingTable(int count = 40, quint32 firstSeed = 1) {
-    const QString sans = resolvedFamily(QStringLiteral("sans-serif"), QFont::SansSerif);
-    const QString serif = resolvedFamily(QStringLiteral("serif"), QFont::Serif);
-    const QString mono = resolvedFamily(QStringLiteral("monospace"), QFont::Monospace);
+inline QList<ReadingCase> readingTable(int count = 40, quint32 firstSeed = 1,
+                                       const TableFonts& fonts = machineFonts()) {
+    const QString& sans = fonts.sans;
+    const QString& serif = fonts.serif;
+    const QString& mono = fonts.mono;
     const QList<QString> interfaceFamilies{sans, sans, sans, serif};
     QList<ReadingCase> cases;
     const auto add = [&cases](const QString& kind, quint32 seed, const QString& truth, QImage image) {
