@@ -40,8 +40,7 @@ bool isFilterToken(const QString& piece) {
 
 LibraryQuery::LibraryQuery(const QString& text) : m_text(text) {
     const QStringList pieces = piecesBetweenWhitespace(text);
-    QStringList phraseWords;
-    QStringList typedTerms;
+    QStringList phraseWords; // the words as typed, filters left out
     for (const QString& piece : pieces) {
         const QString token = piece.toLower();
         if (isFilterToken(token)) {
@@ -56,13 +55,13 @@ LibraryQuery::LibraryQuery(const QString& text) : m_text(text) {
         // Searched for as typed: folding takes care of case, and in the user's locale
         // ("İ" is the capital of "i" in Turkish, not of "i" with a dot above).
         m_termNeedles.append(SearchNeedle(piece));
-        typedTerms.append(piece);
         // The semantic phrase keeps the letters as typed; the catalogue folds them.
         phraseWords.append(piece);
     }
     m_searchTerm = m_terms.join(QLatin1Char(' '));
-    m_foldedSearchTerm = searchFolded(typedTerms.join(QLatin1Char(' ')));
-    m_semanticCategoryIDs = SemanticCatalog::categoryIDs(phraseWords.join(QLatin1Char(' ')));
+    const QString phrase = phraseWords.join(QLatin1Char(' '));
+    m_foldedSearchTerm = searchFolded(phrase);
+    m_semanticCategoryIDs = SemanticCatalog::categoryIDs(phrase);
     m_semanticCategoryMask = SemanticCategoryMask(m_semanticCategoryIDs);
 }
 
