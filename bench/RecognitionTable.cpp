@@ -6,13 +6,22 @@
 // builds on the same pixels:
 //
 //   corvalo_recognition_table [--half tuned|held-out|all] [--table labels|copyable|all] [--count N]
-//                             [--languages default|english] [--cases] [--save DIR] MODULE.so
+//                             [--languages default|english] [--cases] [--save DIR]
+//                             [--rounds N] [--against OTHER.so] MODULE.so
 //
 // The default languages are the program's first-run choice, Japanese and English; English
 // alone shows what the second script costs on screens without it.
 //
 // Each line of the table is tab-separated: kind, images, exact, CER, invented, CPU ms, images
 // of text read as nothing, pictures without text read as something.
+//
+// CPU time swings with the machine's load, far more than between two builds at times. An
+// image's time is the least of `--rounds` readings (from two on, that leaves out loading a
+// second language's data where an image first needs it); `--against` reads each image with a
+// second module too, in turns with the first, so that both meet the same load. Each line
+// then adds: the other module's CPU ms, and both modules' CPU ms over the images they read
+// alike (both some text, or both nothing): what it costs to read the same, apart from
+// the images one of them gives up on.
 #include "Platform/TextRecognitionModule.h"
 
 #include "support/CharacterErrorRate.h"
@@ -24,9 +33,12 @@
 #include <QMap>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <limits>
 #include <memory>
+#include <optional>
 
 using namespace corvalo;
 using namespace corvalo::testing;
@@ -61,6 +73,31 @@ struct KindTotals {
     double cpu = 0;
     int readAsNothing = 0; // images of text
     int readAsText = 0;    // pictures without text
+    double otherCpu = 0;
+    double cpuAlike = 0; // over the images both modules read alike
+    double otherCpuAlike = 0;
+};
+
+// A module's recognizer, loaded from its file.
+struct LoadedRecognizer {
+    std::unique_ptr<QLibrary> module;
+    std::unique_ptr<TextRecognizing> recognizer;
+};
+
+std::optional<LoadedRecognizer> load(const QString& path, const TextRecognitionModuleHost& host) {
+    auto module = std::make_unique<QLibrary>(path);
+    const auto create = reinterpret_cast<CreateTextRecognizer>(module->resolve(createTextRecognizerSymbol));
+    if (!create) {
+        std::fprintf(stderr, "cannot load %s: %s\n", qPrintable(path), qPrintable(module->errorString()));
+        return std::nullopt;
+    }
+    std::unique_ptr<TextRecognizing> recognizer(create(host));
+    return LoadedRecognizer{std::move(module), std::move(recognizer)};
+}
+
+struct Reading {
+    QString text;
+    double cpu = std::numeric_limits<double>::max(); // the least of the rounds
 };
 
 } // namespace
@@ -77,6 +114,8 @@ int main(int argc, char** argv) {
     bool listCases = false;
     QString saveFolder; // where to save each image, named by kind and seed
     QString modulePath;
+    QString againstPath; // a second module read in turns with the first
+    int rounds = 1;
     const QStringList arguments = app.arguments().mid(1);
     for (qsizetype index = 0; index < arguments.size(); ++index) {
         const QString& argument = arguments.at(index);
@@ -90,23 +129,24 @@ int main(int argc, char** argv) {
             count = arguments.at(++index).toInt();
         } else if (argument == QLatin1String("--cases")) {
             listCases = true;
+        } else if (argument == QLatin1String("--rounds") && index + 1 < arguments.size()) {
+            rounds = std::max(1, arguments.at(++index).toInt());
+        } else if (argument == QLatin1String("--against") && index + 1 < arguments.size()) {
+            againstPath = arguments.at(++index);
         } else if (argument == QLatin1String("--save") && index + 1 < arguments.size()) {
             saveFolder = arguments.at(++index);
         } else {
             modulePath = argument;
         }
     }
-    QLibrary module(modulePath);
-    const auto create = reinterpret_cast<CreateTextRecognizer>(module.resolve(createTextRecognizerSymbol));
-    if (!create) {
-        std::fprintf(stderr, "cannot load %s: %s\n", qPrintable(modulePath),
-                     qPrintable(module.errorString()));
-        return 2;
-    }
     TextRecognitionModuleHost host;
     host.dataPath =
         qEnvironmentVariable("TESSDATA_PREFIX", QStringLiteral("/usr/share/tesseract-ocr/5/tessdata"));
-    std::unique_ptr<TextRecognizing> recognizer(create(host));
+    std::optional<LoadedRecognizer> first = load(modulePath, host);
+    std::optional<LoadedRecognizer> other = againstPath.isEmpty() ? std::nullopt : load(againstPath, host);
+    if (!first || (!againstPath.isEmpty() && !other)) {
+        return 2;
+    }
     const TextRecognitionLanguages languages =
         languageChoice == QLatin1String("english")
             ? TextRecognitionLanguages{{QStringLiteral("en-US")}, std::nullopt}
@@ -115,7 +155,16 @@ int main(int argc, char** argv) {
     // first kind's time is its reading's alone.
     QImage blank(64, 32, QImage::Format_RGB32);
     blank.fill(Qt::white);
-    (void)recognizer->recognize(blank, languages);
+    (void)first->recognizer->recognize(blank, languages);
+    if (other) {
+        (void)other->recognizer->recognize(blank, languages);
+    }
+    const auto readOnce = [&languages](TextRecognizing& recognizer, const QImage& image, Reading& reading) {
+        const double start = processCpuMilliseconds();
+        const auto read = recognizer.recognize(image, languages);
+        reading.cpu = std::min(reading.cpu, processCpuMilliseconds() - start);
+        reading.text = read.ok() ? read->text.simplified() : QStringLiteral("<failed>");
+    };
     QMap<QString, KindTotals> totals;
     QStringList order;
     QList<ReadingCase> cases;
@@ -135,10 +184,15 @@ int main(int argc, char** argv) {
                                 .arg(saveFolder, QString(item.kind).replace(u' ', u'-'))
                                 .arg(item.seed));
         }
-        const double start = processCpuMilliseconds();
-        const auto read = recognizer->recognize(item.image, languages);
-        const double cpu = processCpuMilliseconds() - start;
-        const QString text = read.ok() ? read->text.simplified() : QStringLiteral("<failed>");
+        Reading reading;
+        Reading otherReading;
+        for (int round = 0; round < rounds; ++round) {
+            readOnce(*first->recognizer, item.image, reading);
+            if (other) {
+                readOnce(*other->recognizer, item.image, otherReading);
+            }
+        }
+        const QString& text = reading.text;
         const QString truth = item.truth.simplified();
         if (!totals.contains(item.kind)) {
             order.append(item.kind);
@@ -150,17 +204,32 @@ int main(int argc, char** argv) {
         kind.invented += invented(text, truth);
         kind.readAsNothing += !truth.isEmpty() && text.isEmpty() ? 1 : 0;
         kind.readAsText += truth.isEmpty() && !text.isEmpty() ? 1 : 0;
-        kind.cpu += cpu;
+        kind.cpu += reading.cpu;
+        if (other) {
+            kind.otherCpu += otherReading.cpu;
+            if (text.isEmpty() == otherReading.text.isEmpty()) {
+                kind.cpuAlike += reading.cpu;
+                kind.otherCpuAlike += otherReading.cpu;
+            }
+        }
         if (listCases) {
-            std::printf("case\t%s\t%u\t%s\t%s\t%.1f\n", qPrintable(item.kind), item.seed,
-                        qPrintable(QString(truth).replace(u'\n', u'/')), qPrintable(text), cpu);
+            std::printf("case\t%s\t%u\t%s\t%s\t%.1f", qPrintable(item.kind), item.seed,
+                        qPrintable(QString(truth).replace(u'\n', u'/')), qPrintable(text), reading.cpu);
+            if (other) {
+                std::printf("\t%s\t%.1f", qPrintable(otherReading.text), otherReading.cpu);
+            }
+            std::printf("\n");
         }
     }
     for (const QString& name : order) {
         const KindTotals& kind = totals.value(name);
-        std::printf("%s\t%d\t%d\t%.4f\t%lld\t%.0f\t%d\t%d\n", qPrintable(name), kind.images, kind.exact,
+        std::printf("%s\t%d\t%d\t%.4f\t%lld\t%.0f\t%d\t%d", qPrintable(name), kind.images, kind.exact,
                     kind.errorRates / std::max(1, kind.images), static_cast<long long>(kind.invented),
                     kind.cpu, kind.readAsNothing, kind.readAsText);
+        if (other) {
+            std::printf("\t%.0f\t%.0f\t%.0f", kind.otherCpu, kind.cpuAlike, kind.otherCpuAlike);
+        }
+        std::printf("\n");
     }
     return 0;
 }
