@@ -3,6 +3,7 @@
 #include "Platform/DataMatrixBlocks.h"
 #include "Platform/PageEdges.h"
 #include "Platform/PageTranscript.h"
+#include "Platform/SecondScriptWords.h"
 #include "Platform/TesseractPageLines.h"
 #include "Platform/WordBoxTable.h"
 
@@ -272,16 +273,26 @@ TesseractTextRecognizer::takeEngine(const QString& languageSet) {
 
 // The whole page with the first language set, in the column layout; a capture about one
 // line high read as one line where that reads better, and a page in which neither finds
-// text read as one block.
+// text read as one block. A capture whose every word the column layout read as letters of
+// no word (runs of capitals: the Latin reading of kana and Han) is not read as one line in
+// this set where another script follows: that reads its line again, and this set's one
+// line readings of it are spent in vain.
 Expected<QList<TesseractTextRecognizer::Line>, OCRError>
-TesseractTextRecognizer::readPage(Page& page, const QString& languageSet) {
+TesseractTextRecognizer::readPage(Page& page, const QString& languageSet, bool scriptFollows) {
     auto taken = takeEngine(languageSet);
     if (!taken) {
         return taken.error();
     }
     TesseractEnginePool::Engine engine = std::move(*taken);
     std::optional<QList<Line>> lines = readColumns(*engine, page);
-    if (lines && page.capturedHeight <= lineCaptureHeight &&
+    const auto lettersOfNoWord = [](const Line& line) {
+        return std::all_of(line.words.cbegin(), line.words.cend(), [](const RecognizedWord& word) {
+            return SecondScriptWords::readAsLettersOfNoWord(word.text);
+        });
+    };
+    const bool leftToTheScript = scriptFollows && lines && !lines->isEmpty() &&
+                                 std::all_of(lines->cbegin(), lines->cend(), lettersOfNoWord);
+    if (lines && page.capturedHeight <= lineCaptureHeight && !leftToTheScript &&
         std::none_of(lines->cbegin(), lines->cend(), [](const Line& line) { return line.readSurely(); })) {
         lines = readAsLine(*engine, page, std::move(*lines));
     }
@@ -460,7 +471,7 @@ TesseractTextRecognizer::recognizeWithEngines(const QImage& image,
         return OCRResult{};
     }
     Page page = Page::of(image);
-    auto lines = readPage(page, sets->first().languages);
+    auto lines = readPage(page, sets->first().languages, sets->size() > 1);
     if (!lines) {
         return lines.error();
     }

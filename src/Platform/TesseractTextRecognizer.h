@@ -60,7 +60,9 @@ private:
     std::optional<QString> detectedScript(const QImage& page);
     // An engine for the language set that keeps its work on this thread, or why there is none.
     Expected<TesseractEnginePool::Engine, OCRError> takeEngine(const QString& languageSet);
-    Expected<QList<Line>, OCRError> readPage(Page& page, const QString& languageSet);
+    // `scriptFollows`: whether another script's language set reads the page's unsure lines
+    // after this one.
+    Expected<QList<Line>, OCRError> readPage(Page& page, const QString& languageSet, bool scriptFollows);
     // `mode` is one of the engine's page segmentation modes.
     static std::optional<QList<Line>> read(tesseract::TessBaseAPI& engine, const Page& page, int mode);
     static std::optional<QList<Line>> readColumns(tesseract::TessBaseAPI& engine, Page& page);
