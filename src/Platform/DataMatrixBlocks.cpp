@@ -1,6 +1,6 @@
 #include "Platform/DataMatrixBlocks.h"
 
-#include <ZXing/ReadBarcode.h>
+#include "Platform/ZXingReads.h"
 
 #include <QPainter>
 
@@ -141,15 +141,11 @@ ZXing::Result dataMatrixAlone(const QImage& page, const QRect& box) {
     ZXing::DecodeHints hints;
     hints.setFormats(ZXing::BarcodeFormat::DataMatrix);
     hints.setIsPure(true);
-    const ZXing::ImageView view(alone.constBits(), alone.width(), alone.height(), ZXing::ImageFormat::Lum,
-                                int(alone.bytesPerLine()));
-    ZXing::Result code;
-    try {
-        code = ZXing::ReadBarcode(view, hints);
-    } catch (...) {
-        // Its detectors throw on some images (tiny gradients): those hold no code.
-        return code;
+    const ZXing::Results read = readCodes(alone, hints);
+    if (read.empty()) {
+        return {};
     }
+    ZXing::Result code = read.front(); // pure: the one code the image shows
     const ZXing::PointI offset(box.x() - quiet, box.y() - quiet);
     const ZXing::Position& corners = code.position();
     code.setPosition(

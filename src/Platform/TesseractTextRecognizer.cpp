@@ -6,12 +6,10 @@
 #include "Platform/SecondScriptWords.h"
 #include "Platform/TesseractPageLines.h"
 #include "Platform/WordBoxTable.h"
+#include "Platform/ZXingReads.h"
 
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
-
-#define ZX_USE_UTF8 1
-#include <ZXing/ReadBarcode.h>
 
 #ifdef _OPENMP
 #include <omp.h>
@@ -111,15 +109,7 @@ void paintOverMatrixCodes(QImage& grey, uchar fill) {
     hints.setFormats(ZXing::BarcodeFormat::MatrixCodes);
     // A matrix code reads the same turned; only linear codes need the turned passes.
     hints.setTryRotate(false);
-    const ZXing::ImageView view(grey.constBits(), grey.width(), grey.height(), ZXing::ImageFormat::Lum,
-                                int(grey.bytesPerLine()));
-    ZXing::Results codes;
-    try {
-        codes = ZXing::ReadBarcodes(view, hints);
-    } catch (...) {
-        // Its detectors throw on some images (tiny gradients): those hold no code.
-        return;
-    }
+    const ZXing::Results codes = readCodes(grey, hints);
     QList<QRect> modules;
     for (const ZXing::Result& code : codes) {
         if (!code.isValid()) {

@@ -1,8 +1,7 @@
 #include "Platform/ZXingBarcodeReader.h"
 
 #include "Platform/DataMatrixBlocks.h"
-
-#include <ZXing/ReadBarcode.h>
+#include "Platform/ZXingReads.h"
 
 #include <algorithm>
 #include <array>
@@ -75,14 +74,7 @@ QList<BarcodeSighting> ZXingBarcodeReader::read(const QImage& image) {
     hints.setTryRotate(true);
     const ZXing::ImageView view(pixels.constBits(), pixels.width(), pixels.height(), ZXing::ImageFormat::BGRX,
                                 int(pixels.bytesPerLine()));
-    ZXing::Results results;
-    try {
-        results = ZXing::ReadBarcodes(view, hints);
-    } catch (...) {
-        // Its detectors throw on some images (an index past the end on tiny gradients):
-        // such an image holds no code that can be read.
-        return {};
-    }
+    const ZXing::Results results = readCodes(view, hints);
     QList<BarcodeSighting> sightings;
     for (const ZXing::Result& result : results) {
         if (const auto sighting = sightingOf(result)) {
