@@ -18,9 +18,15 @@ trap 'for pid in "${started[@]}"; do kill "$pid" 2>/dev/null || true; done' EXIT
 
 # The program's shown window of that name. xdotool's search by pid and name also finds the
 # program's tray icon, which has no name, once awesome's tray holds it: the name is checked.
+# xdotool gives up with an X error when a window goes away while it looks (a window
+# manager's own windows come and go): the search is then made again.
 bench_visible() {
-  local window
-  for window in $(xdotool search --all --onlyvisible --pid "$corvalo" --name "^$1\$" 2>/dev/null); do
+  local window said attempt
+  for attempt in 1 2 3 4 5; do
+    said=$(xdotool search --all --onlyvisible --pid "$corvalo" --name "^$1\$" 2>&1) || true
+    [[ $said == *"X Error"* ]] || break
+  done
+  for window in $(grep -E '^[0-9]+$' <<<"$said"); do
     if xprop -id "$window" WM_NAME 2>/dev/null | grep -qF "= \"$1\""; then
       echo "$window"
       return

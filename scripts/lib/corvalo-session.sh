@@ -26,6 +26,7 @@ corvalo_user() {
   mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 }
 
+corvalo_starts=0
 corvalo_data() { echo "$XDG_DATA_HOME/org.corvalo.Corvalo"; }
 
 # The tutorial is set aside, so that only the work the script does shows on the screen.
@@ -46,10 +47,23 @@ PY
 
 # The program's log categories (QT_LOGGING_RULES); a script may name others.
 corvalo_log_rules='org.corvalo.Corvalo.presence.info=true;org.corvalo.Corvalo.capture.info=true'
+# The program's parent is a shell of its own that writes down how the program ended: the
+# script's shell, ended by bench_fail's SIGTERM, cannot always learn it from `wait` then.
 start_corvalo() {
-  CORVALO_LOG_HISTORY_LATENCY=1 QT_LOGGING_RULES=$corvalo_log_rules \
-    "$build/bin/corvalo" 2>"$home/corvalo.err" &
-  corvalo=$!
+  local started=$bench_scratch/program.$((++corvalo_starts))
+  (
+    CORVALO_LOG_HISTORY_LATENCY=1 QT_LOGGING_RULES=$corvalo_log_rules \
+      "$build/bin/corvalo" 2>"$home/corvalo.err" &
+    echo $! >"$started.pid"
+    status=0
+    wait $! || status=$?
+    echo "$status" >"$started.status"
+  ) &
+  # The parent ends with the program: only the program is ended when the script ends.
+  wait_until_written "$started.pid" 30
+  [ -s "$started.pid" ] || bench_fail "the program could not be started"
+  corvalo=$(cat "$started.pid")
+  status_written_to "$corvalo" "$started.status"
   pids+=("$corvalo")
   watch_process "$corvalo" "the program"
   # The presence controller's first line comes once the program is up.

@@ -7,10 +7,13 @@
 #   process_running PID      the process exists and has not ended (a zombie has ended)
 #   process_stopped PID      the process is stopped by a signal (not by a debugger)
 #   remember_exit PID        reaps an ended child; its status is then in ended_statuses
+#   status_written_to PID FILE   the process's parent is not this shell but one that writes
+#                            its end status to FILE: remember_exit reads it there
 #   status_description N     "status N", or "signal NAME (status N)" for a signal
 watched_pids=()
 watched_names=()
 declare -A ended_statuses=()
+declare -A status_files=()
 
 watch_process() {
   watched_pids+=("$1")
@@ -26,23 +29,41 @@ unwatch_process() {
   done
 }
 
+# A zombie (Z) has ended, and so has one being reaped (X, for the moment its parent
+# takes its status).
 process_running() {
-  [ -d "/proc/$1" ] && ! grep -q '^State:[[:space:]]*Z' "/proc/$1/status" 2>/dev/null
+  [ -d "/proc/$1" ] && ! grep -q '^State:[[:space:]]*[ZX]' "/proc/$1/status" 2>/dev/null
 }
 
 process_stopped() { grep -q '^State:[[:space:]]*T' "/proc/$1/status" 2>/dev/null; }
 
+status_written_to() { status_files[$1]=$2; }
+
 # Only for a process that has ended (`wait` would block on one that runs), and not from
 # inside $(...): only the shell that started the process learns its status.
 remember_exit() {
-  local status=0
+  local status=0 file=${status_files[$1]:-}
   [ -n "${ended_statuses[$1]:-}" ] && return
-  wait "$1" 2>/dev/null || status=$?
+  if [ -n "$file" ]; then
+    # Written by the parent as soon as it learns the end.
+    wait_until_written "$file" 10
+    status=$(cat "$file" 2>/dev/null || true)
+    status=${status:-unknown}
+  else
+    wait "$1" 2>/dev/null || status=$?
+  fi
   ended_statuses[$1]=$status
 }
 
+wait_until_written() {
+  local deadline=$((SECONDS + $2))
+  until [ -s "$1" ] || [ $SECONDS -ge $deadline ]; do
+    sleep 0.05
+  done
+}
+
 status_description() {
-  if [ "$1" -gt 128 ]; then
+  if [[ $1 =~ ^[0-9]+$ ]] && [ "$1" -gt 128 ]; then
     echo "signal $(kill -l $(($1 - 128)) 2>/dev/null || echo $(($1 - 128))) (status $1)"
   else
     echo "status $1"

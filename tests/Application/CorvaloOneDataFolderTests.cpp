@@ -4,6 +4,7 @@
 // A lock that a killed program left behind does not stop the next start.
 #include "CorvaloProcess.h"
 #include "SeriesClipboardOwner.h"
+#include "X11WindowGeometry.h"
 
 #include "Models/ClipboardEntry.h"
 #include "Persistence/RecordListFile.h"
@@ -45,13 +46,17 @@ QMap<QString, QByteArray> historyIn(const QString& dataFolder) {
 
 // The names of the visible windows of a running program.
 QStringList windowsOf(const QProcess& program) {
-    QProcess xdotool;
-    xdotool.start(QStringLiteral("xdotool"),
-                  {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
-                   QStringLiteral("--pid"), QString::number(program.processId()), QStringLiteral("--name"),
-                   QStringLiteral("."), QStringLiteral("getwindowname"), QStringLiteral("%@")});
-    xdotool.waitForFinished(3000);
-    return QString::fromUtf8(xdotool.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QStringList names;
+    for (const QString& window : testing::windowsFound(
+             {QStringLiteral("--all"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+              QString::number(program.processId()), QStringLiteral("--name"), QStringLiteral(".")})) {
+        const QString name =
+            testing::outputOf(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), window});
+        if (!name.isEmpty()) {
+            names.append(name.trimmed());
+        }
+    }
+    return names;
 }
 
 class CorvaloOneDataFolder : public ::testing::Test {

@@ -2,6 +2,8 @@
 
 // Runs the real program as a user would start it, in the test's temporary home.
 
+#include "X11WindowGeometry.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -122,10 +124,12 @@ inline bool tutorialHoldsTheKeyboard() {
     if (waitFor(tutorialIsActive, 3000)) {
         return true;
     }
-    QProcess::execute(QStringLiteral("xdotool"),
-                      {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                       QStringLiteral("^Corvalo$"), QStringLiteral("windowactivate"),
-                       QStringLiteral("--sync")});
+    const QStringList tutorial = windowsFound(
+        {QStringLiteral("--onlyvisible"), QStringLiteral("--name"), QStringLiteral("^Corvalo$")});
+    if (!tutorial.isEmpty()) {
+        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"),
+                                                      QStringLiteral("--sync"), tutorial.first().trimmed()});
+    }
     return waitFor(tutorialIsActive, 3000);
 }
 

@@ -22,6 +22,7 @@ using testing::outputOf;
 using testing::serverFrame;
 using testing::topLevelOf;
 using testing::waitFor;
+using testing::windowsFound;
 
 using testing::PrivateDesktop;
 using testing::WindowManager;
@@ -108,11 +109,9 @@ protected:
     // The program's shown window of that name, empty when there is none.
     QString visibleWindow(const QString& name) const {
         const QString pid = QString::number(corvalo.processId());
-        const QStringList found = outputOf(QStringLiteral("xdotool"),
-                                           {QStringLiteral("search"), QStringLiteral("--all"),
-                                            QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), pid,
-                                            QStringLiteral("--name"), QStringLiteral("^%1$").arg(name)})
-                                      .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QStringList found =
+            windowsFound({QStringLiteral("--all"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                          pid, QStringLiteral("--name"), QStringLiteral("^%1$").arg(name)});
         // xdotool's search by pid and name also finds the program's tray icon, which has no
         // name, once awesome's tray holds it: the name is checked.
         for (const QString& window : found) {
@@ -131,11 +130,9 @@ protected:
 
     // The program's shown windows.
     QStringList visibleWindows() const {
-        return outputOf(QStringLiteral("xdotool"),
-                        {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
-                         QStringLiteral("--pid"), QString::number(corvalo.processId()),
-                         QStringLiteral("--name"), QStringLiteral(".")})
-            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        return windowsFound({QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+                             QStringLiteral("--pid"), QString::number(corvalo.processId()),
+                             QStringLiteral("--name"), QStringLiteral(".")});
     }
 
     // The window that holds the keyboard.

@@ -68,12 +68,10 @@ TEST(CorvaloWithoutTray, TheFirstLaunchShowsTheTutorialCentredOnTheScreen) {
     // The window is looked up afresh each time: the program may replace it while it
     // sets the window up.
     const auto tutorialGeometry = [] {
-        const QString window =
-            outputOf(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                 QStringLiteral("--name"), QStringLiteral("^Corvalo$")})
-                .section(QLatin1Char('\n'), 0, 0)
-                .trimmed();
-        return window.isEmpty() ? QRect() : serverGeometry({QStringLiteral("-id"), window});
+        const QStringList windows = testing::windowsFound(
+            {QStringLiteral("--onlyvisible"), QStringLiteral("--name"), QStringLiteral("^Corvalo$")});
+        return windows.isEmpty() ? QRect()
+                                 : serverGeometry({QStringLiteral("-id"), windows.first().trimmed()});
     };
     ASSERT_TRUE(testing::waitFor([&] { return !tutorialGeometry().isEmpty(); }, 15000));
     const QRect screen = serverGeometry({QStringLiteral("-root")});
@@ -121,10 +119,8 @@ TEST(CorvaloWithoutTray, ANoticeShownAtStartStaysAboveTheLibrary) {
     QString library;
     QString notice;
     const auto bothShown = [&] {
-        const QStringList windows = outputOf(QStringLiteral("xdotool"),
-                                             {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                              QStringLiteral("--pid"), QString::number(corvalo.processId())})
-                                        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QStringList windows = testing::windowsFound(
+            {QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), QString::number(corvalo.processId())});
         if (windows.size() != 2) {
             return false;
         }
@@ -213,13 +209,10 @@ TEST(CorvaloWithoutTray, AtScaleTwoTheSettingsWindowFitsASmallScreenWithItsFrame
     // its keys are live: the key is pressed again, as a user would.
     QString settingsWindow;
     const auto settingsShown = [&] {
-        settingsWindow =
-            outputOf(QStringLiteral("xdotool"),
-                     {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
-                      QStringLiteral("--pid"), QString::number(corvalo.processId()), QStringLiteral("--name"),
-                      QStringLiteral("^General$")})
-                .section(QLatin1Char('\n'), 0, 0)
-                .trimmed();
+        const QStringList windows = testing::windowsFound(
+            {QStringLiteral("--all"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+             QString::number(corvalo.processId()), QStringLiteral("--name"), QStringLiteral("^General$")});
+        settingsWindow = windows.isEmpty() ? QString() : windows.first().trimmed();
         return !settingsWindow.isEmpty();
     };
     for (int attempt = 0; attempt < 3 && !settingsShown(); ++attempt) {

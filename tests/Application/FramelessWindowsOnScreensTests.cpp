@@ -47,12 +47,10 @@ QString describe(const QRect& rect) {
 
 // The program's shown window of that name; empty when there is none.
 QString visibleWindow(qint64 pid, const QString& name) {
-    return outputOf(QStringLiteral("xdotool"),
-                    {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
-                     QStringLiteral("--pid"), QString::number(pid), QStringLiteral("--name"),
-                     QStringLiteral("^%1$").arg(name)})
-        .section(QLatin1Char('\n'), 0, 0)
-        .trimmed();
+    const QStringList found = testing::windowsFound(
+        {QStringLiteral("--all"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+         QString::number(pid), QStringLiteral("--name"), QStringLiteral("^%1$").arg(name)});
+    return found.isEmpty() ? QString() : found.first().trimmed();
 }
 
 // The program's shown windows that no window manager places (override-redirect).

@@ -132,11 +132,10 @@ protected:
 };
 
 TEST_F(KeyboardOfTheActiveWindow, TakesTheKeysFromAwesomesWindowForNoClient) {
-    const QString noClient =
-        outputOf(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--name"),
-                                             QStringLiteral("^Awesome no input window$")})
-            .trimmed();
-    ASSERT_FALSE(noClient.isEmpty());
+    const QStringList found =
+        testing::windowsFound({QStringLiteral("--name"), QStringLiteral("^Awesome no input window$")});
+    ASSERT_FALSE(found.isEmpty());
+    const QString noClient = found.first().trimmed();
     QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), noClient});
     ASSERT_TRUE(waitFor([&] { return focusedWindow() == noClient; }, 10000));
     ASSERT_TRUE(

@@ -20,6 +20,24 @@ inline QString outputOf(const QString& program, const QStringList& arguments) {
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
+// The windows `xdotool search` finds by these criteria, first found first. xdotool gives up
+// with an X error when a window goes away while it looks (a window manager's own windows
+// come and go): the search is then made again, so that a shown window is not missed.
+inline QStringList windowsFound(const QStringList& criteria) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        QProcess xdotool;
+        xdotool.start(QStringLiteral("xdotool"), QStringList{QStringLiteral("search")} + criteria);
+        if (!xdotool.waitForFinished(5000)) {
+            return {};
+        }
+        if (!xdotool.readAllStandardError().contains("X Error")) {
+            return QString::fromUtf8(xdotool.readAllStandardOutput())
+                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        }
+    }
+    return {};
+}
+
 // Where the X server has a window (or the root window) and how large it is, as xwininfo
 // reads it; empty when it cannot.
 inline QRect serverGeometry(const QStringList& which) {
