@@ -151,23 +151,19 @@ constexpr int plainInk = 128;
 constexpr int plainOtherGround = 192;
 constexpr int lightInkSpread = 40;
 
-// Pixels of greys in [from, to) that reach the image's edge through such greys, made white.
-void clearFromEdges(QImage& plain, int from, int to) {
+// The pixels within `area` whose greys pass `clears`, from the seeds on through their
+// neighbours, made white.
+template <typename Clears>
+void whitenFrom(QImage& plain, const QRect& area, const QList<QPoint>& seeds, Clears clears) {
     QList<QPoint> open;
     const auto clear = [&](int x, int y) {
-        if (x >= 0 && y >= 0 && x < plain.width() && y < plain.height() &&
-            plain.constScanLine(y)[x] >= from && plain.constScanLine(y)[x] < to) {
+        if (area.contains(x, y) && clears(plain.constScanLine(y)[x])) {
             plain.scanLine(y)[x] = 0xff;
             open.append(QPoint(x, y));
         }
     };
-    for (int x = 0; x < plain.width(); ++x) {
-        clear(x, 0);
-        clear(x, plain.height() - 1);
-    }
-    for (int y = 0; y < plain.height(); ++y) {
-        clear(0, y);
-        clear(plain.width() - 1, y);
+    for (const QPoint& seed : seeds) {
+        clear(seed.x(), seed.y());
     }
     while (!open.isEmpty()) {
         const QPoint at = open.takeLast();
@@ -178,15 +174,100 @@ void clearFromEdges(QImage& plain, int from, int to) {
     }
 }
 
-} // namespace
-
-QImage PageEdges::inkOnPlainGround(const QImage& grey) {
-    if (grey.isNull()) {
-        return grey;
+// Pixels of greys in [from, to) that reach the image's edge through such greys, made white.
+void clearFromEdges(QImage& plain, int from, int to) {
+    QList<QPoint> edges;
+    for (int x = 0; x < plain.width(); ++x) {
+        edges.append({QPoint(x, 0), QPoint(x, plain.height() - 1)});
     }
-    // The greys of each row's middle half, counted.
-    const int from = grey.width() / 4;
-    const int to = std::max(from + 1, grey.width() - grey.width() / 4);
+    for (int y = 0; y < plain.height(); ++y) {
+        edges.append({QPoint(0, y), QPoint(plain.width() - 1, y)});
+    }
+    whitenFrom(plain, plain.rect(), edges, [from, to](uchar value) { return value >= from && value < to; });
+}
+
+// The median grey of each entry's counts (a row's or a column's greys) together with
+// those of the entries around it, as far as `reach` on each side.
+QList<int> mediansAround(const QList<std::array<int, 256>>& counts, int reach) {
+    QList<int> medians(counts.size());
+    for (qsizetype entry = 0; entry < counts.size(); ++entry) {
+        std::array<int, 256> around{};
+        int total = 0;
+        for (qsizetype other = std::max<qsizetype>(0, entry - reach);
+             other <= std::min<qsizetype>(counts.size() - 1, entry + reach); ++other) {
+            for (int value = 0; value < 256; ++value) {
+                around[value] += counts.at(other)[value];
+                total += counts.at(other)[value];
+            }
+        }
+        int median = 0;
+        for (int seen = around[0]; seen * 2 < total; seen += around[++median]) {
+        }
+        medians[entry] = median;
+    }
+    return medians;
+}
+
+// The median grey of each column, and of the columns around it as far as `reach`.
+QList<int> columnGrounds(const QImage& grey, int reach) {
+    QList<std::array<int, 256>> counts(grey.width());
+    for (auto& count : counts) {
+        count.fill(0);
+    }
+    for (int row = 0; row < grey.height(); ++row) {
+        const uchar* line = grey.constScanLine(row);
+        for (int column = 0; column < grey.width(); ++column) {
+            ++counts[column][line[column]];
+        }
+    }
+    return mediansAround(counts, reach);
+}
+
+// The capture's columns in runs of one ground each, as [first, end) pairs. The ground of a
+// column is the median of the columns around it, as far as a quarter of the capture's
+// height (a column through a glyph's stem may show more ink than ground); a run ends where
+// that stands out from the run's ground for at least the capture's height (a dark button
+// beside a line of text on white), at the first column whose own median does.
+QList<std::pair<int, int>> groundRuns(const QImage& grey) {
+    const int reach = std::max(1, grey.height() / 4);
+    const QList<int> grounds = columnGrounds(grey, reach);
+    const QList<int> ownGrounds = columnGrounds(grey, 0);
+    QList<std::pair<int, int>> runs;
+    int first = 0;
+    int ground = grounds.value(0);
+    for (int x = 0; x < grounds.size();) {
+        int end = x;
+        while (end < grounds.size() && PageEdges::standsOut(uchar(grounds.at(end)), uchar(ground))) {
+            ++end;
+        }
+        if (end == x) {
+            ++x;
+            continue;
+        }
+        if (end - x >= grey.height()) {
+            int start = x;
+            while (start > std::max(first + 1, x - reach) &&
+                   PageEdges::standsOut(uchar(ownGrounds.at(start - 1)), uchar(ground))) {
+                --start;
+            }
+            runs.append({first, start});
+            first = start;
+            QList<int> other(grounds.begin() + x, grounds.begin() + end);
+            std::nth_element(other.begin(), other.begin() + other.size() / 2, other.end());
+            ground = other.at(other.size() / 2);
+        }
+        x = end;
+    }
+    runs.append({first, int(grounds.size())});
+    return runs;
+}
+
+// The grey of each row's ground over the columns [first, end): the median of the middle
+// half of those columns over the rows around it, as far as half the capture's height (a
+// row through the text may show more ink than ground).
+QList<int> rowGrounds(const QImage& grey, int first, int end) {
+    const int from = first + (end - first) / 4;
+    const int to = std::max(from + 1, end - (end - first) / 4);
     QList<std::array<int, 256>> counts(grey.height());
     for (int row = 0; row < grey.height(); ++row) {
         counts[row].fill(0);
@@ -195,27 +276,45 @@ QImage PageEdges::inkOnPlainGround(const QImage& grey) {
             ++counts[row][line[column]];
         }
     }
-    // A row through the text may show more ink than ground: the ground of a row is the
-    // median over the rows around it, as far as half the capture's height.
-    const int reach = std::max(1, grey.height() / 4);
+    return mediansAround(counts, std::max(1, grey.height() / 4));
+}
+
+// The marks of the columns [first, end) that reach the column `across` beside them where
+// that shows its own run's ground (a button's rounded end left in the page's run, with its
+// anti-aliased rim), made white: they are the other run's ground, not ink on this one's.
+void clearGroundAcross(QImage& plain, const QImage& grey, int first, int end, int across,
+                       const QList<int>& otherGrounds) {
+    // Any grey but the ground's own.
+    constexpr int nearlyWhite = 240;
+    const int beside = across < first ? first : end - 1;
+    QList<QPoint> seeds;
+    for (int y = 0; y < plain.height(); ++y) {
+        if (!PageEdges::standsOut(grey.constScanLine(y)[across], uchar(otherGrounds.at(y)))) {
+            seeds.append(QPoint(beside, y));
+        }
+    }
+    whitenFrom(plain, QRect(first, 0, end - first, plain.height()), seeds,
+               [](uchar value) { return value < nearlyWhite; });
+}
+
+} // namespace
+
+QImage PageEdges::inkOnPlainGround(const QImage& grey) {
+    if (grey.isNull()) {
+        return grey;
+    }
     QImage plain(grey.size(), QImage::Format_Grayscale8);
-    for (int row = 0; row < grey.height(); ++row) {
-        std::array<int, 256> around{};
-        int total = 0;
-        for (int other = std::max(0, row - reach); other <= std::min(grey.height() - 1, row + reach);
-             ++other) {
-            for (int value = 0; value < 256; ++value) {
-                around[value] += counts.at(other)[value];
+    const QList<std::pair<int, int>> runs = groundRuns(grey);
+    QList<QList<int>> grounds;
+    for (const auto& [first, end] : runs) {
+        grounds.append(rowGrounds(grey, first, end));
+        for (int row = 0; row < grey.height(); ++row) {
+            const uchar* line = grey.constScanLine(row);
+            uchar* plainLine = plain.scanLine(row);
+            for (int column = first; column < end; ++column) {
+                plainLine[column] =
+                    uchar(std::clamp(255 - 2 * std::abs(int(line[column]) - grounds.last().at(row)), 0, 255));
             }
-            total += to - from;
-        }
-        int ground = 0;
-        for (int seen = around[0]; seen * 2 < total; seen += around[++ground]) {
-        }
-        const uchar* line = grey.constScanLine(row);
-        uchar* plainLine = plain.scanLine(row);
-        for (int column = 0; column < grey.width(); ++column) {
-            plainLine[column] = uchar(std::clamp(255 - 2 * std::abs(int(line[column]) - ground), 0, 255));
         }
     }
     // What reaches the edge from there is the page around the ground (a dark page around a
@@ -223,7 +322,18 @@ QImage PageEdges::inkOnPlainGround(const QImage& grey) {
     // (a page of a grey near the button's) that reach the edge without crossing ink.
     clearFromEdges(plain, 0, plainInk);
     clearFromEdges(plain, plainInk, plainOtherGround);
+    // Where two runs meet, each ground may reach a little into the other's run (a pill's
+    // rounded end): it is ground there too.
+    for (qsizetype run = 1; run < runs.size(); ++run) {
+        const int boundary = runs.at(run).first;
+        clearGroundAcross(plain, grey, runs.at(run - 1).first, boundary, boundary, grounds.at(run));
+        clearGroundAcross(plain, grey, boundary, runs.at(run).second, boundary - 1, grounds.at(run - 1));
+    }
     return plain;
+}
+
+int PageEdges::groundCount(const QImage& grey) {
+    return grey.isNull() ? 0 : int(groundRuns(grey).size());
 }
 
 QImage PageEdges::lightestAsInk(const QImage& grey) {

@@ -34,14 +34,20 @@ public:
     // from the background, unless it lies on a line or band across the capture (a
     // window's title bar or toolbar, its frame along the capture's sides).
     static bool inkOnEdge(const QImage& grey, uchar background);
-    // The capture as dark ink on white, its ground taken away: the ground of each row is
-    // the grey around the text, the median of the middle half of the rows around it (a
-    // button's, however its gradient runs, not the page's around it), and each pixel is darker the farther it
+    // The capture as dark ink on white, its ground taken away. Its columns fall in runs of
+    // one ground each (a dark button beside a line of text on white: two; see groundCount);
+    // in each run the ground of each row is the grey around the text, the median of the
+    // middle half of the run's columns over the rows around it (a button's, however its
+    // gradient runs, not the page's around it), and each pixel is darker the farther it
     // lies from it, light text on a dark ground and dark text on a light one alike. Ink
     // that reaches the capture's edge is the page around that ground, and goes; so do
     // greys lighter than ink that reach it without crossing ink (a page of a grey near
-    // the button's).
+    // the button's), and what reaches across from the next run's ground (a pill's
+    // rounded end).
     static QImage inkOnPlainGround(const QImage& grey);
+    // How many grounds the capture shows side by side, each over a run of its columns at
+    // least as wide as the capture is high (a button beside a line of text: two).
+    static int groundCount(const QImage& grey);
     // The capture's lightest greys as dark ink on white, all else white: white text with a
     // shadow or outline over a photo, whose ground is no one grey.
     static QImage lightestAsInk(const QImage& grey);

@@ -266,7 +266,8 @@ TesseractTextRecognizer::takeEngine(const QString& languageSet) {
 // text read as one block. A capture whose every word the column layout read as letters of
 // no word (runs of capitals: the Latin reading of kana and Han) is not read as one line in
 // this set where another script follows: that reads its line again, and this set's one
-// line readings of it are spent in vain.
+// line readings of it are spent in vain. A capture one line high that shows grounds side
+// by side is read on its plain ground too (see PageEdges::groundCount).
 Expected<QList<TesseractTextRecognizer::Line>, OCRError>
 TesseractTextRecognizer::readPage(Page& page, const QString& languageSet, bool scriptFollows) {
     auto taken = takeEngine(languageSet);
@@ -292,6 +293,26 @@ TesseractTextRecognizer::readPage(Page& page, const QString& languageSet, bool s
     if (lines && lines->isEmpty() && page.capturedHeight <= buttonCaptureHeight) {
         Page plain = page.onPlainGround();
         if (auto onPlainGround = readAsBlock(*engine, plain)) {
+            lines = std::move(onPlainGround);
+            page = plain;
+        }
+    } else if (lines && !page.drawnDarkOnWhite && page.capturedHeight <= lineCaptureHeight &&
+               PageEdges::groundCount(page.captured) > 1) {
+        // Text beside another ground (a button beside a line of text): the capture as it
+        // is shows the engine the text of one ground at most, its plain ground all of it.
+        // That is taken where it reads more words that are text.
+        const auto textWords = [](const QList<Line>& read) {
+            qsizetype count = 0;
+            for (const Line& line : read) {
+                for (qsizetype index = 0; index < line.words.size(); ++index) {
+                    count += line.isText(index) ? 1 : 0;
+                }
+            }
+            return count;
+        };
+        Page plain = page.onPlainGround();
+        auto onPlainGround = readAsBlock(*engine, plain);
+        if (onPlainGround && textWords(*onPlainGround) > textWords(*lines)) {
             lines = std::move(onPlainGround);
             page = plain;
         }

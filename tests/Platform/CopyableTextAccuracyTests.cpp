@@ -74,6 +74,25 @@ QImage buttonOnADarkPage(const QString& text, const QFont& font) {
     return page;
 }
 
+// A line of text on white with a dark button beside it, as a dialog's last row shows them.
+QImage lineBesideADarkButton(const QString& line, const QString& label, const QFont& font) {
+    const QFontMetrics metrics(font);
+    const QRect lineInk = metrics.tightBoundingRect(line);
+    const QRect labelInk = metrics.tightBoundingRect(label);
+    const QSize button = labelInk.size() + QSize(36, 18);
+    const int buttonLeft = 8 + lineInk.width() + 24;
+    QImage page(buttonLeft + button.width() + 10, button.height() + 12, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(31, 41, 55));
+    painter.drawRoundedRect(QRectF(QPointF(buttonLeft, 6), QSizeF(button)), 6, 6);
+    drawInkAt(painter, line, font, QPoint(8, (page.height() - lineInk.height()) / 2), QColor(20, 20, 20));
+    drawInkAt(painter, label, font, QPoint(buttonLeft + 18, 6 + 9), Qt::white);
+    return page;
+}
+
 // The fonts the images below were found in, as the project's install script sets a machine
 // up: with more fonts on a machine the table draws a seed in another family, and the image
 // no longer shows what its row is about.
@@ -148,6 +167,19 @@ TEST(CopyableTextAccuracy, WordsNoDictionaryKnowsListsCaptionsAndButtonsReadExac
          copyableImage(QStringLiteral("code caption"), 17, "WenQuanYi Micro Hei Mono")},
         {"button on a dark page", QStringLiteral("Confirm order"),
          buttonOnADarkPage(QStringLiteral("Confirm order"), tableFont(sans, 14, true))},
+        // Each row's ground was the grey of its middle, half page and half button: the
+        // button stayed a dark block, and neither the line nor its label was read.
+        {"line beside a dark button", QStringLiteral("Your changes Save changes"),
+         lineBesideADarkButton(QStringLiteral("Your changes"), QStringLiteral("Save changes"),
+                               tableFont(sans, 14))},
+        // Where a button beside the page stands taller than half the capture, its run of
+        // columns begins at its edge: begun a few columns in, the run cut the "3" in two.
+        {"tall button on a dark page", QStringLiteral("3 new messages"),
+         copyableImage(QStringLiteral("dark page button"), 32, "P052 [urw]")},
+        // A column through a glyph's stem may show more ink than ground: taken alone, the
+        // columns' grounds split a button inside its label ("Whose").
+        {"flat button split at its label", QStringLiteral("Close"),
+         copyableImage(QStringLiteral("flat button"), 19, "Nimbus Roman [urw]")},
         {"lone digit in a wide capture", QStringLiteral("7"),
          labelImage(QStringLiteral("7"), tableFont(sans, 24), 80, 8, QColor(20, 20, 20), flat(Qt::white))},
         // Read on its plain ground, of doubled contrast, the zero came out as a "t".

@@ -12,7 +12,8 @@ namespace corvalo::testing {
 // holds beside it. Copyable content (URLs, e-mail addresses, paths, identifiers, prices,
 // dates and times, versions, hashes) at 9 to 40 px in light and dark themes; captions a
 // few pixels from a matrix code; one character alone; lists of short lines; buttons on a
-// dark page and flat coloured buttons; icons beside labels; captions over photos. Drawn in
+// dark page and flat coloured buttons; icons beside labels; captions over photos; a line
+// of text with a button beside it. Drawn in
 // the Latin fonts the machine has, so the table measures across them; the seeds follow
 // ReadingCase's halves. Drawing text needs a GUI application.
 
@@ -310,6 +311,44 @@ inline QList<ReadingCase> copyableTable(int count = 40, quint32 firstSeed = 1,
                 labelImage(caption, font, mx + 6, my + 4, white ? QColor(Qt::white) : QColor(15, 15, 15),
                            photoBehind(seed * 13 + 5, white ? 0 : 0.45, dice.between(0, 1) == 0),
                            white ? QColor(0, 0, 0, 160) : QColor()));
+        }
+        // A line of text with a button beside it, as a dialog's last row or a form shows
+        // them: the button of a colour of its own, dark or bright, square or a pill, in a
+        // light or a dark theme.
+        {
+            const QString line = dice.pick(QStringList{"Your changes", "Unsaved draft", "2 files selected",
+                                                       "Sign in to sync", "Trial ends in 3 days"});
+            const QString label = dice.pick(labelTexts());
+            const QFont font = tableFont(family, dice.between(11, 16));
+            const bool darkTheme = dice.between(0, 2) == 0;
+            const QColor fill =
+                dice.pick(QList<QColor>{QColor(31, 41, 55), QColor(37, 99, 235), QColor(22, 163, 74),
+                                        QColor(220, 38, 38), QColor(226, 232, 240)});
+            const bool pill = dice.between(0, 1) == 0;
+            const QFontMetrics metrics(font);
+            const QRect lineInk = metrics.tightBoundingRect(line);
+            const QRect labelInk = metrics.tightBoundingRect(label);
+            const QSize button = labelInk.size() + QSize(dice.between(20, 36), dice.between(12, 20));
+            const int margin = dice.between(4, 10);
+            const int gap = dice.between(16, 60);
+            QImage page(margin * 2 + lineInk.width() + gap + button.width(), button.height() + margin * 2,
+                        QImage::Format_RGB32);
+            page.fill(darkTheme ? QColor(24, 24, 27) : QColor(Qt::white));
+            QPainter painter(&page);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(fill);
+            const QPointF corner(margin + lineInk.width() + gap, margin);
+            const double radius = pill ? button.height() / 2.0 : 6;
+            painter.drawRoundedRect(QRectF(corner, QSizeF(button)), radius, radius);
+            drawInkAt(painter, line, font, QPoint(margin, (page.height() - lineInk.height()) / 2),
+                      darkTheme ? QColor(230, 230, 230) : QColor(20, 20, 20));
+            drawInkAt(painter, label, font,
+                      QPoint(int(corner.x()) + (button.width() - labelInk.width()) / 2,
+                             margin + (button.height() - labelInk.height()) / 2),
+                      fill.lightness() > 170 ? QColor(20, 20, 20) : QColor(Qt::white));
+            painter.end();
+            add("line beside a button", seed, line + u' ' + label, page);
         }
     }
     return cases;
