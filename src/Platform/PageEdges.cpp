@@ -190,16 +190,23 @@ void clearFromEdges(QImage& plain, int from, int to) {
 // those of the entries around it, as far as `reach` on each side.
 QList<int> mediansAround(const QList<std::array<int, 256>>& counts, int reach) {
     QList<int> medians(counts.size());
-    for (qsizetype entry = 0; entry < counts.size(); ++entry) {
-        std::array<int, 256> around{};
-        int total = 0;
-        for (qsizetype other = std::max<qsizetype>(0, entry - reach);
-             other <= std::min<qsizetype>(counts.size() - 1, entry + reach); ++other) {
+    // The window slides: the entry that comes into it is added, the one that leaves taken off.
+    std::array<int, 256> around{};
+    int total = 0;
+    const auto add = [&](qsizetype entry, int sign) {
+        if (entry >= 0 && entry < counts.size()) {
             for (int value = 0; value < 256; ++value) {
-                around[value] += counts.at(other)[value];
-                total += counts.at(other)[value];
+                around[value] += sign * counts.at(entry)[value];
+                total += sign * counts.at(entry)[value];
             }
         }
+    };
+    for (qsizetype entry = 0; entry < reach; ++entry) {
+        add(entry, 1);
+    }
+    for (qsizetype entry = 0; entry < counts.size(); ++entry) {
+        add(entry + reach, 1);
+        add(entry - reach - 1, -1);
         int median = 0;
         for (int seen = around[0]; seen * 2 < total; seen += around[++median]) {
         }
