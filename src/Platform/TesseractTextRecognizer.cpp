@@ -300,19 +300,24 @@ TesseractTextRecognizer::readPage(Page& page, const QString& languageSet, bool s
                PageEdges::groundCount(page.captured) > 1) {
         // Text beside another ground (a button beside a line of text): the capture as it
         // is shows the engine the text of one ground at most, its plain ground all of it.
-        // That is taken where it reads more words that are text.
-        const auto textWords = [](const QList<Line>& read) {
+        // That is taken where it holds more words the engine read with fair confidence
+        // (the capture as it is may read the button's label too, unsure of it: "[No]"); a
+        // sign alone is no word (a button's rim read as ")").
+        const auto fairWords = [](const QList<Line>& read) {
             qsizetype count = 0;
             for (const Line& line : read) {
                 for (qsizetype index = 0; index < line.words.size(); ++index) {
-                    count += line.isText(index) ? 1 : 0;
+                    const QString& text = line.words.at(index).text;
+                    count +=
+                        line.confidences.at(index) >= weakWordConfidence &&
+                        std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isLetterOrNumber(); });
                 }
             }
             return count;
         };
         Page plain = page.onPlainGround();
         auto onPlainGround = readAsBlock(*engine, plain);
-        if (onPlainGround && textWords(*onPlainGround) > textWords(*lines)) {
+        if (onPlainGround && fairWords(*onPlainGround) > fairWords(*lines)) {
             lines = std::move(onPlainGround);
             page = plain;
         }

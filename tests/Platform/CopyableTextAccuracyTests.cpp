@@ -172,6 +172,10 @@ TEST(CopyableTextAccuracy, WordsNoDictionaryKnowsListsCaptionsAndButtonsReadExac
         {"line beside a dark button", QStringLiteral("Your changes Save changes"),
          lineBesideADarkButton(QStringLiteral("Your changes"), QStringLiteral("Save changes"),
                                tableFont(sans, 14))},
+        // The capture as it is reads the button's label too, unsure of it ("[No]"): the
+        // reading of its plain ground is surer of more words.
+        {"short button beside a line", QStringLiteral("Trial ends in 3 days No"),
+         copyableImage(QStringLiteral("line beside a button"), 3, "Nimbus Sans [UKWN]")},
         // Where a button beside the page stands taller than half the capture, its run of
         // columns begins at its edge: begun a few columns in, the run cut the "3" in two.
         {"tall button on a dark page", QStringLiteral("3 new messages"),
