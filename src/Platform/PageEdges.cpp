@@ -186,25 +186,26 @@ void clearFromEdges(QImage& plain, int from, int to) {
     whitenFrom(plain, plain.rect(), edges, [from, to](uchar value) { return value >= from && value < to; });
 }
 
-// The median grey of each entry's counts (a row's or a column's greys) together with
-// those of the entries around it, as far as `reach` on each side.
-QList<int> mediansAround(const QList<std::array<int, 256>>& counts, int reach) {
-    QList<int> medians(counts.size());
-    // The window slides: the entry that comes into it is added, the one that leaves taken off.
+// The median grey of each of `entries` rows or columns together with those around it, as
+// far as `reach` on each side; visitGreys(entry, visit) calls visit(grey) for each grey of
+// one. One histogram slides along: the entry that comes into the window is added, the one
+// that leaves taken off, so a wide capture costs no histogram per column.
+template <typename VisitGreys> QList<int> mediansAround(int entries, int reach, VisitGreys visitGreys) {
     std::array<int, 256> around{};
     int total = 0;
-    const auto add = [&](qsizetype entry, int sign) {
-        if (entry >= 0 && entry < counts.size()) {
-            for (int value = 0; value < 256; ++value) {
-                around[value] += sign * counts.at(entry)[value];
-                total += sign * counts.at(entry)[value];
-            }
+    const auto add = [&](int entry, int sign) {
+        if (entry >= 0 && entry < entries) {
+            visitGreys(entry, [&](uchar grey) {
+                around[grey] += sign;
+                total += sign;
+            });
         }
     };
-    for (qsizetype entry = 0; entry < reach; ++entry) {
+    for (int entry = 0; entry < reach; ++entry) {
         add(entry, 1);
     }
-    for (qsizetype entry = 0; entry < counts.size(); ++entry) {
+    QList<int> medians(entries);
+    for (int entry = 0; entry < entries; ++entry) {
         add(entry + reach, 1);
         add(entry - reach - 1, -1);
         int median = 0;
@@ -217,17 +218,11 @@ QList<int> mediansAround(const QList<std::array<int, 256>>& counts, int reach) {
 
 // The median grey of each column, and of the columns around it as far as `reach`.
 QList<int> columnGrounds(const QImage& grey, int reach) {
-    QList<std::array<int, 256>> counts(grey.width());
-    for (auto& count : counts) {
-        count.fill(0);
-    }
-    for (int row = 0; row < grey.height(); ++row) {
-        const uchar* line = grey.constScanLine(row);
-        for (int column = 0; column < grey.width(); ++column) {
-            ++counts[column][line[column]];
+    return mediansAround(grey.width(), reach, [&grey](int column, auto visit) {
+        for (int row = 0; row < grey.height(); ++row) {
+            visit(grey.constScanLine(row)[column]);
         }
-    }
-    return mediansAround(counts, reach);
+    });
 }
 
 // The capture's columns in runs of one ground each, as [first, end) pairs. The ground of a
@@ -275,15 +270,10 @@ QList<std::pair<int, int>> groundRuns(const QImage& grey) {
 QList<int> rowGrounds(const QImage& grey, int first, int end) {
     const int from = first + (end - first) / 4;
     const int to = std::max(from + 1, end - (end - first) / 4);
-    QList<std::array<int, 256>> counts(grey.height());
-    for (int row = 0; row < grey.height(); ++row) {
-        counts[row].fill(0);
+    return mediansAround(grey.height(), std::max(1, grey.height() / 4), [&](int row, auto visit) {
         const uchar* line = grey.constScanLine(row);
-        for (int column = from; column < to; ++column) {
-            ++counts[row][line[column]];
-        }
-    }
-    return mediansAround(counts, std::max(1, grey.height() / 4));
+        std::for_each(line + from, line + to, visit);
+    });
 }
 
 // The marks of the columns [first, end) that reach the column `across` beside them where
