@@ -31,6 +31,9 @@ constexpr float certainConfidence = 95;
 // The room, in pixels at scale 1, put around glyphs that touch the edge of what the
 // engine reads (a capture drawn tight around a line, a region cut between two lines).
 constexpr int pageBorder = 10;
+// A capture of text shows its background in this share of its pixels at least (a dialog
+// of two small lines 88 %, a toolbar of icons 85 %), a photo out of focus in 40 % at most.
+constexpr double capturedTextBackground = 0.6;
 
 // Whether glyphs are a run of text's letters: three at least, of screen text's height (no
 // higher than `tallestLetter`: a chart's bars read as letters, higher), seven in eight of
@@ -73,6 +76,10 @@ struct TesseractTextRecognizer::Page {
     // Whether the page is the capture drawn again as dark ink on white (see inkOnWhite),
     // not the capture itself, whose text may be light on a dark ground.
     bool drawnDarkOnWhite = false;
+
+    // Whether the capture shows text on a white ground: its background white, in the share
+    // of its pixels a capture of text shows at least.
+    bool onWhiteGround() const { return background == 0xff && backgroundShare >= capturedTextBackground; }
 
     // The image as it is, or, where its glyphs touch its edge, on a border without the
     // frame lines along its edges (with room around, the engine would read those). A

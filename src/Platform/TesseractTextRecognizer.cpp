@@ -37,10 +37,6 @@ void useOneThreadHere() {
 #endif
 }
 
-// A capture of text shows its background in this share of its pixels at least (a dialog
-// of two small lines 88 %, a toolbar of icons 85 %), a photo out of focus in 40 % at most.
-constexpr double capturedTextBackground = 0.6;
-
 // A capture at most this many pixels high at scale 1 holds one line of text at most: a
 // label, a button, a caption captured around it.
 constexpr int lineCaptureHeight = 48;
@@ -261,13 +257,7 @@ TesseractTextRecognizer::takeEngine(const QString& languageSet) {
     return engine;
 }
 
-// The whole page with the first language set, in the column layout; a capture about one
-// line high read as one line where that reads better, and a page in which neither finds
-// text read as one block. A capture whose every word the column layout read as letters of
-// no word (runs of capitals: the Latin reading of kana and Han) is not read as one line in
-// this set where another script follows: that reads its line again, and this set's one
-// line readings of it are spent in vain. A capture one line high that shows grounds side
-// by side is read on its plain ground too (see PageEdges::groundCount).
+// The whole page with the first language set (see readLayouts).
 Expected<QList<TesseractTextRecognizer::Line>, OCRError>
 TesseractTextRecognizer::readPage(Page& page, const QString& languageSet, bool scriptFollows) {
     auto taken = takeEngine(languageSet);
@@ -275,7 +265,28 @@ TesseractTextRecognizer::readPage(Page& page, const QString& languageSet, bool s
         return taken.error();
     }
     TesseractEnginePool::Engine engine = std::move(*taken);
-    std::optional<QList<Line>> lines = readColumns(*engine, page);
+    std::optional<QList<Line>> lines = readLayouts(*engine, page, scriptFollows);
+    engine->Clear();
+    m_engines.give(languageSet, std::move(engine));
+    if (!lines) {
+        return OCRError{OCRError::Code::engineFailed, QStringLiteral("the image could not be read")};
+    }
+    return *lines;
+}
+
+// The page in the column layout; a capture about one line high read as one line where
+// that reads better, and a page in which neither finds text read as one block. A capture
+// whose every word the column layout read as letters of no word (runs of capitals: the
+// Latin reading of kana and Han) is not read as one line in this set where another script
+// follows: that reads its line again, and this set's one line readings of it are spent in
+// vain. Dark ink on white in which the column layout finds no line is read as one block
+// before it is read as one line, its block reading standing in for the layout's: a sign
+// alone, which the layout takes for no line, reads surely so (read as one line, enlarged,
+// it costs twice as much, and a lone "x" came out as "X"). On another ground the block
+// comes last: there it reads a button's rim beside its label as a bracket.
+std::optional<QList<TesseractTextRecognizer::Line>>
+TesseractTextRecognizer::readLayouts(tesseract::TessBaseAPI& engine, Page& page, bool scriptFollows) {
+    std::optional<QList<Line>> lines = readColumns(engine, page);
     const auto lettersOfNoWord = [](const Line& line) {
         return std::all_of(line.words.cbegin(), line.words.cend(), [](const RecognizedWord& word) {
             return SecondScriptWords::readAsLettersOfNoWord(word.text);
@@ -283,51 +294,57 @@ TesseractTextRecognizer::readPage(Page& page, const QString& languageSet, bool s
     };
     const bool leftToTheScript = scriptFollows && lines && !lines->isEmpty() &&
                                  std::all_of(lines->cbegin(), lines->cend(), lettersOfNoWord);
+    const bool blockFirst = page.onWhiteGround();
+    if (lines && lines->isEmpty() && blockFirst) {
+        lines = readAsBlock(engine, page);
+    }
     if (lines && page.capturedHeight <= lineCaptureHeight && !leftToTheScript &&
         std::none_of(lines->cbegin(), lines->cend(), [](const Line& line) { return line.readSurely(); })) {
-        lines = readAsLine(*engine, page, std::move(*lines));
+        lines = readAsLine(engine, page, std::move(*lines));
     }
-    if (lines && lines->isEmpty() && page.backgroundShare >= capturedTextBackground) {
-        lines = readAsBlock(*engine, page);
+    if (lines && lines->isEmpty() && !blockFirst && page.backgroundShare >= capturedTextBackground) {
+        lines = readAsBlock(engine, page);
     }
     if (lines && lines->isEmpty() && page.capturedHeight <= buttonCaptureHeight) {
         Page plain = page.onPlainGround();
-        if (auto onPlainGround = readAsBlock(*engine, plain)) {
+        if (auto onPlainGround = readAsBlock(engine, plain)) {
             lines = std::move(onPlainGround);
             page = plain;
         }
     } else if (lines && !page.drawnDarkOnWhite && page.capturedHeight <= lineCaptureHeight &&
                PageEdges::groundCount(page.captured) > 1) {
-        // Text beside another ground (a button beside a line of text): the capture as it
-        // is shows the engine the text of one ground at most, its plain ground all of it.
-        // That is taken where it holds more words the engine read with fair confidence
-        // (the capture as it is may read the button's label too, unsure of it: "[No]"); a
-        // sign alone is no word (a button's rim read as ")").
-        const auto fairWords = [](const QList<Line>& read) {
-            qsizetype count = 0;
-            for (const Line& line : read) {
-                for (qsizetype index = 0; index < line.words.size(); ++index) {
-                    const QString& text = line.words.at(index).text;
-                    count +=
-                        line.confidences.at(index) >= weakWordConfidence &&
-                        std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isLetterOrNumber(); });
-                }
+        return readBesideAnotherGround(engine, page, std::move(*lines));
+    }
+    return lines;
+}
+
+// Text beside another ground, one line high (a button beside a line of text; see
+// PageEdges::groundCount): the capture as it is shows the engine the text of one ground at
+// most, its plain ground all of it. That is taken where it holds more words the engine
+// read with fair confidence (the capture as it is may read the button's label too, unsure
+// of it: "[No]"); a sign alone is no word (a button's rim read as ")").
+std::optional<QList<TesseractTextRecognizer::Line>>
+TesseractTextRecognizer::readBesideAnotherGround(tesseract::TessBaseAPI& engine, Page& page,
+                                                 QList<Line> lines) {
+    const auto fairWords = [](const QList<Line>& read) {
+        qsizetype count = 0;
+        for (const Line& line : read) {
+            for (qsizetype index = 0; index < line.words.size(); ++index) {
+                const QString& text = line.words.at(index).text;
+                count +=
+                    line.confidences.at(index) >= weakWordConfidence &&
+                    std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isLetterOrNumber(); });
             }
-            return count;
-        };
-        Page plain = page.onPlainGround();
-        auto onPlainGround = readAsBlock(*engine, plain);
-        if (onPlainGround && fairWords(*onPlainGround) > fairWords(*lines)) {
-            lines = std::move(onPlainGround);
-            page = plain;
         }
+        return count;
+    };
+    Page plain = page.onPlainGround();
+    auto onPlainGround = readAsBlock(engine, plain);
+    if (onPlainGround && fairWords(*onPlainGround) > fairWords(lines)) {
+        page = plain;
+        return onPlainGround;
     }
-    engine->Clear();
-    m_engines.give(languageSet, std::move(engine));
-    if (!lines) {
-        return OCRError{OCRError::Code::engineFailed, QStringLiteral("the image could not be read")};
-    }
-    return *lines;
+    return lines;
 }
 
 // The engine's reading of the page as it is set on it, or none where it failed.
@@ -384,7 +401,7 @@ TesseractTextRecognizer::readAsLine(tesseract::TessBaseAPI& engine, Page& page, 
     };
     // Dark ink on a white ground is its own plain ground (that only doubles its contrast
     // and clears the glyphs that touch the edge): it is read as it is alone.
-    const bool onWhite = page.background == 0xff && page.backgroundShare >= capturedTextBackground;
+    const bool onWhite = page.onWhiteGround();
     for (Page line : onWhite ? QList<Page>{page} : QList<Page>{page.onPlainGround(), page}) {
         if (certain(lines)) { // only ever after the plain ground's reading
             break;

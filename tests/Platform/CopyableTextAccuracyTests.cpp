@@ -58,17 +58,18 @@ QImage captionUnderPdf417(const QString& caption, const QFont& font, int gap) {
     return page;
 }
 
-// A blue button on a dark page, with some of the page around it in the capture.
-QImage buttonOnADarkPage(const QString& text, const QFont& font) {
+// A button on a dark page, blue unless told, with `around` pixels of the page around it in
+// the capture.
+QImage buttonOnADarkPage(const QString& text, const QFont& font, const QColor& colour = QColor(37, 99, 235),
+                         int around = 14) {
     const QRect inked = QFontMetrics(font).tightBoundingRect(text);
     const QSize button = inked.size() + QSize(28, 16);
-    const int around = 14;
     QImage page(button + QSize(around * 2, around * 2), QImage::Format_RGB32);
     page.fill(QColor(28, 28, 34));
     QPainter painter(&page);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(37, 99, 235));
+    painter.setBrush(colour);
     painter.drawRoundedRect(QRectF(QPointF(around, around), QSizeF(button)), 6, 6);
     drawInkAt(painter, text, font, QPoint(around + 14, around + 8), Qt::white);
     return page;
@@ -167,6 +168,10 @@ TEST(CopyableTextAccuracy, WordsNoDictionaryKnowsListsCaptionsAndButtonsReadExac
          copyableImage(QStringLiteral("code caption"), 17, "WenQuanYi Micro Hei Mono")},
         {"button on a dark page", QStringLiteral("Confirm order"),
          buttonOnADarkPage(QStringLiteral("Confirm order"), tableFont(sans, 14, true))},
+        // The button's ground is most of the capture: read as one block, its rim came out
+        // as a bracket ("(Downloads").
+        {"button filling the capture of a dark page", QStringLiteral("Downloads"),
+         buttonOnADarkPage(QStringLiteral("Downloads"), tableFont(sans, 13), QColor(234, 179, 8), 4)},
         // Each row's ground was the grey of its middle, half page and half button: the
         // button stayed a dark block, and neither the line nor its label was read.
         {"line beside a dark button", QStringLiteral("Your changes Save changes"),
@@ -189,6 +194,9 @@ TEST(CopyableTextAccuracy, WordsNoDictionaryKnowsListsCaptionsAndButtonsReadExac
         // Read on its plain ground, of doubled contrast, the zero came out as a "t".
         {"lone zero", QStringLiteral("0"),
          copyableImage(QStringLiteral("lone character"), 2, "URW Bookman [urw]")},
+        // Read as one line, enlarged, a lone small letter came out as a capital.
+        {"lone small letter", QStringLiteral("x"),
+         copyableImage(QStringLiteral("lone character"), 40, "Nimbus Sans [urw]")},
         // On a plain ground the pill's round ends may read as brackets.
         {"pill button", QStringLiteral("Add to cart"),
          copyableImage(QStringLiteral("flat button"), 9, "VL PGothic")},
