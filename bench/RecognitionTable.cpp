@@ -27,6 +27,7 @@
 #include "support/CharacterErrorRate.h"
 #include "support/CopyableTableImages.h"
 #include "support/ReadingTableImages.h"
+#include "support/RecognitionImages.h"
 
 #include <QApplication>
 #include <QLibrary>
@@ -151,13 +152,13 @@ int main(int argc, char** argv) {
         languageChoice == QLatin1String("english")
             ? TextRecognitionLanguages{{QStringLiteral("en-US")}, std::nullopt}
             : TextRecognitionLanguages{{QStringLiteral("ja-JP"), QStringLiteral("en-US")}, std::nullopt};
-    // The first reading loads the engine's language data: read once untimed, so that the
-    // first kind's time is its reading's alone.
-    QImage blank(64, 32, QImage::Format_RGB32);
-    blank.fill(Qt::white);
-    (void)first->recognizer->recognize(blank, languages);
+    // The first reading loads the engine's language data: a line of both scripts is read
+    // once untimed, so that the first kind's time is its reading's alone (a blank image
+    // loads none: it is never read).
+    const QImage warmUp = textImage({QStringLiteral("Open the ファイル menu")}, screenFont(20), 360, 60);
+    (void)first->recognizer->recognize(warmUp, languages);
     if (other) {
-        (void)other->recognizer->recognize(blank, languages);
+        (void)other->recognizer->recognize(warmUp, languages);
     }
     const auto readOnce = [&languages](TextRecognizing& recognizer, const QImage& image, Reading& reading) {
         const double start = processCpuMilliseconds();

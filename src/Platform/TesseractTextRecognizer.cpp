@@ -504,6 +504,11 @@ TesseractTextRecognizer::recognizeWithEngines(const QImage& image,
         return OCRResult{};
     }
     Page page = Page::of(image);
+    // What the engine reads where the capture shows no marks is made up (see below): a
+    // capture without a mark anywhere (a gradient, a blurred photo) is not read at all.
+    if (page.signBorders.isEmpty() && !PageEdges::showsMarks(page.captured, page.captured.rect())) {
+        return OCRResult{};
+    }
     auto lines = readPage(page, sets->first().languages, sets->size() > 1);
     if (!lines) {
         return lines.error();

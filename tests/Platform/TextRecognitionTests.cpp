@@ -775,5 +775,36 @@ TEST(TesseractRecognitionData, LanguagesOutsideTheTableOrTheDataFolderNeverReach
     EXPECT_EQ(nothing.error().code, OCRError::Code::noLanguageData);
 }
 
+// A capture without a mark anywhere holds nothing the engine reads as text: it is answered
+// without loading an engine. Language data that is there but will not load shows it: a
+// smooth gradient and a blank capture still read as nothing, a line of text reports the
+// failure.
+TEST(TesseractRecognitionData, ACaptureWithoutMarksNeverReachesTheEngine) {
+    QTemporaryDir tessdata;
+    ASSERT_TRUE(tessdata.isValid());
+    QFile broken(QDir(tessdata.path()).filePath(QStringLiteral("eng.traineddata")));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not language data");
+    broken.close();
+    TesseractTextRecognizer engine(tessdata.path());
+
+    QImage gradient(400, 40, QImage::Format_RGB32);
+    for (int x = 0; x < gradient.width(); ++x) {
+        const int grey = 40 + x * 180 / gradient.width();
+        for (int y = 0; y < gradient.height(); ++y) {
+            gradient.setPixel(x, y, qRgb(grey, grey, grey));
+        }
+    }
+    for (const QImage& image : {gradient, blankImage(300, 120)}) {
+        const auto read = engine.recognize(image, {{"en-US"}, std::nullopt});
+        ASSERT_TRUE(read.ok()) << read.error().description().toStdString();
+        EXPECT_EQ(read->text, QString());
+    }
+    const auto text =
+        engine.recognize(textImage({"Hello"}, screenFont(20), 200, 60), {{"en-US"}, std::nullopt});
+    ASSERT_FALSE(text.ok());
+    EXPECT_EQ(text.error().code, OCRError::Code::engineFailed);
+}
+
 } // namespace
 } // namespace corvalo
