@@ -202,6 +202,9 @@ struct TesseractTextRecognizer::Line {
     QList<RecognizedWord> words;
     QList<float> confidences; // one for each word
     bool glyphRun = false;    // whether its glyphs are a run of text's (see isGlyphRun)
+    // Whether it was found reading a page the column layout finds no line in as one block:
+    // the block finds lines in anything (noise, a photo).
+    bool foundInBlock = false;
     bool rightToLeft = false;
 
     double meanConfidence() const {

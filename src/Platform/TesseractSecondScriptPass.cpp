@@ -318,8 +318,21 @@ QList<QRect> TesseractTextRecognizer::partsToReadAgain(const Page& page, const Q
 Expected<void, OCRError> TesseractTextRecognizer::readUnsureLines(const Page& page,
                                                                   const TesseractLanguages::ScriptSet& set,
                                                                   QList<Line>& lines) {
+    // Of the lines found reading the page as one block only those the engine reads mostly
+    // as runs of capitals (small kana read as Latin) may be of another script: the others
+    // are a picture's shapes (noise, a photo), read again in vain.
+    const auto mayBeOfAnotherScript = [](const Line& line) {
+        int capitalsWidth = 0;
+        for (const RecognizedWord& word : line.words) {
+            capitalsWidth += SecondScriptWords::readAsCapitals(word.text) ? word.box.width() : 0;
+        }
+        return !line.foundInBlock || capitalsWidth * 2 >= line.box.width();
+    };
     QList<QRect> regions;
     for (const Line& line : lines) {
+        if (!mayBeOfAnotherScript(line)) {
+            continue;
+        }
         for (const QRect& part : partsToReadAgain(page, set.writingSystem, line)) {
             const QRect region = roomAround(part, line, lines, page.grey.rect());
             if (region.isEmpty()) {

@@ -294,16 +294,25 @@ TesseractTextRecognizer::readLayouts(tesseract::TessBaseAPI& engine, Page& page,
     };
     const bool leftToTheScript = scriptFollows && lines && !lines->isEmpty() &&
                                  std::all_of(lines->cbegin(), lines->cend(), lettersOfNoWord);
+    const auto pageAsBlock = [&engine, &page] {
+        std::optional<QList<Line>> block = readAsBlock(engine, page);
+        if (block) {
+            for (Line& line : *block) {
+                line.foundInBlock = true;
+            }
+        }
+        return block;
+    };
     const bool blockFirst = page.onWhiteGround();
     if (lines && lines->isEmpty() && blockFirst) {
-        lines = readAsBlock(engine, page);
+        lines = pageAsBlock();
     }
     if (lines && page.capturedHeight <= lineCaptureHeight && !leftToTheScript &&
         std::none_of(lines->cbegin(), lines->cend(), [](const Line& line) { return line.readSurely(); })) {
         lines = readAsLine(engine, page, std::move(*lines));
     }
     if (lines && lines->isEmpty() && !blockFirst && page.backgroundShare >= capturedTextBackground) {
-        lines = readAsBlock(engine, page);
+        lines = pageAsBlock();
     }
     if (lines && lines->isEmpty() && page.capturedHeight <= buttonCaptureHeight) {
         Page plain = page.onPlainGround();

@@ -12,6 +12,10 @@
 #include "support/CopyableTableImages.h"
 #include "support/TextlessImages.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace corvalo {
@@ -281,6 +285,27 @@ TEST(CopyableTextAccuracy, PicturesBesideThemReadAsNothing) {
     const auto grid = engine.recognize(readingImage(QStringLiteral("icon grid"), 20), defaultLanguages);
     ASSERT_TRUE(grid.ok());
     EXPECT_FALSE(hasCjkLetters(grid->text)) << grid->text.toStdString();
+}
+
+// Noise on a page, read as one block, gives lines of letters the engine is unsure of, none
+// of them runs of capitals (the Latin reading of small kana): they are not read again in
+// Japanese. Japanese data that will not load shows it: the noise still reads as nothing.
+TEST(CopyableTextAccuracy, NoiseReadAsOneBlockIsNotReadAgainInAnotherScript) {
+    QTemporaryDir tessdata;
+    ASSERT_TRUE(tessdata.isValid());
+    const QString installed = TesseractTextRecognizer::defaultDataPath();
+    ASSERT_TRUE(QFile::link(QDir(installed).filePath(QStringLiteral("eng.traineddata")),
+                            QDir(tessdata.path()).filePath(QStringLiteral("eng.traineddata"))));
+    QFile broken(QDir(tessdata.path()).filePath(QStringLiteral("jpn.traineddata")));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not language data");
+    broken.close();
+    TesseractTextRecognizer engine(tessdata.path());
+    for (const quint32 seed : {9u, 27u}) {
+        const auto read = engine.recognize(readingImage(QStringLiteral("noise"), seed), defaultLanguages);
+        ASSERT_TRUE(read.ok()) << "seed " << seed << ": " << read.error().description().toStdString();
+        EXPECT_EQ(read->text.toStdString(), "") << "seed " << seed;
+    }
 }
 
 } // namespace
