@@ -128,6 +128,14 @@ QImage readingImage(const QString& kind, quint32 seed) {
     return QImage();
 }
 
+// The image with a dark dot of 3 by 3 pixels near its top left corner.
+QImage withDotInTheCorner(const QImage& image) {
+    QImage dotted = image.convertToFormat(QImage::Format_RGB32);
+    QPainter painter(&dotted);
+    painter.fillRect(QRect(2, 2, 3, 3), Qt::black);
+    return dotted;
+}
+
 struct Row {
     const char* name;
     QString truth;
@@ -268,10 +276,14 @@ TEST(CopyableTextAccuracy, PicturesBesideThemReadAsNothing) {
          barcodeImage(ZXing::BarcodeFormat::QRCode, QStringLiteral("https://example.org/a/1"), 180, 180)},
         // An icon the other script reads surely as one Han letter ("回") stays out.
         {"toolbar icons read as a Han letter", readingImage(QStringLiteral("toolbar icons"), 14)},
-        // Letters the engine read surely in the smooth rings of gradients ("7", "iit ©"):
-        // no glyph's edges there.
+        // Gradients show no glyph's edges anywhere: they are not read at all.
         {"radial gradient", readingImage(QStringLiteral("gradient"), 4)},
         {"gradient read as a line", readingImage(QStringLiteral("gradient"), 30)},
+        // With a dot in a corner they are read; the letters the engine reads in their
+        // smooth rings ("7", "="), away from the dot, show no marks and stay out.
+        {"radial gradient with a dot", withDotInTheCorner(readingImage(QStringLiteral("gradient"), 4))},
+        {"gradient read as a line, with a dot",
+         withDotInTheCorner(readingImage(QStringLiteral("gradient"), 30))},
     };
     TesseractTextRecognizer engine;
     for (const auto& [name, image] : pictures) {
