@@ -409,9 +409,19 @@ TesseractTextRecognizer::readAsLine(tesseract::TessBaseAPI& engine, Page& page, 
                            [](float confidence) { return confidence >= certainConfidence; });
     };
     // Dark ink on a white ground is its own plain ground (that only doubles its contrast
-    // and clears the glyphs that touch the edge): it is read as it is alone.
+    // and clears the glyphs that touch the edge): it is read as it is alone. The capture as
+    // it is is not read as one line where the column layout read those very pixels (the
+    // capture enlarged already) as one line: that reads the same words again.
     const bool onWhite = page.onWhiteGround();
-    for (Page line : onWhite ? QList<Page>{page} : QList<Page>{page.onPlainGround(), page}) {
+    const bool readAsOneLineAlready = lines.size() == 1 && !lines.first().foundInBlock && !page.canEnlarge();
+    QList<Page> readings;
+    if (!onWhite) {
+        readings.append(page.onPlainGround());
+    }
+    if (!readAsOneLineAlready) {
+        readings.append(page);
+    }
+    for (Page line : readings) {
         if (certain(lines)) { // only ever after the plain ground's reading
             break;
         }
