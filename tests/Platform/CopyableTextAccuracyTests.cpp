@@ -180,6 +180,11 @@ TEST(CopyableTextAccuracy, WordsNoDictionaryKnowsListsCaptionsAndButtonsReadExac
          copyableImage(QStringLiteral("code caption"), 17, "WenQuanYi Micro Hei Mono")},
         {"button on a dark page", QStringLiteral("Confirm order"),
          buttonOnADarkPage(QStringLiteral("Confirm order"), tableFont(sans, 14, true))},
+        // Read on its plain ground as one block, its Latin reading is letters the engine is
+        // unsure of: it is read again in Japanese all the same.
+        {"Japanese label on a grey button on a dark page", QStringLiteral("保存"),
+         buttonOnADarkPage(QStringLiteral("保存"), tableFont(japaneseInterfaceFamily(), 14),
+                           QColor(80, 80, 90))},
         // The button's ground is most of the capture: read as one block, its rim came out
         // as a bracket ("(Downloads").
         {"button filling the capture of a dark page", QStringLiteral("Downloads"),
