@@ -44,9 +44,9 @@ constexpr int lineCaptureHeight = 48;
 // of the page around it at most; the engine finds no line on a button's ground amid a page
 // of another (a button on a dark page) but on a plain ground.
 constexpr int buttonCaptureHeight = lineCaptureHeight * 2;
-// The engine reads text whose lines are lower than this many pixels better at twice its
+// The engine reads text whose words are lower than this many pixels better at twice its
 // size, and larger text better as it is (enlarged, its strokes blur into one another).
-constexpr int smallLineHeight = 17;
+constexpr int smallWordHeight = 17;
 // The engine reads a line again inverted where its mean certainty is below this (light
 // text on a dark ground reads so): its own default.
 constexpr const char* invertedReadingBelow = "0.7";
@@ -57,26 +57,27 @@ QString ownedText(char* text) {
     return result;
 }
 
-// The height of the text lines the engine's layout analysis finds, the median over their
-// width (it takes strokes of Japanese characters for lines of their own, a few pixels
-// high and narrow); 0 without any.
-int medianLineHeight(tesseract::TessBaseAPI& engine) {
+// The height of the words the engine's layout analysis finds, the median over their width:
+// the icons of a line of labels stand higher than its words, and would have its text read
+// at its own small size; the analysis takes strokes of Japanese characters for words of
+// their own, a few pixels high and narrow. 0 without any word.
+int medianWordHeight(tesseract::TessBaseAPI& engine) {
     std::unique_ptr<tesseract::PageIterator> layout(engine.AnalyseLayout());
-    QList<std::pair<int, int>> lines; // height, width
+    QList<std::pair<int, int>> words; // height, width
     qint64 totalWidth = 0;
     if (layout) {
         do {
             int left = 0, top = 0, right = 0, bottom = 0;
-            if (layout->BoundingBox(tesseract::RIL_TEXTLINE, &left, &top, &right, &bottom)) {
-                lines.append({bottom - top, right - left});
+            if (layout->BoundingBox(tesseract::RIL_WORD, &left, &top, &right, &bottom)) {
+                words.append({bottom - top, right - left});
                 totalWidth += right - left;
             }
-        } while (layout->Next(tesseract::RIL_TEXTLINE));
+        } while (layout->Next(tesseract::RIL_WORD));
     }
-    std::sort(lines.begin(), lines.end());
+    std::sort(words.begin(), words.end());
     qint64 width = 0;
-    for (const auto& [height, lineWidth] : lines) {
-        width += lineWidth;
+    for (const auto& [height, wordWidth] : words) {
+        width += wordWidth;
         if (width * 2 >= totalWidth) {
             return height;
         }
@@ -377,11 +378,11 @@ TesseractTextRecognizer::readColumns(tesseract::TessBaseAPI& engine, Page& page)
     engine.SetPageSegMode(tesseract::PSM_SINGLE_COLUMN);
     page.setOn(engine);
     if (page.canEnlarge()) {
-        const int height = medianLineHeight(engine);
+        const int height = medianWordHeight(engine);
         if (height == 0) {
             return QList<Line>{}; // recognition keeps that layout: it would find no word
         }
-        if (height < smallLineHeight) {
+        if (height < smallWordHeight) {
             page.enlarge();
             page.setOn(engine);
         }

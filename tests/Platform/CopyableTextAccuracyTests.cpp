@@ -119,8 +119,8 @@ QImage copyableImage(const QString& kind, quint32 seed, const char* family) {
 }
 
 // The image of a kind of the table of labels and pictures drawn from the seed.
-QImage readingImage(const QString& kind, quint32 seed) {
-    for (const ReadingCase& item : readingTable(1, seed, fixtureFonts())) {
+QImage readingImage(const QString& kind, quint32 seed, const char* family = "") {
+    for (const ReadingCase& item : readingTable(1, seed, fixtureFonts(QString::fromUtf8(family)))) {
         if (item.kind == kind) {
             return item.image;
         }
@@ -232,6 +232,10 @@ TEST(CopyableTextAccuracy, WordsNoDictionaryKnowsListsCaptionsAndButtonsReadExac
         // the capture as it is shows the engine a line; its lightest greys do.
         {"white text with a shadow over a photo", QStringLiteral("Live at 8 pm"),
          readingImage(QStringLiteral("white on photo, shadow"), 37)},
+        // The line the layout finds around these words stands higher than they do: measured
+        // by it, they were read at their own small size ("Live at 8) pm").
+        {"small white text with a shadow over a photo", QStringLiteral("Live at 8 pm"),
+         readingImage(QStringLiteral("white on photo, shadow"), 12, "DejaVu Sans")},
         {"photo caption", QStringLiteral("Old town"),
          copyableImage(QStringLiteral("photo caption"), 31, "VL Gothic")},
         // The faintest label of the table, 39 greys from its button: its glyphs' edges step
