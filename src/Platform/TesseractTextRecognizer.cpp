@@ -38,8 +38,9 @@ void useOneThreadHere() {
 }
 
 // A capture at most this many pixels high at scale 1 holds one line of text at most: a
-// label, a button, a caption captured around it.
-constexpr int lineCaptureHeight = 48;
+// label, a button, a caption captured around it (a line of 28 px text with a margin above
+// and below stands 52 px high).
+constexpr int lineCaptureHeight = 64;
 // A capture at most this many pixels high at scale 1 holds a button or a label with some
 // of the page around it at most; the engine finds no line on a button's ground amid a page
 // of another (a button on a dark page) but on a plain ground.

@@ -198,6 +198,12 @@ TEST(CopyableTextAccuracy, WordsNoDictionaryKnowsListsCaptionsAndButtonsReadExac
         // reading of its plain ground is surer of more words.
         {"short button beside a line", QStringLiteral("Trial ends in 3 days No"),
          copyableImage(QStringLiteral("line beside a button"), 3, "Nimbus Sans [UKWN]")},
+        // Captures of one line, 49 and 57 px high: counted as captures of several lines,
+        // they were never read as one line ("vourconss QED", "“Downloads ©").
+        {"line beside a button, 49 px high", QStringLiteral("Your changes Archive"),
+         copyableImage(QStringLiteral("line beside a button"), 32, "P052 [urw]")},
+        {"button on a dark page, 57 px high", QStringLiteral("Downloads"),
+         copyableImage(QStringLiteral("dark page button"), 20, "DejaVu Serif Condensed")},
         // Where a button beside the page stands taller than half the capture, its run of
         // columns begins at its edge: begun a few columns in, the run cut the "3" in two.
         {"tall button on a dark page", QStringLiteral("3 new messages"),
@@ -283,6 +289,9 @@ TEST(CopyableTextAccuracy, PicturesBesideThemReadAsNothing) {
         {"photo with bright spots", readingImage(QStringLiteral("photo sharp"), 5)},
         {"QR code",
          barcodeImage(ZXing::BarcodeFormat::QRCode, QStringLiteral("https://example.org/a/1"), 180, 180)},
+        // A photo 169 px high, higher than a button captured with some of the page around
+        // it: read on its plain ground as one block, its shapes came out as a digit ("6").
+        {"photo higher than a button's capture", readingImage(QStringLiteral("photo sharp"), 28)},
         // An icon the other script reads surely as one Han letter ("回") stays out.
         {"toolbar icons read as a Han letter", readingImage(QStringLiteral("toolbar icons"), 14)},
         // Gradients show no glyph's edges anywhere: they are not read at all.
