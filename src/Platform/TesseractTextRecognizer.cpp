@@ -526,7 +526,7 @@ TesseractTextRecognizer::recognizeWithEngines(const QImage& image,
     }
     Page page = Page::of(image);
     // What the engine reads where the capture shows no marks is made up (see below): a
-    // capture without a mark anywhere (a gradient, a blurred photo) is not read at all.
+    // capture without a mark anywhere (a gradient, a photo blurred smooth) is not read at all.
     if (page.signBorders.isEmpty() && !PageEdges::showsMarks(page.captured, page.captured.rect())) {
         return OCRResult{};
     }

@@ -63,11 +63,11 @@ private:
     // `scriptFollows`: whether another script's language set reads the page's unsure lines
     // after this one.
     Expected<QList<Line>, OCRError> readPage(Page& page, const QString& languageSet, bool scriptFollows);
-    // `mode` is one of the engine's page segmentation modes.
     static std::optional<QList<Line>> readLayouts(tesseract::TessBaseAPI& engine, Page& page,
                                                   bool scriptFollows);
     static std::optional<QList<Line>> readBesideAnotherGround(tesseract::TessBaseAPI& engine, Page& page,
                                                               QList<Line> lines);
+    // `mode` is one of the engine's page segmentation modes.
     static std::optional<QList<Line>> read(tesseract::TessBaseAPI& engine, const Page& page, int mode);
     static std::optional<QList<Line>> readColumns(tesseract::TessBaseAPI& engine, Page& page);
     static std::optional<QList<Line>> readAsLine(tesseract::TessBaseAPI& engine, Page& page,
