@@ -534,18 +534,24 @@ TesseractTextRecognizer::recognizeWithEngines(const QImage& image,
     if (!lines) {
         return lines.error();
     }
+    // What the engine reads where the capture shows no marks is made up: it finds letters in
+    // the rings of a gradient and in a blurred photo. Such words go before another script
+    // reads them again, and that script's words where they show none.
+    const auto dropUnmarked = [&page](QList<Line>& read) {
+        for (Line& line : read) {
+            line.keepWords([&](qsizetype index) {
+                return PageEdges::showsMarks(page.captured, page.toCaptured(line.words.at(index).box));
+            });
+        }
+        read.removeIf([](const Line& line) { return line.words.isEmpty(); });
+    };
+    dropUnmarked(*lines);
     for (qsizetype index = 1; index < sets->size(); ++index) {
         if (auto read = readUnsureLines(page, sets->at(index), *lines); !read) {
             return read.error();
         }
     }
-    // What the engine reads where the capture shows no marks is made up: it finds letters in
-    // the rings of a gradient and in a blurred photo.
-    for (Line& line : *lines) {
-        line.keepWords([&](qsizetype index) {
-            return PageEdges::showsMarks(page.captured, page.toCaptured(line.words.at(index).box));
-        });
-    }
+    dropUnmarked(*lines);
     addSignBorders(page, *lines);
     // A text table drawn with signs is text whole: the engine reads its rows of cells
     // between bars poorly at small sizes, yet they are what the user captured.

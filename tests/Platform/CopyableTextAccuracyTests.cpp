@@ -317,10 +317,12 @@ TEST(CopyableTextAccuracy, PicturesBesideThemReadAsNothing) {
     EXPECT_FALSE(hasCjkLetters(grid->text)) << grid->text.toStdString();
 }
 
-// Noise on a page, read as one block, gives lines of letters the engine is unsure of, none
-// of them runs of capitals (the Latin reading of small kana): they are not read again in
-// Japanese. Japanese data that will not load shows it: the noise still reads as nothing.
-TEST(CopyableTextAccuracy, NoiseReadAsOneBlockIsNotReadAgainInAnotherScript) {
+// Pictures the first reading finds only letters it is unsure of in are not read again in
+// Japanese: noise read as one block gives lines of letters, none of them runs of capitals
+// (the Latin reading of small kana); a blurred strip of landscape read on its plain ground
+// gives runs of capitals, but where the capture shows no marks, so they are made up.
+// Japanese data that will not load shows it: they still read as nothing.
+TEST(CopyableTextAccuracy, PicturesReadAsUnsureLettersAreNotReadAgainInAnotherScript) {
     QTemporaryDir tessdata;
     ASSERT_TRUE(tessdata.isValid());
     const QString installed = TesseractTextRecognizer::defaultDataPath();
@@ -331,10 +333,13 @@ TEST(CopyableTextAccuracy, NoiseReadAsOneBlockIsNotReadAgainInAnotherScript) {
     broken.write("not language data");
     broken.close();
     TesseractTextRecognizer engine(tessdata.path());
-    for (const quint32 seed : {9u, 27u}) {
-        const auto read = engine.recognize(readingImage(QStringLiteral("noise"), seed), defaultLanguages);
-        ASSERT_TRUE(read.ok()) << "seed " << seed << ": " << read.error().description().toStdString();
-        EXPECT_EQ(read->text.toStdString(), "") << "seed " << seed;
+    const QList<std::pair<QString, quint32>> pictures{
+        {QStringLiteral("noise"), 9}, {QStringLiteral("noise"), 27}, {QStringLiteral("photo blurred"), 19}};
+    for (const auto& [kind, seed] : pictures) {
+        const auto read = engine.recognize(readingImage(kind, seed), defaultLanguages);
+        ASSERT_TRUE(read.ok()) << kind.toStdString() << " " << seed << ": "
+                               << read.error().description().toStdString();
+        EXPECT_EQ(read->text.toStdString(), "") << kind.toStdString() << " " << seed;
     }
 }
 
