@@ -19,9 +19,10 @@
 // image's time is the least of `--rounds` readings (from two on, that leaves out loading a
 // second language's data where an image first needs it); `--against` reads each image with a
 // second module too, in turns with the first, so that both meet the same load. Each line
-// then adds: the other module's CPU ms, and both modules' CPU ms over the images they read
-// alike (both some text, or both nothing): what it costs to read the same, apart from
-// the images one of them gives up on.
+// then adds: the other module's CPU ms; both modules' CPU ms over the images they read
+// alike (both some text, or both nothing), apart from the images one of them gives up on;
+// and both modules' CPU ms over the images they read as the very same text: what it costs
+// to read the same, apart from the images where one of them reads more or other words.
 #include "Platform/TextRecognitionModule.h"
 
 #include "support/CharacterErrorRate.h"
@@ -77,6 +78,8 @@ struct KindTotals {
     double otherCpu = 0;
     double cpuAlike = 0; // over the images both modules read alike
     double otherCpuAlike = 0;
+    double cpuSame = 0; // over the images both modules read as the same text
+    double otherCpuSame = 0;
 };
 
 // A module's recognizer, loaded from its file.
@@ -212,6 +215,10 @@ int main(int argc, char** argv) {
                 kind.cpuAlike += reading.cpu;
                 kind.otherCpuAlike += otherReading.cpu;
             }
+            if (text == otherReading.text) {
+                kind.cpuSame += reading.cpu;
+                kind.otherCpuSame += otherReading.cpu;
+            }
         }
         if (listCases) {
             std::printf("case\t%s\t%u\t%s\t%s\t%.1f", qPrintable(item.kind), item.seed,
@@ -228,7 +235,8 @@ int main(int argc, char** argv) {
                     kind.errorRates / std::max(1, kind.images), static_cast<long long>(kind.invented),
                     kind.cpu, kind.readAsNothing, kind.readAsText);
         if (other) {
-            std::printf("\t%.0f\t%.0f\t%.0f", kind.otherCpu, kind.cpuAlike, kind.otherCpuAlike);
+            std::printf("\t%.0f\t%.0f\t%.0f\t%.0f\t%.0f", kind.otherCpu, kind.cpuAlike, kind.otherCpuAlike,
+                        kind.cpuSame, kind.otherCpuSame);
         }
         std::printf("\n");
     }
